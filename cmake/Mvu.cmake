@@ -1,0 +1,60 @@
+# Build helpers shared by every module folder.
+
+set(MVU_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/prog/morvuInclude)
+set(MVU_WARNINGS -Wall -Wextra)
+
+if(MVU_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# mvu_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
+# A static library named after its folder; public headers come from prog/morvuInclude.
+function(mvu_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${MVU_INCLUDE_ROOT} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${MVU_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+# mvu_test(name SOURCES ... [DEPS ...]): a GoogleTest program registered with ctest.
+# Tests run in their own scratch folder under the build tree.
+function(mvu_test name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${MVU_WARNINGS})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set(work ${CMAKE_BINARY_DIR}/testwork/${name})
+  file(MAKE_DIRECTORY ${work})
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;MVU_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# mvu_fuzzer(name SOURCES ... [DEPS ...]): a libFuzzer target, built only with MVU_FUZZ.
+function(mvu_fuzzer name)
+  if(NOT MVU_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY MVU_FUZZERS ${name})
+endfunction()
+
+# mvu_benchmark(name SOURCES ... [DEPS ...]): a Google Benchmark program in bench/.
+function(mvu_benchmark name)
+  if(NOT MVU_BENCH OR MVU_SANITIZE)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT})
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+include(GoogleTest)

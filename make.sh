@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The project's two commands:
+#   bash make.sh run  [frames]  install what is missing, build, make the demo data, start the game on it
+#   bash make.sh test           install what is missing, build, run every test
+# MVU_BUILD=asan selects the AddressSanitizer/UBSan build (clang, with the fuzz targets).
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cd "$top"
+
+install_packages() {
+  local missing=()
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+  done < deps/debian-packages.txt
+  [[ ${#missing[@]} -eq 0 ]] && return
+  echo "installing: ${missing[*]}"
+  local sudo=""
+  [[ $(id -u) -ne 0 ]] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local kind=${MVU_BUILD:-default}
+  build=$top/build/$kind
+  local args=(-G Ninja -S "$top" -B "$build")
+  if [[ $kind == asan ]]; then
+    args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMVU_SANITIZE=ON -DMVU_FUZZ=ON -DMVU_BENCH=OFF)
+  fi
+  [[ -f $build/build.ninja ]] || cmake "${args[@]}"
+  cmake --build "$build" --parallel "$(nproc)"
+}
+
+case "${1:-}" in
+  run)
+    install_packages
+    configure_and_build
+    cd "$top/build/${MVU_BUILD:-default}/data/demo"
+    exec "$build/prog/game/main/Kestrovan2" -quiet "${@:2}"
+    ;;
+  test)
+    install_packages
+    configure_and_build
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
+    ;;
+  *)
+    echo "usage: bash make.sh run [frames] | bash make.sh test" >&2
+    exit 2
+    ;;
+esac
