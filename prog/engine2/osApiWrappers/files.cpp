@@ -3,6 +3,7 @@
 #include <stdarg.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <util/mvu_formatExt.h>
 #include <win32/w32_file.h>
 
 namespace
@@ -50,9 +51,10 @@ int file_printf(FILE *file, const char *format, ...)
 {
   if (!file)
     return -1;
+  char expanded[512];
   va_list args;
   va_start(args, format);
-  int n = vfprintf(file, format, args);
+  int n = vfprintf(file, expand_format_extensions(expanded, sizeof(expanded), format), args);
   va_end(args);
   return n;
 }
