@@ -60,8 +60,11 @@ TEST(DynString, PrintfFitsTheReserveAndShrinks)
 TEST(DynString, PrintfLongerThanTheReserveFormatsAgain)
 {
   std::string expected(300, 'q');
-  DynString s;
+  TestAllocator allocator;
+  DynString s(&allocator);
   EXPECT_EQ(s.printf(8, "%s!", expected.c_str()), 301);
+  EXPECT_EQ(allocator.reallocs, 2);
+  EXPECT_EQ(allocator.lastReallocSize, 302u); // exactly the text and its terminator
   expected += "!";
   EXPECT_EQ(s.str(), expected);
   EXPECT_EQ(s.count, 302);

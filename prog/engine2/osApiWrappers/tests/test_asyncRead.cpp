@@ -2,6 +2,7 @@
 #include <osApiWrappers/mvu_asyncRead.h>
 #include <stdio.h>
 #include <vector>
+#include <win32/w32_file.h>
 
 namespace
 {
@@ -61,6 +62,25 @@ TEST_F(AsyncReads, ReadsCompleteWithTheirBytes)
   EXPECT_EQ(first[999], (1099 * 7) & 0xFF);
   EXPECT_EQ(second[95], (4095 * 7) & 0xFF);
   EXPECT_TRUE(async_poll(a, nullptr)); // stays done until the slot is read again
+  async_file_close(file);
+}
+
+TEST_F(AsyncReads, OnePollDeliversAFinishedRead)
+{
+  void *file = async_file_open("stream.bin", false);
+  int slot = async_request_alloc();
+  char data[16];
+  ASSERT_TRUE(async_read(file, slot, 16, data, 16));
+  // The stand-in's reads finish in the order issued: once a later read is done, ours is done too,
+  // and its completion waits for this thread's next alertable wait.
+  OVERLAPPED later{};
+  char more[4];
+  ASSERT_TRUE(ReadFileEx(file, more, 4, &later, [](DWORD, DWORD, OVERLAPPED *) {}));
+  GetOverlappedResult(file, &later, nullptr, TRUE);
+  int bytes = 0;
+  EXPECT_TRUE(async_poll(slot, &bytes));
+  EXPECT_EQ(bytes, 16);
+  EXPECT_EQ((unsigned char)data[0], (16 * 7) & 0xFF);
   async_file_close(file);
 }
 
