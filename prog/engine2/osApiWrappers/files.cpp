@@ -44,8 +44,9 @@ FILE *file_open(const char *name, int flags)
 }
 
 int file_close(FILE *file) { return file ? fclose(file) : -1; }
-int file_read(FILE *file, void *buffer, int bytes) { return file ? (int)fread(buffer, 1, bytes, file) : -1; }
-int file_write(FILE *file, const void *buffer, int bytes) { return file ? (int)fwrite(buffer, 1, bytes, file) : -1; }
+// A negative count (a length read from a damaged file) must not become a huge one.
+int file_read(FILE *file, void *buffer, int bytes) { return file && bytes >= 0 ? (int)fread(buffer, 1, bytes, file) : -1; }
+int file_write(FILE *file, const void *buffer, int bytes) { return file && bytes >= 0 ? (int)fwrite(buffer, 1, bytes, file) : -1; }
 
 int file_printf(FILE *file, const char *format, ...)
 {

@@ -1,6 +1,7 @@
 #include "testAllocator.h"
 #include <generic/mvu_dynArray.h>
 #include <gtest/gtest.h>
+#include <climits>
 #include <vector>
 
 namespace
@@ -38,6 +39,8 @@ TEST(DynArray, InitInsertAndFree)
   EXPECT_EQ(dyn_array_insert(&array, 3, -2, sizeof(int), b, 4), 3);
   EXPECT_EQ(array.count, 6);
   EXPECT_EQ(dyn_array_insert(&array, -1, 1, sizeof(int), b, 4), -1);
+  EXPECT_EQ(array.count, 6);
+  EXPECT_EQ(dyn_array_insert(&array, 0, INT_MAX - 2, sizeof(int), nullptr, 4), -1); // a count from bad data
   EXPECT_EQ(array.count, 6);
 
   int capacity = array.capacity;

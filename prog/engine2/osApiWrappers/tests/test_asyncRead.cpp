@@ -106,6 +106,7 @@ TEST_F(AsyncReads, FailuresAreReported)
   EXPECT_FALSE(async_read(file, 40, 0, buffer, 16));
   int slot = async_request_alloc();
   EXPECT_FALSE(async_read(nullptr, slot, 0, buffer, 16)); // no file: the read cannot start
+  EXPECT_FALSE(async_read(file, slot, 0, buffer, -1));
   EXPECT_FALSE(async_poll(slot, nullptr));
   ASSERT_TRUE(async_read(file, slot, 10000, buffer, 16)); // past the end: completes with nothing
   EXPECT_EQ(wait_for(slot), 0);

@@ -58,6 +58,17 @@ TEST_F(Files, SeekTellLengthAndPrintf)
   EXPECT_EQ(file_close(f), 0);
 }
 
+TEST_F(Files, NegativeCountsAreRefused)
+{
+  write("game/n.bin", "abc");
+  FILE *f = file_open("n.bin", FILE_OPEN_READ | FILE_OPEN_WRITE);
+  char buffer[4];
+  EXPECT_EQ(file_read(f, buffer, -1), -1);
+  EXPECT_EQ(file_write(f, buffer, -1), -1);
+  file_close(f);
+  EXPECT_EQ(read("game/n.bin"), "abc");
+}
+
 TEST_F(Files, NullFileGivesMinusOne)
 {
   char buffer[4];
