@@ -1,6 +1,8 @@
 #include "di_device.h"
 #include "di_effect.h"
 
+#include <win32/w32_sync.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -197,7 +199,7 @@ HRESULT Device::SetCooperativeLevel(HWND wnd, DWORD flags)
   return DI_OK;
 }
 
-HRESULT Device::SetEventNotification(DiEvent *notify)
+HRESULT Device::SetEventNotification(HANDLE notify)
 {
   auto lock = hub_lock();
   if (acquired)
@@ -371,7 +373,7 @@ void Device::deliver(const Change *changes, int count, DWORD timeMs, DWORD seque
 void Device::signal()
 {
   if (event)
-    event->set();
+    SetEvent(event);
 }
 
 HRESULT Device::Poll()

@@ -41,7 +41,7 @@ public:
   HRESULT GetDeviceState(DWORD size, LPVOID data) override;
   HRESULT GetDeviceData(DWORD objectSize, DIDEVICEOBJECTDATA *records, DWORD *inOut, DWORD flags) override;
   HRESULT SetDataFormat(LPCDIDATAFORMAT format) override;
-  HRESULT SetEventNotification(DiEvent *event) override;
+  HRESULT SetEventNotification(HANDLE event) override;
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
   HRESULT GetObjectInfo(DIDEVICEOBJECTINSTANCEA *object, DWORD obj, DWORD how) override;
   HRESULT GetDeviceInfo(DIDEVICEINSTANCEA *instance) override;
@@ -111,7 +111,7 @@ private:
   HWND window = nullptr;
   bool acquired = false;
   bool lost = false;
-  DiEvent *event = nullptr;
+  HANDLE event = nullptr;
   std::deque<Pending> pending;
 
   std::vector<Effect *> effects;

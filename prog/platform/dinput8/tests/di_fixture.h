@@ -5,10 +5,21 @@
 #include <platform/mvu_dinput8_fake.h>
 #include <platform/mvu_dinput8_feed.h>
 
+#include <win32/w32_sync.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// An auto-reset win32 event for device notifications.
+struct NotifyEvent
+{
+  HANDLE handle = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  ~NotifyEvent() { CloseHandle(handle); }
+  // Whether it was set; the look resets it.
+  bool taken(DWORD timeoutMs = 0) const { return WaitForSingleObject(handle, timeoutMs) == WAIT_OBJECT_0; }
+};
 
 class DiTest : public ::testing::Test
 {

@@ -3,66 +3,53 @@
 #include <atomic>
 #include <thread>
 
-TEST(DiEventTest, AutoAndManualReset)
-{
-  DiEvent autoReset;
-  EXPECT_FALSE(autoReset.wait(0));
-  autoReset.set();
-  EXPECT_TRUE(autoReset.wait(0));
-  EXPECT_FALSE(autoReset.wait(0));
-
-  DiEvent manual(true, true);
-  EXPECT_TRUE(manual.wait(0));
-  EXPECT_TRUE(manual.wait(0));
-  manual.reset();
-  EXPECT_FALSE(manual.wait(0));
-}
-
-TEST(DiEventTest, WaitAnyGivesTheFirstSetEvent)
-{
-  DiEvent control(true), first, second;
-  DiEvent *events[] = {&control, &first, &second};
-  EXPECT_EQ(DiEvent::waitAny(events, 3, 0), -1);
-  second.set();
-  EXPECT_EQ(DiEvent::waitAny(events, 3, 0), 2);
-  EXPECT_EQ(DiEvent::waitAny(events, 3, 0), -1);  // taken by the wait
-  first.set();
-  control.set();
-  EXPECT_EQ(DiEvent::waitAny(events, 3, 0), 0);
-  EXPECT_EQ(DiEvent::waitAny(events, 3, 0), 0);  // manual reset stays set
-}
-
 // A polling thread as the input drivers run it: it sleeps on the device's event and reads the
-// buffered data when woken.
+// buffered data each time it wakes.
 TEST_F(DiTest, NotificationWakesAPollingThread)
 {
   IDirectInputDevice8A *d = device(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, 8);
-  DiEvent notify, quit(true);
-  ASSERT_EQ(d->SetEventNotification(&notify), DI_OK);
+  NotifyEvent notify, read;
+  ASSERT_EQ(d->SetEventNotification(notify.handle), DI_OK);
   ASSERT_EQ(d->Acquire(), DI_OK);
   EXPECT_EQ(d->SetEventNotification(nullptr), DIERR_ACQUIRED);
 
+  std::atomic<bool> quit{false};
   std::atomic<int> keys{0};
-  DiEvent read;
   std::thread poller([&] {
-    DiEvent *events[] = {&quit, &notify};
-    for (;;)
+    while (WaitForSingleObject(notify.handle, INFINITE) == WAIT_OBJECT_0 && !quit)
     {
-      int fired = DiEvent::waitAny(events, 2, INFINITE);
-      if (fired == 0)
-        return;
       DIDEVICEOBJECTDATA records[8];
       DWORD n = 8;
       if (d->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &n, 0) == DI_OK)
         keys += int(n);
-      read.set();
+      SetEvent(read.handle);
     }
   });
   dinput8_fake_key(DIK_F1, true, 1);
-  EXPECT_TRUE(read.wait(10000));
+  EXPECT_TRUE(read.taken(INFINITE));
   dinput8_fake_key(DIK_F1, false, 2);
-  EXPECT_TRUE(read.wait(10000));
-  quit.set();
+  EXPECT_TRUE(read.taken(INFINITE));
+  quit = true;
+  SetEvent(notify.handle);
   poller.join();
   EXPECT_EQ(keys.load(), 2);
+}
+
+TEST_F(DiTest, UnchangedInputSignalsNothing)
+{
+  IDirectInputDevice8A *d = device(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, 8);
+  NotifyEvent notify;
+  ASSERT_EQ(d->SetEventNotification(notify.handle), DI_OK);
+  dinput8_fake_key(DIK_F2, true, 1);
+  EXPECT_FALSE(notify.taken());  // not acquired: nothing arrives
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  dinput8_fake_key(DIK_F2, true, 2);  // already held
+  EXPECT_FALSE(notify.taken());
+  dinput8_fake_key(DIK_F2, false, 3);
+  EXPECT_TRUE(notify.taken());
+  ASSERT_EQ(d->Unacquire(), DI_OK);
+  ASSERT_EQ(d->SetEventNotification(nullptr), DI_OK);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  dinput8_fake_key(DIK_F2, true, 4);
+  EXPECT_FALSE(notify.taken());
 }

@@ -210,14 +210,14 @@ TEST_F(DiTest, PolledJoystickChangesOnlyOnPoll)
   ASSERT_EQ(d->GetCapabilities(&caps), DI_OK);
   EXPECT_TRUE(caps.dwFlags & DIDC_POLLEDDEVICE);
   EXPECT_EQ(d->Poll(), DIERR_NOTACQUIRED);
-  DiEvent notify;
-  ASSERT_EQ(d->SetEventNotification(&notify), DI_OK);
+  NotifyEvent notify;
+  ASSERT_EQ(d->SetEventNotification(notify.handle), DI_OK);
   ASSERT_EQ(d->Acquire(), DI_OK);
   dinput8_fake_button(id, 0, true, 1);
   EXPECT_EQ(joy_state(d).rgbButtons[0], 0);
-  EXPECT_FALSE(notify.wait(0));
+  EXPECT_FALSE(notify.taken());
   EXPECT_EQ(d->Poll(), DI_OK);
-  EXPECT_TRUE(notify.wait(0));
+  EXPECT_TRUE(notify.taken());
   EXPECT_EQ(joy_state(d).rgbButtons[0], 0x80);
 
   j.name = "Interrupt Stick";

@@ -183,13 +183,13 @@ TEST_F(DiTest, LosingTheFocusLosesForegroundDevicesOnly)
 {
   IDirectInputDevice8A *fore = device(GUID_SysKeyboard, c_dfDIKeyboard, keyboardCoop, 8);
   IDirectInputDevice8A *back = device(GUID_SysKeyboard, c_dfDIKeyboard, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND, 8);
-  DiEvent notify;
-  ASSERT_EQ(fore->SetEventNotification(&notify), DI_OK);
+  NotifyEvent notify;
+  ASSERT_EQ(fore->SetEventNotification(notify.handle), DI_OK);
   ASSERT_EQ(fore->Acquire(), DI_OK);
   ASSERT_EQ(back->Acquire(), DI_OK);
 
   dinput8_set_foreground(false);
-  EXPECT_TRUE(notify.wait(0));  // the loss is signalled
+  EXPECT_TRUE(notify.taken());  // the loss is signalled
   std::array<BYTE, 256> state{};
   EXPECT_EQ(fore->GetDeviceState(256, state.data()), DIERR_INPUTLOST);
   EXPECT_EQ(fore->GetDeviceState(256, state.data()), DIERR_NOTACQUIRED);

@@ -4,7 +4,6 @@
 // action mapping, device images and the control panel are not offered.
 #pragma once
 
-#include <platform/mvu_dinput8_event.h>
 #include <platform/mvu_dinput8_keys.h>
 #include <platform/mvu_dinput8_types.h>
 
@@ -404,8 +403,9 @@ struct IDirectInputDevice8A : IUnknown
   virtual HRESULT GetDeviceData(DWORD objectSize, DIDEVICEOBJECTDATA *records, DWORD *inOut,
                                 DWORD flags) = 0;
   virtual HRESULT SetDataFormat(LPCDIDATAFORMAT format) = 0;
-  // The event is signalled whenever the device's data changes or its acquisition is lost.
-  virtual HRESULT SetEventNotification(DiEvent *event) = 0;
+  // The event (a win32 event handle) is set whenever the device's data changes or its
+  // acquisition is lost.
+  virtual HRESULT SetEventNotification(HANDLE event) = 0;
   virtual HRESULT SetCooperativeLevel(HWND window, DWORD flags) = 0;
   virtual HRESULT GetObjectInfo(DIDEVICEOBJECTINSTANCEA *object, DWORD obj, DWORD how) = 0;
   virtual HRESULT GetDeviceInfo(DIDEVICEINSTANCEA *instance) = 0;

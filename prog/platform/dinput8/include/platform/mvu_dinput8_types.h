@@ -1,24 +1,19 @@
-// The few Windows base types the DirectInput 8 stand-in speaks in (HRESULT, DWORD, GUID, window
-// handles). They are declared once here; the window stand-in provides the same names when it lands,
-// and defining MVU_WIN32_BASE_TYPES there keeps this block out.
+// The Windows base types the DirectInput 8 stand-in speaks in beyond those of the win32 stand-in:
+// results (HRESULT), GUIDs, the small integer types and the COM base every interface starts with.
 #pragma once
+
+#include <win32/w32_types.h>
 
 #include <cstdint>
 #include <cstring>
 
-#ifndef MVU_WIN32_BASE_TYPES
-#define MVU_WIN32_BASE_TYPES
 typedef int32_t HRESULT;
-typedef uint32_t DWORD;
-typedef int32_t LONG;
 typedef uint16_t WORD;
 typedef uint8_t BYTE;
-typedef int BOOL;
 typedef char CHAR;
 typedef char16_t WCHAR;
 typedef uintptr_t UINT_PTR;
 typedef void *LPVOID;
-typedef void *HANDLE;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
 
@@ -47,9 +42,7 @@ inline bool operator==(const GUID &a, const GUID &b) { return std::memcmp(&a, &b
 #define E_OUTOFMEMORY ((HRESULT)0x8007000E)
 #define E_INVALIDARG ((HRESULT)0x80070057)
 #define E_PENDING ((HRESULT)0x8000000A)
-#define INFINITE 0xFFFFFFFFu
 #define MAX_PATH 260
-#endif
 
 // The COM base every DirectInput interface starts with.
 struct IUnknown
