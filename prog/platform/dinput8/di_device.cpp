@@ -9,6 +9,8 @@
 namespace
 {
 constexpr double rawCentre = -0.5;
+// Input a polled device keeps for its next Poll; beyond it the oldest goes, as from a full buffer.
+constexpr size_t maxPending = 4096;
 constexpr double rawHalf = 32767.5;
 
 std::unique_lock<std::recursive_mutex> hub_lock()
@@ -228,6 +230,7 @@ HRESULT Device::Acquire()
   buffer.clear();
   overflowed = false;
   pending.clear();
+  pendingDropped = false;
   refreshState();
   return DI_OK;
 }
@@ -363,6 +366,11 @@ void Device::deliver(const Change *changes, int count, DWORD timeMs, DWORD seque
     return;
   if (phys->polled)
   {
+    if (pending.size() >= maxPending)
+    {
+      pending.pop_front();
+      pendingDropped = true;
+    }
     pending.push_back({std::vector<Change>(changes, changes + count), timeMs, sequence});
     return;
   }
@@ -387,6 +395,13 @@ HRESULT Device::Poll()
   for (const Pending &p : pending)
     changed |= apply(p.changes.data(), int(p.changes.size()), p.timeMs, p.sequence);
   pending.clear();
+  if (pendingDropped)
+  {
+    // What was dropped still counts for the state: take the current values.
+    refreshState();
+    overflowed = bufferSize > 0;
+    pendingDropped = false;
+  }
   if (changed)
     signal();
   return DI_OK;

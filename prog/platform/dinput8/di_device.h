@@ -112,7 +112,8 @@ private:
   bool acquired = false;
   bool lost = false;
   HANDLE event = nullptr;
-  std::deque<Pending> pending;
+  std::deque<Pending> pending;  // a polled device's input until the next Poll
+  bool pendingDropped = false;
 
   std::vector<Effect *> effects;
   DWORD ffGain = 10000;

@@ -2,7 +2,7 @@
 // nearest one where SDL lacks the kind), and the translation of an effect's parameters into SDL's.
 #pragma once
 
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 #include <SDL_haptic.h>
 

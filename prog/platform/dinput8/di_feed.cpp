@@ -2,7 +2,7 @@
 #include "di_keys.h"
 #include "di_local.h"
 
-#include <platform/mvu_dinput8_feed.h>
+#include <dinput8/mvu_dinput8_feed.h>
 
 #include <SDL.h>
 

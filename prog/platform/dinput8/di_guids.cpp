@@ -1,4 +1,4 @@
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 namespace
 {

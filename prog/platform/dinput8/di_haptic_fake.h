@@ -4,7 +4,7 @@
 
 #include "di_haptic.h"
 
-#include <platform/mvu_dinput8_fake.h>
+#include <dinput8/mvu_dinput8_fake.h>
 
 #include <map>
 #include <vector>

@@ -2,7 +2,7 @@
 // motion or joystick change, handed to the hub.
 #pragma once
 
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 void input_key(DWORD dik, bool down, DWORD timeMs);
 void input_mouse_move(int dx, int dy, DWORD timeMs);

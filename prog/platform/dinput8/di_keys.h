@@ -1,7 +1,7 @@
 // Keyboard tables: the keys the keyboard device has, their names, and SDL's scan codes in DIK terms.
 #pragma once
 
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 #include <SDL_scancode.h>
 

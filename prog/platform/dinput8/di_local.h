@@ -6,7 +6,7 @@
 
 #include "di_haptic.h"
 
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 #include <memory>
 #include <mutex>

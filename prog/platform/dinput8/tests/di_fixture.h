@@ -1,9 +1,9 @@
 // A DirectInput object over scripted input only, and the helpers the input tests share.
 #pragma once
 
-#include <platform/mvu_dinput8.h>
-#include <platform/mvu_dinput8_fake.h>
-#include <platform/mvu_dinput8_feed.h>
+#include <dinput8/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8_fake.h>
+#include <dinput8/mvu_dinput8_feed.h>
 
 #include <win32/w32_sync.h>
 

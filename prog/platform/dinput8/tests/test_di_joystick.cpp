@@ -2,6 +2,8 @@
 
 #include <SDL_events.h>
 
+#include <cmath>
+
 namespace
 {
 DIJOYSTATE2 joy_state(IDirectInputDevice8A *d)
@@ -20,6 +22,12 @@ DiFakeJoystick full_joystick(const char *name)
   j.buttons = 40;
   j.povs = 6;
   return j;
+}
+
+// The default range 0..65535 without dead zone.
+LONG map_expected(int raw)
+{
+  return LONG(std::lround(32767.5 + (raw + 0.5)));
 }
 
 struct Objects
@@ -226,6 +234,27 @@ TEST_F(DiTest, PolledJoystickChangesOnlyOnPoll)
   IDirectInputDevice8A *other = joystick_device("Interrupt Stick");
   ASSERT_EQ(other->Acquire(), DI_OK);
   EXPECT_EQ(other->Poll(), DI_NOEFFECT);
+}
+
+TEST_F(DiTest, UnpolledInputIsBoundedLikeABuffer)
+{
+  DiFakeJoystick j;
+  j.name = "Neglected Stick";
+  j.polled = true;
+  int id = dinput8_fake_add_joystick(j);
+  IDirectInputDevice8A *d = joystick_device("Neglected Stick");
+  ASSERT_EQ(set_dword(d, DIPROP_BUFFERSIZE, DIPH_DEVICE, 0, 8), DI_OK);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  dinput8_fake_button(id, 3, true, 1);
+  for (int i = 0; i < 5000; i++)
+    dinput8_fake_axis(id, 0, i % 2 ? 1000 : -1000, DWORD(i));
+  ASSERT_EQ(d->Poll(), DI_OK);
+  HRESULT hr = DI_OK;
+  EXPECT_EQ(drain(d, &hr).size(), 8u);
+  EXPECT_EQ(hr, DI_BUFFEROVERFLOW);
+  DIJOYSTATE2 s = joy_state(d);
+  EXPECT_EQ(s.rgbButtons[3], 0x80);  // its press was among the dropped input
+  EXPECT_EQ(s.lX, map_expected(1000));
 }
 
 TEST_F(DiTest, UnpluggingLosesTheDevice)

@@ -1,5 +1,5 @@
-#include <platform/mvu_dinput8.h>
-#include <platform/mvu_dinput8_feed.h>
+#include <dinput8/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8_feed.h>
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 // action mapping, device images and the control panel are not offered.
 #pragma once
 
-#include <platform/mvu_dinput8_keys.h>
-#include <platform/mvu_dinput8_types.h>
+#include <dinput8/mvu_dinput8_keys.h>
+#include <dinput8/mvu_dinput8_types.h>
 
 #define DIRECTINPUT_VERSION 0x0800
 

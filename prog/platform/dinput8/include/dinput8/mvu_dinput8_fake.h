@@ -3,7 +3,7 @@
 // here may be called from any thread.
 #pragma once
 
-#include <platform/mvu_dinput8.h>
+#include <dinput8/mvu_dinput8.h>
 
 #include <SDL_haptic.h>
 
