@@ -102,6 +102,7 @@ private:
   std::vector<BYTE> state;
   DWORD axisMode = DIPROPAXISMODE_ABS;
   std::vector<AxisProps> axisProps;
+  AxisProps deviceAxis;  // what the last whole-device setting gave every axis
 
   DWORD bufferSize = 0;
   std::deque<DIDEVICEOBJECTDATA> buffer;

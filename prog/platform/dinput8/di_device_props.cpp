@@ -127,8 +127,7 @@ HRESULT Device::GetProperty(REFGUID property, DIPROPHEADER *header)
   {
     if (object && !absAxis)
       return DIERR_UNSUPPORTED;
-    AxisProps fresh;
-    const AxisProps &p = axis ? *axis : fresh;
+    const AxisProps &p = axis ? *axis : deviceAxis;
     dword_of(header) = property == DIPROP_DEADZONE ? p.deadZone : p.saturation;
   }
   else if (property == DIPROP_FFGAIN || property == DIPROP_AUTOCENTER)
@@ -222,6 +221,11 @@ HRESULT Device::SetProperty(REFGUID property, const DIPROPHEADER *header)
       axisProps[t].min = range->lMin;
       axisProps[t].max = range->lMax;
     }
+    if (header->dwHow == DIPH_DEVICE)
+    {
+      deviceAxis.min = range->lMin;
+      deviceAxis.max = range->lMax;
+    }
   }
   else
   {
@@ -230,6 +234,8 @@ HRESULT Device::SetProperty(REFGUID property, const DIPROPHEADER *header)
       return DIERR_INVALIDPARAM;
     for (int t : targets)
       (property == DIPROP_DEADZONE ? axisProps[t].deadZone : axisProps[t].saturation) = value;
+    if (header->dwHow == DIPH_DEVICE)
+      (property == DIPROP_DEADZONE ? deviceAxis.deadZone : deviceAxis.saturation) = value;
   }
   if (acquired)
     for (int t : targets)

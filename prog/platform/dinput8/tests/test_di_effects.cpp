@@ -87,6 +87,28 @@ TEST_F(DiEffectTest, EnumeratesEveryKindTheMotorCanPlay)
   EXPECT_EQ(d->GetEffectInfo(&info, GUID_CustomForce), DIERR_DEVICENOTREG);
 }
 
+TEST_F(DiEffectTest, ActuatorsAndTriggersAreMarked)
+{
+  struct Found
+  {
+    std::vector<DWORD> offsets;
+  };
+  auto collect = [](LPCDIDEVICEOBJECTINSTANCEA o, LPVOID ref) -> BOOL {
+    static_cast<Found *>(ref)->offsets.push_back(o->dwOfs);
+    EXPECT_TRUE(o->dwType & (DIDFT_FFACTUATOR | DIDFT_FFEFFECTTRIGGER));
+    return DIENUM_CONTINUE;
+  };
+  Found actuators, triggers;
+  ASSERT_EQ(d->EnumObjects(collect, &actuators, DIDFT_AXIS | DIDFT_FFACTUATOR), DI_OK);
+  EXPECT_EQ(actuators.offsets, (std::vector<DWORD>{DIJOFS_X, DIJOFS_Y}));
+  ASSERT_EQ(d->EnumObjects(collect, &triggers, DIDFT_BUTTON | DIDFT_FFEFFECTTRIGGER), DI_OK);
+  EXPECT_EQ(triggers.offsets.size(), 4u);
+  DIDEVCAPS caps{};
+  caps.dwSize = sizeof(caps);
+  ASSERT_EQ(d->GetCapabilities(&caps), DI_OK);
+  EXPECT_TRUE(caps.dwFlags & DIDC_FORCEFEEDBACK);
+}
+
 TEST_F(DiEffectTest, EffectsDownloadOnlyOnAnExclusiveDevice)
 {
   DICONSTANTFORCE force{-5000};

@@ -131,13 +131,20 @@ TEST_F(DiTest, AxisRangesDeadZonesAndSaturation)
     EXPECT_NEAR(s.lY, c.y, 1) << c.raw;
     EXPECT_NEAR(s.lZ, c.z, 1) << c.raw;
   }
+  ASSERT_EQ(set_dword(d, DIPROP_DEADZONE, DIPH_DEVICE, 0, 1500), DI_OK);
+  DIPROPDWORD dead{{sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), 0, DIPH_DEVICE}, 0};
+  ASSERT_EQ(d->GetProperty(DIPROP_DEADZONE, &dead.diph), DI_OK);
+  EXPECT_EQ(dead.dwData, 1500u);
+  dead.diph = {sizeof(DIPROPDWORD), sizeof(DIPROPHEADER), DIJOFS_Z, DIPH_BYOFFSET};
+  ASSERT_EQ(d->GetProperty(DIPROP_DEADZONE, &dead.diph), DI_OK);
+  EXPECT_EQ(dead.dwData, 1500u);
   DIPROPRANGE range{{sizeof(DIPROPRANGE), sizeof(DIPROPHEADER), DIJOFS_X, DIPH_BYOFFSET}, 0, 0};
   ASSERT_EQ(d->GetProperty(DIPROP_RANGE, &range.diph), DI_OK);
   EXPECT_EQ(range.lMin, -32000);
   EXPECT_EQ(range.lMax, 32000);
-  // A new range applies at once to an acquired device.
+  // A new range applies at once to an acquired device: raw 29000 past the 15 % dead zone.
   ASSERT_EQ(set_range(d, DIPH_DEVICE, 0, 0, 100), DI_OK);
-  EXPECT_EQ(joy_state(d).lX, 94);
+  EXPECT_EQ(joy_state(d).lX, 93);
 }
 
 TEST_F(DiTest, HatsReadHundredthsOfADegreeAndMinusOneCentred)

@@ -179,6 +179,26 @@ TEST_F(DiTest, UnbufferedAndUnacquiredReads)
   EXPECT_EQ(set_dword(d, DIPROP_BUFFERSIZE, DIPH_DEVICE, 0, 8), DIERR_ACQUIRED);
 }
 
+TEST_F(DiTest, LettingGoIsNotLosing)
+{
+  IDirectInputDevice8A *d = device(GUID_SysKeyboard, c_dfDIKeyboard, keyboardCoop, 8);
+  NotifyEvent notify;
+  ASSERT_EQ(d->SetEventNotification(notify.handle), DI_OK);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  dinput8_fake_key(DIK_X, true, 1);
+  ASSERT_TRUE(notify.taken());
+  ASSERT_EQ(d->Unacquire(), DI_OK);
+  EXPECT_FALSE(notify.taken());
+  std::array<BYTE, 256> state{};
+  EXPECT_EQ(d->GetDeviceState(256, state.data()), DIERR_NOTACQUIRED);
+  HRESULT hr = DI_OK;
+  drain(d, &hr);
+  EXPECT_EQ(hr, DIERR_NOTACQUIRED);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  EXPECT_TRUE(drain(d).empty());  // records from before do not come back
+  EXPECT_EQ(keys(d)[DIK_X], 0x80);
+}
+
 TEST_F(DiTest, LosingTheFocusLosesForegroundDevicesOnly)
 {
   IDirectInputDevice8A *fore = device(GUID_SysKeyboard, c_dfDIKeyboard, keyboardCoop, 8);
