@@ -146,7 +146,7 @@ HRESULT Device::mapFormat(const DIDATAFORMAT &format, std::vector<int> &offsets,
     }
     bool pov = DIDFT_GETTYPE(entry.dwType) == DIDFT_POV;
     DWORD size = found >= 0 ? object_size(phys->objects[found].kind) : pov ? 4 : 1;
-    if (entry.dwOfs + size > format.dwDataSize || (size == 4 && entry.dwOfs % 4 != 0))
+    if (entry.dwOfs > format.dwDataSize - size || (size == 4 && entry.dwOfs % 4 != 0))
       return DIERR_INVALIDPARAM;
     if (found >= 0)
       offsets[found] = int(entry.dwOfs);

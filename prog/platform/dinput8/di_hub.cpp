@@ -4,10 +4,11 @@
 
 Hub::Hub() : keyboard(make_keyboard_device()), mouse(make_mouse_device()) {}
 
+// Never destroyed: polling threads may still read their devices while the process ends.
 Hub &Hub::get()
 {
-  static Hub hub;
-  return hub;
+  static Hub *hub = new Hub;
+  return *hub;
 }
 
 void Hub::report(PhysDevice &device, const Change *changes, int count, DWORD timeMs)

@@ -320,6 +320,17 @@ TEST_F(DiTest, CustomFormatsMapObjectsByTypeAndInstance)
   DIOBJECTDATAFORMAT skewed[] = {{&GUID_XAxis, 2, DIDFT_AXIS | DIDFT_ANYINSTANCE, 0}};
   DIDATAFORMAT odd{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 8, 1, skewed};
   EXPECT_EQ(d->SetDataFormat(&odd), DIERR_INVALIDPARAM);
+  // Offsets past the end are refused, also those that wrap around.
+  for (DWORD offset : {8u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+  {
+    DIOBJECTDATAFORMAT outside[] = {{nullptr, offset, DIDFT_BUTTON | DIDFT_ANYINSTANCE | DIDFT_OPTIONAL, 0},
+                                    {&GUID_POV, offset, DIDFT_POV | DIDFT_ANYINSTANCE | DIDFT_OPTIONAL, 0}};
+    for (DIOBJECTDATAFORMAT &entry : outside)
+    {
+      DIDATAFORMAT past{sizeof(DIDATAFORMAT), sizeof(DIOBJECTDATAFORMAT), 0, 8, 1, &entry};
+      EXPECT_EQ(d->SetDataFormat(&past), DIERR_INVALIDPARAM) << offset;
+    }
+  }
   DIDATAFORMAT wrongSize = c_dfDIJoystick2;
   wrongSize.dwObjSize = 8;
   EXPECT_EQ(d->SetDataFormat(&wrongSize), DIERR_INVALIDPARAM);
