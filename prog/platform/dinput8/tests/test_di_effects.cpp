@@ -314,6 +314,26 @@ TEST_F(DiEffectTest, SoloStartStopsTheOthers)
   b->GetEffectStatus(&status);
   EXPECT_EQ(status, 0u);
 
+  // Parameters kept without download, or downloaded and started in one call.
+  DICONSTANTFORCE stronger{6000};
+  desc.effect.lpvTypeSpecificParams = &stronger;
+  EXPECT_EQ(a->SetParameters(&desc.effect, DIEP_TYPESPECIFICPARAMS | DIEP_NODOWNLOAD), DI_DOWNLOADSKIPPED);
+  size_t updates = calls_of(id, DiFakeHapticCall::Update).size();
+  ASSERT_EQ(a->SetParameters(&desc.effect, DIEP_TYPESPECIFICPARAMS | DIEP_START), DI_OK);
+  EXPECT_EQ(calls_of(id, DiFakeHapticCall::Update).size(), updates + 1);
+  EXPECT_EQ(calls_of(id, DiFakeHapticCall::Update).back().params.constant.level, 19660);
+  a->GetEffectStatus(&status);
+  EXPECT_EQ(status, DIEGES_PLAYING);
+  DICONSTANTFORCE back{};
+  DIEFFECT read{};
+  read.dwSize = sizeof(read);
+  read.cbTypeSpecificParams = sizeof(back);
+  read.lpvTypeSpecificParams = &back;
+  ASSERT_EQ(a->GetParameters(&read, DIEP_TYPESPECIFICPARAMS | DIEP_GAIN | DIEP_DURATION), DI_OK);
+  EXPECT_EQ(back.lMagnitude, 6000);
+  EXPECT_EQ(read.dwGain, 10000u);
+  EXPECT_EQ(read.dwDuration, INFINITE);
+
   struct Count
   {
     int n = 0;

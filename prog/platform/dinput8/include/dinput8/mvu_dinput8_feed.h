@@ -1,13 +1,14 @@
 // How the DirectInput stand-in learns of input: the main thread hands it every SDL event it pumps
-// (keyboard, mouse, joystick, window focus) and calls the sync step once per pump, which applies
-// what only the main thread may do (the exclusive mouse's relative mode, joystick hot-plugging).
+// (keyboard, mouse, joystick and its arrival and removal, window focus). What only the main thread
+// may do for the devices (the exclusive mouse's relative mode) happens there too.
 #pragma once
 
 union SDL_Event;
 
 // Main thread only. Events the input layer does not use are ignored.
 void dinput8_feed_event(const SDL_Event &event);
-// Main thread only; switches SDL's relative mouse mode to follow the exclusive mouse.
+// Main thread only; switches SDL's relative mouse mode to follow the exclusive mouse. Feeding an
+// event does it as well; a pump that saw no event calls it.
 void dinput8_sync_main_thread();
 
 // Whether the application window has the input focus; foreground devices lose their acquisition
