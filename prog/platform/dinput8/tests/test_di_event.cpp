@@ -53,3 +53,34 @@ TEST_F(DiTest, UnchangedInputSignalsNothing)
   dinput8_fake_key(DIK_F2, true, 4);
   EXPECT_FALSE(notify.taken());
 }
+
+// The input drivers create and drop devices on their threads while the main thread feeds input.
+TEST_F(DiTest, DevicesComeAndGoWhileInputFlows)
+{
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread churn([&] {
+    for (int i = 0; i < 200; i++)
+    {
+      IDirectInputDevice8A *d = nullptr;
+      if (di->CreateDevice(GUID_SysKeyboard, &d, nullptr) != DI_OK)
+        continue;
+      d->SetDataFormat(&c_dfDIKeyboard);
+      d->SetCooperativeLevel(nullptr, DISCL_NONEXCLUSIVE | DISCL_BACKGROUND);
+      set_dword(d, DIPROP_BUFFERSIZE, DIPH_DEVICE, 0, 4);
+      d->Acquire();
+      BYTE state[256];
+      if (d->GetDeviceState(sizeof(state), state) == DI_OK)
+        reads++;
+      DIDEVICEOBJECTDATA records[4];
+      DWORD n = 4;
+      d->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), records, &n, 0);
+      d->Release();
+    }
+    done = true;
+  });
+  for (DWORD t = 0; !done; t++)
+    dinput8_fake_key(DIK_J, t % 2 == 0, t);
+  churn.join();
+  EXPECT_EQ(reads.load(), 200);
+}
