@@ -47,9 +47,18 @@ void DataBlock::clearData()
     if (p.type == TYPE_STRING)
       string_allocator->free(p.v.s);
   dyn_array_free(&params);
-  for (DataBlock *b : blocks)
-    delete b;
+  // Descendants are taken over before each delete, so freeing a deep tree does not recurse.
+  Tab<DataBlock *, 20> doomed;
+  doomed.insert(0, blocks.begin(), blocks.size());
   dyn_array_free(&blocks);
+  while (doomed.size() > 0)
+  {
+    DataBlock *b = doomed[doomed.size() - 1];
+    doomed.erase(doomed.size() - 1);
+    doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
+    b->blocks.clear();
+    delete b;
+  }
 }
 
 void DataBlock::copyFrom(const DataBlock *src)

@@ -89,6 +89,24 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
     ErrorCase{"wrongVersion", std::string("blk \0" "2.0\nxx", 11), "syntax error"}),
   [](const testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
+TEST(BlkParser, DeepNestingLoadsAndFrees)
+{
+  // Bad input may nest blocks far deeper than any call stack would take.
+  const int depth = 200000;
+  std::string text;
+  for (int i = 0; i < depth; i++)
+    text += "b{";
+  text += "leaf:i=1";
+  DataBlock blk;
+  blk.loadTextCopy(text.data(), int(text.size()), nullptr);
+  const DataBlock *b = &blk;
+  int levels = 0;
+  while (b->blockCount() == 1)
+    b = b->getBlock(0), levels++;
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(b->getInt("leaf", 0), 1);
+}
+
 TEST(BlkWriter, ExactBytes)
 {
   DataBlock blk;
@@ -131,6 +149,14 @@ TEST(BlkWriter, TextRoundTrip)
   EXPECT_EQ(back.getReal("real", 0), 0.1f); // 0.1f prints as 0.1 and reads back to the same float
   EXPECT_EQ(back.getTm("tm", TMatrix::IDENT).col[3], Point3(5, 6, 7));
   EXPECT_EQ(back.getBlockByName("sub")->getBlockByName("deeper")->getInt("x", 0), 1);
+}
+
+TEST(BlkWriter, UnwritableFileIsFalse)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  EXPECT_FALSE(blk.saveToTextFile("no_such_folder/x.blk"));
+  EXPECT_FALSE(blk.saveToBinaryFile("no_such_folder/x.blk.bin"));
 }
 
 TEST(BlkWriter, UnreadableNamesAreQuotedAndReadBack)
@@ -184,6 +210,9 @@ TEST(BlkInclude, Errors)
   write_file("inc3/missing.blk", "include nothere.blk\n");
   DataBlock blk;
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/missing.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file"));
+  std::filesystem::create_directories("inc3/folder.blk");
+  write_file("inc3/dir.blk", "include folder.blk\n");
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/dir.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file")); // a folder does not open as a file
   write_file("inc3/self.blk", "a:i=1\ninclude self.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/self.blk"); }), HasSubstr("ioSys/datablk,87:\n    include cycle: inc3/self.blk"));
   write_file("inc3/p.blk", "include \"q.blk\";\n");
