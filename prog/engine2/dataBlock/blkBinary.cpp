@@ -3,6 +3,7 @@
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
+#include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <cstdio>
 #include <cstring>
@@ -262,9 +263,15 @@ bool DataBlock::load(const char *filename)
     if (!file_exists(name))
       continue;
     NamedFileLoadStream crd(name);
-    if (!crd.fileHandle() || file_length(crd.fileHandle()) < 0)
+    int len = crd.fileHandle() ? file_length(crd.fileHandle()) : -1;
+    if (len < 0)
       return false;
-    return loadFromStream(crd, name);
+    // Parsed from memory: the binary form's many small reads cost a C-library call each on a file.
+    std::vector<char> bytes;
+    read_rest(crd, bytes, len);
+    crd.close();
+    MemoryLoadStream mem(bytes.data(), int(bytes.size()));
+    return loadFromStream(mem, name);
   }
   return false;
 }
