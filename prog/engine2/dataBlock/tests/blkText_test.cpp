@@ -205,6 +205,17 @@ TEST(BlkInclude, MayOpenAndCloseBlocksAndEndWithComment)
   EXPECT_EQ(written(blk), "x{\n  a:i=1\n  b:i=2\n}\n\nx{\n  a:i=1\n}\n");
 }
 
+TEST(BlkInclude, CommentRunningOutOfTheIncludedFile)
+{
+  write_file("inc4/c.blk", "a:i=1; /* starts here");
+  write_file("inc4/main.blk", "include \"c.blk\" ;\n still comment */ b:i=2\ninclude c.blk\n*/\n");
+  DataBlock blk("inc4/main.blk");
+  EXPECT_EQ(written(blk), "a:i=1\nb:i=2\na:i=1\n");
+  write_file("inc4/tilde.blk", "s:t=\"ab~");
+  write_file("inc4/bad.blk", "include tilde.blk\n");
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc4/bad.blk"); }), HasSubstr("ioSys/datablk,87:\n    unclosed string"));
+}
+
 TEST(BlkInclude, Errors)
 {
   write_file("inc3/missing.blk", "include nothere.blk\n");
