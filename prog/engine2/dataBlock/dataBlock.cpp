@@ -65,6 +65,14 @@ void DataBlock::copyFrom(const DataBlock *src)
 {
   if (src == this)
     return;
+  if (src && src->nameMap == nameMap)
+  {
+    // The source may be one of the blocks about to be freed: copy it aside first.
+    DataBlock aside(*src);
+    clearData();
+    copyContentFrom(aside);
+    return;
+  }
   clearData();
   if (src)
     copyContentFrom(*src);
@@ -156,6 +164,14 @@ DataBlock *DataBlock::addNewBlockCopy(const DataBlock *src, const char *name)
 {
   if (!src)
     return nullptr;
+  if (src->nameMap == nameMap)
+  {
+    // The source may be this block or an ancestor, whose children grow by the copy itself.
+    DataBlock aside(*src);
+    DataBlock *b = addNewBlock(name ? name : aside.getBlockName());
+    b->copyContentFrom(aside);
+    return b;
+  }
   DataBlock *b = addNewBlock(name ? name : src->getBlockName());
   b->copyContentFrom(*src);
   return b;
