@@ -87,12 +87,31 @@ void DataBlock::reset()
   setMap(new NameMap);
 }
 
-// Params first, then children, names carried as text so the maps may differ.
+// Each block's params before its children, names carried as text so the maps may differ.
+// Walked with an explicit stack: a tree read from a file may nest deeper than the call stack.
 void DataBlock::copyContentFrom(const DataBlock &src)
 {
+  struct Pending
+  {
+    const DataBlock *from;
+    DataBlock *to;
+    int next;
+  };
+  std::vector<Pending> open = {{&src, this, 0}};
   copyParamsFrom(&src);
-  for (const DataBlock *b : src.blocks)
-    addNewBlockCopy(b, nullptr);
+  while (!open.empty())
+  {
+    Pending &top = open.back();
+    if (top.next >= top.from->blockCount())
+    {
+      open.pop_back();
+      continue;
+    }
+    const DataBlock *from = top.from->blocks[top.next++];
+    DataBlock *to = top.to->addNewBlock(from->getBlockName());
+    to->copyParamsFrom(from);
+    open.push_back({from, to, 0});
+  }
 }
 
 void DataBlock::copyParamsFrom(const DataBlock *src)

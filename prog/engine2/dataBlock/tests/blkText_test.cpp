@@ -105,6 +105,17 @@ TEST(BlkParser, DeepNestingLoadsAndFrees)
     b = b->getBlock(0), levels++;
   EXPECT_EQ(levels, depth);
   EXPECT_EQ(b->getInt("leaf", 0), 1);
+  // The binary form and copies walk the tree without recursion too.
+  MemorySaveStream cwr;
+  blk.saveBinary(cwr);
+  MemoryLoadStream crd(cwr.bytes().data(), int(cwr.bytes().size()));
+  DataBlock back;
+  ASSERT_TRUE(back.loadFromStream(crd, nullptr));
+  DataBlock copy(back);
+  for (b = &copy, levels = 0; b->blockCount() == 1; levels++)
+    b = b->getBlock(0);
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(b->getInt("leaf", 0), 1);
 }
 
 TEST(BlkWriter, ExactBytes)
