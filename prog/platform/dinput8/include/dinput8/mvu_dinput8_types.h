@@ -17,6 +17,8 @@ typedef void *LPVOID;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
 
+// The Direct3D stand-in declares the same record in a block of this name.
+#ifndef MVU_WIN32_BASE_TYPES
 struct GUID
 {
   uint32_t Data1;
@@ -24,6 +26,7 @@ struct GUID
   uint16_t Data3;
   uint8_t Data4[8];
 };
+#endif
 typedef const GUID &REFGUID;
 typedef const GUID &REFIID;
 
