@@ -60,7 +60,7 @@ public:
 
   void copyFrom(const DataBlock *src);
   // Drops params and children. A block that shares its tree's map (a child) keeps the map and its
-  // name, so it stays writable as part of the tree; a block with a map of its own gets a fresh one.
+  // name, so it stays writable as part of the tree; a block with a map of its own gets it emptied.
   void reset();
 
   int getNameId(const char *name) const;
