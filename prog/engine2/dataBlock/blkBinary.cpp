@@ -291,9 +291,8 @@ bool DataBlock::load(const char *filename)
   for (const char *form : forms)
   {
     char name[1024];
-    snprintf(name, sizeof(name), form, filename);
-    if (!file_exists(name))
-      continue;
+    if (snprintf(name, sizeof(name), form, filename) >= int(sizeof(name)) || !file_exists(name))
+      continue; // a name cut short would be another file's
     NamedFileLoadStream crd(name);
     int len = crd.fileHandle() ? file_length(crd.fileHandle()) : -1;
     if (len < 0)
