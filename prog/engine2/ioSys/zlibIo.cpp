@@ -47,8 +47,9 @@ bool ZlibLoadStream::refill()
 {
   if (z->strm.avail_in == 0)
   {
+    int got = src.readUpTo(z->input, INPUT_BUFFER_SIZE);
     z->strm.next_in = z->input;
-    z->strm.avail_in = unsigned(src.readUpTo(z->input, INPUT_BUFFER_SIZE));
+    z->strm.avail_in = got > 0 ? unsigned(got) : 0;
   }
   return z->strm.avail_in != 0;
 }
