@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AsmErrors,
     ErrorCase{"vs_2_0\nif_gt r0.x, r1.x", "'if_gt' is not an instruction of vs_2_0"},
     ErrorCase{"vs_3_0\n(r0) mov r0, r1", "a predicate must be a p register"},
     ErrorCase{"vs_1_1\n.byte 1", "unknown directive"}, ErrorCase{"vs_1_1\n.word zz", "bad number 'zz'"},
-    ErrorCase{"vs_1_1\nend r0", "unexpected text after end"}));
+    ErrorCase{"vs_1_1\nend r0", "unexpected text after end"}),
+  [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(AsmErrors, ThrowingFormCarriesTheMessage)
 {
@@ -116,5 +117,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, OddWords,
     RawCase{{0xFFFE0101, 0x0003FFFE, 1}, "vs_1_1\n.word 0x0003fffe, 0x00000001 ; comment runs past the end\n",
       "comment runs past the end"},
     RawCase{{0x12345678, 0x0000FFFF}, ".word 0x12345678, 0x0000ffff\n", "unknown version token 0x12345678"},
-    RawCase{{}, "", "no words"}));
+    RawCase{{}, "", "no words"}),
+  [](const auto &info) { return "case" + std::to_string(info.index); });
 } // namespace

@@ -48,7 +48,8 @@ INSTANTIATE_TEST_SUITE_P(HandChecked, TokenWords,
     WordsCase{"vs_3_0\nif_gt r0.x, r1.x\nendif", {0x02010029, 0x80000000, 0x80000001, 0x0000002B}},
     WordsCase{"vs_3_0\nsincos r0.xy, r1.w", {0x02000025, 0x80030000, 0x80FF0001}},
     WordsCase{"vs_3_0\nmov o[aL + 2], r0", {0x03000001, 0xE00F2002, 0xF0000800, 0x80E40000}},
-    WordsCase{"vs_1_1\ncomment 0x12345678, 7\nnop", {0x0002FFFE, 0x12345678, 7, 0}}));
+    WordsCase{"vs_1_1\ncomment 0x12345678, 7\nnop", {0x0002FFFE, 0x12345678, 7, 0}}),
+  [](const auto &info) { return "case" + std::to_string(info.index); });
 
 TEST(TokenWords, VersionTokensAndClosingEnd)
 {
