@@ -3,6 +3,7 @@
 // Any standard allocator may free a block made by another.
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 class IAllocator
 {
@@ -54,6 +55,17 @@ void set_allocator_thread_safe(bool on);
 
 // Writes the statistics report into buffer (cut to size).
 void print_mem_stats(char *buffer, int size);
+
+// The statistics record shared by every standard allocator.
+struct MemStats
+{
+  uint64_t mallocCalls; // alloc, tryAlloc, allocAligned, also when they fail
+  uint32_t reallocCalls; // realloc, and shrink when it shrinks
+  uint64_t freeCalls; // free and operator delete, also of null
+  int64_t memoryNow, memoryMax; // usable bytes of live blocks
+  int64_t pointersNow, pointersMax; // live blocks
+};
+MemStats get_mem_stats();
 
 size_t get_committed_size();
 size_t get_max_committed_size();

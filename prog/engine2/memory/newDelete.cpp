@@ -1,0 +1,26 @@
+// The global operator new and delete of the program go through the standard allocators.
+#include <memory/mvu_mem.h>
+#include <new>
+
+void *operator new(size_t size) { return default_allocator->alloc(size); }
+void *operator new[](size_t size) { return default_allocator->alloc(size); }
+void *operator new(size_t size, const std::nothrow_t &) noexcept { return default_allocator->tryAlloc(size); }
+void *operator new[](size_t size, const std::nothrow_t &) noexcept { return default_allocator->tryAlloc(size); }
+
+void *operator new(size_t size, std::align_val_t alignment)
+{
+  void *block;
+  return default_allocator->allocAligned(size, size_t(alignment), &block);
+}
+void *operator new[](size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+
+void operator delete(void *block) noexcept { free_anywhere(block); }
+void operator delete[](void *block) noexcept { free_anywhere(block); }
+void operator delete(void *block, size_t) noexcept { free_anywhere(block); }
+void operator delete[](void *block, size_t) noexcept { free_anywhere(block); }
+void operator delete(void *block, const std::nothrow_t &) noexcept { free_anywhere(block); }
+void operator delete[](void *block, const std::nothrow_t &) noexcept { free_anywhere(block); }
+void operator delete(void *block, std::align_val_t) noexcept { free_anywhere(block); }
+void operator delete[](void *block, std::align_val_t) noexcept { free_anywhere(block); }
+void operator delete(void *block, size_t, std::align_val_t) noexcept { free_anywhere(block); }
+void operator delete[](void *block, size_t, std::align_val_t) noexcept { free_anywhere(block); }
