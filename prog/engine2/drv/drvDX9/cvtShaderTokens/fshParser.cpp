@@ -2,6 +2,8 @@
 // ps_1_4 or ps_2_0 byte code.
 #include "tokenStream.h"
 
+#include <generic/mvu_dynArray.h>
+
 #include <drv/mvu_cvtShaderTokens.h>
 #include <drv/mvu_shaderTokens.h>
 
@@ -9,6 +11,8 @@ using namespace d3dsh;
 
 namespace
 {
+using WordArray = Tab<uint32_t, 256>;
+
 enum FshToken : int32_t
 {
   FSH_NOP = 0, FSH_VERSION, FSH_COMMENT, FSH_END, FSH_MOV, FSH_ADD, FSH_SUB, FSH_MAD, FSH_MUL, FSH_DP3, FSH_DP4,
@@ -125,12 +129,12 @@ int component_bit(int32_t token) { return token >= FSH_R && token <= FSH_A ? 1 <
 class FshParser
 {
 public:
-  FshParser(const int32_t *tokens, int count, TokenOutput &out) : in(tokens, count), out(out) {}
+  FshParser(const int32_t *tokens, int count, WordArray &out) : in(tokens, count), out(out) {}
   void run();
 
 private:
   TokenInput in;
-  TokenOutput &out;
+  WordArray &out;
   Version version = PS_1_1;
   bool coissue = false;
 
@@ -164,7 +168,7 @@ void FshParser::instruction(uint32_t token, int params)
   }
   else if (token != OP_NOP)
     token |= uint32_t(params) << LENGTH_SHIFT;
-  out.put(token);
+  out.append(token);
 }
 
 void FshParser::dst1x()
@@ -198,7 +202,7 @@ void FshParser::dst1x()
       break;
     }
   }
-  out.put(dst_param(type, number, mask ? mask : WRITE_ALL, mods, shift));
+  out.append(dst_param(type, number, mask ? mask : WRITE_ALL, mods, shift));
 }
 
 uint32_t FshParser::src1x()
@@ -268,13 +272,13 @@ void FshParser::arith(const FshInstr &info)
   {
     dst1x();
     for (int k = 0; k < info.sources; k++)
-      out.put(src1x());
+      out.append(src1x());
   }
   else
   {
     dst20();
     for (int k = 0; k < info.sources; k++)
-      out.put(src20());
+      out.append(src20());
   }
 }
 
@@ -283,7 +287,7 @@ void FshParser::tForm(uint32_t opcode)
   instruction(opcode);
   if (in.next() != FSH_TEX)
     in.error();
-  out.put(dst_param(REG_TEXTURE, regNumber()));
+  out.append(dst_param(REG_TEXTURE, regNumber()));
 }
 
 void FshParser::pairForm(uint32_t opcode, bool withConst)
@@ -308,12 +312,12 @@ void FshParser::pairForm(uint32_t opcode, bool withConst)
   }
   if (bias != x2)
     in.error();
-  out.put(src_param(REG_TEXTURE, number, SWIZZLE_IDENTITY, bias ? SRCMOD_SIGN : SRCMOD_NONE));
+  out.append(src_param(REG_TEXTURE, number, SWIZZLE_IDENTITY, bias ? SRCMOD_SIGN : SRCMOD_NONE));
   if (withConst)
   {
     if (in.next() != FSH_CONST)
       in.error();
-    out.put(src_param(REG_CONST, regNumber()));
+    out.append(src_param(REG_CONST, regNumber()));
   }
 }
 
@@ -323,7 +327,7 @@ void FshParser::texLd14(uint32_t opcode, uint32_t mask, bool regSource)
   instruction(opcode);
   if (in.next() != FSH_REG)
     in.error();
-  out.put(dst_param(REG_TEMP, regNumber(), mask));
+  out.append(dst_param(REG_TEMP, regNumber(), mask));
   int32_t reg = in.next();
   if (reg != FSH_TEX && !(regSource && reg == FSH_REG))
     in.error();
@@ -347,7 +351,7 @@ void FshParser::texLd14(uint32_t opcode, uint32_t mask, bool regSource)
   if (dz && (dw || xyw))
     in.error();
   uint32_t swizzle = xyw ? swizzle_of(0, 1, 3, 3) : SWIZZLE_IDENTITY;
-  out.put(src_param(reg == FSH_TEX ? REG_TEXTURE : REG_TEMP, number, swizzle,
+  out.append(src_param(reg == FSH_TEX ? REG_TEXTURE : REG_TEMP, number, swizzle,
     dz ? SRCMOD_DZ : dw ? SRCMOD_DW : SRCMOD_NONE));
 }
 
@@ -356,7 +360,7 @@ void FshParser::texDepth()
   instruction(OP_TEXDEPTH);
   if (in.next() != FSH_REG || in.next() != 5)
     in.error();
-  out.put(dst_param(REG_TEMP, 5));
+  out.append(dst_param(REG_TEMP, 5));
 }
 
 void FshParser::def()
@@ -364,9 +368,9 @@ void FshParser::def()
   instruction(OP_DEF, 5);
   if (in.next() != FSH_CONST)
     in.error();
-  out.put(dst_param(REG_CONST, regNumber()));
+  out.append(dst_param(REG_CONST, regNumber()));
   for (int k = 0; k < 4; k++)
-    out.put(uint32_t(in.next()));
+    out.append(uint32_t(in.next()));
 }
 
 // The 2.0 destination modifiers: saturate, partial precision and the write mask; no shifts.
@@ -390,7 +394,7 @@ void FshParser::dst20(uint32_t type, uint32_t number)
       break;
     }
   }
-  out.put(dst_param(type, number, mask ? mask : WRITE_ALL, mods));
+  out.append(dst_param(type, number, mask ? mask : WRITE_ALL, mods));
 }
 
 void FshParser::dst20()
@@ -451,14 +455,14 @@ void FshParser::texLd20()
     mods = RESMOD_PARTIAL_PRECISION;
   else
     in.back();
-  out.put(dst_param(REG_TEMP, number, WRITE_ALL, mods));
+  out.append(dst_param(REG_TEMP, number, WRITE_ALL, mods));
   int32_t reg = in.next();
   if (reg != FSH_REG && reg != FSH_TEX)
     in.error();
-  out.put(src_param(reg == FSH_REG ? REG_TEMP : REG_TEXTURE, regNumber()));
+  out.append(src_param(reg == FSH_REG ? REG_TEMP : REG_TEXTURE, regNumber()));
   if (in.next() != FSH_SMP)
     in.error();
-  out.put(src_param(REG_SAMPLER, regNumber()));
+  out.append(src_param(REG_SAMPLER, regNumber()));
 }
 
 void FshParser::dcl()
@@ -474,7 +478,7 @@ void FshParser::dcl()
     samplerType = SAMPLER_VOLUME;
   else
     in.back();
-  out.put(PARAM_BIT | samplerType << DCL_SAMPLER_SHIFT);
+  out.append(PARAM_BIT | samplerType << DCL_SAMPLER_SHIFT);
   switch (in.next())
   {
     case FSH_REG: return dst20(REG_TEMP, regNumber());
@@ -502,7 +506,7 @@ bool FshParser::step(int32_t token)
       for (int32_t n = in.next(); n > 0; n--)
         in.next();
       break;
-    case F::End: out.put(END_TOKEN); return false;
+    case F::End: out.append(END_TOKEN); return false;
     case F::Coissue: coissue = true; break;
     case F::Arith: arith(info); break;
     case F::TForm: tForm(info.opcode); break;
@@ -515,9 +519,9 @@ bool FshParser::step(int32_t token)
       uint32_t first = src1x();
       if (first != src_param(REG_TEMP, 0, swizzle_replicate(3)))
         in.error();
-      out.put(first);
-      out.put(src1x());
-      out.put(src1x());
+      out.append(first);
+      out.append(src1x());
+      out.append(src1x());
       break;
     }
     case F::Def: def(); break;
@@ -529,7 +533,7 @@ bool FshParser::step(int32_t token)
       int32_t reg = in.next();
       if (reg != FSH_REG && reg != FSH_TEX)
         in.error();
-      out.put(dst_param(reg == FSH_REG ? REG_TEMP : REG_TEXTURE, regNumber()));
+      out.append(dst_param(reg == FSH_REG ? REG_TEMP : REG_TEXTURE, regNumber()));
       break;
     }
     case F::TexDepth: texDepth(); break;
@@ -552,18 +556,19 @@ void FshParser::run()
   if (number < 1 || number > 4)
     in.error();
   version = Version(number - 1);
-  out.put(VERSION_TOKENS[version]);
+  out.append(VERSION_TOKENS[version]);
   while (step(in.next()))
     ;
 }
 
-TokenOutput fsh_output(256);
+// Kept between conversions: it grows only when a longer program comes.
+WordArray fsh_output(main_allocator);
 } // namespace
 
 const uint32_t *convert_fsh_program(const int32_t *tokens, int count, int *outCount)
 {
   fsh_output.clear();
   FshParser(tokens, count, fsh_output).run();
-  *outCount = fsh_output.count();
-  return fsh_output.data();
+  *outCount = fsh_output.size();
+  return fsh_output.begin();
 }

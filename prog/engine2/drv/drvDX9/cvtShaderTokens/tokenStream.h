@@ -1,4 +1,4 @@
-// The input side and the output side of one token conversion, shared by the fsh and vpr parsers.
+// The input side of one token conversion, shared by the fsh and vpr parsers.
 #pragma once
 #include <stdint.h>
 
@@ -21,25 +21,4 @@ private:
   const int32_t *tokens;
   int count;
   int pos = 0;
-};
-
-// A growable word array on main_allocator; its capacity rises in whole steps and never shrinks, so repeated
-// conversions allocate only for a longer program.
-class TokenOutput
-{
-public:
-  explicit TokenOutput(int step) : step(step) {}
-  TokenOutput(const TokenOutput &) = delete;
-  TokenOutput &operator=(const TokenOutput &) = delete;
-
-  void clear() { used = 0; }
-  void put(uint32_t word);
-  const uint32_t *data() const { return words; }
-  int count() const { return used; }
-
-private:
-  uint32_t *words = nullptr;
-  int used = 0;
-  int capacity = 0;
-  int step;
 };

@@ -1,6 +1,8 @@
 // The vpr converter: one pass over the vertex-program tokens, one instruction at a time, into vs_1_1 byte code.
 #include "tokenStream.h"
 
+#include <generic/mvu_dynArray.h>
+
 #include <drv/mvu_cvtShaderTokens.h>
 #include <drv/mvu_shaderTokens.h>
 
@@ -10,6 +12,8 @@ using namespace d3dsh;
 
 namespace
 {
+using WordArray = Tab<uint32_t, 100>;
+
 enum VprToken : int32_t
 {
   VPR_VERSION_MARK = 1, VPR_END = 3, VPR_DCL = 4, VPR_DEF = 5, VPR_MOV_ADDRESS = 7, VPR_LAST_INSTRUCTION = 23,
@@ -49,12 +53,12 @@ bool is_component(int32_t token) { return token >= VPR_X && token <= VPR_W; }
 class VprParser
 {
 public:
-  VprParser(const int32_t *tokens, int count, TokenOutput &out) : in(tokens, count), out(out) {}
+  VprParser(const int32_t *tokens, int count, WordArray &out) : in(tokens, count), out(out) {}
   void run();
 
 private:
   TokenInput in;
-  TokenOutput &out;
+  WordArray &out;
 
   uint32_t regNumber() { return uint32_t(in.next()) & REG_NUMBER_MASK; }
   void dst();
@@ -91,7 +95,7 @@ void VprParser::dst()
     mask |= 1u << (t - VPR_X);
     expected = t + 1;
   }
-  out.put(dst_param(type, number, mask ? mask : WRITE_ALL));
+  out.append(dst_param(type, number, mask ? mask : WRITE_ALL));
 }
 
 // The register part of a source token, with the relative mode of a constant.
@@ -144,7 +148,7 @@ void VprParser::vectorSrc()
     swizzle = swizzle_replicate(comps[0]);
   else if (n != 0)
     in.error();
-  out.put(token | swizzle << SWIZZLE_SHIFT);
+  out.append(token | swizzle << SWIZZLE_SHIFT);
 }
 
 void VprParser::scalarSrc()
@@ -154,7 +158,7 @@ void VprParser::scalarSrc()
   int32_t t = in.next();
   if (!is_component(t))
     in.error();
-  out.put(token | swizzle_replicate(uint32_t(t - VPR_X)) << SWIZZLE_SHIFT);
+  out.append(token | swizzle_replicate(uint32_t(t - VPR_X)) << SWIZZLE_SHIFT);
 }
 
 void VprParser::instruction(int32_t token)
@@ -162,7 +166,7 @@ void VprParser::instruction(int32_t token)
   if (token < VPR_DCL || token > VPR_LAST_INSTRUCTION)
     in.error();
   const VprInstr &info = INSTRUCTIONS[token - VPR_DCL];
-  out.put(d3dsh::instruction(info.opcode));
+  out.append(d3dsh::instruction(info.opcode));
   switch (info.form)
   {
     case Form::Vector:
@@ -175,25 +179,25 @@ void VprParser::instruction(int32_t token)
       scalarSrc();
       break;
     case Form::AddressLoad:
-      out.put(dst_param(REG_ADDR, 0, WRITE_X));
+      out.append(dst_param(REG_ADDR, 0, WRITE_X));
       scalarSrc();
       break;
     case Form::Dcl:
     {
       uint32_t usage = uint32_t(in.next()) & DCL_USAGE_MASK;
       uint32_t index = uint32_t(in.next()) & 15;
-      out.put(PARAM_BIT | usage | index << DCL_INDEX_SHIFT);
+      out.append(PARAM_BIT | usage | index << DCL_INDEX_SHIFT);
       if (in.next() != VPR_INPUT)
         in.error();
-      out.put(dst_param(REG_INPUT, regNumber()));
+      out.append(dst_param(REG_INPUT, regNumber()));
       break;
     }
     case Form::Def:
       if (in.next() != VPR_CONST)
         in.error();
-      out.put(dst_param(REG_CONST, regNumber()));
+      out.append(dst_param(REG_CONST, regNumber()));
       for (int k = 0; k < 4; k++)
-        out.put(uint32_t(in.next()));
+        out.append(uint32_t(in.next()));
       break;
   }
 }
@@ -202,19 +206,20 @@ void VprParser::run()
 {
   if (in.next() != VPR_VERSION_MARK || in.next() != VPR_VERSION_1_1)
     in.error();
-  out.put(vs_version(1, 1));
+  out.append(vs_version(1, 1));
   for (int32_t token = in.next(); token != VPR_END; token = in.next())
     instruction(token);
-  out.put(END_TOKEN);
+  out.append(END_TOKEN);
 }
 
-TokenOutput vpr_output(100);
+// Kept between conversions: it grows only when a longer program comes.
+WordArray vpr_output(main_allocator);
 } // namespace
 
 const uint32_t *convert_vpr_program(const int32_t *tokens, int count, int *outCount)
 {
   vpr_output.clear();
   VprParser(tokens, count, vpr_output).run();
-  *outCount = vpr_output.count();
-  return vpr_output.data();
+  *outCount = vpr_output.size();
+  return vpr_output.begin();
 }
