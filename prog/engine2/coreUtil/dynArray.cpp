@@ -1,4 +1,5 @@
 #include <generic/mvu_dynArray.h>
+#include <limits.h>
 #include <string.h>
 
 namespace
@@ -25,6 +26,8 @@ int dyn_array_insert(DynArray *array, int index, int n, int element_size, const 
     step = 1;
   if (index > array->count)
     index = array->count;
+  if (n > INT_MAX - step - array->count)
+    return -1; // no count that large can be stored
   int new_count = array->count + n;
   size_t head = size_t(index) * element_size, inserted = size_t(n) * element_size;
   size_t tail = size_t(array->count - index) * element_size;

@@ -79,7 +79,7 @@ void async_request_free(int slot)
 
 bool async_read(void *handle, int slot, int file_offset, void *buffer, int bytes)
 {
-  if (!allocated(slot))
+  if (!allocated(slot) || bytes < 0)
     return false;
   ReadRequest &request = requests[slot];
   memset(&request, 0, sizeof(request));

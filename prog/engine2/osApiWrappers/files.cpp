@@ -3,6 +3,7 @@
 #include <stdarg.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <util/mvu_formatExt.h>
 #include <win32/w32_file.h>
 
 namespace
@@ -43,16 +44,18 @@ FILE *file_open(const char *name, int flags)
 }
 
 int file_close(FILE *file) { return file ? fclose(file) : -1; }
-int file_read(FILE *file, void *buffer, int bytes) { return file ? (int)fread(buffer, 1, bytes, file) : -1; }
-int file_write(FILE *file, const void *buffer, int bytes) { return file ? (int)fwrite(buffer, 1, bytes, file) : -1; }
+// A negative count (a length read from a damaged file) must not become a huge one.
+int file_read(FILE *file, void *buffer, int bytes) { return file && bytes >= 0 ? (int)fread(buffer, 1, bytes, file) : -1; }
+int file_write(FILE *file, const void *buffer, int bytes) { return file && bytes >= 0 ? (int)fwrite(buffer, 1, bytes, file) : -1; }
 
 int file_printf(FILE *file, const char *format, ...)
 {
   if (!file)
     return -1;
+  char expanded[512];
   va_list args;
   va_start(args, format);
-  int n = vfprintf(file, format, args);
+  int n = vfprintf(file, expand_format_extensions(expanded, sizeof(expanded), format), args);
   va_end(args);
   return n;
 }

@@ -15,7 +15,8 @@ FILE *file_open(const char *name, int flags);
 int file_close(FILE *file);
 int file_read(FILE *file, void *buffer, int bytes);
 int file_write(FILE *file, const void *buffer, int bytes);
-int file_printf(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// Accepts the "%~" extensions.
+int file_printf(FILE *file, const char *format, ...);
 int file_seek_to(FILE *file, int offset);
 int file_seek_rel(FILE *file, int offset);
 int file_seek_from_end(FILE *file, int offset);

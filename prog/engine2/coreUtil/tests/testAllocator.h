@@ -6,6 +6,7 @@ class TestAllocator : public IAllocator
 {
 public:
   int allocs = 0, reallocs = 0, frees = 0, shrinks = 0;
+  size_t lastReallocSize = 0;
   bool failRealloc = false;
 
   size_t getSize(void *block) override { return default_allocator->getSize(block); }
@@ -25,6 +26,7 @@ public:
   void *realloc(void *block, size_t size) override
   {
     reallocs++;
+    lastReallocSize = size;
     return failRealloc ? nullptr : default_allocator->realloc(block, size);
   }
   void free(void *block) override

@@ -1,6 +1,7 @@
 #include "testAllocator.h"
 #include <generic/mvu_dynArray.h>
 #include <gtest/gtest.h>
+#include <climits>
 #include <vector>
 
 namespace
@@ -39,6 +40,8 @@ TEST(DynArray, InitInsertAndFree)
   EXPECT_EQ(array.count, 6);
   EXPECT_EQ(dyn_array_insert(&array, -1, 1, sizeof(int), b, 4), -1);
   EXPECT_EQ(array.count, 6);
+  EXPECT_EQ(dyn_array_insert(&array, 0, INT_MAX - 2, sizeof(int), nullptr, 4), -1); // a count from bad data
+  EXPECT_EQ(array.count, 6);
 
   int capacity = array.capacity;
   dyn_array_erase(&array, 1, 2, sizeof(int));
@@ -66,6 +69,30 @@ TEST(DynArray, InsertWithoutSourceLeavesRoomForTheCaller)
   ASSERT_EQ(tab.size(), 5);
   EXPECT_EQ(tab[0], 1);
   EXPECT_EQ(tab[4], 2);
+}
+
+TEST(DynArray, TabIsATypedViewOfTheRecord)
+{
+  struct Pair
+  {
+    int a;
+    float b;
+  };
+  Tab<Pair, 20> tab;
+  EXPECT_EQ(tab.allocator, main_allocator);
+  for (int i = 0; i < 5; i++)
+    EXPECT_EQ(tab.append({i, i * 0.5f}), i);
+  tab.erase(1, 2);
+  int sum = 0;
+  for (const Pair &p : tab)
+    sum += p.a;
+  EXPECT_EQ(sum, 0 + 3 + 4);
+  EXPECT_EQ(tab.size(), 3);
+  EXPECT_FLOAT_EQ(tab[2].b, 2.0f);
+  EXPECT_GE(tab.capacity, 20);
+  tab.clear();
+  EXPECT_EQ(tab.count, 0);
+  EXPECT_NE(tab.data, nullptr); // storage kept for the next fill
 }
 
 TEST(DynArray, GrowsInStepsOfItsContainer)

@@ -60,8 +60,11 @@ TEST(DynString, PrintfFitsTheReserveAndShrinks)
 TEST(DynString, PrintfLongerThanTheReserveFormatsAgain)
 {
   std::string expected(300, 'q');
-  DynString s;
+  TestAllocator allocator;
+  DynString s(&allocator);
   EXPECT_EQ(s.printf(8, "%s!", expected.c_str()), 301);
+  EXPECT_EQ(allocator.reallocs, 2);
+  EXPECT_EQ(allocator.lastReallocSize, 302u); // exactly the text and its terminator
   expected += "!";
   EXPECT_EQ(s.str(), expected);
   EXPECT_EQ(s.count, 302);
@@ -87,6 +90,27 @@ TEST(DynString, AppendAndInsertFormatted)
   DynString empty;
   EXPECT_EQ(empty.appendPrintf(128, "%03d", 5), 3);
   EXPECT_STREQ(empty.str(), "005");
+}
+
+namespace
+{
+int insert_printf(DynString &s, int position, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  int n = s.insertVPrintf(position, 4, format, args);
+  va_end(args);
+  return n;
+}
+} // namespace
+
+TEST(DynString, InsertFormattedAtAPosition)
+{
+  DynString s("a.blk");
+  EXPECT_EQ(insert_printf(s, 1, "_%s_%d", "level", 42), 9);
+  EXPECT_STREQ(s.str(), "a_level_42.blk");
+  EXPECT_EQ(insert_printf(s, 0, "%s", ""), 0);
+  EXPECT_STREQ(s.str(), "a_level_42.blk");
 }
 
 TEST(DynString, ConcatenationCopyAndConversions)

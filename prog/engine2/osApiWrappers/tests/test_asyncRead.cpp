@@ -2,6 +2,7 @@
 #include <osApiWrappers/mvu_asyncRead.h>
 #include <stdio.h>
 #include <vector>
+#include <win32/w32_file.h>
 
 namespace
 {
@@ -64,6 +65,25 @@ TEST_F(AsyncReads, ReadsCompleteWithTheirBytes)
   async_file_close(file);
 }
 
+TEST_F(AsyncReads, OnePollDeliversAFinishedRead)
+{
+  void *file = async_file_open("stream.bin", false);
+  int slot = async_request_alloc();
+  char data[16];
+  ASSERT_TRUE(async_read(file, slot, 16, data, 16));
+  // The stand-in's reads finish in the order issued: once a later read is done, ours is done too,
+  // and its completion waits for this thread's next alertable wait.
+  OVERLAPPED later{};
+  char more[4];
+  ASSERT_TRUE(ReadFileEx(file, more, 4, &later, [](DWORD, DWORD, OVERLAPPED *) {}));
+  GetOverlappedResult(file, &later, nullptr, TRUE);
+  int bytes = 0;
+  EXPECT_TRUE(async_poll(slot, &bytes));
+  EXPECT_EQ(bytes, 16);
+  EXPECT_EQ((unsigned char)data[0], (16 * 7) & 0xFF);
+  async_file_close(file);
+}
+
 TEST_F(AsyncReads, UnbufferedOpenReadsTheSame)
 {
   void *file = async_file_open("STREAM.BIN", true);
@@ -86,6 +106,7 @@ TEST_F(AsyncReads, FailuresAreReported)
   EXPECT_FALSE(async_read(file, 40, 0, buffer, 16));
   int slot = async_request_alloc();
   EXPECT_FALSE(async_read(nullptr, slot, 0, buffer, 16)); // no file: the read cannot start
+  EXPECT_FALSE(async_read(file, slot, 0, buffer, -1));
   EXPECT_FALSE(async_poll(slot, nullptr));
   ASSERT_TRUE(async_read(file, slot, 10000, buffer, 16)); // past the end: completes with nothing
   EXPECT_EQ(wait_for(slot), 0);

@@ -45,11 +45,28 @@ TEST_F(Files, SeekTellLengthAndPrintf)
   EXPECT_EQ(file_seek_rel(f, 1), 0);
   EXPECT_EQ(file_read(f, &c, 1), 1);
   EXPECT_EQ(c, 'x');
-  EXPECT_EQ(file_seek_from_end(f, -4), 0);
+  EXPECT_EQ(file_seek_from_end(f, 0), 0);
+  EXPECT_EQ(file_printf(f, "%~p2", 1.0, 2.0), 20);
+  EXPECT_EQ(file_seek_to(f, 4), 0);
+  char text[21] = {};
+  EXPECT_EQ(file_read(f, text, 20), 20);
+  EXPECT_STREQ(text, "(1.000000, 2.000000)");
+  EXPECT_EQ(file_seek_from_end(f, -24), 0);
   EXPECT_EQ(file_tell(f), 0);
   fflush(f);
-  EXPECT_EQ(file_length(f), 4);
+  EXPECT_EQ(file_length(f), 24);
   EXPECT_EQ(file_close(f), 0);
+}
+
+TEST_F(Files, NegativeCountsAreRefused)
+{
+  write("game/n.bin", "abc");
+  FILE *f = file_open("n.bin", FILE_OPEN_READ | FILE_OPEN_WRITE);
+  char buffer[4];
+  EXPECT_EQ(file_read(f, buffer, -1), -1);
+  EXPECT_EQ(file_write(f, buffer, -1), -1);
+  file_close(f);
+  EXPECT_EQ(read("game/n.bin"), "abc");
 }
 
 TEST_F(Files, NullFileGivesMinusOne)

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_strCase.h>
@@ -39,6 +41,13 @@ TEST(NormalizePath, Cases)
     normalize_path(buffer);
     EXPECT_STREQ(buffer, c.normalised) << "given [" << c.given << "]";
   }
+
+  // The same paths start the path fuzzer.
+  std::filesystem::path corpus = MVU_FUZZ_CORPUS "/fuzz_paths";
+  std::filesystem::create_directories(corpus);
+  int index = 0;
+  for (const Case &c : cases)
+    std::ofstream(corpus / ("normalize" + std::to_string(index++)), std::ios::binary) << c.given;
 }
 
 TEST(PathEqual, ComparesNormalisedPathsWithoutCase)
