@@ -2,6 +2,8 @@
 // and escapes.
 #include <localization/mvu_localization.h>
 
+#include "localizationFile.h"
+
 #include <cfgReader/mvu_cfgReader.h>
 #include <debug/mvu_fatal.h>
 #include <generic/mvu_dynArray.h>
@@ -16,7 +18,7 @@ namespace
 {
 DynArray *table;
 
-LocalizationEntry *entries() { return static_cast<LocalizationEntry *>(table->data); }
+LocalizationEntry *entries_of(const DynArray *entries) { return static_cast<LocalizationEntry *>(entries->data); }
 
 char *copy_text(const std::string &text)
 {
@@ -43,12 +45,13 @@ int count_lines(const char *p, const char *end)
 class LineReader
 {
 public:
-  LineReader(const char *p, const char *end) : p(p), end(end) {}
+  LineReader(const char *p, const char *end, DynArray *table) : p(p), end(end), table(table) {}
   bool exhausted() const { return p >= end; }
-  void parseLine(LocalizationEntry &entry, int index);
+  void parseLine(int index);
 
 private:
   const char *p, *end;
+  DynArray *table;
 
   void escapedChar(std::string &out);
   std::string field();
@@ -96,13 +99,15 @@ std::string LineReader::field()
   return out;
 }
 
-void LineReader::parseLine(LocalizationEntry &entry, int index)
+void LineReader::parseLine(int index)
 {
+  LocalizationEntry *entries = entries_of(table);
+  LocalizationEntry &entry = entries[index];
   std::string key = field();
   entry.key = copy_text(key);
   if (!key.empty() && key[0] != '@')
     for (int k = 0; k < index; k++)
-      if (entries()[k].key && strcmp(entries()[k].key, entry.key) == 0)
+      if (entries[k].key && strcmp(entries[k].key, entry.key) == 0)
       {
         set_fatal_location("coreUtil/localization", 175);
         fatal_error("Duplicate localization table entry '%s'", entry.key);
@@ -145,20 +150,20 @@ struct FileBuffer
   }
 };
 
-void load_table_file(const char *buffer, int length)
+} // namespace
+
+void parse_localization_file(DynArray *entries, const char *buffer, int length)
 {
   const char *end = buffer + length;
-  int lines = count_lines(buffer, end);
-  int first = dyn_array_insert(table, table->count, lines, sizeof(LocalizationEntry), nullptr, 8);
+  int first = dyn_array_insert(entries, entries->count, count_lines(buffer, end), sizeof(LocalizationEntry), nullptr, 8);
   if (first < 0)
     return;
-  for (int k = first; k < table->count; k++)
-    entries()[k] = {nullptr, nullptr};
-  LineReader reader(buffer, end);
-  for (int k = first; k < table->count && !reader.exhausted(); k++)
-    reader.parseLine(entries()[k], k);
+  for (int k = first; k < entries->count; k++)
+    entries_of(entries)[k] = {nullptr, nullptr};
+  LineReader reader(buffer, end, entries);
+  for (int k = first; k < entries->count && !reader.exhausted(); k++)
+    reader.parseLine(k);
 }
-} // namespace
 
 bool load_localization(const CfgReader &reader)
 {
@@ -177,7 +182,7 @@ bool load_localization(const CfgReader &reader)
       return result;
     FileBuffer file;
     if (file.read(name))
-      load_table_file(file.data, file.length);
+      parse_localization_file(table, file.data, file.length);
     else
       result = false;
   }
@@ -187,9 +192,10 @@ const LocalizationEntry *find_localization_entry(const char *key)
 {
   if (!table || !key)
     return nullptr;
+  LocalizationEntry *entries = entries_of(table);
   for (int k = 0; k < table->count; k++)
-    if (entries()[k].key && strcmp(entries()[k].key, key) == 0)
-      return &entries()[k];
+    if (entries[k].key && strcmp(entries[k].key, key) == 0)
+      return &entries[k];
   return nullptr;
 }
 

@@ -1,32 +1,34 @@
-// Any table file loads (or ends in the duplicate-key fatal error) without crashing. The table is global, so
-// each input is loaded once and looked up at once; the duplicate check then sees earlier inputs too.
-#include <cfgReader/mvu_cfgReader.h>
+// Any table file parses (or ends in the duplicate-key fatal error) without crashing. Each input goes into a
+// scratch table of its own, so the global table does not grow with the run.
 #include <localization/mvu_localization.h>
-#include <osApiWrappers/mvu_basePath.h>
 #include <testing/mvu_testing.h>
 
+#include "../localizationFile.h"
+
 #include <cstdint>
-#include <cstdio>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool ready = add_base_path("./");
-  (void)ready;
-  FILE *file = fopen("fuzz_table.txt", "wb");
-  if (!file)
-    return 0;
-  fwrite(data, 1, size, file);
-  fclose(file);
-  CfgReader cfg;
-  cfg.parseAndSelect("[lang]\n1 = fuzz_table.txt\n", "lang");
-  mvu::FatalThrowScope scope;
-  try
+  std::vector<char> buffer(data, data + size);
+  DynArray entries;
+  dyn_array_init(&entries, global_allocator);
   {
-    load_localization(cfg);
+    mvu::FatalThrowScope scope;
+    try
+    {
+      parse_localization_file(&entries, buffer.data(), int(buffer.size()));
+    }
+    catch (const mvu::FatalError &)
+    {
+    }
   }
-  catch (const mvu::FatalError &)
+  LocalizationEntry *list = static_cast<LocalizationEntry *>(entries.data);
+  for (int k = 0; k < entries.count; k++)
   {
+    global_allocator->free(list[k].key);
+    global_allocator->free(list[k].text);
   }
-  localization_entry_text(find_localization_entry("title"));
+  dyn_array_free(&entries);
   return 0;
 }
