@@ -446,7 +446,7 @@ void SQVM::toString(const SQObject& o, SqVal& out) {
       [[fallthrough]];
     }
     default:
-      std::snprintf(buf, sizeof(buf), "(%s : 0x%p)", sq::typeName(sq_type(o)), (void*)_refcounted(o));
+      std::snprintf(buf, sizeof(buf), "(%s : %p)", sq::typeName(sq_type(o)), (void*)_refcounted(o));
       break;
   }
   out = SqVal(makeString(buf));
