@@ -10,6 +10,8 @@ struct SQArray : SQCollectable {
   }
   explicit SQArray(SQSharedState* ss) : SQCollectable(ss) {}
   void release() override {
+    if (sq::deferRelease(this)) return;
+    sq::ReleaseScope scope;
     clearWeakRef();
     sq::destroy(this);
   }

@@ -31,6 +31,8 @@ SQClass::~SQClass() {
 }
 
 void SQClass::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   clearWeakRef();
   sq::destroy(this);
 }
@@ -157,6 +159,8 @@ void SQInstance::runHook() {
 }
 
 void SQInstance::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   _uiRef++;
   runHook();
   clearWeakRef();

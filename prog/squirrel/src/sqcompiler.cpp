@@ -316,6 +316,7 @@ class Compiler {
 
   // ---- statements ---------------------------------------------------------------------------
   void statement() {
+    DepthGuard guard(*this);
     switch (lex_.token()) {
       case ';': lex_.next(); break;
       case TK_IF: ifStatement(); break;
@@ -357,6 +358,7 @@ class Compiler {
       default: {
         Exp e;
         commaExpression(e);
+        if (e.k == EK_FIELD || e.k == EK_FIELDK || e.k == EK_ENV || e.k == EK_VARGV) toAnyReg(e);  // lookups can fail
         optionalSemicolon();
         break;
       }
@@ -784,6 +786,7 @@ class Compiler {
   }
 
   void expression(Exp& e) {
+    DepthGuard guard(*this);
     ternary(e);
     int t = lex_.token();
     if (!isAssignOp(t)) return;
@@ -1034,6 +1037,7 @@ class Compiler {
   }
 
   void unary(Exp& e) {
+    DepthGuard guard(*this);
     switch (lex_.token()) {
       case '-': unaryOperand(e, OP_UNM); return;
       case '!': unaryOperand(e, OP_NOT); return;
@@ -1374,6 +1378,7 @@ class Compiler {
   }
 
   void classExp(Exp& e) {
+    DepthGuard guard(*this);
     int baseReg = kNoReg;
     int t = allocReg();
     if (accept(TK_EXTENDS)) {
@@ -1438,6 +1443,7 @@ class Compiler {
   }
 
   void functionExp(Exp& e, const sq::str& name) {
+    DepthGuard guard(*this);
     expect('(');
     FuncState fs;
     FuncState* outer = fs_;
@@ -1535,6 +1541,16 @@ class Compiler {
     e.r = t;
   }
 
+  // Bounds the parser's recursion on deeply nested input.
+  struct DepthGuard {
+    explicit DepthGuard(Compiler& c) : c_(c) {
+      if (++c_.depth_ > 160) c_.error("script too deeply nested");
+    }
+    ~DepthGuard() { c_.depth_--; }
+    Compiler& c_;
+  };
+
+  int depth_ = 0;
   SQSharedState* ss_;
   Lexer lex_;
   const char* sourceName_;

@@ -34,6 +34,36 @@ SQCollectable::~SQCollectable() { _ss->removeFromChain(this); }
 
 namespace sq {
 
+namespace {
+int g_releaseDepth = 0;
+std::vector<SQRefCounted*>& pendingReleases() {
+  static std::vector<SQRefCounted*> pending;
+  return pending;
+}
+void drainReleases() {
+  g_releaseDepth++;
+  auto& pending = pendingReleases();
+  while (!pending.empty()) {
+    SQRefCounted* p = pending.back();
+    pending.pop_back();
+    p->release();
+  }
+  g_releaseDepth--;
+}
+}  // namespace
+
+bool deferRelease(SQRefCounted* p) {
+  if (g_releaseDepth < 128) return false;
+  pendingReleases().push_back(p);
+  return true;
+}
+
+ReleaseScope::ReleaseScope() { g_releaseDepth++; }
+
+ReleaseScope::~ReleaseScope() {
+  if (--g_releaseDepth == 0 && !pendingReleases().empty()) drainReleases();
+}
+
 void Marker::markRef(const SQObject& o) {
   switch (o._type) {
     case OT_TABLE: case OT_ARRAY: case OT_USERDATA: case OT_CLOSURE: case OT_NATIVECLOSURE:
@@ -91,6 +121,8 @@ SQClosure* SQClosure::create(SQSharedState* ss, SQFunctionProto* p) {
   return c;
 }
 void SQClosure::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   clearWeakRef();
   sq::destroy(this);
 }
@@ -118,6 +150,8 @@ SQNativeClosure* SQNativeClosure::create(SQSharedState* ss, SQFUNCTION f, SQInte
   return c;
 }
 void SQNativeClosure::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   clearWeakRef();
   sq::destroy(this);
 }
@@ -144,6 +178,8 @@ SQGenerator* SQGenerator::create(SQSharedState* ss, SQClosure* c) {
   return g;
 }
 void SQGenerator::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   clearWeakRef();
   sq::destroy(this);
 }
@@ -176,6 +212,8 @@ void SQUserData::runHook() {
   if (h) h(_data, _size);
 }
 void SQUserData::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   _uiRef++;  // the hook may look at the object
   runHook();
   clearWeakRef();

@@ -21,6 +21,8 @@ SQTable::~SQTable() {
 }
 
 void SQTable::release() {
+  if (sq::deferRelease(this)) return;
+  sq::ReleaseScope scope;
   clearWeakRef();
   sq::destroy(this);
 }

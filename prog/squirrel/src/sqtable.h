@@ -57,7 +57,11 @@ inline SQHash hashKey(const SQObject& k) {
   switch (k._type) {
     case OT_STRING: return k._unVal.pString->_hash;
     case OT_INTEGER:
-    case OT_BOOL: return SQHash(k._unVal.nInteger) * 2654435761u;
+    case OT_BOOL: {
+      // near-identity keeps runs of integer keys in neighbouring slots
+      SQHash h = SQHash(k._unVal.nInteger);
+      return h ^ (h >> 16);
+    }
     case OT_FLOAT: {
       SQHash h;
       static_assert(sizeof(h) == sizeof(float));

@@ -175,6 +175,14 @@ struct SqVal : SQObject {
 static_assert(sizeof(SqVal) == 16, "values stay 16 bytes");
 
 namespace sq {
+// Freeing a long chain of objects would recurse once per link; past a depth the release is
+// queued and done by the outermost release instead.
+bool deferRelease(SQRefCounted* p);
+struct ReleaseScope {
+  ReleaseScope();
+  ~ReleaseScope();
+};
+
 // Collects reachable objects without recursion.
 class Marker {
  public:

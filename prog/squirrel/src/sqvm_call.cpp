@@ -192,17 +192,21 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
     case OT_CLOSURE: {
       SqVal keep(closure);
       SQInteger top = _top;
+      if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
       if (!startCall(closure, argbase, nargs, argbase, true)) {
         result = static_cast<SqVal&&>(_stack[size_t(argbase)]);
         _top = top;
         return;
       }
+      _nativeDepth++;
       try {
         execute(SQInteger(_frames.size()) - 1, result);
       } catch (...) {
+        _nativeDepth--;
         _top = top;
         throw;
       }
+      _nativeDepth--;
       _top = top;
       return;
     }

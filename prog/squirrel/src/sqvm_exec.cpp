@@ -172,7 +172,13 @@ newframe:
       case OP_GETOUTER: R[i.a] = _closure(ci->closure)->_outers[size_t(i.d)]; break;
       case OP_GET: {
         const SqVal& o = R[i.b];
-        if (sq_type(o) == OT_ARRAY && sq_type(R[i.c]) == OT_INTEGER) {
+        if (sq_type(o) == OT_TABLE) {
+          SQObject v;
+          if (_table(o)->get(R[i.c], v)) {
+            R[i.a] = v;
+            break;
+          }
+        } else if (sq_type(o) == OT_ARRAY && sq_type(R[i.c]) == OT_INTEGER) {
           SQArray* a = _array(o);
           SQInteger k = _integer(R[i.c]);
           if (k >= 0 && k < a->size()) {
@@ -220,6 +226,7 @@ newframe:
       }
       case OP_SET: {
         const SqVal& o = R[i.a];
+        if (sq_type(o) == OT_TABLE && _table(o)->set(R[i.b], R[i.c])) break;
         if (sq_type(o) == OT_ARRAY && sq_type(R[i.b]) == OT_INTEGER) {
           SQArray* a = _array(o);
           SQInteger k = _integer(R[i.b]);
@@ -374,6 +381,21 @@ newframe:
         SQInteger target = ci->base + i.a;
         BUDGET();
         if (sq_type(fn) == OT_CLOSURE) {
+          SQClosure* cl = _closure(fn);
+          SQFunctionProto* np = cl->proto();
+          if (np->_nparams == i.d && !np->_generator && sq_type(cl->_env) == OT_NULL &&
+              argbase + np->_stacksize + 64 <= SQInteger(_stack.size()) && _frames.size() < 4096) {
+            // plain call: no defaults, varargs, bound environment or generator to set up
+            _frames.emplace_back();
+            SQCallInfo& nci = _frames.back();
+            nci.closure = fn;
+            nci.ip = np->_code.data();
+            nci.base = argbase;
+            nci.target = target;
+            nci.vargsBase = SQInteger(_vargs.size());
+            _top = argbase + np->_stacksize;
+            goto newframe;
+          }
           if (startCall(fn, argbase, i.d, target, false)) goto newframe;
           break;
         }
@@ -408,6 +430,19 @@ newframe:
         if (i.a != 0xFF) ret = R[i.a];
         bool root = ci->root;
         SQInteger target = ci->target;
+        if (!root && !ci->generator && ci->nvargs == 0 &&
+            (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)) {
+          for (SQInteger k = 0, n = fp->_stacksize; k < n; k++) {
+            SqVal& r = R[k];
+            if (ISREFCOUNTED(sq_type(r))) r.null();
+            else r._type = OT_NULL;
+          }
+          _frames.pop_back();
+          SQCallInfo& caller = _frames.back();
+          _top = caller.base + _closure(caller.closure)->proto()->_stacksize;
+          _stack[size_t(target)] = static_cast<SqVal&&>(ret);
+          goto newframe;
+        }
         popFrame();
         if (root) {
           result = static_cast<SqVal&&>(ret);
