@@ -340,11 +340,10 @@ SQInteger thr_call(HSQUIRRELVM v) {
   SQVM* t = _thread(arg(v, 1));
   if (t->_top < 1) return sq_throwerror(v, "wrong number of parameters");
   SQInteger n = sq_gettop(v);
-  SqVal fn = t->_stack[0];
   t->_top = 1;
+  t->push(t->_roottable);
   for (SQInteger i = 2; i <= n; i++) t->push(arg(v, i));
-  if (n < 2) t->push(t->_roottable);
-  if (SQ_FAILED(sq_call(t, n < 2 ? 1 : n - 1, SQTrue, SQFalse))) {
+  if (SQ_FAILED(sq_call(t, n, SQTrue, SQFalse))) {
     v->_lasterror = t->_lasterror;
     return SQ_ERROR;
   }
