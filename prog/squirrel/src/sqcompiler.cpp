@@ -380,12 +380,25 @@ class Compiler {
       default: {
         Exp e;
         commaExpression(e);
-        if (e.k == EK_FIELD || e.k == EK_FIELDK || e.k == EK_ENV || e.k == EK_VARGV) toAnyReg(e);  // lookups can fail
+        discardValue(e);
         optionalSemicolon();
         break;
       }
     }
     fs_->freeReg = nlocals();
+  }
+
+  // An expression statement's value is unused: lookups still run (they can fail), and a
+  // trailing "x++" on a local needs no copy of the old value.
+  void discardValue(Exp& e) {
+    if (e.k == EK_FIELD || e.k == EK_FIELDK || e.k == EK_ENV || e.k == EK_VARGV) toAnyReg(e);
+    auto& code = proto()->_code;
+    size_t n = code.size();
+    if (e.k == EK_REG && isTemp(e.r) && n >= 2 && code[n - 2].op == OP_MOVE && code[n - 2].a == e.r &&
+        code[n - 1].op == OP_ADDI && code[n - 1].a == code[n - 2].b && code[n - 1].b == code[n - 2].b) {
+      code[n - 2] = code[n - 1];
+      code.pop_back();
+    }
   }
 
   void scopedStatement() {
@@ -455,6 +468,38 @@ class Compiler {
     patchTo(at + int(cond.size()) - 1, top);
   }
 
+  // "for (...; x < limit; x += small)": the step and the test become one instruction at the
+  // bottom; the first test, on entry, stays a plain one placed after the loop.
+  bool fuseStepAndCondition(const vec<SQInstruction>& step, const vec<SQInstruction>& cond, int top, int entry) {
+    if (step.empty() || cond.size() != 1) return false;
+    const SQInstruction& inc = step.back();
+    const SQInstruction& test = cond[0];
+    if (inc.op != OP_ADDI || inc.a != inc.b || inc.d < -16 || inc.d > 15) return false;
+    int kind;
+    bool isK;
+    switch (test.op) {
+      case OP_JNLT: kind = 0; isK = false; break;
+      case OP_JNLE: kind = 1; isK = false; break;
+      case OP_JNGT: kind = 2; isK = false; break;
+      case OP_JNGE: kind = 3; isK = false; break;
+      case OP_JNLTK: kind = 0; isK = true; break;
+      case OP_JNLEK: kind = 1; isK = true; break;
+      case OP_JNGTK: kind = 2; isK = true; break;
+      case OP_JNGEK: kind = 3; isK = true; break;
+      default: return false;
+    }
+    if (test.b != inc.a || (!isK && test.c == inc.a)) return false;
+    for (size_t k = 0; k + 1 < step.size(); k++) proto()->_code.push_back(step[k]);
+    int c = kind | (isK ? 4 : 0) | ((inc.d + 16) << 3);
+    int j = emit(OP_INCJ, inc.a, test.c, c, 0);
+    patchTo(j, top);
+    int exitJump = emitJump(OP_JMP);
+    patchTo(entry, pc());
+    placeCondition(cond, top);
+    patchHere(exitJump);
+    return true;
+  }
+
   void whileStatement() {
     lex_.next();
     expect('(');
@@ -521,6 +566,7 @@ class Compiler {
     if (lex_.token() != ')') {
       Exp st;
       commaExpression(st);
+      discardValue(st);
       fs_->freeReg = nlocals();
     }
     expect(')');
@@ -530,6 +576,11 @@ class Compiler {
     beginLoop();
     scopedStatement();
     int cont = pc();
+    if (hasCond && fuseStepAndCondition(step, cond, top, entry)) {
+      endLoop(cont, pc());
+      closeScope(keep);
+      return;
+    }
     for (const SQInstruction& i : step) proto()->_code.push_back(i);
     if (hasCond) {
       patchTo(entry, pc());

@@ -10,12 +10,16 @@ struct ScriptError {};
 }  // namespace sq
 
 struct SQCallInfo {
+  SQCallInfo() {}
+  SQCallInfo(const SQObject& c, const SQInstruction* i, SQInteger b, SQInteger t, SQInteger vb, SQInteger top)
+      : closure(c), ip(i), base(b), target(t), vargsBase(vb), callerTop(top) {}
   SqVal closure;  // script or native closure
   const SQInstruction* ip = nullptr;
   SQInteger base = 0;    // stack index of 'this'
   SQInteger target = -1; // stack index receiving the result, -1 for none
   SQInteger vargsBase = 0;
   SQInteger nvargs = 0;
+  SQInteger callerTop = 0;  // the caller's stack top, restored on return
   SQGenerator* generator = nullptr;
   bool root = false;  // returning from it leaves the interpreter loop
 };

@@ -118,6 +118,7 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
   ci.vargsBase = vbase;
   ci.nvargs = nvargs;
   ci.root = root;
+  ci.callerTop = _top;
   _top = argbase + fp->_stacksize;
   return true;
 }

@@ -234,8 +234,9 @@ void SQVM::run(SQInteger entry, SqVal& result) {
       &&L_OP_JNLTK,
       &&L_OP_JNLEK,
       &&L_OP_JNGTK,
-      &&L_OP_JNGEK};
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_JNGEK) + 1, "one label per opcode");
+      &&L_OP_JNGEK,
+      &&L_OP_INCJ};
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_INCJ) + 1, "one label per opcode");
 newframe:
   ci = &_frames.back();
   fp = _closure(ci->closure)->proto();
@@ -492,6 +493,40 @@ dispatch:
           ip += i.d;
         }
         DISPATCH();
+      L_OP_INCJ: {
+        // x += step; jump back while x <op> limit (c: comparison, literal flag, step + 16)
+        SqVal& x = R[i.a];
+        const SqVal& lim = (i.c & 4) ? K[i.b] : R[i.b];
+        SQInteger step = SQInteger(i.c >> 3) - 16;
+        bool go;
+        if (sq_type(x) == OT_INTEGER && sq_type(lim) == OT_INTEGER) {
+          SQInteger nx = SQInteger(uint32_t(_integer(x)) + uint32_t(step));
+          x._unVal.nInteger = nx;
+          SQInteger l = _integer(lim);
+          switch (i.c & 3) {
+            case 0: go = nx < l; break;
+            case 1: go = nx <= l; break;
+            case 2: go = nx > l; break;
+            default: go = nx >= l; break;
+          }
+        } else {
+          if (sq_type(x) == OT_FLOAT) x._unVal.fFloat += SQFloat(step);
+          else if (step < 0) arith(OP_SUB, x, SqVal::integer(-step), x);
+          else arith(OP_ADD, x, SqVal::integer(step), x);
+          SQInteger c = compare(x, lim);
+          switch (i.c & 3) {
+            case 0: go = c < 0; break;
+            case 1: go = c <= 0; break;
+            case 2: go = c > 0; break;
+            default: go = c >= 0; break;
+          }
+        }
+        if (go) {
+          BUDGET();
+          ip += i.d;
+        }
+        DISPATCH();
+      }
       L_OP_NEWTABLE:
         R[i.a] = SqVal(SQTable::create(_ss, i.d));
         checkMemory();
@@ -526,13 +561,7 @@ dispatch:
           if (np->_nparams == i.d && !np->_generator && sq_type(cl->_env) == OT_NULL &&
               argbase + np->_stacksize + 64 <= SQInteger(_stack.size()) && _frames.size() < 4096) {
             // plain call: no defaults, varargs, bound environment or generator to set up
-            _frames.emplace_back();
-            SQCallInfo& nci = _frames.back();
-            nci.closure = fn;
-            nci.ip = np->_code.data();
-            nci.base = argbase;
-            nci.target = target;
-            nci.vargsBase = SQInteger(_vargs.size());
+            _frames.emplace_back(fn, np->_code.data(), argbase, target, SQInteger(_vargs.size()), _top);
             _top = argbase + np->_stacksize;
             goto newframe;
           }
@@ -577,9 +606,8 @@ dispatch:
             if (ISREFCOUNTED(sq_type(r))) r.null();
             else r._type = OT_NULL;
           }
+          _top = ci->callerTop;
           _frames.pop_back();
-          SQCallInfo& caller = _frames.back();
-          _top = caller.base + _closure(caller.closure)->proto()->_stacksize;
           _stack[size_t(target)] = static_cast<SqVal&&>(ret);
           goto newframe;
         }
