@@ -310,6 +310,10 @@ dispatch:
             NEXT();
           }
         }
+        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->get(K[i.d], tmp)) {
+          R[i.a] = static_cast<SqVal&&>(tmp);
+          NEXT();
+        }
         if (!get(R[0], K[i.d], tmp, false, true)) raiseIdx(K[i.d]);
         R[i.a] = static_cast<SqVal&&>(tmp);
         NEXT();
@@ -336,6 +340,7 @@ dispatch:
         DISPATCH();
       }
       L_OP_SETENV: {
+        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->set(K[i.d], R[i.c])) DISPATCH();
         if (set(R[0], K[i.d], R[i.c], false)) DISPATCH();
         if (sq_type(_roottable) == OT_TABLE && _table(_roottable)->set(K[i.d], R[i.c])) DISPATCH();
         raiseIdx(K[i.d]);
