@@ -339,6 +339,8 @@ SQInteger gen_getstatus(HSQUIRRELVM v) {
 SQInteger thr_call(HSQUIRRELVM v) {
   SQVM* t = _thread(arg(v, 1));
   if (t->_top < 1) return sq_throwerror(v, "wrong number of parameters");
+  if (sq_getvmstate(t) != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong thread state");
+  SqVal keep(t);
   SQInteger n = sq_gettop(v);
   t->_top = 1;
   t->push(t->_roottable);
@@ -357,7 +359,18 @@ SQInteger thr_getstatus(HSQUIRRELVM v) {
   return ret(v, str(v, kNames[sq_getvmstate(_thread(arg(v, 1)))]));
 }
 
-SQInteger thr_wakeup(HSQUIRRELVM v) { return sq_throwerror(v, "cannot wakeup a idle thread"); }
+SQInteger thr_wakeup(HSQUIRRELVM v) {
+  SQVM* t = _thread(arg(v, 1));
+  if (sq_getvmstate(t) != SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "cannot wakeup a idle thread");
+  SqVal value;
+  if (sq_gettop(v) > 1) value = arg(v, 2);
+  SqVal keep(t), res;
+  if (SQ_FAILED(t->wakeup(value, res, false))) {
+    v->_lasterror = t->_lasterror;
+    return SQ_ERROR;
+  }
+  return ret(v, static_cast<SqVal&&>(res));
+}
 
 // ---- classes and instances ----
 SQInteger cls_getattributes(HSQUIRRELVM v) {

@@ -124,7 +124,7 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
 }
 
 void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result) {
-  if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
   if (argbase + nargs + SQInteger(nc->_outers.size()) + kNativeStackReserve > SQInteger(_stack.size()))
     raise("stack overflow");
   SQInteger np = nc->_nparamscheck;
@@ -163,7 +163,7 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   _frames.emplace_back();
   _frames.back().closure = keep;
   _frames.back().base = argbase;
-  _nativeDepth++;
+  enterNested();
   SQInteger r;
   size_t frameCount = _frames.size();
   try {
@@ -172,7 +172,7 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
     // our own library functions raise directly
     r = -2;
   }
-  _nativeDepth--;
+  leaveNested();
   while (_frames.size() >= frameCount) _frames.pop_back();
   if (r < 0) {
     for (SQInteger i = argbase; i < _top; i++) _stack[size_t(i)].null();
@@ -193,21 +193,24 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
     case OT_CLOSURE: {
       SqVal keep(closure);
       SQInteger top = _top;
-      if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+      if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
       if (!startCall(closure, argbase, nargs, argbase, true)) {
         result = static_cast<SqVal&&>(_stack[size_t(argbase)]);
         _top = top;
         return;
       }
-      _nativeDepth++;
+      enterNested();
       try {
         execute(SQInteger(_frames.size()) - 1, result);
+      } catch (sq::Suspend&) {
+        leaveNested();
+        throw;
       } catch (...) {
-        _nativeDepth--;
+        leaveNested();
         _top = top;
         throw;
       }
-      _nativeDepth--;
+      leaveNested();
       _top = top;
       return;
     }
@@ -272,9 +275,18 @@ bool SQVM::callProtected(const SQObject& closure, SQInteger argbase, SQInteger n
   SQInteger top = _top, base = _stackbase;
   bool oldRaise = _raiseError;
   _raiseError = raiseError;
+  _suspendedNow = false;
   try {
     call(closure, argbase, nargs, result);
     _raiseError = oldRaise;
+    return true;
+  } catch (sq::Suspend&) {
+    _raiseError = oldRaise;
+    _suspendedNow = true;
+    _suspendArgBase = argbase;
+    _state = SQ_VMSTATE_SUSPENDED;
+    result = _suspendValue;
+    _suspendValue.null();
     return true;
   } catch (sq::ScriptError&) {
     _raiseError = oldRaise;
@@ -292,7 +304,7 @@ void SQVM::resumeGenerator(SQGenerator* g, SqVal& result) {
   SQFunctionProto* fp = _closure(g->_closure)->proto();
   SQInteger base = _top;
   if (base + fp->_stacksize + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
-  if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
   for (size_t i = 0; i < g->_stack.size(); i++) _stack[size_t(base) + i] = static_cast<SqVal&&>(g->_stack[i]);
   g->_stack.clear();
   SQInteger vbase = SQInteger(_vargs.size());
@@ -315,15 +327,53 @@ void SQVM::resumeGenerator(SQGenerator* g, SqVal& result) {
   g->_state = SQGenerator::Running;
   SQInteger top = _top;
   _top = base + fp->_stacksize;
-  _nativeDepth++;
+  enterNested();
   try {
     execute(frameIndex, result);
   } catch (...) {
-    _nativeDepth--;
+    leaveNested();
     g->_state = SQGenerator::Dead;
     _top = top;
     throw;
   }
-  _nativeDepth--;
+  leaveNested();
   _top = top;
+}
+
+SQRESULT SQVM::suspend(const SQObject& value) {
+  if (this == _ss->_rootVm) return sq_throwerror(this, "cannot suspend the main vm");
+  // only the thread's own call chain can stop: this native, under the call that started it
+  if (_nativeDepth != 2 || _frames.size() < 2) return sq_throwerror(this, "cannot suspend through native calls");
+  _suspendRequested = true;
+  _suspendValue = value;
+  return SQ_OK;
+}
+
+SQRESULT SQVM::wakeup(const SQObject& value, SqVal& result, bool raiseError) {
+  if (_state != SQ_VMSTATE_SUSPENDED || _frames.empty()) return sq_throwerror(this, "cannot wakeup a non suspended vm");
+  if (_ss->_nesting >= 160) return sq_throwerror(this, "stack overflow");
+  _stack[size_t(_suspendTarget)] = value;
+  _state = SQ_VMSTATE_RUNNING;
+  bool oldRaise = _raiseError;
+  _raiseError = raiseError;
+  SQRESULT r = SQ_OK;
+  enterNested();
+  try {
+    execute(0, result);
+    _state = SQ_VMSTATE_IDLE;
+  } catch (sq::Suspend&) {
+    _state = SQ_VMSTATE_SUSPENDED;
+    result = _suspendValue;
+    _suspendValue.null();
+  } catch (sq::ScriptError&) {
+    _state = SQ_VMSTATE_IDLE;
+    r = SQ_ERROR;
+  }
+  leaveNested();
+  _raiseError = oldRaise;
+  if (_state == SQ_VMSTATE_IDLE) {
+    // the call that was suspended is over: drop its arguments like sq_call would
+    while (_top > _suspendArgBase) pop(1);
+  }
+  return r;
 }

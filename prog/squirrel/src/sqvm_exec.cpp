@@ -142,8 +142,8 @@ bool SQVM::foreachStep(SQInteger reg) {
 
 #define BUDGET()                                                       \
   do {                                                                 \
-    if (_instructionLimit && --_instructionBudget == 0) {              \
-      _instructionBudget = 1;                                          \
+    if (_ss->_instructionLimit && --_ss->_instructionBudget == 0) {    \
+      _ss->_instructionBudget = 1;                                     \
       raise("instruction limit exceeded");                             \
     }                                                                  \
   } while (0)
@@ -583,6 +583,12 @@ dispatch:
           _top = top;
         }
         ci = &_frames.back();
+        if (_suspendRequested) {
+          // suspend() from a native: the frames stay and continue on wakeup
+          _suspendRequested = false;
+          _suspendTarget = target;
+          throw sq::Suspend{};
+        }
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
       }

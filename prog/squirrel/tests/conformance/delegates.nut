@@ -66,4 +66,4 @@ function g() { yield 1; }
 local gen = g();
 print(gen.getstatus() + " " + typeof gen + "\n");
 local th = newthread(function(x) { return x * 2; });
-print(typeof th + " " + th.getstatus() + " " + th.call(21) + "\n");
+print(typeof th + " " + th.getstatus() + " " + th.call(21) + " " + th.getstatus() + "\n");
