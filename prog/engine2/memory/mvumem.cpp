@@ -1,6 +1,7 @@
 // The standard allocators: one class over the shared heap and one statistics record.
 #include "heap.h"
 #include "allocLock.h"
+#include "countedFree.h"
 #include "moreCore.h"
 #include <memory/mvu_mem.h>
 #include <debug/mvu_fatal.h>
@@ -118,7 +119,7 @@ IAllocator *plugin_allocator = &plugin_heap;
 
 void init_standard_allocators() {}
 
-void free_anywhere(void *block)
+void counted_free(void *block)
 {
   AllocGuard guard;
   stats.freeCalls++;

@@ -1,6 +1,11 @@
-// The global operator new and delete of the program go through the standard allocators.
+// The global operator new and delete of the program go through the standard allocators. The
+// allocators free through free_anywhere below, so whenever they are linked these strong
+// definitions are too, and win over weak ones already linked (the sanitizer run-time's).
+#include "countedFree.h"
 #include <memory/mvu_mem.h>
 #include <new>
+
+void free_anywhere(void *block) { counted_free(block); }
 
 void *operator new(size_t size) { return default_allocator->alloc(size); }
 void *operator new[](size_t size) { return default_allocator->alloc(size); }

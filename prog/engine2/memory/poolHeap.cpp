@@ -11,7 +11,7 @@ constexpr size_t MIN_CHUNK = 32;
 constexpr size_t HEADER = 16; // chunk start to user memory
 constexpr size_t FENCE = 16; // an in-use marker closing each region
 constexpr size_t PAGE = 4096;
-constexpr size_t MAX_REQUEST = size_t(1) << 46;
+constexpr size_t MAX_REQUEST = size_t(1) << 40;
 constexpr size_t TRIM_THRESHOLD = size_t(2) << 20;
 constexpr size_t TOP_KEEP = MoreCore::STEP;
 

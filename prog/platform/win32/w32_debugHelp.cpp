@@ -8,17 +8,22 @@
 #include <string.h>
 #include <unistd.h>
 
-int w32_back_trace(void **frames, int count)
+__attribute__((noinline)) int w32_back_trace(void **frames, int count)
 {
   constexpr int MAX = 128;
   void *all[MAX];
-  int want = count + 1 < MAX ? count + 1 : MAX;
+  int want = count + 2 < MAX ? count + 2 : MAX;
   int got = backtrace(all, want);
-  // all[0] lies in this function itself.
-  int n = got - 1 < count ? got - 1 : count;
-  for (int i = 0; i < n; i++)
-    frames[i] = all[i + 1];
-  return n < 0 ? 0 : n;
+  // The walk may or may not list this function (sanitizers wrap backtrace); start at the caller.
+  void *caller = __builtin_return_address(0);
+  int from = 0;
+  while (from < got && all[from] != caller)
+    from++;
+  if (from == got)
+    from = got > 0 ? 1 : 0;
+  int n = got - from < count ? got - from : count;
+  memcpy(frames, all + from, sizeof(void *) * size_t(n > 0 ? n : 0));
+  return n > 0 ? n : 0;
 }
 
 int w32_back_trace_from(uintptr_t ip, void **frames, int count)

@@ -1,4 +1,5 @@
 // Case-insensitive resolution of names written for Windows.
+#include <cerrno>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -63,8 +64,21 @@ std::string w32_resolve_path(const char *name)
   return resolved;
 }
 
-FILE *w32_fopen(const char *name, const char *mode) { return fopen(w32_resolve_path(name).c_str(), mode); }
-int w32_remove(const char *name) { return remove(w32_resolve_path(name).c_str()); }
+FILE *w32_fopen(const char *name, const char *mode)
+{
+  FILE *file = fopen(w32_resolve_path(name).c_str(), mode);
+  struct stat info;
+  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+  {
+    // Windows opens no folder as a file.
+    fclose(file);
+    errno = EACCES;
+    return nullptr;
+  }
+  return file;
+}
+
+int w32_remove(const char *name) { return unlink(w32_resolve_path(name).c_str()); }
 
 int w32_access(const char *name, int mode)
 {

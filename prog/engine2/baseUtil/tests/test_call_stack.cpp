@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -65,3 +66,15 @@ TEST(CallStack, ModuleNamePrefixesTheSymbol)
 }
 
 TEST(CallStack, InitSymbolsSucceeds) { EXPECT_TRUE(init_debug_symbols(false)); }
+
+TEST(ModuleSymbols, FoundByPathAmongLoadedModules)
+{
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+  ASSERT_GT(n, 0);
+  path[n] = '\0';
+  EXPECT_TRUE(load_module_symbols(path, 0, 0));
+  EXPECT_FALSE(load_module_symbols("/no/such/module.so", 0, 0));
+  EXPECT_FALSE(load_module_symbols(nullptr, 0, 0));
+  EXPECT_TRUE(load_module_symbols("/any/module.so", 0x400000, 4096));
+}

@@ -10,11 +10,19 @@ using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-// Death tests here check files the child wrote in the shared working folder.
+// Death tests here check files the child wrote in the working folder; each test has a folder of
+// its own, since ctest runs the tests of this program side by side.
 class FatalReport : public ::testing::Test
 {
 protected:
-  void SetUp() override { unlink("fatalerr"); }
+  void SetUp() override
+  {
+    std::string folder = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    mkdir(folder.c_str(), 0755);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    unlink("fatalerr");
+  }
+  void TearDown() override { ASSERT_EQ(chdir(".."), 0); }
 };
 
 TEST_F(FatalReport, FileHoldsLocationMessageAndCallStack)

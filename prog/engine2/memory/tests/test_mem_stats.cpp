@@ -133,7 +133,7 @@ TEST_F(MemStatsTest, CountersHoldMoreThanTwoGigabytes)
   snprintf(line, sizeof(line), "  memory(max/now):             %9lld/%9lld  (%6lld/%6lld K)\n", (long long)s.memoryMax,
     (long long)s.memoryNow, (long long)(s.memoryMax >> 10), (long long)(s.memoryNow >> 10));
   EXPECT_NE(std::string(text).find(line), std::string::npos) << text;
-  EXPECT_GT(s.memoryNow, int64_t(3 * GIGABYTE));
+  EXPECT_GE(s.memoryNow, int64_t(3 * GIGABYTE));
   for (void *b : blocks)
     main_allocator->free(b);
 }

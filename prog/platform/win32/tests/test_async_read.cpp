@@ -1,5 +1,5 @@
 #include <cstring>
-#include <gtest/gtest.h>
+#include "scratch.h"
 #include <vector>
 #include <win32/w32_file.h>
 #include <win32/w32_sync.h>
@@ -21,11 +21,12 @@ void on_complete(DWORD error, DWORD bytes, OVERLAPPED *overlapped)
   c->bytes = bytes;
 }
 
-class Win32AsyncRead : public ::testing::Test
+class Win32AsyncRead : public ScratchTest
 {
 protected:
   void SetUp() override
   {
+    ScratchTest::SetUp();
     FILE *f = fopen("async.bin", "wb");
     for (int i = 0; i < 1000; i++)
       fputc(i & 0xFF, f);

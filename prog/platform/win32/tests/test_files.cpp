@@ -1,5 +1,4 @@
-#include <filesystem>
-#include <gtest/gtest.h>
+#include "scratch.h"
 #include <map>
 #include <win32/w32_file.h>
 
@@ -7,12 +6,12 @@ namespace fs = std::filesystem;
 
 namespace
 {
-class Win32Files : public ::testing::Test
+class Win32Files : public ScratchTest
 {
 protected:
   void SetUp() override
   {
-    fs::remove_all("w32files");
+    ScratchTest::SetUp();
     fs::create_directories("w32files/config/Sub");
     write("w32files/config/GameParams.blk", "x");
     write("w32files/config/Sub/Deep.TXT", "yy");
@@ -53,8 +52,11 @@ TEST_F(Win32Files, OpenRemoveAndAccessUseTheResolvedName)
   fclose(f);
   EXPECT_EQ(w32_access("W32Files/Config", 0), 0);
   EXPECT_EQ(w32_access("w32files/none", 0), -1);
+  EXPECT_EQ(w32_fopen("w32files/Config", "rb"), nullptr);
   EXPECT_EQ(w32_remove("w32files/README"), 0);
   EXPECT_FALSE(fs::exists("w32files/readme"));
+  EXPECT_EQ(w32_remove("w32files/config/sub"), -1);
+  EXPECT_TRUE(fs::exists("w32files/config/Sub"));
 }
 
 TEST_F(Win32Files, FindMatchesWildcardsWithoutRegardToCase)

@@ -12,7 +12,9 @@
 // after them) are kept as given, so a file about to be created keeps its name.
 std::string w32_resolve_path(const char *name);
 
+// Fails for a folder, as on Windows.
 FILE *w32_fopen(const char *name, const char *mode);
+// Files only; 0 on success.
 int w32_remove(const char *name);
 // 0 when the name exists (mode 0) or is writable (mode 2), -1 otherwise.
 int w32_access(const char *name, int mode);
