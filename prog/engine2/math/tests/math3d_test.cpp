@@ -131,6 +131,7 @@ struct HalfCase
   float value;
   uint16_t half;
 };
+void PrintTo(const HalfCase &c, std::ostream *os) { *os << c.value; }
 
 class FloatToHalf : public testing::TestWithParam<HalfCase>
 {};

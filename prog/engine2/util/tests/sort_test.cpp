@@ -52,6 +52,7 @@ struct SortCase
   const char *name;
   std::vector<int> values;
 };
+void PrintTo(const SortCase &c, std::ostream *os) { *os << c.name; }
 
 class SortElements : public testing::TestWithParam<SortCase>
 {};
