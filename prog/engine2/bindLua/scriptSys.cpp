@@ -6,6 +6,7 @@
 #include "luaErrors.h"
 #include "luaNumbers.h"
 #include "scriptSys_local.h"
+#include <ioSys/mvu_fileIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
 #include <algorithm>
@@ -24,17 +25,16 @@ const char *lua_current_script_folder_text() { return lua_current_script_folder.
 const char *lua_default_script_folder_text() { return lua_default_script_folder.c_str(); }
 
 // The whole file as one chunk named by its path; LUA_ERRFILE (stack untouched) when none opens.
+// Loading raises nothing, so the stream and buffer may live here.
 static int load_script_chunk(lua_State *L, const char *path)
 {
-  FILE *file = file_open(path, FILE_OPEN_READ);
-  if (!file)
+  NamedFileLoadStream stream(path);
+  if (!stream.fileHandle())
     return LUA_ERRFILE;
-  int length = file_length(file);
-  std::vector<char> text(length > 0 ? length + 1 : 1);
-  int got = length > 0 ? file_read(file, text.data(), length) : 0;
-  got = got > 0 ? got : 0;
+  int length = std::max(file_length(stream.fileHandle()), 0);
+  std::vector<char> text(length + 1);
+  int got = std::max(stream.readUpTo(text.data(), length), 0);
   text[got] = 0;
-  file_close(file);
   return luaL_loadbuffer(L, text.data(), got, path);
 }
 
