@@ -22,8 +22,13 @@ class RecordingOwner : public LuaScriptOwner
 {
 public:
   void watchFile(lua_State *, const char *path) override { watched.push_back(path); }
-  void watchFailedFile(lua_State *, const char *path) override { failed.push_back(path); }
+  void watchFailedFile(lua_State *L, const char *path) override
+  {
+    failed.push_back(path);
+    state = L;
+  }
   std::vector<std::string> watched, failed;
+  lua_State *state = nullptr;
 };
 
 class ScriptSys : public ::testing::Test
@@ -170,8 +175,12 @@ TEST_F(ScriptSys, SyntaxErrorEndsTheProgramAfterTellingTheOwner)
 
 TEST_F(ScriptSys, SyntaxErrorInTheStartupScriptEndsTheProgram)
 {
+  RecordingOwner owner;
+  set_current_lua_scene(&owner);
   folder.write("scripts/LuaSys/common.lua", "if then");
   EXPECT_EQ(mvu::fatal_text_of([] { create_lua_state(); }), lua_exception);
+  EXPECT_THAT(owner.failed, ElementsAre("scripts/LuaSys/common.lua"));
+  L = owner.state; // the program would have ended; the test closes the state
 }
 
 struct ErrorCase
