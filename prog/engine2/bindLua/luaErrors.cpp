@@ -28,15 +28,17 @@ PendingFatal pending;
   set_fatal_location("prog/3rdPartyLibs/scripts/lua-5.0.2/src/luaExcept", 32);
   fatal_error("exception: LuaException(L, errcode)");
 }
+} // namespace
 
-// Raises the value on top as an error that no error function sees.
-[[noreturn]] void raise_marked(lua_State *L)
+void raise_lua_error_past_handlers(lua_State *L)
 {
   pending.active = true;
   lua_error(L);
   std::abort();
 }
 
+namespace
+{
 struct OutermostCall
 {
   LuaBody body;
@@ -81,36 +83,30 @@ int xpcall_letting_errors_through(lua_State *L)
   lua_pushcclosure(L, call_error_function, 1);
   lua_insert(L, 1);
   if (lua_pcall(L, 0, LUA_MULTRET, 1) != 0)
-    raise_marked(L);
+    raise_lua_error_past_handlers(L);
   luaL_checkstack(L, 1, "too many results");
   lua_pushboolean(L, 1);
   lua_replace(L, 1);
   return lua_gettop(L);
 }
 
-// The refusals that coroutine.resume returns (not raises), as the library gives them.
-const char *resume_refusal(lua_State *co)
+// Why a coroutine cannot be resumed (answered, not raised, as the library does); null when it can.
+const char *resume_refusal(lua_State *L, lua_State *co)
 {
   lua_Debug ar;
   int status = lua_status(co);
-  if (status == 0 && lua_gettop(co) == 0)
+  if (co != L && status == 0 && lua_gettop(co) == 0)
     return "cannot resume dead coroutine";
-  if (status != LUA_YIELD && (status != 0 || lua_getstack(co, 0, &ar)))
+  if (co == L || (status != LUA_YIELD && (status != 0 || lua_getstack(co, 0, &ar))))
     return "cannot resume non-suspended coroutine";
   return nullptr;
 }
 
-int resume_letting_errors_through(lua_State *L)
+// Resumes with the arguments above `first` and moves the results over; an error inside the
+// coroutine goes on in the resuming thread as it is, past every error function.
+int resume_moving_results(lua_State *L, lua_State *co, int first)
 {
-  lua_State *co = lua_tothread(L, 1);
-  luaL_argcheck(L, co, 1, "coroutine expected");
-  int args = lua_gettop(L) - 1;
-  if (const char *refusal = co == L ? "cannot resume non-suspended coroutine" : resume_refusal(co))
-  {
-    lua_pushboolean(L, 0);
-    lua_pushstring(L, refusal);
-    return 2;
-  }
+  int args = lua_gettop(L) - first + 1;
   if (!lua_checkstack(co, args))
     luaL_error(L, "too many arguments to resume");
   lua_xmove(L, co, args);
@@ -118,14 +114,47 @@ int resume_letting_errors_through(lua_State *L)
   if (status != 0 && status != LUA_YIELD)
   {
     lua_xmove(co, L, 1);
-    raise_marked(L);
+    raise_lua_error_past_handlers(L);
   }
   int results = lua_gettop(co);
   if (!lua_checkstack(L, results + 1))
     luaL_error(L, "too many results to resume");
-  lua_pushboolean(L, 1);
   lua_xmove(co, L, results);
-  return results + 1;
+  return results;
+}
+
+int resume_letting_errors_through(lua_State *L)
+{
+  lua_State *co = lua_tothread(L, 1);
+  luaL_argcheck(L, co, 1, "coroutine expected");
+  if (const char *refusal = resume_refusal(L, co))
+  {
+    lua_pushboolean(L, 0);
+    lua_pushstring(L, refusal);
+    return 2;
+  }
+  lua_pushboolean(L, 1);
+  lua_insert(L, 2);
+  return resume_moving_results(L, co, 3) + 1;
+}
+
+// The function that coroutine.wrap makes: a refusal is an ordinary error of the caller.
+int resume_wrapped(lua_State *L)
+{
+  lua_State *co = lua_tothread(L, lua_upvalueindex(1));
+  if (const char *refusal = resume_refusal(L, co))
+    luaL_error(L, "%s", refusal);
+  return resume_moving_results(L, co, 1);
+}
+
+int wrap_letting_errors_through(lua_State *L)
+{
+  luaL_argcheck(L, lua_isfunction(L, 1) && !lua_iscfunction(L, 1), 1, "Lua function expected");
+  lua_State *co = lua_newthread(L);
+  lua_pushvalue(L, 1);
+  lua_xmove(L, co, 1);
+  lua_pushcclosure(L, resume_wrapped, 1);
+  return 1;
 }
 
 int loadstring_letting_errors_through(lua_State *L)
@@ -134,7 +163,7 @@ int loadstring_letting_errors_through(lua_State *L)
   const char *text = luaL_checklstring(L, 1, &size);
   const char *chunkName = luaL_optstring(L, 2, text);
   if (luaL_loadbuffer(L, text, size, chunkName) != 0)
-    raise_marked(L);
+    raise_lua_error_past_handlers(L);
   return 1;
 }
 
@@ -149,7 +178,7 @@ int loadfile_letting_errors_through(lua_State *L)
     return 2;
   }
   if (status != 0)
-    raise_marked(L);
+    raise_lua_error_past_handlers(L);
   return 1;
 }
 
@@ -160,7 +189,7 @@ int load_letting_errors_through(lua_State *L)
   lua_insert(L, 1);
   lua_call(L, lua_gettop(L) - 1, 2);
   if (lua_isnil(L, -2))
-    raise_marked(L);
+    raise_lua_error_past_handlers(L);
   lua_pop(L, 1);
   return 1;
 }
@@ -186,7 +215,7 @@ void raise_lua_fatal(lua_State *L, const char *file, int line, const char *text)
   pending.line = line;
   pending.text = text;
   lua_pushstring(L, text);
-  raise_marked(L);
+  raise_lua_error_past_handlers(L);
 }
 
 int lua_panic_handler(lua_State *) { end_with_fatal(); }
@@ -203,5 +232,7 @@ void keep_lua_errors_fatal(lua_State *L)
   lua_getglobal(L, "coroutine");
   lua_pushcfunction(L, resume_letting_errors_through);
   lua_setfield(L, -2, "resume");
+  lua_pushcfunction(L, wrap_letting_errors_through);
+  lua_setfield(L, -2, "wrap");
   lua_pop(L, 1);
 }

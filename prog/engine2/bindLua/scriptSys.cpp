@@ -57,13 +57,15 @@ static void run_file_unprotected(lua_State *L, void *arg)
     status = load_script_chunk(L, lua_tostring(L, pathSlot));
   }
   const char *path = lua_tostring(L, pathSlot);
+  if (status == LUA_ERRFILE)
+    luaL_error(L, "LUA load file: cannot open %s\n", path);
   if (status != 0)
   {
-    if (status == LUA_ERRFILE)
-      lua_pushfstring(L, "cannot open %s", path);
-    else if (current_lua_scene)
+    // The library's own load failure: no error function sees it.
+    if (current_lua_scene)
       current_lua_scene->watchFailedFile(L, path);
-    luaL_error(L, "LUA load file: %s\n", lua_tostring(L, -1));
+    lua_pushfstring(L, "LUA load file: %s\n", lua_tostring(L, -1));
+    raise_lua_error_past_handlers(L);
   }
   if (current_lua_scene)
     current_lua_scene->watchFile(L, path);

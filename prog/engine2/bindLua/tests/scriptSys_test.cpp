@@ -222,6 +222,7 @@ const ErrorCase script_errors[] = {
   {"InCoroutineResume", "local co = coroutine.create(function() coroutine.yield(1) error('late') end) coroutine.resume(co) "
                         "pcall(coroutine.resume, co)", "late"},
   {"InCoroutineWrap", "pcall(coroutine.wrap(function() error('wrapped') end))", "wrapped"},
+  {"WrappedCoroutineCalledWhenDead", "local f = coroutine.wrap(function() end) f() pcall(f)", "cannot resume dead coroutine"},
   {"InNestedCoroutines", "coroutine.resume(coroutine.create(function() coroutine.resume(coroutine.create(function() error('x') end)) end))", "x"},
   {"SyntaxInLoadstring", "pcall(loadstring, 'x = = 1')", "near '='"},
   {"SyntaxInLoad", "local done = false pcall(load, function() if done then return nil end done = true return 'if' end)", "<eof>"},
@@ -248,6 +249,9 @@ TEST_F(ScriptSys, ErrorsPassingOuterHandlersOnTheirWayOutRunNoHandler)
   EXPECT_EQ(fatal_of_file("b.lua", std::string("xpcall(function() coroutine.resume(coroutine.create(function() error('x') end)) end, ") + handler + ")"),
     lua_exception);
   EXPECT_EQ(fatal_of_file("c.lua", std::string("xpcall(function() loadstring('x = = 1') end, ") + handler + ")"), lua_exception);
+  EXPECT_EQ(fatal_of_file("d.lua", std::string("xpcall(coroutine.wrap(function() error('x') end), ") + handler + ")"), lua_exception);
+  folder.write("bad.lua", "x = = 1");
+  EXPECT_EQ(fatal_of_file("e.lua", std::string("xpcall(function() morvu.include('bad.lua') end, ") + handler + ")"), lua_exception);
   EXPECT_THAT(fake_neighbours.calls, ElementsAre());
 }
 
@@ -263,8 +267,9 @@ TEST_F(ScriptSys, ProtectedCallsThatSucceedAnswerAsUsual)
     show(coroutine.resume(co, 10))
     show(coroutine.resume(co))
     show(coroutine.status(co))
-    local gen = coroutine.wrap(function() coroutine.yield(1) coroutine.yield(2) end)
-    show(gen(), gen())
+    local gen = coroutine.wrap(function(a) local b = coroutine.yield(a, 1) coroutine.yield(b) end)
+    show(gen('first'))
+    show(gen('second'))
     show(loadstring('return 5')())
     show(loadfile('no such file') == nil)
     coroutine.wrap(function() show(coroutine.resume(coroutine.running())) end)()
@@ -272,7 +277,7 @@ TEST_F(ScriptSys, ProtectedCallsThatSucceedAnswerAsUsual)
   EXPECT_TRUE(lua_run_file(L, "main.lua"));
   EXPECT_THAT(fake_neighbours.calls,
     ElementsAre("puts:true 3 sum@", "puts:true x y@", "puts:true 2@", "puts:true 20@", "puts:false cannot resume dead coroutine@",
-      "puts:dead@", "puts:1 2@", "puts:5@", "puts:true@", "puts:false cannot resume non-suspended coroutine@"));
+      "puts:dead@", "puts:first 1@", "puts:second@", "puts:5@", "puts:true@", "puts:false cannot resume non-suspended coroutine@"));
 }
 
 TEST_F(ScriptSys, RegistrationHelpers)
@@ -316,6 +321,22 @@ TEST_F(ScriptSysDeathTest, ScriptErrorEndsTheProcessWithExitCodeOne)
   folder.write("main.lua", "pcall(error, 'x')");
   EXPECT_EXIT(lua_run_file(L, "main.lua"), ::testing::ExitedWithCode(1), "");
   EXPECT_THAT(folder.read("fatalerr"), HasSubstr(lua_exception));
+}
+
+TEST_F(ScriptSysDeathTest, SyntaxErrorEndsTheProcessWithExitCodeOne)
+{
+  start();
+  folder.write("main.lua", "x = = 1");
+  EXPECT_EXIT(lua_run_file(L, "main.lua"), ::testing::ExitedWithCode(1), "");
+  EXPECT_THAT(folder.read("fatalerr"), HasSubstr(lua_exception));
+}
+
+TEST_F(ScriptSysDeathTest, FatalFunctionEndsTheProcessWithItsText)
+{
+  start();
+  folder.write("main.lua", "pcall(morvu.__FATAL, 'stopped by the script')");
+  EXPECT_EXIT(lua_run_file(L, "main.lua"), ::testing::ExitedWithCode(1), "");
+  EXPECT_THAT(folder.read("fatalerr"), HasSubstr("prog/engine2/bindLua/ScriptSys,186:\n    stopped by the script"));
 }
 
 // A native owner calling a script function without any protection reaches the panic function.
