@@ -76,8 +76,11 @@ int call_error_function(lua_State *L)
   return 1;
 }
 
+// No error is on its way out when a script starts an xpcall: any mark left is stale (an error
+// caught by a protected call of native code) and is dropped.
 int xpcall_letting_errors_through(lua_State *L)
 {
+  pending = PendingFatal();
   luaL_checkany(L, 2);
   lua_settop(L, 2);
   lua_pushcclosure(L, call_error_function, 1);

@@ -103,12 +103,10 @@ TEST_F(EngineFunctions, RandomOverAWideRangeStaysBelowTheLowerBoundPlus32768)
   for (uint32_t start : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu})
   {
     engine_random_state = start;
-    for (int i = 0; i < 200; i++)
-    {
-      float v = std::stof(run_snippet(L, "return game.random(100000)"));
-      ASSERT_GE(v, 1);
-      ASSERT_LE(v, 32768);
-    }
+    EXPECT_EQ(run_snippet(L, "local lo, hi = math.huge, -math.huge"
+                             " for i = 1, 1000 do local v = game.random(100000) lo = math.min(lo, v) hi = math.max(hi, v) end"
+                             " return lo >= 1, hi <= 32768"),
+      "true true");
   }
 }
 

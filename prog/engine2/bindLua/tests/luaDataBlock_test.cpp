@@ -25,6 +25,7 @@ protected:
   // Fills the block from the table the snippet returns.
   bool fill_from(DataBlock &block, const char *code)
   {
+    add_to_fuzz_corpus(std::string("return roundTrip((function() ") + code + " end)())");
     EXPECT_EQ(luaL_dostring(L, code), 0) << code;
     lua_pushstring(L, "above");
     bool used = create_datablock_from_lua_table(block, L, -2);

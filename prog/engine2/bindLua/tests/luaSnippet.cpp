@@ -1,5 +1,8 @@
 #include "luaSnippet.h"
 #include <bindLua/mvu_luaColorVector3.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 
 lua_State *new_state_with_classes()
 {
@@ -10,8 +13,22 @@ lua_State *new_state_with_classes()
   return L;
 }
 
+void add_to_fuzz_corpus(const std::string &code)
+{
+  static int count = 0;
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "snippet";
+  for (char &c : name)
+    if (c == '/')
+      c = '_';
+  std::filesystem::path corpus = MVU_FUZZ_CORPUS "/fuzz_luaBindings";
+  std::filesystem::create_directories(corpus);
+  std::ofstream(corpus / (name + "_" + std::to_string(count++)), std::ios::binary) << code;
+}
+
 std::string run_snippet(lua_State *L, const std::string &code)
 {
+  add_to_fuzz_corpus(code);
   int base = lua_gettop(L);
   if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0))
   {

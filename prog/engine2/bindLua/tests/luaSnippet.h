@@ -8,4 +8,8 @@
 lua_State *new_state_with_classes();
 
 // The snippet's results, each through tostring, joined by " "; or "error: " and the message.
+// Every snippet also joins the starting corpus of the bindings' fuzz target.
 std::string run_snippet(lua_State *L, const std::string &code);
+
+// Writes a script into the starting corpus of fuzz_luaBindings, named after the running test.
+void add_to_fuzz_corpus(const std::string &code);
