@@ -32,9 +32,8 @@ lua_State *create_lua_state();
 // its folder is the current script folder. False only for a null state; the stack is left empty.
 bool lua_run_file(lua_State *L, const char *path);
 
-// The folder of the script file running now ("" outside every run), and the default folder.
+// The folder of the script file running now ("" outside every run).
 const char *lua_current_script_folder_text();
-const char *lua_default_script_folder_text();
 
 void lua_register_function(lua_State *L, const char *name, lua_CFunction f);
 // Without replace, a non-nil global of that name stays.
