@@ -18,7 +18,7 @@ FatalDisplayHook display_hook = nullptr;
 FatalContextHook context_hook = nullptr;
 
 // A fatal error raised while a report is being made must neither overwrite the first report nor
-// recurse; another thread's report waits for the first one to end the process.
+// recurse; a report on another thread waits for the first one.
 std::atomic<bool> reporting{false};
 thread_local bool reporting_here = false;
 int first_exit_code = 0;
@@ -78,9 +78,9 @@ void compose(const char *format, va_list args)
 {
   if (reporting_here)
     nested_fatal(format, args);
-  if (reporting.exchange(true))
-    for (;;)
-      pause();
+  // Another thread's report ends the process; only a thrown one (in tests) lets this one go on.
+  while (reporting.exchange(true))
+    usleep(1000);
   ReportScope scope(exit_code);
   compose(format, args);
   if (handler)

@@ -104,18 +104,25 @@ private:
   }
 };
 
-constinit HeapAllocator main_heap, global_heap, data_heap, string_heap, aux_heap, stream_heap, plugin_heap;
+// Never destroyed: static destructors of other files still free through the allocators at exit.
+union LastingAllocator
+{
+  HeapAllocator object;
+  constexpr LastingAllocator() : object() {}
+  ~LastingAllocator() {}
+};
+constinit LastingAllocator main_heap, global_heap, data_heap, string_heap, aux_heap, stream_heap, plugin_heap;
 } // namespace
 
 // Bound at load time, so the allocators exist before any static constructor runs.
-IAllocator *main_allocator = &main_heap;
-IAllocator *default_allocator = &main_heap;
-IAllocator *global_allocator = &global_heap;
-IAllocator *data_allocator = &data_heap;
-IAllocator *string_allocator = &string_heap;
-IAllocator *aux_allocator = &aux_heap;
-IAllocator *stream_allocator = &stream_heap;
-IAllocator *plugin_allocator = &plugin_heap;
+IAllocator *main_allocator = &main_heap.object;
+IAllocator *default_allocator = &main_heap.object;
+IAllocator *global_allocator = &global_heap.object;
+IAllocator *data_allocator = &data_heap.object;
+IAllocator *string_allocator = &string_heap.object;
+IAllocator *aux_allocator = &aux_heap.object;
+IAllocator *stream_allocator = &stream_heap.object;
+IAllocator *plugin_allocator = &plugin_heap.object;
 
 void init_standard_allocators() {}
 

@@ -18,6 +18,14 @@ void *operator new(size_t size, std::align_val_t alignment)
   return default_allocator->allocAligned(size, size_t(alignment), &block);
 }
 void *operator new[](size_t size, std::align_val_t alignment) { return operator new(size, alignment); }
+void *operator new(size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+{
+  return operator new(size, alignment);
+}
+void *operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t &) noexcept
+{
+  return operator new(size, alignment);
+}
 
 void operator delete(void *block) noexcept { free_anywhere(block); }
 void operator delete[](void *block) noexcept { free_anywhere(block); }
@@ -29,3 +37,5 @@ void operator delete(void *block, std::align_val_t) noexcept { free_anywhere(blo
 void operator delete[](void *block, std::align_val_t) noexcept { free_anywhere(block); }
 void operator delete(void *block, size_t, std::align_val_t) noexcept { free_anywhere(block); }
 void operator delete[](void *block, size_t, std::align_val_t) noexcept { free_anywhere(block); }
+void operator delete(void *block, std::align_val_t, const std::nothrow_t &) noexcept { free_anywhere(block); }
+void operator delete[](void *block, std::align_val_t, const std::nothrow_t &) noexcept { free_anywhere(block); }

@@ -23,10 +23,21 @@ size_t chunk_for(size_t n)
 size_t round_step(size_t n) { return (n + MoreCore::STEP - 1) & ~(MoreCore::STEP - 1); }
 } // namespace
 
-#define CHUNK_SIZE(c) ((c)->head & ~FLAGS)
-#define CHUNK_AT(p, offset) reinterpret_cast<Chunk *>(reinterpret_cast<char *>(p) + (offset))
-#define CHUNK_MEM(c) (reinterpret_cast<char *>(c) + HEADER)
-#define MEM_CHUNK(m) reinterpret_cast<Chunk *>(static_cast<char *>(m) - HEADER)
+struct PoolHeap::Chunk
+{
+  size_t prevFoot; // size of the previous chunk while that one is free
+  size_t head; // size | flags
+  Chunk *fd;
+  Chunk *bk;
+
+  size_t size() const { return head & ~FLAGS; }
+  Chunk *at(intptr_t offset) { return reinterpret_cast<Chunk *>(reinterpret_cast<char *>(this) + offset); }
+  char *memory() { return reinterpret_cast<char *>(this) + HEADER; }
+  static Chunk *of(const void *block)
+  {
+    return reinterpret_cast<Chunk *>(const_cast<char *>(static_cast<const char *>(block)) - HEADER);
+  }
+};
 
 int PoolHeap::binIndex(size_t size)
 {
@@ -40,7 +51,7 @@ int PoolHeap::binIndex(size_t size)
 void PoolHeap::link(Chunk *c, size_t size)
 {
   c->head = size | PINUSE;
-  Chunk *next = CHUNK_AT(c, size);
+  Chunk *next = c->at(size);
   next->prevFoot = size;
   next->head &= ~PINUSE;
   int i = binIndex(size);
@@ -54,7 +65,7 @@ void PoolHeap::link(Chunk *c, size_t size)
 
 void PoolHeap::unlink(Chunk *c)
 {
-  int i = binIndex(CHUNK_SIZE(c));
+  int i = binIndex(c->size());
   if (c->bk)
     c->bk->fd = c->fd;
   else
@@ -80,16 +91,16 @@ int PoolHeap::nextBin(int from) const
 
 PoolHeap::Chunk *PoolHeap::splitUsed(Chunk *c, size_t size)
 {
-  size_t have = CHUNK_SIZE(c);
+  size_t have = c->size();
   if (have - size >= MIN_CHUNK)
   {
     c->head = size | PINUSE | CINUSE;
-    link(CHUNK_AT(c, size), have - size);
+    link(c->at(size), have - size);
   }
   else
   {
     c->head = have | PINUSE | CINUSE;
-    CHUNK_AT(c, have)->head |= PINUSE;
+    c->at(have)->head |= PINUSE;
   }
   return c;
 }
@@ -98,7 +109,7 @@ PoolHeap::Chunk *PoolHeap::takeFree(size_t size)
 {
   int i = binIndex(size);
   for (Chunk *c = bins[i]; c; c = c->fd)
-    if (CHUNK_SIZE(c) >= size)
+    if (c->size() >= size)
     {
       unlink(c);
       return splitUsed(c, size);
@@ -111,7 +122,7 @@ PoolHeap::Chunk *PoolHeap::takeFree(size_t size)
   return splitUsed(c, size);
 }
 
-void PoolHeap::writeFence() { CHUNK_AT(segmentEnd, -intptr_t(FENCE))->head = CINUSE; }
+void PoolHeap::writeFence() { reinterpret_cast<Chunk *>(segmentEnd - FENCE)->head = CINUSE; }
 
 void PoolHeap::growTop(size_t need)
 {
@@ -142,7 +153,7 @@ PoolHeap::Chunk *PoolHeap::takeTop(size_t size)
     growTop(size + MIN_CHUNK);
   Chunk *c = top;
   c->head = size | PINUSE | CINUSE;
-  top = CHUNK_AT(c, size);
+  top = c->at(size);
   topBytes -= size;
   top->head = topBytes | PINUSE;
   return c;
@@ -168,23 +179,23 @@ void *PoolHeap::alloc(size_t size)
   Chunk *c = takeFree(need);
   if (!c)
     c = takeTop(need);
-  return CHUNK_MEM(c);
+  return c->memory();
 }
 
 void PoolHeap::free(void *block)
 {
   if (!block)
     return;
-  Chunk *c = MEM_CHUNK(block);
-  size_t size = CHUNK_SIZE(c);
+  Chunk *c = Chunk::of(block);
+  size_t size = c->size();
   if (!(c->head & PINUSE))
   {
     size_t before = c->prevFoot;
-    c = CHUNK_AT(c, -intptr_t(before));
+    c = c->at(-intptr_t(before));
     unlink(c);
     size += before;
   }
-  Chunk *next = CHUNK_AT(c, size);
+  Chunk *next = c->at(size);
   if (next == top)
   {
     top = c;
@@ -195,7 +206,7 @@ void PoolHeap::free(void *block)
   }
   if (!(next->head & CINUSE))
   {
-    size += CHUNK_SIZE(next);
+    size += next->size();
     unlink(next);
   }
   link(c, size);
@@ -203,19 +214,19 @@ void PoolHeap::free(void *block)
 
 void PoolHeap::shrinkChunk(Chunk *c, size_t size)
 {
-  size_t have = CHUNK_SIZE(c);
+  size_t have = c->size();
   if (have - size < MIN_CHUNK)
     return;
   c->head = size | (c->head & PINUSE) | CINUSE;
-  Chunk *rest = CHUNK_AT(c, size);
+  Chunk *rest = c->at(size);
   rest->head = (have - size) | PINUSE | CINUSE;
-  free(CHUNK_MEM(rest));
+  free(rest->memory());
 }
 
 void PoolHeap::shrink(void *block, size_t size)
 {
   if (block)
-    shrinkChunk(MEM_CHUNK(block), chunk_for(size));
+    shrinkChunk(Chunk::of(block), chunk_for(size));
 }
 
 void *PoolHeap::realloc(void *block, size_t size)
@@ -224,30 +235,30 @@ void *PoolHeap::realloc(void *block, size_t size)
     return alloc(size);
   if (size > MAX_REQUEST)
     return nullptr;
-  Chunk *c = MEM_CHUNK(block);
-  size_t have = CHUNK_SIZE(c);
+  Chunk *c = Chunk::of(block);
+  size_t have = c->size();
   size_t need = chunk_for(size);
   if (need <= have)
   {
     shrinkChunk(c, need);
     return block;
   }
-  Chunk *next = CHUNK_AT(c, have);
+  Chunk *next = c->at(have);
   if (next == top && have + topBytes >= need + MIN_CHUNK)
   {
     size_t total = have + topBytes;
     c->head = need | (c->head & PINUSE) | CINUSE;
-    top = CHUNK_AT(c, need);
+    top = c->at(need);
     topBytes = total - need;
     top->head = topBytes | PINUSE;
     return block;
   }
-  if (next != top && !(next->head & CINUSE) && have + CHUNK_SIZE(next) >= need)
+  if (next != top && !(next->head & CINUSE) && have + next->size() >= need)
   {
-    size_t total = have + CHUNK_SIZE(next);
+    size_t total = have + next->size();
     unlink(next);
     c->head = total | (c->head & PINUSE) | CINUSE;
-    CHUNK_AT(c, total)->head |= PINUSE;
+    c->at(total)->head |= PINUSE;
     shrinkChunk(c, need);
     return block;
   }
@@ -271,28 +282,27 @@ void *PoolHeap::allocAligned(size_t size, size_t alignment)
     return nullptr;
   size_t need = chunk_for(size);
   char *m = static_cast<char *>(alloc(need + alignment + MIN_CHUNK));
-  Chunk *c = MEM_CHUNK(m);
+  Chunk *c = Chunk::of(m);
   uintptr_t misalign = reinterpret_cast<uintptr_t>(m) & (alignment - 1);
   if (misalign)
   {
     size_t lead = alignment - misalign;
     if (lead < MIN_CHUNK)
       lead += alignment;
-    size_t total = CHUNK_SIZE(c);
-    Chunk *aligned = CHUNK_AT(c, lead);
+    size_t total = c->size();
+    Chunk *aligned = c->at(lead);
     aligned->head = (total - lead) | PINUSE | CINUSE;
     c->head = lead | (c->head & PINUSE) | CINUSE;
-    free(CHUNK_MEM(c));
+    free(c->memory());
     c = aligned;
   }
   shrinkChunk(c, need);
-  return CHUNK_MEM(c);
+  return c->memory();
 }
 
 size_t PoolHeap::usableSize(const void *block)
 {
   if (!block)
     return 0;
-  const Chunk *c = reinterpret_cast<const Chunk *>(static_cast<const char *>(block) - HEADER);
-  return CHUNK_SIZE(c) - OVERHEAD;
+  return Chunk::of(block)->size() - OVERHEAD;
 }

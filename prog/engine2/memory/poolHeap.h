@@ -17,14 +17,9 @@ public:
 
   size_t topSize() const { return topBytes; }
 
+  struct Chunk; // known to the heap's own file only
+
 private:
-  struct Chunk
-  {
-    size_t prevFoot; // size of the previous chunk while that one is free
-    size_t head; // size | flags
-    Chunk *fd;
-    Chunk *bk;
-  };
   static constexpr int SMALL_BINS = 64;
   static constexpr int BINS = SMALL_BINS + 38 * 4;
 

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <thread>
+#include <pthread.h>
 #include <unistd.h>
 #include <win32/w32_file.h>
 
@@ -18,14 +18,15 @@ struct File : w32::Object
   ~File() override { close(fd); }
 };
 
-struct ReadRequest
+struct ReadRequest : w32::SystemHeap
 {
+  ReadRequest *next;
   File *file; // holds a reference until the read is done
   void *buffer;
   DWORD bytes;
   OVERLAPPED *overlapped;
   LPOVERLAPPED_COMPLETION_ROUTINE routine;
-  std::shared_ptr<w32::ApcQueue> issuer;
+  w32::ApcQueue *issuer; // holds a reference until the completion is queued
 };
 
 DWORD error_of(int code)
@@ -39,14 +40,14 @@ DWORD error_of(int code)
   }
 }
 
-void perform(const ReadRequest &request)
+void perform(ReadRequest *request)
 {
-  OVERLAPPED *overlapped = request.overlapped;
+  OVERLAPPED *overlapped = request->overlapped;
   off_t offset = off_t(overlapped->Offset) | (off_t(overlapped->OffsetHigh) << 32);
   DWORD done = 0, error = ERROR_SUCCESS;
-  while (done < request.bytes)
+  while (done < request->bytes)
   {
-    ssize_t got = pread(request.file->fd, static_cast<char *>(request.buffer) + done, request.bytes - done, offset + done);
+    ssize_t got = pread(request->file->fd, static_cast<char *>(request->buffer) + done, request->bytes - done, offset + done);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)
@@ -58,54 +59,67 @@ void perform(const ReadRequest &request)
       break;
     done += DWORD(got);
   }
-  if (error == ERROR_SUCCESS && done == 0 && request.bytes > 0)
+  if (error == ERROR_SUCCESS && done == 0 && request->bytes > 0)
     error = ERROR_HANDLE_EOF;
+  w32::Completion *completion = new w32::Completion;
+  completion->routine = request->routine;
+  completion->error = error;
+  completion->bytes = done;
+  completion->overlapped = overlapped;
   // The status and the queued routine appear together: whoever sees the read finished finds its
   // completion waiting.
-  LPOVERLAPPED_COMPLETION_ROUTINE routine = request.routine;
   {
     std::lock_guard<std::mutex> guard(w32::wait_lock());
     overlapped->Internal = error;
     overlapped->InternalHigh = done;
-    request.issuer->pending.push_back([routine, error, done, overlapped]() { routine(error, done, overlapped); });
+    request->issuer->push(completion);
   }
   w32::wait_cv().notify_all();
-  w32::release(request.file);
+  w32::release(request->issuer);
+  w32::release(request->file);
+  delete request;
 }
 
-struct Worker
+// One thread performs the reads in the order issued. It lives for the whole process.
+struct Worker : w32::SystemHeap
 {
   std::mutex lock;
   std::condition_variable wake;
-  std::deque<ReadRequest> queue;
+  ReadRequest *first = nullptr, *last = nullptr;
 
   Worker()
   {
-    std::thread([this]() { run(); }).detach();
+    pthread_t thread;
+    pthread_create(&thread, nullptr, run, this);
+    pthread_detach(thread);
   }
-  void add(const ReadRequest &request)
+  void add(ReadRequest *request)
   {
+    request->next = nullptr;
     {
       std::lock_guard<std::mutex> guard(lock);
-      queue.push_back(request);
+      (last ? last->next : first) = request;
+      last = request;
     }
     wake.notify_one();
   }
-  [[noreturn]] void run()
+  static void *run(void *self)
   {
+    Worker *worker = static_cast<Worker *>(self);
     for (;;)
     {
-      std::unique_lock<std::mutex> guard(lock);
-      wake.wait(guard, [this]() { return !queue.empty(); });
-      ReadRequest request = queue.front();
-      queue.pop_front();
+      std::unique_lock<std::mutex> guard(worker->lock);
+      worker->wake.wait(guard, [worker]() { return worker->first != nullptr; });
+      ReadRequest *request = worker->first;
+      worker->first = request->next;
+      if (!worker->first)
+        worker->last = nullptr;
       guard.unlock();
       perform(request);
     }
   }
 };
 
-// Lives for the whole process: its thread never ends.
 Worker &worker()
 {
   static Worker *instance = new Worker;
@@ -167,7 +181,8 @@ BOOL ReadFileEx(HANDLE handle, void *buffer, DWORD bytes, OVERLAPPED *overlapped
     overlapped->Internal = STATUS_PENDING;
     overlapped->InternalHigh = 0;
   }
-  worker().add({file, buffer, bytes, overlapped, routine, w32::current_apc_queue()});
+  ReadRequest *request = new ReadRequest{{}, nullptr, file, buffer, bytes, overlapped, routine, w32::current_apc_queue()};
+  worker().add(request);
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }

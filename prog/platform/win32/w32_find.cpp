@@ -50,7 +50,8 @@ bool take_next(Search &search, w32_finddata_t *data)
       data->attrib |= W32_A_SUBDIR;
     if (entry->d_name[0] == '.' && strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
       data->attrib |= W32_A_HIDDEN;
-    if (access(full.c_str(), W_OK) != 0)
+    // As on Windows, a folder carries no read-only mark (callers test folders for exactly 0x10).
+    if (!S_ISDIR(info.st_mode) && access(full.c_str(), W_OK) != 0)
       data->attrib |= W32_A_RDONLY;
     data->size = S_ISDIR(info.st_mode) ? 0 : uint32_t(info.st_size);
     data->time_create = data->time_write = info.st_mtime;

@@ -5,16 +5,20 @@ namespace w32
 {
 namespace
 {
-std::mutex &table_lock()
+// Objects of the layer that are never destroyed (detached threads may still use them at exit) and
+// take no memory from the engine's heap.
+template <class T, int Tag>
+T &immortal()
 {
-  static std::mutex lock;
-  return lock;
+  alignas(T) static unsigned char storage[sizeof(T)];
+  static T *object = new (storage) T;
+  return *object;
 }
-std::unordered_set<Object *> &live_objects()
-{
-  static std::unordered_set<Object *> live;
-  return live;
-}
+
+std::mutex &table_lock() { return immortal<std::mutex, 0>(); }
+
+typedef std::unordered_set<Object *, std::hash<Object *>, std::equal_to<Object *>, SystemAllocator<Object *>> ObjectSet;
+ObjectSet &live_objects() { return immortal<ObjectSet, 0>(); }
 } // namespace
 
 HANDLE make_handle(Object *object)
@@ -40,17 +44,8 @@ void release(Object *object)
     delete object;
 }
 
-std::mutex &wait_lock()
-{
-  static std::mutex lock;
-  return lock;
-}
-
-std::condition_variable &wait_cv()
-{
-  static std::condition_variable cv;
-  return cv;
-}
+std::mutex &wait_lock() { return immortal<std::mutex, 1>(); }
+std::condition_variable &wait_cv() { return immortal<std::condition_variable, 0>(); }
 } // namespace w32
 
 namespace

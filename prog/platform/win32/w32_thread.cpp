@@ -2,7 +2,6 @@
 #include "w32_objects.h"
 #include <sched.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 #include <win32/w32_sync.h>
 
@@ -10,6 +9,8 @@ namespace
 {
 struct Thread : w32::Object
 {
+  LPTHREAD_START_ROUTINE start;
+  void *parameter;
   bool finished = false;
   DWORD exitCode = 0;
   bool signaled() const override { return finished; }
@@ -17,23 +18,45 @@ struct Thread : w32::Object
 
 // The pseudo handle of the current thread, as on Windows.
 const HANDLE current_thread_handle = (HANDLE)(intptr_t)-2;
+
+void *thread_main(void *p)
+{
+  Thread *thread = static_cast<Thread *>(p);
+  DWORD code = thread->start(thread->parameter);
+  {
+    std::lock_guard<std::mutex> guard(w32::wait_lock());
+    thread->exitCode = code;
+    thread->finished = true;
+  }
+  w32::wait_cv().notify_all();
+  w32::release(thread); // the running thread's own reference
+  return nullptr;
+}
 } // namespace
 
-HANDLE CreateThread(SECURITY_ATTRIBUTES *, size_t, LPTHREAD_START_ROUTINE start, void *parameter, DWORD, DWORD *thread_id)
+HANDLE CreateThread(SECURITY_ATTRIBUTES *, size_t stack_size, LPTHREAD_START_ROUTINE start, void *parameter, DWORD,
+  DWORD *thread_id)
 {
   Thread *thread = new Thread;
-  thread->refs++; // the running thread's own reference
+  thread->start = start;
+  thread->parameter = parameter;
+  thread->refs++;
   HANDLE handle = w32::make_handle(thread);
-  std::thread([thread, start, parameter]() {
-    DWORD code = start(parameter);
-    {
-      std::lock_guard<std::mutex> guard(w32::wait_lock());
-      thread->exitCode = code;
-      thread->finished = true;
-    }
-    w32::wait_cv().notify_all();
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  if (stack_size)
+    pthread_attr_setstacksize(&attributes, stack_size < 65536 ? 65536 : stack_size);
+  pthread_t id;
+  int failed = pthread_create(&id, &attributes, thread_main, thread);
+  pthread_attr_destroy(&attributes);
+  if (failed)
+  {
     w32::release(thread);
-  }).detach();
+    CloseHandle(handle);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  pthread_detach(id);
   if (thread_id)
     *thread_id = 0;
   return handle;

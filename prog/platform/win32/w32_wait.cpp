@@ -6,36 +6,67 @@
 
 namespace w32
 {
-std::shared_ptr<ApcQueue> current_apc_queue()
+void ApcQueue::push(Completion *c)
 {
-  thread_local std::shared_ptr<ApcQueue> queue = std::make_shared<ApcQueue>();
-  return queue;
+  c->next = nullptr;
+  (last ? last->next : first) = c;
+  last = c;
+}
+
+void release(ApcQueue *queue)
+{
+  if (--queue->refs == 0)
+  {
+    for (Completion *c = queue->first; c;)
+    {
+      Completion *next = c->next;
+      delete c;
+      c = next;
+    }
+    delete queue;
+  }
 }
 
 namespace
 {
+// The calling thread's queue, dropped when the thread ends.
+struct ThreadQueue
+{
+  ApcQueue *queue = new ApcQueue;
+  ~ThreadQueue() { release(queue); }
+};
+thread_local ThreadQueue thread_queue;
+
 // Runs every routine queued for this thread, outside the lock (a routine may issue new reads).
 void run_pending(std::unique_lock<std::mutex> &lock, ApcQueue &queue)
 {
-  while (!queue.pending.empty())
+  while (Completion *c = queue.first)
   {
-    std::function<void()> routine = std::move(queue.pending.front());
-    queue.pending.pop_front();
+    queue.first = c->next;
+    if (!queue.first)
+      queue.last = nullptr;
     lock.unlock();
-    routine();
+    c->routine(c->error, c->bytes, c->overlapped);
+    delete c;
     lock.lock();
   }
 }
 } // namespace
 
+ApcQueue *current_apc_queue()
+{
+  thread_queue.queue->refs++;
+  return thread_queue.queue;
+}
+
 DWORD wait(Object *object, DWORD milliseconds, bool alertable)
 {
-  std::shared_ptr<ApcQueue> queue = alertable ? current_apc_queue() : nullptr;
+  ApcQueue *queue = alertable ? thread_queue.queue : nullptr;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   std::unique_lock<std::mutex> lock(wait_lock());
   for (;;)
   {
-    if (queue && !queue->pending.empty())
+    if (queue && queue->first)
     {
       run_pending(lock, *queue);
       return WAIT_IO_COMPLETION;

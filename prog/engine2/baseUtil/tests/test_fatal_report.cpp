@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <thread>
 
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
@@ -180,4 +181,28 @@ TEST(FatalThrow, LongMessageIsCutToTheBuffer)
   });
   EXPECT_EQ(text.size(), 4095u);
   EXPECT_THAT(text, StartsWith("l.cpp,1:\n    xxx"));
+}
+
+TEST(FatalThrow, ReportsOnTwoThreadsDoNotMix)
+{
+  mvu::FatalThrowScope scope;
+  std::string texts[2];
+  auto raise = [&](int i) {
+    for (int n = 0; n < 200; n++)
+      try
+      {
+        fatal_error("thread %d report %d", i, n);
+      }
+      catch (const mvu::FatalError &e)
+      {
+        std::string text = e.what();
+        if (text.find("thread " + std::to_string(i) + " report " + std::to_string(n)) == std::string::npos)
+          texts[i] = text;
+      }
+  };
+  std::thread a(raise, 0), b(raise, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(texts[0], "");
+  EXPECT_EQ(texts[1], "");
 }

@@ -71,6 +71,30 @@ TEST(DynArray, InsertWithoutSourceLeavesRoomForTheCaller)
   EXPECT_EQ(tab[4], 2);
 }
 
+TEST(DynArray, TabIsATypedViewOfTheRecord)
+{
+  struct Pair
+  {
+    int a;
+    float b;
+  };
+  Tab<Pair, 20> tab;
+  EXPECT_EQ(tab.allocator, main_allocator);
+  for (int i = 0; i < 5; i++)
+    EXPECT_EQ(tab.append({i, i * 0.5f}), i);
+  tab.erase(1, 2);
+  int sum = 0;
+  for (const Pair &p : tab)
+    sum += p.a;
+  EXPECT_EQ(sum, 0 + 3 + 4);
+  EXPECT_EQ(tab.size(), 3);
+  EXPECT_FLOAT_EQ(tab[2].b, 2.0f);
+  EXPECT_GE(tab.capacity, 20);
+  tab.clear();
+  EXPECT_EQ(tab.count, 0);
+  EXPECT_NE(tab.data, nullptr); // storage kept for the next fill
+}
+
 TEST(DynArray, GrowsInStepsOfItsContainer)
 {
   TestAllocator allocator;

@@ -92,6 +92,27 @@ TEST(DynString, AppendAndInsertFormatted)
   EXPECT_STREQ(empty.str(), "005");
 }
 
+namespace
+{
+int insert_printf(DynString &s, int position, const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  int n = s.insertVPrintf(position, 4, format, args);
+  va_end(args);
+  return n;
+}
+} // namespace
+
+TEST(DynString, InsertFormattedAtAPosition)
+{
+  DynString s("a.blk");
+  EXPECT_EQ(insert_printf(s, 1, "_%s_%d", "level", 42), 9);
+  EXPECT_STREQ(s.str(), "a_level_42.blk");
+  EXPECT_EQ(insert_printf(s, 0, "%s", ""), 0);
+  EXPECT_STREQ(s.str(), "a_level_42.blk");
+}
+
 TEST(DynString, ConcatenationCopyAndConversions)
 {
   TestAllocator allocator;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <new>
 #include <string.h>
 
 namespace
@@ -168,4 +169,26 @@ TEST(AllocatorLock, OnAndOffKeepWorking)
   // The lock was left before the fatal error: allocation still works afterwards.
   main_allocator->free(main_allocator->alloc(10));
   set_allocator_thread_safe(false);
+}
+
+TEST(OperatorNew, OverAlignedTypesAreAligned)
+{
+  struct alignas(256) Wide
+  {
+    char bytes[300];
+  };
+  MemStats before = get_mem_stats();
+  Wide *one = new Wide;
+  Wide *many = new Wide[3];
+  Wide *quiet = new (std::nothrow) Wide;
+  // Seen from outside, so the compiler cannot leave the allocations out.
+  asm volatile("" : : "r"(one), "r"(many), "r"(quiet) : "memory");
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(one) % 256, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(many) % 256, 0u);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(quiet) % 256, 0u);
+  EXPECT_EQ(get_mem_stats().pointersNow, before.pointersNow + 3);
+  delete one;
+  delete[] many;
+  delete quiet;
+  EXPECT_EQ(get_mem_stats().pointersNow, before.pointersNow);
 }

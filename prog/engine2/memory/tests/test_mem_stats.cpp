@@ -106,6 +106,20 @@ TEST_F(MemStatsTest, OperatorNewAndDeleteCount)
   expect_delta(delta(), 0, 0, 1, -usable, -1);
 }
 
+TEST_F(MemStatsTest, CloneStringOfNullAllocatesNothingOfEmptyOneByte)
+{
+  mark();
+  EXPECT_EQ(clone_string(nullptr, string_allocator), nullptr);
+  expect_delta(delta(), 0, 0, 0, 0, 0);
+  mark();
+  char *empty = clone_string("", string_allocator);
+  int64_t usable = int64_t(string_allocator->getSize(empty));
+  expect_delta(delta(), 1, 0, 0, usable, 1);
+  EXPECT_GE(usable, 1);
+  EXPECT_STREQ(empty, "");
+  string_allocator->free(empty);
+}
+
 TEST_F(MemStatsTest, MaximaStayAfterFree)
 {
   void *block = main_allocator->alloc(1 << 20);

@@ -1,5 +1,6 @@
 #include "scratch.h"
 #include <map>
+#include <unistd.h>
 #include <win32/w32_file.h>
 
 namespace fs = std::filesystem;
@@ -72,15 +73,29 @@ TEST_F(Win32Files, FindMatchesWildcardsWithoutRegardToCase)
   ASSERT_EQ(attributes.size(), 4u);
   EXPECT_EQ(attributes["."] & W32_A_SUBDIR, W32_A_SUBDIR);
   EXPECT_EQ(attributes[".."] & W32_A_SUBDIR, W32_A_SUBDIR);
-  EXPECT_EQ(attributes["Sub"] & W32_A_SUBDIR, W32_A_SUBDIR);
+  EXPECT_EQ(attributes["Sub"], W32_A_SUBDIR);
   EXPECT_EQ(attributes["GameParams.blk"] & W32_A_SUBDIR, 0u);
+
+  std::filesystem::permissions("w32files/config/Sub", fs::perms::owner_write, fs::perm_options::remove);
+  std::filesystem::permissions("w32files/config/Sub/Deep.TXT", fs::perms::owner_write, fs::perm_options::remove);
+  search = w32_findfirst("w32files/config/*", &data);
+  do
+    attributes[data.name] = data.attrib;
+  while (w32_findnext(search, &data) == 0);
+  w32_findclose(search);
+  EXPECT_EQ(attributes["Sub"], W32_A_SUBDIR); // a read-only folder is still exactly a folder
 
   search = w32_findfirst("w32files/config/sub/*.t?t", &data);
   ASSERT_NE(search, -1);
   EXPECT_STREQ(data.name, "Deep.TXT");
   EXPECT_EQ(data.size, 2u);
+  if (geteuid() != 0) // root may write anything
+  {
+    EXPECT_EQ(data.attrib, W32_A_RDONLY);
+  }
   EXPECT_EQ(w32_findnext(search, &data), -1);
   w32_findclose(search);
+  std::filesystem::permissions("w32files/config/Sub", fs::perms::owner_write, fs::perm_options::add);
 
   EXPECT_EQ(w32_findfirst("w32files/config/*.nothing", &data), -1);
   EXPECT_EQ(w32_findfirst("w32files/nofolder/*", &data), -1);

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <sched.h>
 #include <gtest/gtest.h>
 #include <win32/w32_sync.h>
 
@@ -72,4 +73,24 @@ TEST(Win32Sleep, AlertableSleepWithNothingQueuedReturnsZero)
 {
   EXPECT_EQ(SleepEx(0, TRUE), 0u);
   EXPECT_EQ(SleepEx(1, FALSE), 0u);
+}
+
+TEST(Win32Thread, AffinityMaskPinsTheCallingThread)
+{
+  HANDLE thread = CreateThread(nullptr, 0, [](void *) -> DWORD {
+    DWORD_PTR allowed = SetThreadAffinityMask(GetCurrentThread(), ~DWORD_PTR(0));
+    if (allowed == 0)
+      return 1;
+    int first = __builtin_ctzll(allowed);
+    if (SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << first) != allowed)
+      return 2;
+    if (sched_getcpu() != first)
+      return 3;
+    return SetThreadAffinityMask((HANDLE)(intptr_t)-5, 1) == 0 ? 0 : 4; // other threads are not supported
+  }, nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  DWORD code = 99;
+  GetExitCodeThread(thread, &code);
+  EXPECT_EQ(code, 0u);
+  CloseHandle(thread);
 }
