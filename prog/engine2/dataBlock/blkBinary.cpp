@@ -3,6 +3,7 @@
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
+#include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <cstdio>
 #include <cstring>
@@ -106,17 +107,54 @@ struct DataBlockBinary
       v[i] = crd.readInt();
   }
 
-  // Every string value of the tree, each block's own before its children's, first index kept.
-  static void collectStrings(const DataBlock &blk, NameMap &strings)
+  // Visits the blocks in file order (each block before its children) without recursion;
+  // enter (block) runs first, then child (parent, child) before the child is entered.
+  template <class Enter, class Child>
+  static void walk(const DataBlock &root, Enter enter, Child child)
   {
-    for (const DataBlock::Param &p : blk.params)
-      if (p.type == DataBlock::TYPE_STRING)
-        strings.addNameId(p.v.s);
-    for (const DataBlock *b : blk.blocks)
-      collectStrings(*b, strings);
+    struct Pending
+    {
+      const DataBlock *blk;
+      int next;
+    };
+    std::vector<Pending> open = {{&root, 0}};
+    enter(root);
+    while (!open.empty())
+    {
+      Pending &top = open.back();
+      if (top.next >= top.blk->blockCount())
+      {
+        open.pop_back();
+        continue;
+      }
+      const DataBlock *c = top.blk->blocks[top.next++];
+      child(*c);
+      enter(*c);
+      open.push_back({c, 0});
+    }
   }
 
-  static void writeBody(const DataBlock &blk, IGenSave &cwr, const NameMap &strings)
+  // Every string value of the tree, each block's own before its children's, first index kept.
+  static void collectStrings(const DataBlock &root, NameMap &strings)
+  {
+    walk(
+      root,
+      [&](const DataBlock &blk) {
+        for (const DataBlock::Param &p : blk.params)
+          if (p.type == DataBlock::TYPE_STRING)
+            strings.addNameId(p.v.s);
+      },
+      [](const DataBlock &) {});
+  }
+
+  static void writeBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings)
+  {
+    walk(
+      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings); },
+      [&](const DataBlock &child) { cwr.writeInt(child.nameId); });
+  }
+
+  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings)
   {
     cwr.writeInt(blk.paramCount());
     for (const DataBlock::Param &p : blk.params)
@@ -145,11 +183,6 @@ struct DataBlockBinary
       }
     }
     cwr.writeInt(blk.blockCount());
-    for (const DataBlock *b : blk.blocks)
-    {
-      cwr.writeInt(b->nameId);
-      writeBody(*b, cwr, strings);
-    }
   }
 
   static void writeFloats(IGenSave &cwr, const float *f, int n)
@@ -262,9 +295,15 @@ bool DataBlock::load(const char *filename)
     if (!file_exists(name))
       continue;
     NamedFileLoadStream crd(name);
-    if (!crd.fileHandle() || file_length(crd.fileHandle()) < 0)
+    int len = crd.fileHandle() ? file_length(crd.fileHandle()) : -1;
+    if (len < 0)
       return false;
-    return loadFromStream(crd, name);
+    // Parsed from memory: the binary form's many small reads cost a C-library call each on a file.
+    std::vector<char> bytes;
+    read_rest(crd, bytes, len);
+    crd.close();
+    MemoryLoadStream mem(bytes.data(), int(bytes.size()));
+    return loadFromStream(mem, name);
   }
   return false;
 }

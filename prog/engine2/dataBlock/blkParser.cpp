@@ -89,12 +89,16 @@ void DataBlockParser::skipWhite(bool leave_includes)
           if (--depth == 0)
             break;
         }
-        else
+        else if (ch() == INCLUDE_END)
         {
-          if (ch() == INCLUDE_END)
-            leaveInclude();
+          // The included file ends inside the comment; the comment goes on in the includer.
+          if (!leave_includes)
+            return;
+          leaveInclude();
           cur++;
         }
+        else
+          cur++;
       }
     }
     else
@@ -134,7 +138,7 @@ void DataBlockParser::readQuoted(std::string &out, bool skip_after)
       syntaxError("unclosed string");
     if (c == '~')
     {
-      if (cur + 1 >= end)
+      if (cur + 1 >= end || buf[cur + 1] == INCLUDE_END)
         syntaxError("unclosed string");
       char e = buf[cur + 1];
       c = e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
@@ -285,15 +289,15 @@ void DataBlockParser::include(int directive_start)
     if (cut != std::string::npos)
       name = current.substr(0, cut + 1) + name;
   }
-  for (const std::string &open : includeStack)
-    if (!open.empty() && path_equal(open.c_str(), name.c_str()))
+  for (const std::string &parsing : includeStack)
+    if (!parsing.empty() && path_equal(parsing.c_str(), name.c_str()))
     {
       set_fatal_location("ioSys/datablk", 87);
       fatal_error("include cycle: %s", name.c_str());
     }
   includeStack.push_back(name);
 
-  FILE * f = file_open(name.c_str(), FILE_OPEN_READ);
+  FILE *f = file_open(name.c_str(), FILE_OPEN_READ);
   if (!f)
     syntaxError("can't open include file");
   int len = file_length(f);

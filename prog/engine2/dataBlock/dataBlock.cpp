@@ -47,15 +47,32 @@ void DataBlock::clearData()
     if (p.type == TYPE_STRING)
       string_allocator->free(p.v.s);
   dyn_array_free(&params);
-  for (DataBlock *b : blocks)
-    delete b;
+  // Descendants are taken over before each delete, so freeing a deep tree does not recurse.
+  Tab<DataBlock *, 20> doomed;
+  doomed.insert(0, blocks.begin(), blocks.size());
   dyn_array_free(&blocks);
+  while (doomed.size() > 0)
+  {
+    DataBlock *b = doomed[doomed.size() - 1];
+    doomed.erase(doomed.size() - 1);
+    doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
+    b->blocks.clear();
+    delete b;
+  }
 }
 
 void DataBlock::copyFrom(const DataBlock *src)
 {
   if (src == this)
     return;
+  if (src && src->nameMap == nameMap)
+  {
+    // The source may be one of the blocks about to be freed: copy it aside first.
+    DataBlock aside(*src);
+    clearData();
+    copyContentFrom(aside);
+    return;
+  }
   clearData();
   if (src)
     copyContentFrom(*src);
@@ -70,12 +87,31 @@ void DataBlock::reset()
   setMap(new NameMap);
 }
 
-// Params first, then children, names carried as text so the maps may differ.
+// Each block's params before its children, names carried as text so the maps may differ.
+// Walked with an explicit stack: a tree read from a file may nest deeper than the call stack.
 void DataBlock::copyContentFrom(const DataBlock &src)
 {
+  struct Pending
+  {
+    const DataBlock *from;
+    DataBlock *to;
+    int next;
+  };
+  std::vector<Pending> open = {{&src, this, 0}};
   copyParamsFrom(&src);
-  for (const DataBlock *b : src.blocks)
-    addNewBlockCopy(b, nullptr);
+  while (!open.empty())
+  {
+    Pending &top = open.back();
+    if (top.next >= top.from->blockCount())
+    {
+      open.pop_back();
+      continue;
+    }
+    const DataBlock *from = top.from->blocks[top.next++];
+    DataBlock *to = top.to->addNewBlock(from->getBlockName());
+    to->copyParamsFrom(from);
+    open.push_back({from, to, 0});
+  }
 }
 
 void DataBlock::copyParamsFrom(const DataBlock *src)
@@ -147,6 +183,14 @@ DataBlock *DataBlock::addNewBlockCopy(const DataBlock *src, const char *name)
 {
   if (!src)
     return nullptr;
+  if (src->nameMap == nameMap)
+  {
+    // The source may be this block or an ancestor, whose children grow by the copy itself.
+    DataBlock aside(*src);
+    DataBlock *b = addNewBlock(name ? name : aside.getBlockName());
+    b->copyContentFrom(aside);
+    return b;
+  }
   DataBlock *b = addNewBlock(name ? name : src->getBlockName());
   b->copyContentFrom(*src);
   return b;

@@ -14,10 +14,20 @@ void BaseNameMap::clear()
   for (char *n : names)
     string_allocator->free(n);
   dyn_array_free(&names);
+  dyn_array_free(&hashes);
+}
+
+uint32_t BaseNameMap::hashName(const char *name)
+{
+  uint32_t h = 2166136261u; // FNV-1a
+  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
+    h = (h ^ *p) * 16777619u;
+  return h;
 }
 
 int BaseNameMap::appendName(const char *name)
 {
+  hashes.append(hashName(name));
   return names.append(clone_string(name, string_allocator));
 }
 
@@ -48,10 +58,12 @@ void BaseNameMap::load(IGenLoad &crd)
   {
     int len = crd.readUInt16();
     char *n = (char *)string_allocator->alloc(len + 1);
-    n[0] = n[len] = '\0'; // stays a valid text should the read below fail
+    n[0] = n[len] = '\0'; // stays a valid (empty) name should the read below fail
+    hashes.append(hashName(n));
     names.append(n);
     if (len)
       crd.read(n, len);
+    hashes[i] = hashName(n);
   }
 }
 
@@ -59,8 +71,9 @@ int NameMap::getNameId(const char *name) const
 {
   if (!name)
     return -1;
+  uint32_t h = hashName(name);
   for (int i = 0; i < nameCount(); i++)
-    if (strcmp(names[i], name) == 0)
+    if (hashes[i] == h && strcmp(names[i], name) == 0)
       return i;
   return -1;
 }

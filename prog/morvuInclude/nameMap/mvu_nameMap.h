@@ -12,7 +12,7 @@ class BaseNameMap : public DObject
 {
 public:
   // The array of names uses the allocator; the names themselves are on string_allocator.
-  explicit BaseNameMap(IAllocator *a = main_allocator) : names(a) {}
+  explicit BaseNameMap(IAllocator *a = main_allocator) : names(a), hashes(a) {}
   ~BaseNameMap() override;
   BaseNameMap(const BaseNameMap &) = delete;
   BaseNameMap &operator=(const BaseNameMap &) = delete;
@@ -28,7 +28,10 @@ public:
 
 protected:
   Tab<char *, 100> names;
+  // Case-sensitive hash of each name, so the exact scan compares bytes only on a likely match.
+  Tab<uint32_t, 100> hashes;
   int appendName(const char *name);
+  static uint32_t hashName(const char *name);
 };
 
 class NameMap : public BaseNameMap

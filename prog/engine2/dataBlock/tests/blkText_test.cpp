@@ -89,6 +89,35 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
     ErrorCase{"wrongVersion", std::string("blk \0" "2.0\nxx", 11), "syntax error"}),
   [](const testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
+TEST(BlkParser, DeepNestingLoadsAndFrees)
+{
+  // Bad input may nest blocks far deeper than any call stack would take.
+  const int depth = 200000;
+  std::string text;
+  for (int i = 0; i < depth; i++)
+    text += "b{";
+  text += "leaf:i=1";
+  DataBlock blk;
+  blk.loadTextCopy(text.data(), int(text.size()), nullptr);
+  const DataBlock *b = &blk;
+  int levels = 0;
+  while (b->blockCount() == 1)
+    b = b->getBlock(0), levels++;
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(b->getInt("leaf", 0), 1);
+  // The binary form and copies walk the tree without recursion too.
+  MemorySaveStream cwr;
+  blk.saveBinary(cwr);
+  MemoryLoadStream crd(cwr.bytes().data(), int(cwr.bytes().size()));
+  DataBlock back;
+  ASSERT_TRUE(back.loadFromStream(crd, nullptr));
+  DataBlock copy(back);
+  for (b = &copy, levels = 0; b->blockCount() == 1; levels++)
+    b = b->getBlock(0);
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(b->getInt("leaf", 0), 1);
+}
+
 TEST(BlkWriter, ExactBytes)
 {
   DataBlock blk;
@@ -131,6 +160,14 @@ TEST(BlkWriter, TextRoundTrip)
   EXPECT_EQ(back.getReal("real", 0), 0.1f); // 0.1f prints as 0.1 and reads back to the same float
   EXPECT_EQ(back.getTm("tm", TMatrix::IDENT).col[3], Point3(5, 6, 7));
   EXPECT_EQ(back.getBlockByName("sub")->getBlockByName("deeper")->getInt("x", 0), 1);
+}
+
+TEST(BlkWriter, UnwritableFileIsFalse)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  EXPECT_FALSE(blk.saveToTextFile("no_such_folder/x.blk"));
+  EXPECT_FALSE(blk.saveToBinaryFile("no_such_folder/x.blk.bin"));
 }
 
 TEST(BlkWriter, UnreadableNamesAreQuotedAndReadBack)
@@ -179,11 +216,25 @@ TEST(BlkInclude, MayOpenAndCloseBlocksAndEndWithComment)
   EXPECT_EQ(written(blk), "x{\n  a:i=1\n  b:i=2\n}\n\nx{\n  a:i=1\n}\n");
 }
 
+TEST(BlkInclude, CommentRunningOutOfTheIncludedFile)
+{
+  write_file("inc4/c.blk", "a:i=1; /* starts here");
+  write_file("inc4/main.blk", "include \"c.blk\" ;\n still comment */ b:i=2\ninclude c.blk\n*/\n");
+  DataBlock blk("inc4/main.blk");
+  EXPECT_EQ(written(blk), "a:i=1\nb:i=2\na:i=1\n");
+  write_file("inc4/tilde.blk", "s:t=\"ab~");
+  write_file("inc4/bad.blk", "include tilde.blk\n");
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc4/bad.blk"); }), HasSubstr("ioSys/datablk,87:\n    unclosed string"));
+}
+
 TEST(BlkInclude, Errors)
 {
   write_file("inc3/missing.blk", "include nothere.blk\n");
   DataBlock blk;
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/missing.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file"));
+  std::filesystem::create_directories("inc3/folder.blk");
+  write_file("inc3/dir.blk", "include folder.blk\n");
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/dir.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file")); // a folder does not open as a file
   write_file("inc3/self.blk", "a:i=1\ninclude self.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/self.blk"); }), HasSubstr("ioSys/datablk,87:\n    include cycle: inc3/self.blk"));
   write_file("inc3/p.blk", "include \"q.blk\";\n");

@@ -147,6 +147,23 @@ TEST(DataBlockCopy, DeepCopiesAreIndependent)
   EXPECT_EQ(other.paramCount() + other.blockCount(), 0);
 }
 
+TEST(DataBlockCopy, CopiesWithinOneTree)
+{
+  DataBlock root;
+  root.addInt("r", 1);
+  DataBlock *child = root.addNewBlock("child");
+  child->addInt("c", 2);
+  child->addNewBlock("grand")->addInt("g", 3);
+  root.addNewBlockCopy(&root, "self");
+  EXPECT_EQ(written(*root.getBlockByName("self")), "r:i=1\n\nchild{\n  c:i=2\n  \n  grand{\n    g:i=3\n  }\n}\n");
+  child->addNewBlockCopy(&root, nullptr); // an ancestor into a descendant
+  EXPECT_EQ(child->blockCount(), 2);
+  root.copyFrom(child); // a descendant over its ancestor
+  EXPECT_EQ(root.getInt("c", 0), 2);
+  EXPECT_EQ(root.getBlockByName("grand")->getInt("g", 0), 3);
+  EXPECT_EQ(root.blockCount(), 2);
+}
+
 TEST(DataBlockCopy, ResetChildStaysPartOfItsTree)
 {
   DataBlock root;
