@@ -1,7 +1,7 @@
-// What the engine functions call in modules above the core that are not built yet: the console,
-// the shared random state and the start-up hooks of the platform layer, the GUI's screen messages
-// and registration function, the localization table. Declared as those modules define them; this
-// header gives way to their public headers when they exist.
+// What the engine functions call in modules above the core that are not built yet: the console and
+// the shared random state of the platform layer, the GUI's screen messages and registration
+// function, the localization table. Declared as those modules define them; this header gives way
+// to their public headers when they exist.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <cstdint>

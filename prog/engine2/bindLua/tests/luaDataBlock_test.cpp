@@ -207,4 +207,20 @@ TEST_F(LuaDataBlock, ATableHoldingItselfRunsOutOfStack)
     ::testing::HasSubstr("stack overflow (create_datablock_from_lua_table)"));
   EXPECT_GT(block.blockCount(), 0);
 }
+int push_nested_block(lua_State *L)
+{
+  lua_push_datablock_table(L, *fill_target);
+  return 1;
+}
+
+TEST_F(LuaDataBlock, ATreeDeeperThanTheStackRunsOutOfStack)
+{
+  DataBlock block;
+  DataBlock *inner = &block;
+  for (int depth = 0; depth < 5000; depth++)
+    inner = inner->addBlock("deeper");
+  fill_target = &block;
+  lua_register(L, "push", push_nested_block);
+  EXPECT_THAT(run_snippet(L, "return push()"), ::testing::HasSubstr("stack overflow (lua_push_datablock_table)"));
+}
 } // namespace
