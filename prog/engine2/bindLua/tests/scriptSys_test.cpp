@@ -84,6 +84,16 @@ TEST_F(ScriptSys, IncludeRunsTheNeighbourAndRestoresTheFolder)
   EXPECT_STREQ(lua_current_script_folder_text(), "");
 }
 
+TEST_F(ScriptSys, NestedIncludesRestoreTheFolderOfEachRunningFile)
+{
+  folder.write("scripts/LuaSys/menu/a.lua", "console.puts('a') morvu.include('b.lua') console.puts('a again')");
+  folder.write("scripts/LuaSys/menu/b.lua", "console.puts('b') morvu.include('../c.lua')");
+  folder.write("scripts/LuaSys/c.lua", "console.puts('c')");
+  start(std::string(startup) + "morvu.include('menu/a.lua') console.puts('common again')");
+  EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:a@scripts/LuaSys/menu/", "puts:b@scripts/LuaSys/menu/", "puts:c@scripts/LuaSys/",
+                                       "puts:a again@scripts/LuaSys/menu/", "puts:common again@scripts/LuaSys/"));
+}
+
 TEST_F(ScriptSys, IncludeTriesNameThenCurrentThenDefaultThenBoth)
 {
   start();
