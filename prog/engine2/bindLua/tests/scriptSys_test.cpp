@@ -290,6 +290,20 @@ TEST_F(ScriptSys, ProtectedCallsThatSucceedAnswerAsUsual)
       "puts:dead@", "puts:first 1@", "puts:second@", "puts:5@", "puts:true@", "puts:false cannot resume non-suspended coroutine@"));
 }
 
+// The libraries of the original build, with 5.0's names kept; no package library.
+TEST_F(ScriptSys, StatesOfferTheOriginalLibraries)
+{
+  start();
+  folder.write("main.lua", R"(
+    local function count(...) return arg.n end
+    local words = {} for w in string.gfind('a b', '%a') do table.insert(words, w) end
+    console.puts(table.concat({count(1, 2, 3), table.getn(words), math.mod(7, 3), type(io.write), type(os.time),
+      type(debug.traceback), type(coroutine.create), tostring(require), tostring(package)}, ' '))
+  )");
+  EXPECT_TRUE(lua_run_file(L, "main.lua"));
+  EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:3 2 1 function function function function nil nil@"));
+}
+
 TEST_F(ScriptSys, RegistrationHelpers)
 {
   start();
