@@ -1,0 +1,1 @@
+#include "d3d9_test_fixture.h"
