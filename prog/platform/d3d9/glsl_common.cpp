@@ -57,12 +57,12 @@ std::string glsl_pixel_epilogue(const PixelEpilogue &e, const char *color)
   std::string s;
   if (e.alphaFunc && e.alphaFunc != D3DCMP_ALWAYS) {
     // Direct3D compares the alpha as an 8-bit value against the 8-bit reference.
-    static const char *const kOps[] = {"", "false", "<", "==", "<=", ">", "!=", ">="};
+    static const char *const kOps[] = {"", "", "<", "==", "<=", ">", "!=", ">="};
     s += "  { float a8 = floor(clamp(" + c + ".a, 0.0, 1.0) * 255.0 + 0.5);\n";
     if (e.alphaFunc == D3DCMP_NEVER)
       s += "    discard; }\n";
     else
-      s += std::string("    if (!(a8 ") + kOps[e.alphaFunc - 1] + " d3d_alphaRef.x)) discard; }\n";
+      s += std::string("    if (!(a8 ") + kOps[e.alphaFunc] + " d3d_alphaRef.x)) discard; }\n";
   }
   switch (e.fog) {
   case PFOG_NONE: break;
