@@ -76,6 +76,7 @@ PixelEpilogue Device::pixelEpilogue() const
   }
   if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
     e.alphaFunc = uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_ALWAYS));
+  e.srgbWrite = rs[D3DRS_SRGBWRITEENABLE] ? 1 : 0;
   return e;
 }
 

@@ -103,7 +103,10 @@ HRESULT Direct3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ad
     need |= USE_FILTER;
   if (usage & D3DUSAGE_QUERY_POSTPIXELSHADER_BLENDING)
     need |= USE_BLEND;
-  if (usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_SRGBWRITE | D3DUSAGE_QUERY_VERTEXTEXTURE))
+  // sRGB writes are converted in the generated pixel code; sRGB reads and vertex textures are not offered.
+  if (usage & D3DUSAGE_QUERY_SRGBWRITE)
+    need |= USE_SRGB_WRITE;
+  if (usage & (D3DUSAGE_QUERY_SRGBREAD | D3DUSAGE_QUERY_VERTEXTEXTURE))
     return D3DERR_NOTAVAILABLE;
   if ((f->uses & need) != need)
     return D3DERR_NOTAVAILABLE;

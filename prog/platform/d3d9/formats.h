@@ -18,6 +18,7 @@ enum FormatUse : uint32_t {
   USE_BACK_BUFFER = 0x80,
   USE_DISPLAY = 0x100,
   USE_SURFACE = 0x200,
+  USE_SRGB_WRITE = 0x400,
 };
 
 struct FormatInfo {

@@ -80,6 +80,9 @@ std::string glsl_pixel_epilogue(const PixelEpilogue &e, const char *color)
   }
   if (e.fog != PFOG_NONE)
     s += "    " + c + ".rgb = mix(d3d_fogColor.rgb, " + c + ".rgb, f); }\n";
+  if (e.srgbWrite)
+    s += "  " + c + ".rgb = mix(" + c + ".rgb * 12.92, 1.055 * pow(" + c + ".rgb, vec3(1.0 / 2.4)) - 0.055, "
+         "greaterThan(" + c + ".rgb, vec3(0.0031308)));\n";
   s += "  d3d_out0 = " + c + ";\n";
   return s;
 }

@@ -13,6 +13,7 @@ enum PixelFog : uint8_t { PFOG_NONE, PFOG_VERTEX, PFOG_TABLE_EXP, PFOG_TABLE_EXP
 struct PixelEpilogue {
   uint8_t fog = PFOG_NONE;
   uint8_t alphaFunc = 0; // a D3DCMP value; 0 or D3DCMP_ALWAYS for none
+  uint8_t srgbWrite = 0;
   bool operator==(const PixelEpilogue &) const = default;
 };
 

@@ -82,7 +82,7 @@ private:
   UINT m3Row_ = 0;                // texm3x2/texm3x3 row of the matrix being built
   std::string m3Coord_;           // coordinates collected by the pad instructions
   std::vector<std::string> pending_;
-  bool usesAddress_ = false, usesLoop_ = false, usesDepth_ = false;
+  bool usesDepth_ = false;
 };
 
 std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
@@ -97,13 +97,10 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
     const char *file = pixel_ ? "d3d_pc" : "d3d_vc";
     if (rel && rel->relative) {
       std::string a;
-      if (version_ < 0x200 || rel->relativeType == REG_ADDR) {
-        usesAddress_ = true;
+      if (version_ < 0x200 || rel->relativeType == REG_ADDR)
         a = std::string("a0.") + kComponents[version_ < 0x200 ? 0 : rel->relativeComponent];
-      } else {
-        usesLoop_ = true;
+      else
         a = "aL";
-      }
       return std::string(file) + "[clamp(" + a + " + " + n(index) + ", 0, 255)]";
     }
     auto def = floatDefs_.find(index);
@@ -118,7 +115,6 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
       texRegisters_ |= 1u << index;
       return "t" + n(index);
     }
-    usesAddress_ = true;
     return "a0";
   case REG_RASTOUT: return index == 0 ? "o_pos" : index == 1 ? "o_fog" : "o_pts";
   case REG_ATTROUT: return "o_d" + n(index);
@@ -133,7 +129,7 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
     auto def = boolDefs_.find(index);
     return def != boolDefs_.end() ? def->second : "(d3d_vsBool[" + n(index) + "].x != 0)";
   }
-  case REG_LOOP: usesLoop_ = true; return "aL";
+  case REG_LOOP: return "aL";
   default: return "vec4(0.0)";
   }
 }
@@ -262,11 +258,8 @@ bool Translator::textureInstruction(const Instruction &ins)
       assign(ins, "vec4(clamp(" + texCoord(d.reg) + ".xyz, 0.0, 1.0), 1.0)");
     return true;
   case OP_TEXKILL: {
-    std::string v = version_ >= 0x200 ? source(ins.sources.empty() ? SourceParam() : ins.sources[0]) : "";
-    if (version_ >= 0x200 && ins.sources.empty())
-      v = destName(d);
-    if (version_ < 0x200)
-      v = d.type == REG_TEXTURE && version_ < 0x104 ? texCoord(d.reg) : destName(d);
+    // The register is encoded as a destination; ps_1_1..1_3 t registers name texture coordinates here.
+    std::string v = d.type == REG_TEXTURE && version_ < 0x104 ? texCoord(d.reg) : destName(d);
     line("if (any(lessThan((" + v + ").xyz, vec3(0.0)))) discard;");
     return true;
   }
@@ -460,7 +453,6 @@ bool Translator::instruction(const Instruction &ins)
     return true;
   }
   case OP_LOOP: {
-    usesLoop_ = true;
     std::string i = reg(src[1].type, src[1].reg, nullptr);
     std::string v = "loop" + n(loopDepth_++);
     line("for (int " + v + " = 0; " + v + " < " + i + ".x; " + v + "++) {");

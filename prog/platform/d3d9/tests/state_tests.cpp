@@ -297,3 +297,14 @@ TEST_F(D3d9States, UserClipPlanesInWorldSpace)
   device->GetClipPlane(0, back);
   EXPECT_EQ(back[0], 1.0f);
 }
+
+TEST_F(D3d9States, SrgbWriteConvertsTheOutput)
+{
+  EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET | D3DUSAGE_QUERY_SRGBWRITE,
+                                   D3DRTYPE_TEXTURE, D3DFMT_A8R8G8B8),
+            D3D_OK);
+  device->SetRenderState(D3DRS_SRGBWRITEENABLE, 1);
+  clear(0);
+  drawScreen(0, 0, 64, 64, 0xFF808080); // linear 0.502 is sRGB 0.735
+  EXPECT_TRUE(near(centre(), 0xFFBCBCBCu, 2)) << std::hex << centre();
+}

@@ -20,10 +20,11 @@ protected:
     device->SetSamplerState(0, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
   }
 
-  void drawTextured(IDirect3DBaseTexture9 *texture, float x0 = 0, float y0 = 0, float x1 = 64, float y1 = 64)
+  void drawTextured(IDirect3DBaseTexture9 *texture, float x0 = 0, float y0 = 0, float x1 = 64, float y1 = 64,
+                    float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1)
   {
     ASSERT_EQ(device->SetTexture(0, texture), D3D_OK);
-    auto quad = screen_tex_quad(x0, y0, x1, y1);
+    auto quad = screen_tex_quad(x0, y0, x1, y1, u0, v0, u1, v1);
     device->SetFVF(kScreenTexFvf);
     ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenTexVertex)), D3D_OK);
     device->SetTexture(0, nullptr);
@@ -333,4 +334,61 @@ TEST_F(D3d9Texture, CubeFacesInTheRightOrientation)
   }
   device->SetTexture(0, nullptr);
   cube->Release();
+}
+
+// Sampler states: address modes with the border colour, and MAXMIPLEVEL choosing the largest level used.
+TEST_F(D3d9Texture, SamplerAddressModesAndMipLevels)
+{
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  t->LockRect(0, &lr, nullptr, 0);
+  static_cast<uint32_t *>(lr.pBits)[0] = 0xFFFF0000;
+  static_cast<uint32_t *>(lr.pBits)[1] = 0xFF00FF00;
+  t->UnlockRect(0);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFF0000FF);
+  struct Case {
+    DWORD mode;
+    D3DCOLOR at1_25, atMinus0_25; // u = 1.25 (first texel past the right edge), u = -0.25
+  };
+  const Case cases[] = {{D3DTADDRESS_WRAP, 0xFFFF0000, 0xFF00FF00},
+                        {D3DTADDRESS_CLAMP, 0xFF00FF00, 0xFFFF0000},
+                        {D3DTADDRESS_MIRROR, 0xFF00FF00, 0xFFFF0000},
+                        {D3DTADDRESS_BORDER, 0xFF0000FF, 0xFF0000FF}};
+  for (const Case &c : cases) {
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.mode);
+    clear(0);
+    drawTextured(t, 0, 0, 32, 64, 1.0f, 0.0f, 1.5f, 1.0f);     // u from 1.0 to 1.5
+    drawTextured(t, 32, 0, 64, 64, -0.5f, 0.0f, 0.0f, 1.0f);   // u from -0.5 to 0
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 8, 32), c.at1_25) << "mode " << c.mode;
+    EXPECT_COLOR(at(p, 56, 32), c.atMinus0_25) << "mode " << c.mode;
+  }
+  t->Release();
+
+  IDirect3DTexture9 *mips = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 4, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &mips, nullptr), D3D_OK);
+  EXPECT_EQ(mips->GetLevelCount(), 3u);
+  const uint32_t levelColours[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  for (UINT level = 0; level < 3; level++) {
+    D3DSURFACE_DESC desc;
+    mips->GetLevelDesc(level, &desc);
+    EXPECT_EQ(desc.Width, 4u >> level);
+    mips->LockRect(level, &lr, nullptr, 0);
+    for (UINT y = 0; y < desc.Height; y++)
+      for (UINT x = 0; x < desc.Width; x++)
+        reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] = levelColours[level];
+    mips->UnlockRect(level);
+  }
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  for (DWORD maxLevel : {0u, 1u, 2u}) {
+    device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, maxLevel);
+    clear(0);
+    drawTextured(mips); // magnified: level 0 unless MAXMIPLEVEL says otherwise
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 32, 32), levelColours[maxLevel]) << "max mip level " << maxLevel;
+  }
+  mips->Release();
 }
