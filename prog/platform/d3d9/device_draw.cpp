@@ -97,7 +97,9 @@ FixedVertexKey Device::fixedVertexKey() const
   if (rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR)
     k.fogFormula = uint8_t(rs[D3DRS_FOGVERTEXMODE]);
   k.rangeFog = k.fogFormula && rs[D3DRS_RANGEFOGENABLE] ? 1 : 0;
-  for (UINT s = 0; s < kStages && state_.stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE; s++) {
+  // A pixel shader reads the coordinates of every stage, whatever the stage operations say.
+  bool allStages = state_.pixelShader != nullptr;
+  for (UINT s = 0; s < kStages && (allStages || state_.stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE); s++) {
     const DWORD *ts = state_.stageStates[s];
     k.stageCoordIndex[s] = uint8_t(ts[D3DTSS_TEXCOORDINDEX] & 7);
     k.stageCoordGen[s] = uint8_t((ts[D3DTSS_TEXCOORDINDEX] >> 16) & 3);

@@ -196,7 +196,7 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, D3D9WindowHandle 
     device->Release();
     return hr;
   }
-  *params = pp;
+  *params = device->presentParameters();
   *out = device;
   return D3D_OK;
 }

@@ -198,3 +198,97 @@ TEST_F(D3d9Blocks, UnboundObjectsAreFreedWithTheirLastReference)
   back->Release();
   device->SetStreamSource(0, nullptr, 0, 0);
 }
+
+// A multisampled back buffer and depth buffer: drawing works, read-back goes through a resolve (StretchRect),
+// and Present resolves into the kept frame.
+TEST(D3d9Multisample, DrawResolveAndPresent)
+{
+  IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferWidth = pp.BackBufferHeight = 32;
+  pp.BackBufferFormat = D3DFMT_A8R8G8B8;
+  pp.MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
+  pp.Windowed = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.EnableAutoDepthStencil = 1;
+  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+  IDirect3DDevice9 *device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  device->SetRenderState(D3DRS_LIGHTING, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+  auto quad = screen_quad(0, 0, 16, 32, 0xFFFFFFFF);
+  device->SetFVF(kScreenFvf);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
+
+  IDirect3DSurface9 *bb = nullptr, *resolved = nullptr, *copy = nullptr;
+  device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
+  D3DSURFACE_DESC desc;
+  bb->GetDesc(&desc);
+  EXPECT_EQ(desc.MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+  device->CreateOffscreenPlainSurface(32, 32, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy, nullptr);
+  EXPECT_EQ(device->GetRenderTargetData(bb, copy), D3DERR_INVALIDCALL); // multisampled: resolve first
+  ASSERT_EQ(device->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &resolved, nullptr), D3D_OK);
+  ASSERT_EQ(device->StretchRect(bb, nullptr, resolved, nullptr, D3DTEXF_NONE), D3D_OK);
+  ASSERT_EQ(device->GetRenderTargetData(resolved, copy), D3D_OK);
+  D3DLOCKED_RECT lr;
+  copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  const uint32_t *row = reinterpret_cast<const uint32_t *>(static_cast<uint8_t *>(lr.pBits) + 16 * lr.Pitch);
+  EXPECT_EQ(row[4], 0xFFFFFFFFu);
+  EXPECT_EQ(row[28], 0xFF000000u);
+  copy->UnlockRect();
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  ASSERT_EQ(device->GetFrontBufferData(0, copy), D3D_OK);
+  copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  row = reinterpret_cast<const uint32_t *>(static_cast<uint8_t *>(lr.pBits) + 16 * lr.Pitch);
+  EXPECT_EQ(row[4], 0xFFFFFFFFu);
+  copy->UnlockRect();
+
+  // A multisampled depth buffer of its own works with a multisampled target of the same kind.
+  IDirect3DSurface9 *msTarget = nullptr, *msDepth = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES, 0, 0, &msTarget, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateDepthStencilSurface(32, 32, D3DFMT_D24S8, D3DMULTISAMPLE_4_SAMPLES, 0, 1, &msDepth, nullptr),
+            D3D_OK);
+  device->SetRenderTarget(0, msTarget);
+  device->SetDepthStencilSurface(msDepth);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  ASSERT_EQ(device->StretchRect(msTarget, nullptr, resolved, nullptr, D3DTEXF_NONE), D3D_OK);
+  device->GetRenderTargetData(resolved, copy);
+  copy->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  EXPECT_EQ(static_cast<const uint32_t *>(lr.pBits)[0], 0xFF00FF00u);
+  copy->UnlockRect();
+  device->SetRenderTarget(0, bb);
+  msTarget->Release();
+  msDepth->Release();
+  resolved->Release();
+  copy->Release();
+  bb->Release();
+  EXPECT_EQ(device->Release(), 0u);
+  d3d->Release();
+}
+
+// Lockable render targets read back on lock and take the written pixels on unlock.
+TEST_F(D3d9Blocks, LockingARenderTargetSurface)
+{
+  IDirect3DSurface9 *rt = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 1, &rt, nullptr), D3D_OK);
+  IDirect3DSurface9 *bb = nullptr;
+  device->GetRenderTarget(0, &bb);
+  device->SetRenderTarget(0, rt);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF445566, 1.0f, 0);
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(rt->LockRect(&lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(static_cast<uint32_t *>(lr.pBits)[9], 0xFF445566u);
+  static_cast<uint32_t *>(lr.pBits)[0] = 0xFF010203;
+  rt->UnlockRect();
+  device->SetRenderTarget(0, bb);
+  std::vector<uint32_t> p = readTarget(rt);
+  EXPECT_EQ(p[0], 0xFF010203u);
+  EXPECT_EQ(p[63], 0xFF445566u);
+  bb->Release();
+  rt->Release();
+}

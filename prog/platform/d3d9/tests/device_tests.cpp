@@ -1,5 +1,7 @@
 #include "d3d9_test_fixture.h"
 
+#include <SDL.h>
+
 TEST(D3d9Factory, RefusesOtherSdkVersions) { EXPECT_EQ(Direct3DCreate9(31), nullptr); }
 
 TEST(D3d9Factory, AdapterAnswersModesAndFormats)
@@ -127,4 +129,46 @@ TEST_F(D3d9Device, StatesReadBackFromTheShadowCopy)
   device->GetViewport(&vp);
   EXPECT_EQ(vp.Width, kWidth);
   EXPECT_EQ(vp.MaxZ, 1.0f);
+}
+
+namespace {
+
+SDL_Window *g_window = nullptr;
+SDL_Window *lookup_window(D3D9WindowHandle handle) { return handle == &g_window ? g_window : nullptr; }
+
+}
+
+// With a window of the caller's, Present also shows the frame there; the kept frame stays readable.
+TEST(D3d9Window, PresentsIntoTheCallersWindow)
+{
+  IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  ASSERT_NE(d3d, nullptr);
+  g_window = SDL_CreateWindow("test", 0, 0, 48, 48, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  ASSERT_NE(g_window, nullptr);
+  d3d9_set_window_lookup(lookup_window);
+  D3DPRESENT_PARAMETERS pp = {};
+  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+  pp.Windowed = 1;
+  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+  pp.hDeviceWindow = &g_window;
+  IDirect3DDevice9 *device = nullptr;
+  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, &g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &device), D3D_OK);
+  EXPECT_EQ(pp.BackBufferWidth, 48u); // zero sizes take the window's
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0), D3D_OK);
+  IDirect3DSwapChain9 *chain = nullptr;
+  ASSERT_EQ(device->GetSwapChain(0, &chain), D3D_OK);
+  EXPECT_EQ(chain->Present(nullptr, nullptr, nullptr, nullptr, D3DPRESENT_DONOTWAIT), D3D_OK);
+  IDirect3DSurface9 *front = nullptr;
+  device->CreateOffscreenPlainSurface(48, 48, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr);
+  ASSERT_EQ(chain->GetFrontBufferData(front), D3D_OK);
+  D3DLOCKED_RECT lr;
+  front->LockRect(&lr, nullptr, D3DLOCK_READONLY);
+  EXPECT_EQ(static_cast<uint32_t *>(lr.pBits)[48 * 10 + 10], 0xFF336699u);
+  front->UnlockRect();
+  front->Release();
+  chain->Release();
+  EXPECT_EQ(device->Release(), 0u);
+  d3d9_set_window_lookup(nullptr);
+  SDL_DestroyWindow(g_window); // still a window of ours: the device only borrowed it
+  d3d->Release();
 }

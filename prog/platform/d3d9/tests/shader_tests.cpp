@@ -338,3 +338,41 @@ TEST_F(D3d9Shader, AlphaTestAppliesToShaderOutput)
   device->SetPixelShader(nullptr);
   shader->Release();
 }
+
+// ps_1_1 texbem: the bump map's du/dv, through the stage's bump matrix, moves the next stage's coordinates.
+TEST_F(D3d9Shader, TexbemOffsetsTheNextStage)
+{
+  IDirect3DTexture9 *bump = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_V8U8, D3DPOOL_MANAGED, &bump, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  bump->LockRect(0, &lr, nullptr, 0);
+  static_cast<uint8_t *>(lr.pBits)[0] = 0x40; // du = 0.5
+  static_cast<uint8_t *>(lr.pBits)[1] = 0x00;
+  bump->UnlockRect(0);
+  IDirect3DTexture9 *colour = twoColourTexture(0xFFFF0000, 0xFF00FF00);
+  device->SetSamplerState(1, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(1, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(1, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  device->SetTexture(0, bump);
+  device->SetTexture(1, colour);
+  device->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 0);
+  Code ps(d3d_ps_version(1, 1));
+  ps.op(TEX, {dst(TEXTURE, 0)}).op(TEXBEM, {dst(TEXTURE, 1), src(TEXTURE, 0)}).op(MOV, {dst(TEMP, 0), src(TEXTURE, 1)});
+  IDirect3DPixelShader9 *shader = pixelShader(ps);
+  device->SetPixelShader(shader);
+  for (float m00 : {0.0f, 1.0f}) {
+    DWORD bits;
+    std::memcpy(&bits, &m00, 4);
+    device->SetTextureStageState(1, D3DTSS_BUMPENVMAT00, bits);
+    clear(0);
+    drawQuad();
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 8, 32), m00 == 0.0f ? 0xFFFF0000u : 0xFF00FF00u) << m00;
+  }
+  device->SetPixelShader(nullptr);
+  device->SetTexture(0, nullptr);
+  device->SetTexture(1, nullptr);
+  shader->Release();
+  bump->Release();
+  colour->Release();
+}
