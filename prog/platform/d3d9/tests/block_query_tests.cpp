@@ -1,3 +1,4 @@
+#include <chrono>
 #include "d3d9_geometry.h"
 #include "d3d9_test_fixture.h"
 
@@ -107,8 +108,9 @@ TEST_F(D3d9Blocks, OcclusionQueryCountsVisiblePixels)
   auto poll = [&]() {
     DWORD visible = 0;
     HRESULT hr = S_FALSE;
-    // Polled, as the engine does; the loop only bounds the test.
-    for (int i = 0; i < 100000 && hr == S_FALSE; i++)
+    // Polled, as the engine does; the deadline only bounds the test on a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline)
       hr = query->GetData(&visible, sizeof(visible), D3DGETDATA_FLUSH);
     EXPECT_EQ(hr, D3D_OK);
     return visible;
