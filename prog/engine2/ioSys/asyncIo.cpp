@@ -18,10 +18,14 @@ int AsyncFileLoadStream::bufferSizeForSector(int sector_size)
   return sector_size <= MAX_BUFFER ? MAX_BUFFER : sector_size;
 }
 
-AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb) : cb(stall_cb ? stall_cb : get_load_stall_cb())
+AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb) :
+  AsyncFileLoadStream(name, stall_cb, get_sector_size(name))
+{}
+
+AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb, int sector) :
+  cb(stall_cb ? stall_cb : get_load_stall_cb())
 {
   STALL_POINT();
-  int sector = get_sector_size(name);
   if (sector > 0)
   {
     STALL_POINT();

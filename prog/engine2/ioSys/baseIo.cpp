@@ -56,20 +56,20 @@ void IGenSave::writeReal(float v)
 LoadStreamBase::LoadStreamBase() = default;
 LoadStreamBase::~LoadStreamBase() = default;
 
-int LoadStreamBase::pushBlock(int line)
+int LoadStreamBase::pushBlock(int line, const char *bad_header_text)
 {
   int32_t len = readInt();
   if (len < 0)
-    io_fail("ioSys/baseIo", line, "exception: LoadException(\"bad block header\",tell())");
+    io_fail("ioSys/baseIo", line, bad_header_text);
   blocks.append({tell(), len});
   return len;
 }
 
-int LoadStreamBase::beginBlock() { return pushBlock(68); }
+int LoadStreamBase::beginBlock() { return pushBlock(68, "exception: LoadException(\"bad block header\",tell())"); }
 
 int LoadStreamBase::beginTaggedBlock()
 {
-  pushBlock(85);
+  pushBlock(85, "exception: LoadException(\"bad block header\", tell())");
   return readInt();
 }
 

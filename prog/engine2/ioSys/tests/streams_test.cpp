@@ -84,7 +84,7 @@ TEST(LoadBlocks, Errors)
   MemoryLoadStream crd(bad.data(), 4);
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginBlock(); }), HasSubstr("ioSys/baseIo,68:\n    exception: LoadException(\"bad block header\",tell())"));
   crd.seekAbsolute(0);
-  EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginTaggedBlock(); }), HasSubstr("ioSys/baseIo,85:\n    exception: LoadException(\"bad block header\",tell())"));
+  EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginTaggedBlock(); }), HasSubstr("ioSys/baseIo,85:\n    exception: LoadException(\"bad block header\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.endBlock(); }), HasSubstr("ioSys/baseIo,99:\n    exception: LoadException(\"endBlock without beginBlock\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.blockLength(); }), HasSubstr("ioSys/baseIo,109:\n    exception: LoadException(\"block not begun\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.blockRemaining(); }), HasSubstr("ioSys/baseIo,117:\n    exception: LoadException(\"block not begun\", tell())"));
