@@ -201,7 +201,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
 {
   if (!params)
     return D3DERR_INVALIDCALL;
-  // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included).
+  // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included) or
+  // state blocks.
+  if (!stateBlocks_.empty())
+    return D3DERR_INVALIDCALL;
   for (DeviceChild *child : children_)
     if (child->pool() == D3DPOOL_DEFAULT && child->externalRefs() > 0)
       return D3DERR_INVALIDCALL;

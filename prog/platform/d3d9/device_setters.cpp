@@ -415,6 +415,7 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9 **
     return D3DERR_INVALIDCALL;
   StateBlock *sb = new StateBlock(*this, state_mask_for(type));
   captureState(sb->state(), sb->mask());
+  stateBlocks_.insert(sb);
   *block = sb;
   return D3D_OK;
 }
@@ -432,6 +433,7 @@ HRESULT Device::EndStateBlock(IDirect3DStateBlock9 **block)
   if (!block || !recording_)
     return D3DERR_INVALIDCALL;
   *block = recording_;
+  stateBlocks_.insert(recording_);
   recording_ = nullptr;
   return D3D_OK;
 }

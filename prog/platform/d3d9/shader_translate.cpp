@@ -22,6 +22,20 @@ std::string float_literal(float f)
 
 const char kComponents[] = "xyzw";
 
+// Usage and usage index of each input register in the Direct3D 8 vertex register layout.
+const BYTE kRegisterUsage[32][2] = {
+  {D3DDECLUSAGE_POSITION, 0}, {D3DDECLUSAGE_BLENDWEIGHT, 0}, {D3DDECLUSAGE_BLENDINDICES, 0},
+  {D3DDECLUSAGE_NORMAL, 0},   {D3DDECLUSAGE_PSIZE, 0},       {D3DDECLUSAGE_COLOR, 0},
+  {D3DDECLUSAGE_COLOR, 1},    {D3DDECLUSAGE_TEXCOORD, 0},    {D3DDECLUSAGE_TEXCOORD, 1},
+  {D3DDECLUSAGE_TEXCOORD, 2}, {D3DDECLUSAGE_TEXCOORD, 3},    {D3DDECLUSAGE_TEXCOORD, 4},
+  {D3DDECLUSAGE_TEXCOORD, 5}, {D3DDECLUSAGE_TEXCOORD, 6},    {D3DDECLUSAGE_TEXCOORD, 7},
+  {D3DDECLUSAGE_POSITION, 1}, {D3DDECLUSAGE_NORMAL, 1},      {D3DDECLUSAGE_TEXCOORD, 15},
+  {D3DDECLUSAGE_TEXCOORD, 8}, {D3DDECLUSAGE_TEXCOORD, 9},    {D3DDECLUSAGE_TEXCOORD, 10},
+  {D3DDECLUSAGE_TEXCOORD, 11}, {D3DDECLUSAGE_TEXCOORD, 12},  {D3DDECLUSAGE_TEXCOORD, 13},
+  {D3DDECLUSAGE_TEXCOORD, 14}, {D3DDECLUSAGE_TEXCOORD, 16},  {D3DDECLUSAGE_TEXCOORD, 17},
+  {D3DDECLUSAGE_TEXCOORD, 18}, {D3DDECLUSAGE_TEXCOORD, 19},  {D3DDECLUSAGE_TEXCOORD, 20},
+  {D3DDECLUSAGE_TEXCOORD, 21}, {D3DDECLUSAGE_TEXCOORD, 22}};
+
 std::string mask_string(uint8_t mask)
 {
   std::string m;
@@ -74,6 +88,7 @@ private:
   int indent_ = 1;
   int loopDepth_ = 0;
   std::set<UINT> temps_;
+  std::set<UINT> inputsRead_;
   std::map<UINT, std::string> floatDefs_, intDefs_, boolDefs_;
   std::map<UINT, BYTE> inputUsage_, inputIndex_;
   std::map<UINT, std::pair<BYTE, BYTE>> outputs3_;
@@ -92,6 +107,7 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
   case REG_INPUT:
     if (pixel_)
       return index == 0 ? "d3d_color0" : "d3d_color1";
+    inputsRead_.insert(index);
     return "d3d_v" + n(index);
   case REG_CONST: {
     const char *file = pixel_ ? "d3d_pc" : "d3d_vc";
@@ -104,9 +120,9 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
       return std::string(file) + "[clamp(" + a + " + " + n(index) + ", 0, 255)]";
     }
     auto def = floatDefs_.find(index);
-    if (def != floatDefs_.end())
-      return def->second;
-    return std::string(file) + "[" + n(index) + "]";
+    std::string c = def != floatDefs_.end() ? def->second : std::string(file) + "[" + n(index) + "]";
+    // ps_1_x constants live in the register range [-1, 1] too.
+    return ps1x() ? "clamp(" + c + ", -1.0, 1.0)" : c;
   }
   case REG_ADDR: // REG_TEXTURE in pixel shaders
     if (pixel_) {
@@ -519,7 +535,12 @@ std::string Translator::vertexSource(const VertexVariant &variant, std::vector<V
 {
   std::string s = glsl_vertex_header();
   s += "layout(std140) uniform D3DVsConsts { vec4 d3d_vc[256]; };\n";
-  // vs_1_1 may read inputs without dcl in old byte code; every dcl'd register is an attribute.
+  // Byte code without dcl (Direct3D 8 style) names its inputs by register, in that register layout.
+  for (UINT r : inputsRead_)
+    if (!inputUsage_.count(r) && r < 16) {
+      inputUsage_[r] = kRegisterUsage[r][0];
+      inputIndex_[r] = kRegisterUsage[r][1];
+    }
   for (auto &in : inputUsage_) {
     s += "layout(location = " + n(in.first) + ") in vec4 d3d_v" + n(in.first) + ";\n";
     inputs.push_back({in.first, in.second, inputIndex_[in.first]});

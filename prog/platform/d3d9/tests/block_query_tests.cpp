@@ -148,9 +148,13 @@ TEST_F(D3d9Blocks, LostDeviceResetBringsResourcesBack)
   device->SetFVF(kScreenFvf);
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
 
-  // A default-pool resource still held makes Reset fail; so does a held back buffer.
+  // A default-pool resource still held makes Reset fail; so do a state block and a held back buffer.
   EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
   target->Release();
+  IDirect3DStateBlock9 *block = nullptr;
+  device->CreateStateBlock(D3DSBT_ALL, &block);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  block->Release();
   IDirect3DSurface9 *bb = nullptr;
   device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
   EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
