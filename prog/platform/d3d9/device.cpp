@@ -121,7 +121,7 @@ bool Device::createSwapBuffers()
   for (UINT i = 1; i < kRenderTargets; i++)
     hold_internal<Surface>(renderTargets_[i], nullptr);
   hold_internal(depthStencil_, autoDepth_);
-  dirty_ |= DIRTY_TARGETS;
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
   return true;
 }
 
