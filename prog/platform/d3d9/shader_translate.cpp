@@ -128,7 +128,8 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
     if (pixel_) {
       if (version_ >= 0x104)
         return texCoord(index);
-      texRegisters_ |= 1u << index;
+      if (index < 8)
+        texRegisters_ |= 1u << index;
       return "t" + n(index);
     }
     return "a0";
@@ -242,7 +243,7 @@ std::string Translator::sampleStage(UINT stage, const std::string &coord, bool c
 bool Translator::textureInstruction(const Instruction &ins)
 {
   const DestParam &d = ins.dest;
-  auto stageCube = [&](UINT stage) { return (cubeSamplers_ >> stage) & 1; };
+  auto stageCube = [&](UINT stage) { return stage < 8 && ((cubeSamplers_ >> stage) & 1); };
   switch (ins.opcode) {
   case OP_TEX:
     if (version_ >= 0x200) { // texld dst, coord, sampler
@@ -357,9 +358,39 @@ bool Translator::textureInstruction(const Instruction &ins)
   }
 }
 
+// Sources an opcode reads, and whether it writes a destination; byte code with fewer is refused.
+struct Operands {
+  size_t sources;
+  bool dest;
+};
+
+Operands operands(UINT op, bool pixel, int version)
+{
+  switch (op) {
+  case OP_NOP: case OP_ELSE: case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP: case OP_BREAK: case OP_RET:
+    return {0, false};
+  case OP_IF: case OP_REP: case OP_CALL: case OP_LABEL: return {1, false};
+  case OP_IFC: case OP_BREAKC: case OP_LOOP: case OP_CALLNZ: return {2, false};
+  case OP_MOV: case OP_MOVA: case OP_RCP: case OP_RSQ: case OP_EXP: case OP_LOG: case OP_EXPP: case OP_LOGP:
+  case OP_LIT: case OP_FRC: case OP_SGN: case OP_ABS: case OP_NRM: case OP_SINCOS: case OP_DSX: case OP_DSY:
+  case OP_TEXBEM: case OP_TEXBEML: case OP_TEXREG2AR: case OP_TEXREG2GB: case OP_TEXREG2RGB: case OP_TEXDP3TEX:
+  case OP_TEXDP3: case OP_TEXM3x2PAD: case OP_TEXM3x2TEX: case OP_TEXM3x2DEPTH: case OP_TEXM3x3PAD:
+  case OP_TEXM3x3TEX: case OP_TEXM3x3: case OP_TEXM3x3VSPEC:
+    return {1, true};
+  case OP_MAD: case OP_LRP: case OP_CND: case OP_CMP: case OP_DP2ADD: return {3, true};
+  case OP_TEX: return {size_t(!pixel ? 0 : version >= 0x200 ? 2 : version >= 0x104 ? 1 : 0), true};
+  case OP_TEXCOORD: return {size_t(version >= 0x104 ? 1 : 0), true};
+  case OP_TEXKILL: case OP_TEXDEPTH: return {0, true};
+  default: return {2, true}; // the two-source arithmetic and matrix operations, texm3x3spec
+  }
+}
+
 bool Translator::instruction(const Instruction &ins)
 {
   const std::vector<SourceParam> &src = ins.sources;
+  Operands need = operands(ins.opcode, pixel_, version_);
+  if (src.size() < need.sources || (need.dest && !ins.hasDest))
+    return false;
   auto s = [&](size_t i) { return i < src.size() ? source(src[i]) : std::string("vec4(0.0)"); };
   auto rowSource = [&](size_t i, UINT row) {
     SourceParam p = src[i];
@@ -460,8 +491,19 @@ bool Translator::instruction(const Instruction &ins)
     }
     return true;
   }
-  case OP_ELSE: indent_--; line("} else {"); indent_++; return true;
-  case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP: indent_--; line("}"); return true;
+  case OP_ELSE:
+    if (indent_ <= 1)
+      return false;
+    indent_--;
+    line("} else {");
+    indent_++;
+    return true;
+  case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP:
+    if (indent_ <= 1)
+      return false;
+    indent_--;
+    line("}");
+    return true;
   case OP_REP: {
     std::string v = "rep" + n(loopDepth_++);
     line("for (int " + v + " = 0; " + v + " < " + reg(src[0].type, src[0].reg, nullptr) + ".x; " + v + "++) {");

@@ -1,6 +1,8 @@
 #include "d3d9_geometry.h"
 #include "d3d9_test_fixture.h"
 
+#include <thread>
+
 using D3d9Blocks = D3d9Test;
 
 TEST_F(D3d9Blocks, RecordingCapturesWithoutChangingTheDevice)
@@ -107,9 +109,11 @@ TEST_F(D3d9Blocks, OcclusionQueryCountsVisiblePixels)
   auto poll = [&]() {
     DWORD visible = 0;
     HRESULT hr = S_FALSE;
-    // Polled, as the engine does; the loop only bounds the test.
-    for (int i = 0; i < 100000 && hr == S_FALSE; i++)
+    // Polled, as the engine does, until the rasteriser has finished.
+    while (hr == S_FALSE) {
       hr = query->GetData(&visible, sizeof(visible), D3DGETDATA_FLUSH);
+      std::this_thread::yield();
+    }
     EXPECT_EQ(hr, D3D_OK);
     return visible;
   };

@@ -4,6 +4,8 @@
 #include "d3d9.h"
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <vector>
 
@@ -63,10 +65,26 @@ public:
   const DWORD *finish()
   {
     words_.push_back(0x0000FFFF);
+    save_to_corpus();
     return words_.data();
   }
 
 private:
+  // Each byte code a test builds is a starting input for the shader fuzz target.
+  void save_to_corpus() const
+  {
+#ifdef MVU_D3D9_SHADER_CORPUS
+    std::filesystem::path dir(MVU_D3D9_SHADER_CORPUS);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (DWORD w : words_)
+      h = (h ^ w) * 0x100000001b3ull;
+    std::ofstream out(dir / ("shader_" + std::to_string(h)), std::ios::binary);
+    out.write(reinterpret_cast<const char *>(words_.data()), std::streamsize(words_.size() * sizeof(DWORD)));
+#endif
+  }
+
   bool withLength_;
   std::vector<DWORD> words_;
 };
