@@ -67,7 +67,7 @@ std::vector<D3DVERTEXELEMENT9> fvf_elements(DWORD fvf)
   case D3DFVF_XYZW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0); break;
   case D3DFVF_XYZB1: case D3DFVF_XYZB2: case D3DFVF_XYZB3: case D3DFVF_XYZB4: case D3DFVF_XYZB5: {
     add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
-    int betas = int((position - D3DFVF_XYZ) / 2);
+    int betas = int((position - D3DFVF_XYZRHW) / 2); // XYZB1 (6) has one, XYZB5 (0xE) five
     bool lastIndices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
     int weights = lastIndices ? betas - 1 : betas;
     if (weights > 0)

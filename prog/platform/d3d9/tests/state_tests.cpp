@@ -362,3 +362,40 @@ TEST_F(D3d9States, TextureTransformMovesCoordinates)
   device->SetTexture(0, nullptr);
   t->Release();
 }
+
+// Range fog measures the distance to the eye, not the depth: off the view axis the two differ.
+TEST_F(D3d9States, RangeFogUsesTheDistance)
+{
+  auto f = [](float v) {
+    DWORD d;
+    std::memcpy(&d, &v, 4);
+    return d;
+  };
+  device->SetRenderState(D3DRS_FOGENABLE, 1);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, f(0.0f));
+  device->SetRenderState(D3DRS_FOGEND, f(2.0f));
+  // No projection: the corners lie at depth 0.5, x = +-0.8, y = +-1, so at distance sqrt(0.64 + 1 + 0.25).
+  // Vertex fog is computed at the corners, so the whole quad takes that one factor.
+  std::array<ColorVertex, 6> quad = clip_quad(-1, -1, 1, 1, 0xFFFFFFFF, 0.5f);
+  for (ColorVertex &v : quad)
+    v.x *= 0.8f;
+  device->SetFVF(kColorFvf);
+  for (bool range : {false, true}) {
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+    clear(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ColorVertex));
+    double d = range ? std::sqrt(0.8 * 0.8 + 1.0 + 0.5 * 0.5) : 0.5;
+    uint32_t grey = uint32_t(std::lround((2.0 - d) / 2.0 * 255.0));
+    EXPECT_TRUE(near(centre(), 0xFF000000u | grey << 16 | grey << 8 | grey, 3)) << range << std::hex << " 0x"
+                                                                              << centre();
+  }
+}
+
+TEST_F(D3d9States, GammaRampAndTextureMemoryAnswer)
+{
+  D3DGAMMARAMP ramp = {};
+  device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp); // tolerated without effect
+  EXPECT_GT(device->GetAvailableTextureMem(), 0u);
+}
