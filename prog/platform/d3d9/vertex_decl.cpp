@@ -1,12 +1,8 @@
 #include "objects.h"
 
-#include <atomic>
-
 namespace d3d9gl {
 
 namespace {
-
-std::atomic<UINT> g_nextDeclarationId{1};
 
 // Bytes of each declaration type, D3DDECLTYPE_FLOAT1 .. D3DDECLTYPE_FLOAT16_4.
 const BYTE kDeclTypeSizes[D3DDECLTYPE_UNUSED] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
@@ -28,7 +24,7 @@ bool valid_decl_elements(const D3DVERTEXELEMENT9 *elements, UINT &count)
 }
 
 VertexDeclaration::VertexDeclaration(const D3DVERTEXELEMENT9 *elements, UINT count, DWORD fvf)
-  : elements_(elements, elements + count), fvf_(fvf), id_(g_nextDeclarationId++)
+  : elements_(elements, elements + count), fvf_(fvf)
 {}
 
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9 *elements, UINT *count)

@@ -396,3 +396,23 @@ TEST_F(D3d9Draw, FvfCodesBecomeDeclarations)
   }
   EXPECT_EQ(device->SetFVF(D3DFVF_TEX8 + D3DFVF_TEX1 + D3DFVF_XYZ), D3DERR_INVALIDCALL);
 }
+
+namespace {
+
+class D3d9SixteenBitTarget : public D3d9Draw {
+protected:
+  D3DFORMAT backBufferFormat() const override { return D3DFMT_R5G6B5; }
+};
+
+}
+
+// A 16-bit back buffer (the "bits16" setting) draws and reads back in its own layout.
+TEST_F(D3d9SixteenBitTarget, DrawsAndReadsBack)
+{
+  clear(0xFF000000);
+  drawList(screen_quad(0, 0, 32, 64, 0xFFFF0000), kScreenFvf);
+  drawList(screen_quad(32, 0, 64, 64, 0xFF00FF00), kScreenFvf);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_TRUE(near(at(p, 16, 32), 0xFFF80000u, 8)) << std::hex << at(p, 16, 32);
+  EXPECT_TRUE(near(at(p, 48, 32), 0xFF00FC00u, 8)) << std::hex << at(p, 48, 32);
+}
