@@ -50,6 +50,7 @@ struct CommonUniforms {
   float texMatrix[8][16];
   float stageConst[8][4];
   float bumpMat[8][4];
+  float bumpLum[8][4]; // luminance scale and offset
   int vsInt[16][4];
   int vsBool[16][4];
 };

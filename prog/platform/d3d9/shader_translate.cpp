@@ -288,7 +288,13 @@ bool Translator::textureInstruction(const Instruction &ins)
     std::string coord = "vec4(" + texCoord(stage) + ".x + " + m + ".x * " + src + ".x + " + m + ".z * " + src +
                         ".y, " + texCoord(stage) + ".y + " + m + ".y * " + src + ".x + " + m + ".w * " + src +
                         ".y, 0.0, 1.0)";
-    assign(ins, sampleStage(stage, coord, false));
+    std::string sample = sampleStage(stage, coord, false);
+    if (ins.opcode == OP_TEXBEML) {
+      // The luminance form scales the colour by the bump map's third channel.
+      std::string lum = "d3d_bumpLum[" + n(stage) + "]";
+      sample = "(" + sample + " * vec4(vec3(clamp(" + src + ".z * " + lum + ".x + " + lum + ".y, 0.0, 1.0)), 1.0))";
+    }
+    assign(ins, sample);
     return true;
   }
   case OP_TEXREG2AR: assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".wx, 0.0, 1.0)", false)); return true;

@@ -369,9 +369,25 @@ TEST_F(D3d9Shader, TexbemOffsetsTheNextStage)
     std::vector<uint32_t> p = readBackBuffer();
     EXPECT_COLOR(at(p, 8, 32), m00 == 0.0f ? 0xFFFF0000u : 0xFF00FF00u) << m00;
   }
+  // texbeml: the third channel (1 for V8U8, which has none) through scale 0.5 and offset 0.25.
+  Code psl(d3d_ps_version(1, 1));
+  psl.op(TEX, {dst(TEXTURE, 0)}).op(TEXBEML, {dst(TEXTURE, 1), src(TEXTURE, 0)}).op(MOV, {dst(TEMP, 0), src(TEXTURE, 1)});
+  IDirect3DPixelShader9 *luminance = pixelShader(psl);
+  device->SetPixelShader(luminance);
+  float scale = 0.5f, offset = 0.25f;
+  DWORD bits;
+  std::memcpy(&bits, &scale, 4);
+  device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, bits);
+  std::memcpy(&bits, &offset, 4);
+  device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 8, 32), 0xFF00BF00u); // green at 0.75
   device->SetPixelShader(nullptr);
   device->SetTexture(0, nullptr);
   device->SetTexture(1, nullptr);
+  luminance->Release();
   shader->Release();
   bump->Release();
   colour->Release();
