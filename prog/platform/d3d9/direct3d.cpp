@@ -4,6 +4,7 @@
 #include "formats.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ HRESULT Direct3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ad
   if (format == D3DFORMAT(d3d_fourcc('I', 'N', 'S', 'T')))
     return resourceType == D3DRTYPE_SURFACE && usage == 0 ? D3D_OK : D3DERR_NOTAVAILABLE;
   const FormatInfo *f = find_format(format);
-  if (!f)
+  if (!f || (f->compressed && !s3tc_))
     return D3DERR_NOTAVAILABLE;
   uint32_t need = 0;
   switch (resourceType) {
@@ -188,6 +189,7 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, D3D9WindowHandle 
   }
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   D3DCAPS9 caps;
   fill_caps(caps);
   Device *device = new Device(this, window, own, context, caps);

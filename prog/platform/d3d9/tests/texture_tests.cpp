@@ -83,6 +83,17 @@ TEST_F(D3d9Texture, EachFormatUploadsAndSamples)
     {D3DFMT_R32F, floats({0.25f}), 0xFF40FFFF},
     {D3DFMT_G32R32F, floats({0.25f, 0.75f}), 0xFF40BFFF},
     {D3DFMT_A32B32G32R32F, floats({1.0f, 0.5f, 0.0f, 0.25f}), 0x40FF8000},
+    {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 0xFFFF0000},
+    {D3DFMT_X4R4G4B4, {0x0F, 0x00}, 0xFF0000FF},
+    {D3DFMT_R3G3B2, {0xE0}, 0xFFFF0000},
+    {D3DFMT_R8G8B8, {0x40, 0x80, 0xC0}, 0xFFC08040},
+    {D3DFMT_A8B8G8R8, {0x40, 0x80, 0xC0, 0x7F}, 0x7F4080C0},
+    {D3DFMT_X8B8G8R8, {0x40, 0x80, 0xC0, 0x00}, 0xFF4080C0},
+    {D3DFMT_L16, {0x00, 0x80}, 0xFF808080},
+    {D3DFMT_V16U16, {0xFF, 0x7F, 0x00, 0x00}, 0xFFFF00FF},
+    {D3DFMT_Q8W8V8U8, {0x7F, 0x00, 0x7F, 0x7F}, 0xFFFF00FF},
+    {D3DFMT_A2R10G10B10, {0x00, 0x00, 0xF0, 0xFF}, 0xFFFF0000},
+    {D3DFMT_A2B10G10R10, {0x00, 0x00, 0xF0, 0xFF}, 0xFF0000FF},
   };
   for (const Case &c : cases) {
     IDirect3DTexture9 *t = solidTexture(c.format, c.texel);
