@@ -467,3 +467,59 @@ TEST_F(D3d9Shader, VertexShaderWithoutDeclarationsUsesTheRegisterLayout)
   device->SetVertexShader(nullptr);
   shader->Release();
 }
+
+// vs_1_1 as the token-program converter writes it: no dcl, a0.x loaded with mov, c[a0.x + n] sources
+// (0xA0E42004 is c[a0.x + 4]), a negated replicated source.
+TEST_F(D3d9Shader, VertexShader11RelativeConstants)
+{
+  const DWORD code[] = {
+    d3d_vs_version(1, 1),
+    MOV, dst(ADDR, 0, 0x1), src(CONST, 0, XXXX),                      // a0.x = c0.x = 2
+    DP4, dst(RASTOUT, 0, 0x1), src(INPUT, 0), 0xA0E42004,             // oPos.x = dot(v0, c[a0.x + 4]) = c6
+    DP4, dst(RASTOUT, 0, 0x2), src(INPUT, 0), src(CONST, 5) | (1u << 13), // c7
+    MOV, dst(RASTOUT, 0, 0xC), src(INPUT, 0),
+    RCP, dst(TEMP, 1, 0x8), src(CONST, 1, XXXX, NEG),                 // r1.w = 1 / -c1.x = 2
+    MUL, dst(ATTROUT, 0), src(CONST, 8) | (1u << 13), src(TEMP, 1, WWWW), // c10 * 2
+    0x0000FFFF};
+  IDirect3DVertexShader9 *shader = nullptr;
+  ASSERT_EQ(device->CreateVertexShader(code, &shader), D3D_OK);
+  const float c0[4] = {2.2f, 0, 0, 0}, c1[4] = {-0.5f, 0, 0, 0};
+  const float rows[2][4] = {{0.5f, 0, 0, 0.5f}, {0, 1, 0, 0}}; // x squeezed into the right half
+  const float c10[4] = {0.25f, 0.5f, 0.0f, 0.5f};
+  device->SetVertexShaderConstantF(0, c0, 1);
+  device->SetVertexShaderConstantF(1, c1, 1);
+  device->SetVertexShaderConstantF(6, &rows[0][0], 2);
+  device->SetVertexShaderConstantF(10, c10, 1);
+  device->SetVertexShader(shader);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 48, 32), 0xFF80FF00u);
+  EXPECT_COLOR(at(p, 16, 32), 0x00000000u);
+  device->SetVertexShader(nullptr);
+  shader->Release();
+}
+
+// With a vertex shader, user clip planes are given in clip space.
+TEST_F(D3d9Shader, ClipPlanesInClipSpaceWithAShader)
+{
+  IDirect3DVertexShader9 *vs = passThroughVs();
+  const float plane[4] = {0, -1, 0, 0}; // keeps y <= 0: the lower half of the screen
+  device->SetClipPlane(0, plane);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+  device->SetVertexShader(vs);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  clear(0xFF000000);
+  drawQuad(0xFFFFFFFF);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 32, 16), 0xFF000000u);
+  EXPECT_COLOR(at(p, 32, 48), 0xFFFFFFFFu);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  device->SetVertexShader(nullptr);
+  vs->Release();
+}
