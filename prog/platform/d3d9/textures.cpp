@@ -34,8 +34,10 @@ TextureBase::~TextureBase()
       s->setOwned(false);
       delete s;
     }
-  if (device_ && name_)
+  if (device_ && name_) {
     glDeleteTextures(1, &name_);
+    device_->forgetTextureName(name_);
+  }
 }
 
 void TextureBase::orphan()
