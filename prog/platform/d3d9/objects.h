@@ -116,7 +116,8 @@ public:
   HRESULT levelDesc(UINT level, D3DSURFACE_DESC *desc) const;
   Surface *surface(UINT face, UINT level);
   void addDirty(UINT face, const RECT *rect);
-  void upload(UINT face, UINT level);
+  // Sends a level (or a rectangle of it) from the system-memory copy to OpenGL.
+  void upload(UINT face, UINT level, const RECT *rect = nullptr);
   // Copies the dirty levels of a system-memory texture into this one (UpdateTexture).
   HRESULT updateFrom(TextureBase &source);
   // Builds lower levels when the texture asks for automatic mip-maps and its top changed.
@@ -137,6 +138,7 @@ protected:
   std::vector<std::vector<uint8_t>> memory_;
   std::vector<Surface *> surfaces_;
   std::vector<int> lockedLevels_;
+  std::vector<RECT> lockedRects_;
   bool dirty_[6] = {};
   RECT dirtyRect_[6] = {};
   bool mipsStale_ = false;
