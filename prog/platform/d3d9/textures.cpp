@@ -212,7 +212,8 @@ HRESULT TextureBase::updateFrom(TextureBase &src)
       // The dirty rectangle shrinks with the level, rounded outwards (to whole blocks when compressed).
       UINT w = levelWidth(l), h = levelHeight(l);
       UINT x0 = UINT(r.left) >> l, y0 = UINT(r.top) >> l;
-      UINT x1 = std::min(w, (UINT(r.right) + (1u << l) - 1) >> l), y1 = std::min(h, (UINT(r.bottom) + (1u << l) - 1) >> l);
+      UINT x1 = std::min(w, (UINT(r.right) + (1u << l) - 1) >> l),
+           y1 = std::min(h, (UINT(r.bottom) + (1u << l) - 1) >> l);
       if (format_->compressed) {
         x0 /= 4, y0 /= 4;
         x1 = (x1 + 3) / 4, y1 = (y1 + 3) / 4;

@@ -61,7 +61,10 @@ public:
     return op(DEF, {dst(CONST, index), bits(x), bits(y), bits(z), bits(w)});
   }
   Code &dclUsage(UINT usage, UINT index, DWORD reg) { return op(DCL, {0x80000000u | usage | (index << 16), reg}); }
-  Code &dclSampler(UINT textureType, UINT stage) { return op(DCL, {0x80000000u | (textureType << 27), dst(SAMPLER, stage)}); }
+  Code &dclSampler(UINT textureType, UINT stage)
+  {
+    return op(DCL, {0x80000000u | (textureType << 27), dst(SAMPLER, stage)});
+  }
   const DWORD *finish()
   {
     words_.push_back(0x0000FFFF);

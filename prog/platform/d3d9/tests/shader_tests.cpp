@@ -371,7 +371,9 @@ TEST_F(D3d9Shader, TexbemOffsetsTheNextStage)
   }
   // texbeml: the third channel (1 for V8U8, which has none) through scale 0.5 and offset 0.25.
   Code psl(d3d_ps_version(1, 1));
-  psl.op(TEX, {dst(TEXTURE, 0)}).op(TEXBEML, {dst(TEXTURE, 1), src(TEXTURE, 0)}).op(MOV, {dst(TEMP, 0), src(TEXTURE, 1)});
+  psl.op(TEX, {dst(TEXTURE, 0)})
+    .op(TEXBEML, {dst(TEXTURE, 1), src(TEXTURE, 0)})
+    .op(MOV, {dst(TEMP, 0), src(TEXTURE, 1)});
   IDirect3DPixelShader9 *luminance = pixelShader(psl);
   device->SetPixelShader(luminance);
   float scale = 0.5f, offset = 0.25f;

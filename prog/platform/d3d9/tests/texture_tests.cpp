@@ -46,7 +46,10 @@ protected:
   }
 };
 
-std::vector<uint8_t> half2(uint16_t a, uint16_t b) { return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}; }
+std::vector<uint8_t> half2(uint16_t a, uint16_t b)
+{
+  return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)};
+}
 
 std::vector<uint8_t> floats(std::initializer_list<float> v)
 {
@@ -79,7 +82,13 @@ TEST_F(D3d9Texture, EachFormatUploadsAndSamples)
     {D3DFMT_A16B16G16R16, {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}, 0xFF00FF00},
     {D3DFMT_R16F, {0x00, 0x38}, 0xFF80FFFF},
     {D3DFMT_G16R16F, half2(0x3400, 0x3A00), 0xFF40BFFF},
-    {D3DFMT_A16B16G16R16F, [] { auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00); a.insert(a.end(), b.begin(), b.end()); return a; }(), 0xFFFF0080},
+    {D3DFMT_A16B16G16R16F,
+     [] {
+       auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00);
+       a.insert(a.end(), b.begin(), b.end());
+       return a;
+     }(),
+     0xFFFF0080},
     {D3DFMT_R32F, floats({0.25f}), 0xFF40FFFF},
     {D3DFMT_G32R32F, floats({0.25f, 0.75f}), 0xFF40BFFF},
     {D3DFMT_A32B32G32R32F, floats({1.0f, 0.5f, 0.0f, 0.25f}), 0x40FF8000},
