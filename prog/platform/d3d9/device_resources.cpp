@@ -2,7 +2,7 @@
 #include "device.h"
 
 #include "direct3d.h"
-#include "state_block.h"
+#include "query.h"
 
 namespace d3d9gl {
 
