@@ -45,6 +45,9 @@ public:
 
   ULONG AddRef() override;
   ULONG Release() override;
+  // A level bound by the device keeps its texture alive, as a reference to it would.
+  void addInternal();
+  void releaseInternal();
   HRESULT GetDevice(IDirect3DDevice9 **device) override { return getDevice(device); }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }

@@ -451,3 +451,25 @@ TEST_F(D3d9Texture, RenderIntoACubeFace)
   backBuffer->Release();
   cube->Release();
 }
+
+// A texture level bound as the render target keeps its texture alive after the caller lets both go.
+TEST_F(D3d9Texture, BoundTargetLevelKeepsItsTexture)
+{
+  IDirect3DTexture9 *rt = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  device->GetRenderTarget(0, &backBuffer);
+  device->SetRenderTarget(0, level);
+  level->Release();
+  EXPECT_EQ(rt->Release(), 0u);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  IDirect3DSurface9 *current = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &current), D3D_OK);
+  std::vector<uint32_t> p = readTarget(current);
+  EXPECT_COLOR(p[0], 0xFF00FF00u);
+  current->Release();
+  device->SetRenderTarget(0, backBuffer); // the last hold goes: the texture is freed here
+  backBuffer->Release();
+}
