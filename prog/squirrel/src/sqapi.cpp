@@ -1000,14 +1000,6 @@ SQFloat sq_objtofloat(HSQOBJECT* o) { return sq_isnumeric(*o) ? tofloat(*o) : 0.
 
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->collectGarbage(v); }
 
-SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
-
-SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
-
 void sq_setdebughook(HSQUIRRELVM v) {
   SqVal& o = v->top();
   if (sq_type(o) == OT_CLOSURE || sq_type(o) == OT_NATIVECLOSURE || sq_type(o) == OT_NULL) v->_debughook = o;

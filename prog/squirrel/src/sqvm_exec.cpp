@@ -351,6 +351,7 @@ dispatch:
         bool isStatic = (i.d & 0x10000) != 0;
         SqVal attrs;
         if (attrReg) attrs = R[attrReg - 1];
+        if (sq_type(R[i.a]) != OT_CLASS) raise("internal error: member of a %s", sq::typeName(sq_type(R[i.a])));
         newMember(R[i.a], R[i.b], R[i.c], attrs, isStatic);
         NEXT();
       }
@@ -543,7 +544,10 @@ dispatch:
         checkMemory();
         DISPATCH();
       }
-      L_OP_APPEND: _array(R[i.a])->_values.push_back(R[i.b]); DISPATCH();
+      L_OP_APPEND:
+        if (sq_type(R[i.a]) != OT_ARRAY) raise("internal error: append to a %s", sq::typeName(sq_type(R[i.a])));
+        _array(R[i.a])->_values.push_back(R[i.b]);
+        DISPATCH();
       L_OP_CLOSURE: {
         SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d)]);
         SQClosure* c = SQClosure::create(_ss, p);
