@@ -89,7 +89,8 @@ int Lexer::lex() {
     tokLine_ = line_;
     tokCol_ = col_;
     int c = peekc();
-    if (pos_ >= len_) return TK_EOF;
+    // a zero byte ends the script, as when a caller passes the terminating zero
+    if (pos_ >= len_ || c == 0) return TK_EOF;
     switch (c) {
       case ' ': case '\t': case '\r': case '\n': case '\f': case '\v': getc(); continue;
       case '#':

@@ -101,3 +101,14 @@ print(Point(9, 9).extraMethod() + "\n");
 local ns = {};
 class ns.Inside { function hi() { return "namespaced"; } }
 print(ns.Inside().hi() + "\n");
+class Watched {
+  static added = [];
+  function _newmember(key, value, attrs, isStatic) {
+    added.append(key + (isStatic ? " static" : "") + (attrs ? " with attributes" : ""));
+    rawset(key, value);
+  }
+}
+Watched.first <- 1;
+Watched.second <- function() { return "second"; };
+foreach (a in Watched.added) print(a + "\n");
+print(Watched.first + " " + Watched().second() + "\n");
