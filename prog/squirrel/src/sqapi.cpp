@@ -680,7 +680,11 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
       if (key.isNull()) return fail(v, "null key");
       _table(self)->newSlot(key, val);
       return SQ_OK;
-    case OT_CLASS: v->newMember(self, key, val, SqVal(), false); return SQ_OK;
+    case OT_CLASS:
+      if (key.isNull()) return fail(v, "null key");
+      if (!_class(self)->newSlot(key, val, false))
+        return fail(v, "trying to modify a class that has already been instantiated");
+      return SQ_OK;
     default:
       if (!v->set(self, key, val, true)) v->raiseIdx(key);
       return SQ_OK;
