@@ -289,8 +289,8 @@ int Lexer::readNumber() {
     float_ = std::strtof(num.c_str(), nullptr);
     return TK_FLOAT;
   }
-  bool octal = num.size() > 1 && num[0] == '0';
-  uint64_t v = std::strtoull(num.c_str(), nullptr, octal ? 8 : 10);
+  // 2.x has no octal literals: a leading zero is still decimal
+  uint64_t v = std::strtoull(num.c_str(), nullptr, 10);
   int_ = SQInteger(uint32_t(v));
   return TK_INTEGER;
 }
