@@ -56,8 +56,10 @@ local la = Described.getattributes("level");
 print(la.min + " " + la.max + " " + Described.getattributes("secret").hidden + " " + Described.getattributes("plain") + "\n");
 Described.setattributes("plain", { note = "set later" });
 print(Described.getattributes("plain").note + "\n");
-foreach (k, v in Point) if (k == "x" || k == "y") print(k + "=" + v + " ");
-print("\n");
+local fields = [];
+foreach (k, v in Point) if (k == "x" || k == "y") fields.append(k + "=" + v);
+fields.sort();
+print(fields[0] + " " + fields[1] + "\n");
 local inst = Described.instance();
 print(inst.level + " " + inst.plain + "\n");
 class WithGetSet {
