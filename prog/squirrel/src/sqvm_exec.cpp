@@ -596,8 +596,29 @@ dispatch:
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
       }
-      L_OP_PREPCALL:
       L_OP_PREPCALLK: {
+        // method lookup on an instance or table without copying the key or the object twice
+        const SqVal& o = R[i.b];
+        SQObject fn;
+        bool found = false;
+        if (sq_type(o) == OT_INSTANCE) {
+          SQInstance* inst = _instance(o);
+          SQObject enc;
+          if (inst->_class->_members->get(K[i.d], enc) && !SQClass::isField(_integer(enc))) {
+            fn = inst->_class->_methods[size_t(SQClass::memberIndex(_integer(enc)))].val;
+            found = true;
+          }
+        } else if (sq_type(o) == OT_TABLE) {
+          found = _table(o)->get(K[i.d], fn);
+        }
+        if (found) {
+          if (i.b != i.a + 1) R[i.a + 1] = o;
+          R[i.a] = fn;
+          DISPATCH();
+        }
+      }
+      // not found on the fast path: the general lookup below also handles PREPCALLK
+      L_OP_PREPCALL: {
         SqVal obj = R[i.b];
         SqVal key = i.op == OP_PREPCALLK ? SqVal(K[i.d]) : SqVal(R[i.c]);
         SqVal fn;
