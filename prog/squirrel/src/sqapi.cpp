@@ -863,6 +863,7 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
 // ---- calls ----
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   SQInteger argbase = v->_top - params;
+  if (params < 1 || argbase - 1 < v->_stackbase) return fail(v, "wrong number of parameters");
   SqVal closure = v->_stack[size_t(argbase - 1)];
   if (v->_ss->_instructionLimit && v->_ss->_nesting == 0) v->_ss->_instructionBudget = v->_ss->_instructionLimit;
   SqVal res;
