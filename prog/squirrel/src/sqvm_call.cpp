@@ -290,6 +290,8 @@ bool SQVM::callProtected(const SQObject& closure, SQInteger argbase, SQInteger n
     _suspendValue.null();
     return true;
   } catch (sq::ScriptError&) {
+    // a native called directly never reached an interpreter loop that reports errors
+    if (raiseError && _traps.empty()) callErrorHandler(_lasterror);
     _raiseError = oldRaise;
     while (SQInteger(_frames.size()) > frames) _frames.pop_back();
     _top = top;
