@@ -37,3 +37,15 @@ try { print(); } catch (e) { print("print() " + e + "\n"); }
 local t = { parentValue = "from parent" };
 local child = delegate t : { function readParent() { return parent.parentValue; } };
 print(child.readParent() + "\n");
+// the debug hook sees calls, lines and returns
+::events <- [];
+function hook(type, src, line, fn) { ::events.append(type.tochar() + ":" + fn + ":" + line); }
+function work(x) {
+  local y = x * 2;
+  return y + 1;
+}
+setdebughook(hook);
+work(3);
+setdebughook(null);
+work(4);
+foreach (e in events) print(e + "\n");
