@@ -11,7 +11,7 @@ class WindowSurfaceDriver final : public Driver3dSeam
 {
 public:
   bool initDriver() override { return true; }
-  bool initVideo(const Driver3dVideoParams &p, bool &, HWND &out) override
+  bool initVideo(const Driver3dVideoParams &p, bool &windowed, HWND &out) override
   {
     WNDCLASSA wc{};
     wc.lpfnWndProc = p.windowProc;
@@ -24,6 +24,7 @@ public:
             nullptr, p.instance, nullptr)))
       return fail();
     ShowWindow(window, p.showCommand ? p.showCommand : SW_SHOW);
+    windowed = true; // a plain window is all this driver makes
     out = window;
     return true;
   }

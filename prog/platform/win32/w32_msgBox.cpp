@@ -4,15 +4,16 @@
 #include <stdlib.h>
 #include <string.h>
 
-namespace
-{
-bool has_display()
+bool w32_has_display()
 {
   const char *driver = getenv("SDL_VIDEODRIVER");
   if (driver && (strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0))
     return false;
   return getenv("DISPLAY") || getenv("WAYLAND_DISPLAY");
 }
+
+namespace
+{
 
 Uint32 sdl_icon(unsigned type)
 {
@@ -54,7 +55,7 @@ int MessageBoxA(HWND, const char *text, const char *caption, unsigned type)
   text = text ? text : "";
   caption = caption ? caption : "";
   int answer = default_answer(type);
-  if (has_display() && ask_sdl(text, caption, type, answer))
+  if (w32_has_display() && ask_sdl(text, caption, type, answer))
     return answer;
   fprintf(stderr, "%s\n%s\n", caption, text);
   fflush(stderr);

@@ -17,3 +17,7 @@ typedef struct HWND__ *HWND;
 #define IDNO 7
 
 int MessageBoxA(HWND owner, const char *text, const char *caption, unsigned type);
+
+// Whether a display is there to show windows and boxes on (not with SDL's offscreen or dummy
+// video driver, nor without an X11 or Wayland display).
+bool w32_has_display();
