@@ -35,10 +35,13 @@ public:
 Dinput8Module *module = nullptr;
 } // namespace
 
+// Registered once: registering it again would move it behind the input modules that came
+// between, whose init then finds no DirectInput object.
 void register_dinput8_module()
 {
-  if (!module)
-    module = new Dinput8Module;
+  if (module)
+    return;
+  module = new Dinput8Module;
   register_startup_module(module);
 }
 

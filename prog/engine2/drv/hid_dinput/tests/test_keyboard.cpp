@@ -81,3 +81,23 @@ TEST_F(Keyboard, KeyNames)
     named += device->getKeyName(code) != nullptr;
   EXPECT_EQ(named, 144);
 }
+
+TEST(InputModules, DirectInputStaysAheadOfEveryInputModule)
+{
+  register_keyboard_module();
+  register_mouse_module();
+  register_dinput8_module();
+  std::vector<std::string> names;
+  for (int i = 0; i < startup_module_count(); i++)
+    names.push_back(get_startup_module(i)->getModuleName());
+  EXPECT_EQ(names, (std::vector<std::string>{"DINPUT8", "keyboard@DInput", "mouse@DInput"}));
+  set_main_window(reinterpret_cast<HWND>(&names));
+  init_startup_modules(0x7FFFFFFF);
+  EXPECT_NE(global_keyboard_driver, nullptr);
+  EXPECT_NE(global_mouse_driver, nullptr);
+  term_startup_modules(0x7FFFFFFF);
+  EXPECT_EQ(global_keyboard_driver, nullptr);
+  EXPECT_EQ(global_mouse_driver, nullptr);
+  EXPECT_EQ(get_dinput8(), nullptr);
+  set_main_window(nullptr);
+}

@@ -1,4 +1,6 @@
+#include "../hid_local.h"
 #include "hidFixture.h"
+#include <thread>
 
 namespace
 {
@@ -138,4 +140,28 @@ TEST(MouseWithoutDirectInput, NoObjectGivesNoDriver)
   EXPECT_EQ(get_dinput8(), nullptr);
   EXPECT_EQ(create_mouse_driver(), nullptr);
   EXPECT_EQ(create_keyboard_driver(), nullptr);
+}
+
+TEST(MouseSums, TakingWhileAThreadAddsLosesNothing)
+{
+  take_mouse_motion();
+  constexpr int adds = 200000;
+  std::thread adder([] {
+    for (int i = 0; i < adds; i++)
+    {
+      hid::add_mouse_motion(1.f, 2.f);
+      hid::add_mouse_wheel(1.f);
+    }
+  });
+  double dx = 0, dy = 0, wheel = 0;
+  while (dx < adds)
+  {
+    HidMouseMotion m = take_mouse_motion();
+    dx += m.dx, dy += m.dy, wheel += m.wheel;
+  }
+  adder.join();
+  HidMouseMotion rest = take_mouse_motion();
+  EXPECT_EQ(dx + rest.dx, double(adds));
+  EXPECT_EQ(dy + rest.dy, 2.0 * adds);
+  EXPECT_EQ(wheel + rest.wheel, double(adds));
 }
