@@ -64,8 +64,6 @@ public:
   virtual void detached(IKeyboardDevice *device) = 0;
   virtual void keyDown(IKeyboardDevice *device, int code, bool was_down) = 0;
   virtual void keyUp(IKeyboardDevice *device, int code) = 0;
-  virtual void reserved4() {}
-  virtual void reserved5() {}
 
 protected:
   ~IKeyboardClient() = default;

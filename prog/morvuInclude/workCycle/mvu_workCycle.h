@@ -35,7 +35,6 @@ public:
   virtual void getDrawMode(bool &draw_scene, bool &clear_screen) = 0;
   virtual bool canClose() = 0;
   virtual bool canActScene() = 0;
-  virtual void reserved() {}
   virtual void reportFps(float min_fps, float max_fps, float average_fps) = 0;
 
 protected:

@@ -107,13 +107,13 @@ TEST_F(FatalBox, FatalErrorDuringTheTerminationPassKeepsTheFirstReport)
   EXPECT_EQ(file_text("fatalerr").find("second fatal error"), std::string::npos);
 }
 
-TEST(RandomSeed, StepsAsTheLinearCongruentialGenerator)
+TEST(RandomState, StepsAsTheLinearCongruentialGenerator)
 {
-  random_seed = 0;
+  random_state = 0;
   EXPECT_EQ(engine_rand(), int((12345u >> 16) & 0x7FFF));
-  EXPECT_EQ(random_seed, 12345u);
+  EXPECT_EQ(random_state, 12345u);
   uint32_t next = 12345u * 1103515245u + 12345u;
   EXPECT_EQ(engine_rand(), int((next >> 16) & 0x7FFF));
-  init_random_seed();
+  init_random_state();
   init_early_startup();
 }
