@@ -1,4 +1,11 @@
-// Runs a Squirrel script with print going to a buffer; with --expect compares it with a file.
+// Runs a Squirrel script with the standard library and print going to a buffer; with --expect
+// compares the output with a file.
+#include <sqstdaux.h>
+#include <sqstdblob.h>
+#include <sqstdio.h>
+#include <sqstdmath.h>
+#include <sqstdstring.h>
+#include <sqstdsystem.h>
 #include <squirrel.h>
 
 #include <cstdarg>
@@ -18,23 +25,6 @@ void printFunc(HSQUIRRELVM, const SQChar* fmt, ...) {
   int n = std::vsnprintf(buf, sizeof(buf), fmt, ap);
   va_end(ap);
   if (n > 0) g_out.append(buf, size_t(n) < sizeof(buf) ? size_t(n) : sizeof(buf) - 1);
-}
-
-void compileError(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line, SQInteger column) {
-  printFunc(nullptr, "%s line = (%d) column = (%d) : error %s\n", source, int(line), int(column), desc);
-}
-
-SQInteger runtimeError(HSQUIRRELVM v) {
-  const SQChar* msg = "unknown";
-  if (sq_gettop(v) >= 2) {
-    if (SQ_FAILED(sq_getstring(v, 2, &msg))) msg = "(not a string)";
-  }
-  printFunc(nullptr, "\nAN ERROR HAS OCCURED [%s]\n", msg);
-  SQStackInfos si;
-  printFunc(nullptr, "\nCALLSTACK\n");
-  for (SQInteger level = 1; SQ_SUCCEEDED(sq_stackinfos(v, level, &si)); level++)
-    printFunc(nullptr, "*FUNCTION [%s()] %s line [%d]\n", si.funcname, si.source, int(si.line));
-  return 0;
 }
 
 std::string readFile(const std::string& path) {
@@ -60,9 +50,12 @@ int main(int argc, char** argv) {
   std::string name = scriptPath.substr(scriptPath.find_last_of('/') + 1);
   HSQUIRRELVM v = sq_open(1024);
   sq_setprintfunc(v, printFunc);
-  sq_setcompilererrorhandler(v, compileError);
-  sq_newclosure(v, runtimeError, 0);
-  sq_seterrorhandler(v);
+  sqstd_seterrorhandlers(v);
+  sqstd_register_bloblib(v);
+  sqstd_register_iolib(v);
+  sqstd_register_mathlib(v);
+  sqstd_register_stringlib(v);
+  sqstd_register_systemlib(v);
   if (SQ_SUCCEEDED(sq_compilebuffer(v, src.data(), SQInteger(src.size()), name.c_str(), SQTrue))) {
     sq_pushroottable(v);
     if (SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue))) printFunc(nullptr, "(script failed)\n");
