@@ -192,6 +192,36 @@ SQInteger call_member_varargs(HSQUIRRELVM v)
   return (self->*f)(v);
 }
 
+template <class T, class R, class... A>
+SQInteger call_self(HSQUIRRELVM v)
+{
+  T *self = static_cast<T *>(instance_up(v, 1, ClassType<T>::tag()));
+  if (!self)
+    return sq_throwerror(v, "Invalid Instance Type");
+  R (*f)(T &, A...) = *static_cast<R (**)(T &, A...)>(free_data(v));
+  return invoke_checked<R, A...>(
+    v, sq_gettop(v) - 1, [&](auto &&...a) -> R { return f(*self, a...); }, std::index_sequence_for<A...>());
+}
+
+template <class T>
+SQInteger call_self_varargs(HSQUIRRELVM v)
+{
+  T *self = static_cast<T *>(instance_up(v, 1, ClassType<T>::tag()));
+  if (!self)
+    return sq_throwerror(v, "Invalid Instance Type");
+  auto f = *static_cast<SQInteger (**)(HSQUIRRELVM, T &)>(free_data(v));
+  sq_poptop(v);
+  return f(v, *self);
+}
+
+// Gives the instance being constructed (index 1) its new native object, freed by its release hook.
+template <class T>
+void PostConstruct(HSQUIRRELVM v, T *object)
+{
+  sq_setinstanceup(v, 1, object);
+  sq_setreleasehook(v, 1, release_hook_of<T>);
+}
+
 template <class R, class... A>
 SQInteger call_free(HSQUIRRELVM v)
 {
@@ -293,11 +323,22 @@ public:
   {
     return closure(name, &call_member<T, R (C::*)(A...) const, R, A...>, &f, sizeof(f));
   }
+  // A function of the instance's native value given as its first parameter.
+  template <class R, class... A>
+  SQClassDef &func(R (*f)(T &, A...), const char *name)
+  {
+    return closure(name, &call_self<T, R, A...>, &f, sizeof(f));
+  }
   // A member that reads its own arguments: SQInteger (T::*)(HSQUIRRELVM).
   template <class C>
   SQClassDef &funcVarArgs(SQInteger (C::*f)(HSQUIRRELVM), const char *name)
   {
     return closure(name, &call_member_varargs<T, C>, &f, sizeof(f));
+  }
+  // A function that reads its own arguments, given the instance's native value.
+  SQClassDef &funcVarArgs(SQInteger (*f)(HSQUIRRELVM, T &), const char *name)
+  {
+    return closure(name, &call_self_varargs<T>, &f, sizeof(f));
   }
   // Functions that take no instance: typed arguments from index 2.
   template <class R, class... A>
@@ -358,11 +399,7 @@ private:
     adopt_new(v, new T(Arg<A>::get(v, SQInteger(I) + 2)...));
     return 0;
   }
-  static void adopt_new(HSQUIRRELVM v, T *object)
-  {
-    sq_setinstanceup(v, 1, object);
-    sq_setreleasehook(v, 1, release_hook_of<T>);
-  }
+  static void adopt_new(HSQUIRRELVM v, T *object) { PostConstruct(v, object); }
 };
 } // namespace SqPlus
 

@@ -6,10 +6,16 @@
 #include <testing/mvu_testing.h>
 #include <string>
 
+inline void print_nothing(HSQUIRRELVM, const SQChar *, ...) {}
+
 class SqPlusTest : public ::testing::Test
 {
 protected:
-  void SetUp() override { SquirrelVM::Init(); }
+  void SetUp() override
+  {
+    SquirrelVM::Init();
+    SquirrelVM::SetPrintFunc(print_nothing); // error reports are expected here
+  }
   void TearDown() override { SquirrelVM::Shutdown(); }
   // Runs the text and returns the script's result.
   static SquirrelObject run(const char *text) { return SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text, "test")); }
