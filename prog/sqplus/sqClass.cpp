@@ -18,6 +18,20 @@ SQUserPointer instance_up(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag)
   return up;
 }
 
+bool instance_has_tag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag)
+{
+  SQUserPointer up = nullptr;
+  return sq_gettype(v, idx) == OT_INSTANCE && SQ_SUCCEEDED(sq_getinstanceup(v, idx, &up, tag));
+}
+
+SQUserPointer instance_up_or_fatal(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag)
+{
+  SQUserPointer up = instance_up(v, idx, tag);
+  if (!up)
+    sq_plus_fatal("GetInstance: Invalid argument type");
+  return up;
+}
+
 bool push_new_instance(HSQUIRRELVM v, const char *class_name)
 {
   if (!class_name)

@@ -23,6 +23,17 @@ void print_to_stdout(HSQUIRRELVM, const SQChar *format, ...)
 }
 
 [[noreturn]] void script_failed(HSQUIRRELVM v) { SqPlus::sq_plus_fatal(nullptr, SqPlus::last_error_text(v)); }
+
+// The standard report line of a compile error, kept for the fatal report as well as printed.
+char compile_error[512];
+
+void report_compile_error(HSQUIRRELVM v, const SQChar *desc, const SQChar *source, SQInteger line, SQInteger column)
+{
+  snprintf(compile_error, sizeof(compile_error), "%s line = (%d) column = (%d) : error %s", source, int(line),
+    int(column), desc);
+  if (SQPRINTFUNCTION print = sq_getprintfunc(v))
+    print(v, "%s\n", compile_error);
+}
 } // namespace
 
 void SquirrelVM::Init()
@@ -36,6 +47,7 @@ void SquirrelVM::Init()
   sqstd_register_stringlib(vm);
   sq_poptop(vm);
   sqstd_seterrorhandlers(vm);
+  sq_setcompilererrorhandler(vm, report_compile_error);
 }
 
 void SquirrelVM::Shutdown()
@@ -68,8 +80,9 @@ SquirrelObject SquirrelVM::CreateTable()
 
 SquirrelObject SquirrelVM::CompileBuffer(const char *text, int len, const char *source_name)
 {
+  compile_error[0] = '\0';
   if (SQ_FAILED(sq_compilebuffer(vm, text, len, source_name, SQTrue)))
-    script_failed(vm);
+    SqPlus::sq_plus_fatal(nullptr, compile_error[0] ? compile_error : SqPlus::last_error_text(vm));
   SquirrelObject script;
   script.AttachToStackObject(-1);
   sq_poptop(vm);

@@ -87,14 +87,10 @@ bool RootFunctionExists(const char *name);
 template <class T, bool ExceptionOnError>
 T *GetInstance(HSQUIRRELVM v, SQInteger idx)
 {
-  SQUserPointer up = nullptr;
-  if (sq_gettype(v, idx) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(v, idx, &up, ClassType<T>::tag())) || !up)
-  {
-    if constexpr (ExceptionOnError)
-      sq_plus_fatal("GetInstance: Invalid argument type");
-    return nullptr;
-  }
-  return static_cast<T *>(up);
+  if constexpr (ExceptionOnError)
+    return static_cast<T *>(instance_up_or_fatal(v, idx, ClassType<T>::tag()));
+  else
+    return static_cast<T *>(instance_up(v, idx, ClassType<T>::tag()));
 }
 
 // Pushes a new instance of the class registered for T (looked up by name in the root table at every
@@ -214,12 +210,13 @@ SQInteger call_self_varargs(HSQUIRRELVM v)
   return f(v, *self);
 }
 
-// Gives the instance being constructed (index 1) its new native object, freed by its release hook.
+// Gives the instance being constructed (index 1) its new native object, freed by its release hook
+// (by default: deleted).
 template <class T>
-void PostConstruct(HSQUIRRELVM v, T *object)
+void PostConstruct(HSQUIRRELVM v, T *object, SQRELEASEHOOK hook = release_hook_of<T>)
 {
   sq_setinstanceup(v, 1, object);
-  sq_setreleasehook(v, 1, release_hook_of<T>);
+  sq_setreleasehook(v, 1, hook);
 }
 
 template <class R, class... A>

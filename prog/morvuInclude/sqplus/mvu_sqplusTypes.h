@@ -31,6 +31,11 @@ SQInteger release_hook_of(SQUserPointer p, SQInteger)
 
 // Native pointer of an instance of a class tagged so (or derived from it); null otherwise.
 SQUserPointer instance_up(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);
+// Whether the value is an instance of a class tagged so (or derived from it), native object or not.
+bool instance_has_tag(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);
+// The native pointer, or the fatal error "GetInstance: Invalid argument type" (also for an instance
+// that has no native object yet).
+SQUserPointer instance_up_or_fatal(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag);
 // Pushes a new instance of the class named so in the root table; false (stack unchanged) when none.
 bool push_new_instance(HSQUIRRELVM v, const char *class_name);
 // The bytes of the native closure's one free variable (the stack top).
@@ -42,12 +47,14 @@ void new_slot_at_top(HSQUIRRELVM v);
 [[noreturn]] void param_count_fatal(SQInteger count);
 
 // Arguments: match says whether the value at idx can be taken as T, get takes it.
+// An instance of another class is a mismatch; an instance of the class without a native object
+// passes the match and fails the fetch.
 template <class T>
 struct ArgTraits // a bound class, taken by reference to the instance's native value
 {
   static constexpr bool scalar = false;
-  static bool match(HSQUIRRELVM v, SQInteger idx) { return instance_up(v, idx, ClassType<T>::tag()) != nullptr; }
-  static T &get(HSQUIRRELVM v, SQInteger idx) { return *static_cast<T *>(instance_up(v, idx, ClassType<T>::tag())); }
+  static bool match(HSQUIRRELVM v, SQInteger idx) { return instance_has_tag(v, idx, ClassType<T>::tag()); }
+  static T &get(HSQUIRRELVM v, SQInteger idx) { return *static_cast<T *>(instance_up_or_fatal(v, idx, ClassType<T>::tag())); }
 };
 template <class T>
 struct ArgTraits<T *> // a bound class or null
@@ -55,9 +62,12 @@ struct ArgTraits<T *> // a bound class or null
   static constexpr bool scalar = false;
   static bool match(HSQUIRRELVM v, SQInteger idx)
   {
-    return sq_gettype(v, idx) == OT_NULL || instance_up(v, idx, ClassType<T>::tag()) != nullptr;
+    return sq_gettype(v, idx) == OT_NULL || instance_has_tag(v, idx, ClassType<T>::tag());
   }
-  static T *get(HSQUIRRELVM v, SQInteger idx) { return static_cast<T *>(instance_up(v, idx, ClassType<T>::tag())); }
+  static T *get(HSQUIRRELVM v, SQInteger idx)
+  {
+    return sq_gettype(v, idx) == OT_NULL ? nullptr : static_cast<T *>(instance_up_or_fatal(v, idx, ClassType<T>::tag()));
+  }
 };
 template <>
 struct ArgTraits<int>

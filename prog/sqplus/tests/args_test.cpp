@@ -1,6 +1,7 @@
 // Argument matching of bound functions: exact types, "number" for int or float, instances by tag.
 #include "sqplus_test_vm.h"
 #include "test_classes.h"
+#include <debug/mvu_fatal.h>
 
 namespace
 {
@@ -12,6 +13,7 @@ float take_vec(const Vec &v) { return v.sum(); }
 bool take_ptr(Vec *v) { return v == nullptr; }
 void two_args(int, const char *) {}
 void fill_out(Vec &v) { v = Vec(1, 2, 3); }
+int handle_key(const Handle &h) { return h.key; }
 
 class ArgsTest : public SqPlusTest
 {
@@ -28,6 +30,7 @@ protected:
     SqPlus::RegisterGlobal(&take_ptr, "takePtr");
     SqPlus::RegisterGlobal(&two_args, "twoArgs");
     SqPlus::RegisterGlobal(&fill_out, "fillOut");
+    SqPlus::RegisterGlobal(&handle_key, "handleKey");
   }
 };
 
@@ -66,6 +69,8 @@ const ArgCase arg_cases[] = {
   {"Vec.sum.call(Other())", "Invalid Instance Type"},
   {"Vec.sum.call({})", "Invalid Instance Type"},
   {"Other().n = 1.5", "Incorrect function argument"},
+  {"Handle().getKey()", "Invalid Instance Type"},
+  {"handleKey(Vec(1, 2, 3))", "Incorrect function argument"},
 };
 
 TEST_F(ArgsTest, TypeErrorsTable)
@@ -89,5 +94,20 @@ TEST_F(ArgsTest, ValuesCrossBothWays)
 TEST_F(ArgsTest, InstanceArgumentIsAnOutArgument)
 {
   EXPECT_FLOAT_EQ(run("local v = Vec(0, 0, 0); fillOut(v); return v.x * 100 + v.y * 10 + v.z").ToFloat(), 123.f);
+}
+} // namespace
+
+namespace
+{
+using ArgsDeathTest = ArgsTest;
+
+TEST_F(ArgsDeathTest, InstanceWithoutNativeObjectFailsTheFetch)
+{
+  EXPECT_EXIT(
+    {
+      set_fatal_handler(print_fatal_and_exit);
+      run("handleKey(Handle())");
+    },
+    ::testing::ExitedWithCode(1), "exception: SquirrelError\\(_T\\(\"GetInstance: Invalid argument type\"\\)\\)");
 }
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(CallsTest, ReferenceArgumentIsFilledByTheScript)
 TEST_F(CallsTest, CompileAndRunErrorsAreFatal)
 {
   std::string compile = mvu::fatal_text_of([] { SquirrelVM::CompileBuffer("function (", "bad"); });
-  EXPECT_NE(compile.find("exception: SquirrelError()"), std::string::npos) << compile;
+  EXPECT_NE(compile.find("exception: SquirrelError()\nbad line = (1) column = (10) : error expected 'IDENTIFIER'"), std::string::npos) << compile;
   std::string runtime = mvu::fatal_text_of([] { run("throw \"broken rule\""); });
   EXPECT_NE(runtime.find("exception: SquirrelError()\nbroken rule"), std::string::npos) << runtime;
   EXPECT_EQ(run("return 1").ToInteger(), 1);

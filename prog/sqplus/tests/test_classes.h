@@ -31,8 +31,17 @@ struct Car : Body
   int getGears() const { return gears; }
 };
 
+// Made only by native code: scripts get instances without a native object.
+struct Handle
+{
+  explicit Handle(int k) : key(k) {}
+  int key;
+  int getKey() const { return key; }
+};
+
 inline void bind_test_classes()
 {
+  SqPlus::SQClassDef<Handle>("Handle").func(&Handle::getKey, "getKey");
   SqPlus::SQClassDef<Vec>("Vec").ctor<float, float, float>().func(&Vec::sum, "sum").func(&Vec::scale, "scale")
     .var(&Vec::x, "x").var(&Vec::y, "y").var(&Vec::z, "z");
   SqPlus::SQClassDef<Other>("Other").var(&Other::n, "n");
