@@ -14,3 +14,6 @@ SquirrelObject root_table_slot(const char *name);
 
 // The class BezierSpline, registered by register_math_api between BSphere3 and the table math.
 void register_bezier_spline_class();
+
+// Drops the binding's hold on referring DataBlock instances; the machine's shutdown calls it first.
+void forget_block_refs();

@@ -72,6 +72,7 @@ void shutdown_squirrel_vm()
     if (entry)
       string_allocator->free(entry);
   dyn_array_free(&run_scripts);
+  forget_block_refs();
   SquirrelVM::Shutdown();
 }
 

@@ -26,6 +26,9 @@ const char *run_script_name(int index);
 void register_morvu_debug_api(); // screenlog, debug_line, then register_morvu_api
 void register_morvu_api(); // runScript, includeOnce, debug, fatal, getCurTime, getLocText
 void register_math_api(); // Point3, Color3, Color4, TMatrix, BSphere3, BezierSpline and the table `math`
+// A block made by a script owns its tree; a block reached through another refers to it and keeps the
+// instance it came from alive. A referring instance whose block a script deletes (reset, load,
+// removeBlock, removeBlockById, the next getBlockByNameEx) is cut off: using it is "Invalid Instance Type".
 void register_datablock_class();
 
 // Engine services that `morvu` forwards to, installed by the game once they exist: timed screen

@@ -128,3 +128,46 @@ TEST_F(DataBlockTest, OwningInstancesFreeTheirTrees)
   EXPECT_EQ(after.memoryNow, before.memoryNow);
 }
 } // namespace
+
+namespace
+{
+using DataBlockRefTest = SqBindTest;
+
+struct StaleCase
+{
+  const char *name, *deletion;
+};
+
+// Each deletion leaves c (a child) and g (a grandchild) without their blocks.
+const StaleCase stale_cases[] = {
+  {"reset", "b.reset()"},
+  {"load", "b.load(\"nowhere\")"},
+  {"removeBlock", "b.removeBlock(\"child\")"},
+  {"removeBlockById", "b.removeBlockById(0)"},
+  {"shared empty block", "b = b.getBlockByNameEx(\"none\"); b.addBlock(\"child\"); c = b.getBlock(0); g = c.addBlock(\"g\"); root.getBlockByNameEx(\"other\")"},
+};
+
+TEST_F(DataBlockRefTest, ReferencesToDeletedBlocksAreCutOff)
+{
+  for (const StaleCase &c : stale_cases)
+  {
+    run(std::string("root <- DataBlock(); b <- root.addBlock(\"top\"); c <- b.addBlock(\"child\"); g <- c.addBlock(\"g\");"
+                    " keep <- b.addBlock(\"other\"); ") + c.deletion + ";");
+    EXPECT_EQ(error_of("c.setInt(\"n\", 1)"), "Invalid Instance Type") << c.name;
+    EXPECT_EQ(error_of("g.paramCount()"), "Invalid Instance Type") << c.name;
+    EXPECT_EQ(error_of("root.paramCount()"), "ok") << c.name;
+  }
+  EXPECT_EQ(error_of("keep.setInt(\"n\", 1)"), "ok"); // a block not deleted stays reachable
+}
+
+TEST_F(DataBlockRefTest, ReferenceKeepsItsOwnerAlive)
+{
+  EXPECT_EQ(run("local c = DataBlock().addBlock(\"a\").addBlock(\"b\"); collectgarbage(); c.setInt(\"n\", 4); return c.getInt(\"n\", 0)").ToInteger(), 4);
+  EXPECT_EQ(run("local c = DataBlock().getBlockByNameEx(\"a\"); collectgarbage(); c.setInt(\"n\", 5); return c.getInt(\"n\", 0)").ToInteger(), 5);
+}
+
+TEST_F(DataBlockRefTest, ResetOfAChildKeepsTheChildUsable)
+{
+  EXPECT_EQ(run("local b = DataBlock(); local c = b.addBlock(\"c\"); c.setInt(\"n\", 1); c.reset(); return c.paramCount()").ToInteger(), 0);
+}
+} // namespace
