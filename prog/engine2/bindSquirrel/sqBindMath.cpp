@@ -210,13 +210,11 @@ SQInteger tmatrix_sub(HSQUIRRELVM v, TMatrix &a) { return result_or_null(v, tm_c
 // Columns 0 to 3; another index is a script error rather than a write or read outside the matrix.
 SQInteger tmatrix_set(HSQUIRRELVM v, TMatrix &a)
 {
-  int i = 0;
-  if (SqPlus::Arg<float>::match(v, 2))
-    i = int(SqPlus::Arg<float>::get(v, 2));
+  float key = SqPlus::Arg<float>::match(v, 2) ? SqPlus::Arg<float>::get(v, 2) : 0.f;
   const Point3 &p = instance_arg<Point3>(v, 3);
-  if (i < 0 || i > 3)
+  if (!(key > -1 && key < 4)) // truncated toward zero, so (-1, 4) selects columns 0 to 3
     return sq_throwerror(v, "TMatrix column index out of range");
-  a.col[i] = p;
+  a.col[int(key)] = p;
   return 0;
 }
 

@@ -359,6 +359,7 @@ public:
   template <class C, class M>
   SQClassDef &var(M C::*member, const char *name)
   {
+    static_assert(!std::is_pointer_v<M>, "a script value cannot be stored through a pointer member");
     alignas(T) unsigned char storage[sizeof(T)];
     const T *probe = reinterpret_cast<const T *>(storage);
     size_t offset = reinterpret_cast<const char *>(&(probe->*member)) - reinterpret_cast<const char *>(probe);

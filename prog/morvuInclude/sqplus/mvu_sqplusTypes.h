@@ -140,7 +140,12 @@ struct ResultCast : ArgTraits<R>
 template <>
 struct ResultCast<int> : ArgTraits<float>
 {
-  static int get(HSQUIRRELVM v, SQInteger idx) { return int(ArgTraits<float>::get(v, idx)); }
+  static int get(HSQUIRRELVM v, SQInteger idx)
+  {
+    float f = ArgTraits<float>::get(v, idx);
+    // truncated toward zero; out of the int range the nearest end (NaN: 0)
+    return f >= 2147483648.f ? 2147483647 : f <= -2147483648.f ? -2147483647 - 1 : f == f ? int(f) : 0;
+  }
 };
 
 inline void push_argument(HSQUIRRELVM v, int x) { sq_pushinteger(v, x); }

@@ -12,6 +12,8 @@ TEST_F(CallsTest, RootFunctionCalledWithRootTableAsThis)
   EXPECT_EQ(SquirrelFunction<int>("add")(1, 2), 8);
   EXPECT_FLOAT_EQ(SquirrelFunction<float>("add")(1.5f, 2), 8.5f);
   EXPECT_EQ(SquirrelFunction<int>("add")(1.5f, 2), 8); // a float result truncated for an integer
+  EXPECT_EQ(SquirrelFunction<int>("add")(1e30f, 0), 2147483647);
+  EXPECT_EQ(SquirrelFunction<int>("add")(-1e30f, 0), -2147483647 - 1);
   SquirrelFunction<>{"nothing"}();
   EXPECT_EQ(SquirrelFunction<SquirrelObject>("nothing")().GetType(), OT_NULL);
 }

@@ -107,6 +107,8 @@ TEST_F(MathTest, TMatrixColumns)
   EXPECT_EQ(error_of("TMatrix()[1.0]"), "Incorrect function argument");
   EXPECT_EQ(error_of("TMatrix()[4]"), "TMatrix column index out of range");
   EXPECT_EQ(error_of("local m = TMatrix(); m[-1] = Point3()"), "TMatrix column index out of range");
+  EXPECT_EQ(error_of("local m = TMatrix(); m[1e30] = Point3()"), "TMatrix column index out of range");
+  EXPECT_EQ(point_of("local m = TMatrix(); m[-0.5] = Point3(2, 2, 2); return m[0]"), Point3(2, 2, 2));
   EXPECT_EQ(point_of("local c = TMatrix()[0]; c.x = 9; return c"), Point3(9, 0, 0)); // a copy of the column
 }
 
