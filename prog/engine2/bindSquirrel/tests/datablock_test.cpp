@@ -171,3 +171,14 @@ TEST_F(DataBlockRefTest, ResetOfAChildKeepsTheChildUsable)
   EXPECT_EQ(run("local b = DataBlock(); local c = b.addBlock(\"c\"); c.setInt(\"n\", 1); c.reset(); return c.paramCount()").ToInteger(), 0);
 }
 } // namespace
+
+namespace
+{
+using DataBlockDeathTest = SqBindTest;
+
+TEST_F(DataBlockDeathTest, BlockResultIsFatalWhenTheClassIsGone)
+{
+  EXPECT_SCRIPT_FATAL("local b = DataBlock(); delete ::DataBlock; b.addBlock(\"x\")",
+    "Push\\(\\): could not create INSTANCE \\(check registration name\\)");
+}
+} // namespace

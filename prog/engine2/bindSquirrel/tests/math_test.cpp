@@ -170,7 +170,22 @@ TEST_F(MathTest, ReleaseHooksFreeEveryCopy)
   EXPECT_EQ(after.memoryNow, before.memoryNow);
 }
 
+TEST_F(MathTest, OperatorsGiveNullWhenTheClassIsGone)
+{
+  run("P <- Point3; a <- P(1, 2, 3); m <- TMatrix(); delete Point3;");
+  for (const char *e : {"a + a", "a - a", "a % a", "-a", "a * 2", "a.norm()", "m * a", "m % a"})
+    EXPECT_EQ(run(std::string("return ") + e).GetType(), OT_NULL) << e;
+  EXPECT_EQ(value_of("a * a"), 14.f); // a float needs no instance
+}
+
 using MathDeathTest = MathTest;
+
+TEST_F(MathDeathTest, FunctionsAndColumnsAreFatalWhenTheClassIsGone)
+{
+  const char *text = "Push\\(\\): could not create INSTANCE copy \\(check registration name\\)";
+  EXPECT_SCRIPT_FATAL("local P = Point3; delete ::TMatrix; math.makeTM(P(0, 0, 1), 1)", text);
+  EXPECT_SCRIPT_FATAL("local m = TMatrix(); delete ::Point3; m[0]", text);
+}
 
 TEST_F(MathDeathTest, WrongConstructorCountsAreFatal)
 {
