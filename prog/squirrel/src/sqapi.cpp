@@ -142,13 +142,26 @@ void sq_setprintfunc(HSQUIRRELVM v, SQPRINTFUNCTION printfunc) {
 
 SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->_printfunc ? v->_printfunc : v->_ss->_printfunc; }
 
-SQRESULT sq_suspendvm(HSQUIRRELVM v) { return fail(v, "cannot suspend an active vm"); }
+SQRESULT sq_suspendvm(HSQUIRRELVM v) { return v->suspend(SqVal()); }
 
-SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool, SQBool, SQBool) { return fail(v, "cannot wakeup a non suspended vm"); }
+SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror) {
+  SqVal value;
+  if (resumedret) {
+    value = v->top();
+    v->pop();
+  }
+  SqVal res;
+  if (SQ_FAILED(v->wakeup(value, res, raiseerror != 0))) return SQ_ERROR;
+  if (retval) v->push(static_cast<SqVal&&>(res));
+  return SQ_OK;
+}
 
-SQInteger sq_getvmstate(HSQUIRRELVM v) { return v->_frames.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING; }
+SQInteger sq_getvmstate(HSQUIRRELVM v) {
+  if (v->_state == SQ_VMSTATE_SUSPENDED) return SQ_VMSTATE_SUSPENDED;
+  return v->_frames.empty() ? SQ_VMSTATE_IDLE : SQ_VMSTATE_RUNNING;
+}
 
-void sq_setinstructionlimit(HSQUIRRELVM v, SQUnsignedInteger count) { v->_instructionLimit = count; }
+void sq_setinstructionlimit(HSQUIRRELVM v, SQUnsignedInteger count) { v->_ss->_instructionLimit = count; }
 
 void sq_setmemorylimit(HSQUIRRELVM v, SQUnsignedInteger bytes) {
   v->_ss->_memLimit = bytes;
@@ -667,7 +680,11 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
       if (key.isNull()) return fail(v, "null key");
       _table(self)->newSlot(key, val);
       return SQ_OK;
-    case OT_CLASS: v->newMember(self, key, val, SqVal(), false); return SQ_OK;
+    case OT_CLASS:
+      if (key.isNull()) return fail(v, "null key");
+      if (!_class(self)->newSlot(key, val, false))
+        return fail(v, "trying to modify a class that has already been instantiated");
+      return SQ_OK;
     default:
       if (!v->set(self, key, val, true)) v->raiseIdx(key);
       return SQ_OK;
@@ -847,9 +864,14 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   SQInteger argbase = v->_top - params;
   SqVal closure = v->_stack[size_t(argbase - 1)];
-  if (v->_instructionLimit && v->_nativeDepth == 0) v->_instructionBudget = v->_instructionLimit;
+  if (v->_ss->_instructionLimit && v->_ss->_nesting == 0) v->_ss->_instructionBudget = v->_ss->_instructionLimit;
   SqVal res;
   bool ok = v->callProtected(closure, argbase, params, res, raiseerror != 0);
+  if (ok && v->_suspendedNow) {
+    // the arguments stay under the suspended frames until the thread finishes
+    if (retval) v->push(static_cast<SqVal&&>(res));
+    return SQ_OK;
+  }
   v->pop(v->_top - argbase);
   if (!ok) return SQ_ERROR;
   if (retval) v->push(static_cast<SqVal&&>(res));
@@ -981,14 +1003,6 @@ SQInteger sq_objtointeger(HSQOBJECT* o) { return sq_isnumeric(*o) ? tointeger(*o
 SQFloat sq_objtofloat(HSQOBJECT* o) { return sq_isnumeric(*o) ? tofloat(*o) : 0.0f; }
 
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->collectGarbage(v); }
-
-SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
-
-SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
 
 void sq_setdebughook(HSQUIRRELVM v) {
   SqVal& o = v->top();

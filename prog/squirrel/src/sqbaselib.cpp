@@ -150,7 +150,11 @@ SQInteger base_newthread(HSQUIRRELVM v) {
   return 1;
 }
 
-SQInteger base_suspend(HSQUIRRELVM v) { return sq_throwerror(v, "cannot suspend the main thread"); }
+SQInteger base_suspend(HSQUIRRELVM v) {
+  SqVal value;
+  if (sq_gettop(v) > 1) value = arg(v, 2);
+  return SQ_FAILED(v->suspend(value)) ? SQ_ERROR : 0;
+}
 
 SQInteger base_dummy(HSQUIRRELVM) { return 0; }
 

@@ -17,7 +17,7 @@ constexpr int kMaxRegs = 250;
 
 enum ExpKind {
   EK_VOID, EK_REG, EK_INT, EK_FLOAT, EK_K, EK_NULL, EK_BOOL, EK_FIELD, EK_FIELDK, EK_ENV, EK_OUTER,
-  EK_VARGV, EK_CMP, EK_CONSTOBJ
+  EK_VARGV, EK_CMP, EK_CMPK, EK_CONSTOBJ
 };
 
 // An expression not yet placed: where its value is, or how to fetch it.
@@ -190,9 +190,24 @@ class Compiler {
           freeReg(e.aux);
         }
         break;
-      case EK_FIELDK: freeReg(e.r); break;
+      case EK_FIELDK:
+      case EK_CMPK: freeReg(e.r); break;
       default: break;
     }
+  }
+
+  // A comparison against a literal, placed in register t.
+  void placeCompareK(const Exp& e, int t) {
+    // the literal needs a register clear of both the operand and the target
+    int save = fs_->freeReg;
+    int k = fs_->freeReg;
+    if (k <= t) k = t + 1;
+    if (k <= e.r) k = e.r + 1;
+    fs_->freeReg = k;
+    allocReg();
+    emit(OP_LOADK, k, 0, 0, e.aux);
+    emit(SQOpcode(e.i), t, e.r, k, 0);
+    fs_->freeReg = save;
   }
 
   int addLocal(const SqVal& name) {
@@ -237,6 +252,7 @@ class Compiler {
       case EK_OUTER: emit(OP_GETOUTER, target, 0, 0, e.aux); break;
       case EK_VARGV: emit(OP_VARGV, target, e.r, 0, 0); break;
       case EK_CMP: emit(SQOpcode(e.i), target, e.r, e.aux, 0); break;
+      case EK_CMPK: placeCompareK(e, target); break;
       case EK_CONSTOBJ: emit(OP_LOADK, target, 0, 0, literal(e.obj)); break;
     }
     freeExp(e);
@@ -274,6 +290,7 @@ class Compiler {
       case EK_FIELDK: emit(OP_GETK, t, e.r, 0, e.aux); break;
       case EK_VARGV: emit(OP_VARGV, t, e.r, 0, 0); break;
       case EK_CMP: emit(SQOpcode(e.i), t, e.r, e.aux, 0); break;
+      case EK_CMPK: placeCompareK(e, t); break;
       case EK_REG:
         if (e.r != t) emit(OP_MOVE, t, e.r, 0, 0);
         break;
@@ -301,6 +318,11 @@ class Compiler {
 
   // Jumps when the expression is false; returns the jump to patch.
   int condJumpFalse(Exp& e) {
+    if (e.k == EK_CMPK) {
+      static const SQOpcode kFusedK[] = {OP_JNEQK, OP_JNNEK, OP_JNLTK, OP_JNLEK, OP_JNGTK, OP_JNGEK};
+      freeExp(e);
+      return emit(kFusedK[SQOpcode(e.i) - OP_EQ], 0, e.r, e.aux, 0);
+    }
     if (e.k == EK_CMP) {
       static const SQOpcode kFused[] = {OP_JNEQ, OP_JNNE, OP_JNLT, OP_JNLE, OP_JNGT, OP_JNGE};
       SQOpcode op = SQOpcode(e.i);
@@ -358,12 +380,25 @@ class Compiler {
       default: {
         Exp e;
         commaExpression(e);
-        if (e.k == EK_FIELD || e.k == EK_FIELDK || e.k == EK_ENV || e.k == EK_VARGV) toAnyReg(e);  // lookups can fail
+        discardValue(e);
         optionalSemicolon();
         break;
       }
     }
     fs_->freeReg = nlocals();
+  }
+
+  // An expression statement's value is unused: lookups still run (they can fail), and a
+  // trailing "x++" on a local needs no copy of the old value.
+  void discardValue(Exp& e) {
+    if (e.k == EK_FIELD || e.k == EK_FIELDK || e.k == EK_ENV || e.k == EK_VARGV) toAnyReg(e);
+    auto& code = proto()->_code;
+    size_t n = code.size();
+    if (e.k == EK_REG && isTemp(e.r) && n >= 2 && code[n - 2].op == OP_MOVE && code[n - 2].a == e.r &&
+        code[n - 1].op == OP_ADDI && code[n - 1].a == code[n - 2].b && code[n - 1].b == code[n - 2].b) {
+      code[n - 2] = code[n - 1];
+      code.pop_back();
+    }
   }
 
   void scopedStatement() {
@@ -400,20 +435,90 @@ class Compiler {
     fs_->loops.pop_back();
   }
 
+  // Takes the code emitted since 'start' out of the function, to be placed again later.
+  vec<SQInstruction> cutCode(int start, size_t lineMark) {
+    vec<SQInstruction> code(proto()->_code.begin() + start, proto()->_code.end());
+    proto()->_code.resize(size_t(start));
+    proto()->_lines.resize(lineMark);
+    fs_->lastLine = -1;
+    return code;
+  }
+
+  // Places a loop condition at the bottom: its final jump goes back to 'top' while it holds.
+  void placeCondition(const vec<SQInstruction>& cond, int top) {
+    int at = pc();
+    for (const SQInstruction& i : cond) proto()->_code.push_back(i);
+    SQInstruction& j = proto()->_code.back();
+    switch (j.op) {
+      case OP_JZ: j.op = OP_JNZ; break;
+      case OP_JNZ: j.op = OP_JZ; break;
+      case OP_JNLT: j.op = OP_JNGE; break;
+      case OP_JNGE: j.op = OP_JNLT; break;
+      case OP_JNLE: j.op = OP_JNGT; break;
+      case OP_JNGT: j.op = OP_JNLE; break;
+      case OP_JNEQ: j.op = OP_JNNE; break;
+      case OP_JNNE: j.op = OP_JNEQ; break;
+      case OP_JNLTK: j.op = OP_JNGEK; break;
+      case OP_JNGEK: j.op = OP_JNLTK; break;
+      case OP_JNLEK: j.op = OP_JNGTK; break;
+      case OP_JNGTK: j.op = OP_JNLEK; break;
+      case OP_JNEQK: j.op = OP_JNNEK; break;
+      default: j.op = OP_JNEQK; break;
+    }
+    patchTo(at + int(cond.size()) - 1, top);
+  }
+
+  // "for (...; x < limit; x += small)": the step and the test become one instruction at the
+  // bottom; the first test, on entry, stays a plain one placed after the loop.
+  bool fuseStepAndCondition(const vec<SQInstruction>& step, const vec<SQInstruction>& cond, int top, int entry) {
+    if (step.empty() || cond.size() != 1) return false;
+    const SQInstruction& inc = step.back();
+    const SQInstruction& test = cond[0];
+    if (inc.op != OP_ADDI || inc.a != inc.b || inc.d < -16 || inc.d > 15) return false;
+    int kind;
+    bool isK;
+    switch (test.op) {
+      case OP_JNLT: kind = 0; isK = false; break;
+      case OP_JNLE: kind = 1; isK = false; break;
+      case OP_JNGT: kind = 2; isK = false; break;
+      case OP_JNGE: kind = 3; isK = false; break;
+      case OP_JNLTK: kind = 0; isK = true; break;
+      case OP_JNLEK: kind = 1; isK = true; break;
+      case OP_JNGTK: kind = 2; isK = true; break;
+      case OP_JNGEK: kind = 3; isK = true; break;
+      default: return false;
+    }
+    if (test.b != inc.a || (!isK && test.c == inc.a)) return false;
+    for (size_t k = 0; k + 1 < step.size(); k++) proto()->_code.push_back(step[k]);
+    int c = kind | (isK ? 4 : 0) | ((inc.d + 16) << 3);
+    int j = emit(OP_INCJ, inc.a, test.c, c, 0);
+    patchTo(j, top);
+    int exitJump = emitJump(OP_JMP);
+    patchTo(entry, pc());
+    placeCondition(cond, top);
+    patchHere(exitJump);
+    return true;
+  }
+
   void whileStatement() {
     lex_.next();
-    int top = pc();
     expect('(');
+    int condStart = pc();
+    size_t lineMark = proto()->_lines.size();
     Exp c;
     commaExpression(c);
     expect(')');
-    int jf = condJumpFalse(c);
+    condJumpFalse(c);
     fs_->freeReg = nlocals();
+    vec<SQInstruction> cond = cutCode(condStart, lineMark);
+    int entry = emitJump(OP_JMP);
+    int top = pc();
     beginLoop();
     scopedStatement();
-    jumpBack(top);
-    patchHere(jf);
-    endLoop(top, pc());
+    int condPos = pc();
+    patchTo(entry, condPos);
+    placeCondition(cond, top);
+    endLoop(condPos, pc());
   }
 
   void doWhileStatement() {
@@ -446,34 +551,43 @@ class Compiler {
     }
     fs_->freeReg = nlocals();
     expect(';');
-    int top = pc();
-    int jf = -1;
-    if (lex_.token() != ';') {
+    // condition and step are compiled here but run after the body: their code moves behind it
+    int condStart = pc();
+    size_t lineMark = proto()->_lines.size();
+    bool hasCond = lex_.token() != ';';
+    if (hasCond) {
       Exp c;
       commaExpression(c);
-      jf = condJumpFalse(c);
+      condJumpFalse(c);
       fs_->freeReg = nlocals();
     }
     expect(';');
-    // the step is compiled here but must run after the body: move its code behind the body
-    int stepStart = pc();
-    size_t lineMark = proto()->_lines.size();
+    vec<SQInstruction> cond = cutCode(condStart, lineMark);
     if (lex_.token() != ')') {
-      Exp s;
-      commaExpression(s);
+      Exp st;
+      commaExpression(st);
+      discardValue(st);
       fs_->freeReg = nlocals();
     }
     expect(')');
-    vec<SQInstruction> step(proto()->_code.begin() + stepStart, proto()->_code.end());
-    proto()->_code.resize(size_t(stepStart));
-    proto()->_lines.resize(lineMark);
-    fs_->lastLine = -1;
+    vec<SQInstruction> step = cutCode(condStart, lineMark);
+    int entry = hasCond ? emitJump(OP_JMP) : -1;
+    int top = pc();
     beginLoop();
     scopedStatement();
     int cont = pc();
+    if (hasCond && fuseStepAndCondition(step, cond, top, entry)) {
+      endLoop(cont, pc());
+      closeScope(keep);
+      return;
+    }
     for (const SQInstruction& i : step) proto()->_code.push_back(i);
-    jumpBack(top);
-    if (jf >= 0) patchHere(jf);
+    if (hasCond) {
+      patchTo(entry, pc());
+      placeCondition(cond, top);
+    } else {
+      jumpBack(top);
+    }
     endLoop(cont, pc());
     closeScope(keep);
   }
@@ -947,6 +1061,19 @@ class Compiler {
         e.k = EK_REG;
         e.r = t;
         continue;
+      }
+      if (bo.op >= OP_EQ && bo.op <= OP_GE && (rhs.k == EK_INT || rhs.k == EK_FLOAT || rhs.k == EK_K)) {
+        SqVal lit = rhs.k == EK_INT ? SqVal::integer(rhs.i) : rhs.k == EK_FLOAT ? SqVal::real(rhs.f) : proto()->_literals[size_t(rhs.aux)];
+        int idx = literal(lit);
+        if (idx < 256) {
+          freeReg(l);
+          e = Exp();
+          e.k = EK_CMPK;
+          e.r = l;
+          e.aux = idx;
+          e.i = bo.op;
+          continue;
+        }
       }
       int r = toAnyReg(rhs);
       if (r > l) {

@@ -339,12 +339,13 @@ SQInteger gen_getstatus(HSQUIRRELVM v) {
 SQInteger thr_call(HSQUIRRELVM v) {
   SQVM* t = _thread(arg(v, 1));
   if (t->_top < 1) return sq_throwerror(v, "wrong number of parameters");
+  if (sq_getvmstate(t) != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong thread state");
+  SqVal keep(t);
   SQInteger n = sq_gettop(v);
-  SqVal fn = t->_stack[0];
   t->_top = 1;
+  t->push(t->_roottable);
   for (SQInteger i = 2; i <= n; i++) t->push(arg(v, i));
-  if (n < 2) t->push(t->_roottable);
-  if (SQ_FAILED(sq_call(t, n < 2 ? 1 : n - 1, SQTrue, SQFalse))) {
+  if (SQ_FAILED(sq_call(t, n, SQTrue, SQFalse))) {
     v->_lasterror = t->_lasterror;
     return SQ_ERROR;
   }
@@ -358,7 +359,18 @@ SQInteger thr_getstatus(HSQUIRRELVM v) {
   return ret(v, str(v, kNames[sq_getvmstate(_thread(arg(v, 1)))]));
 }
 
-SQInteger thr_wakeup(HSQUIRRELVM v) { return sq_throwerror(v, "cannot wakeup a idle thread"); }
+SQInteger thr_wakeup(HSQUIRRELVM v) {
+  SQVM* t = _thread(arg(v, 1));
+  if (sq_getvmstate(t) != SQ_VMSTATE_SUSPENDED) return sq_throwerror(v, "cannot wakeup a idle thread");
+  SqVal value;
+  if (sq_gettop(v) > 1) value = arg(v, 2);
+  SqVal keep(t), res;
+  if (SQ_FAILED(t->wakeup(value, res, false))) {
+    v->_lasterror = t->_lasterror;
+    return SQ_ERROR;
+  }
+  return ret(v, static_cast<SqVal&&>(res));
+}
 
 // ---- classes and instances ----
 SQInteger cls_getattributes(HSQUIRRELVM v) {
@@ -369,6 +381,20 @@ SQInteger cls_getattributes(HSQUIRRELVM v) {
 SQInteger cls_setattributes(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_setattributes(v, 1))) return SQ_ERROR;
   return 1;
+}
+
+SQInteger cls_rawget(HSQUIRRELVM v) {
+  SqVal out;
+  if (!_class(arg(v, 1))->get(arg(v, 2), out)) v->raiseIdx(arg(v, 2));
+  return ret(v, static_cast<SqVal&&>(out));
+}
+
+// Adds a member without running _newmember (what a _newmember handler calls).
+SQInteger cls_rawset(HSQUIRRELVM v) {
+  if (arg(v, 2).isNull()) return sq_throwerror(v, "null cannot be used as index");
+  if (!_class(arg(v, 1))->newSlot(arg(v, 2), arg(v, 3), false))
+    return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+  return 0;
 }
 
 SQInteger cls_instance(HSQUIRRELVM v) {
@@ -428,6 +454,8 @@ const NativeReg kThread[] = {{"call", thr_call, -1, "v"},         {"wakeup", thr
 const NativeReg kClass[] = {{"getattributes", cls_getattributes, 2, "y."},
                             {"setattributes", cls_setattributes, 3, "y.."},
                             {"rawin", tab_rawin, 2, "y"},
+                            {"rawget", cls_rawget, 2, "y"},
+                            {"rawset", cls_rawset, 3, "y"},
                             {"weakref", dd_weakref, 1, nullptr},
                             {"tostring", dd_tostring, 1, "."},
                             {"instance", cls_instance, 1, "y"},

@@ -29,7 +29,11 @@ struct SQSharedState {
   bool _debuginfo = false;
   bool _notifyallexceptions = false;
   bool _collecting = false;
+  SQInteger _nesting = 0;  // nested interpreter loops and native calls over all threads
+  uint64_t _instructionLimit = 0;
+  uint64_t _instructionBudget = 0;  // shared by all threads during one outermost call
   size_t _memLimit = 0;     // live-byte ceiling above the start level, 0 = none
   size_t _memBase = 0;
   sq::vec<char> _scratchpad;
+  sq::vec<char> _concatBuffer;
 };

@@ -7,15 +7,21 @@
 namespace sq {
 // Thrown inside the VM when a script error is raised; the error value is in SQVM::_lasterror.
 struct ScriptError {};
+// Thrown when a native asked the thread to suspend; the frames stay for sq_wakeupvm.
+struct Suspend {};
 }  // namespace sq
 
 struct SQCallInfo {
+  SQCallInfo() {}
+  SQCallInfo(const SQObject& c, const SQInstruction* i, SQInteger b, SQInteger t, SQInteger vb, SQInteger top)
+      : closure(c), ip(i), base(b), target(t), vargsBase(vb), callerTop(top) {}
   SqVal closure;  // script or native closure
   const SQInstruction* ip = nullptr;
   SQInteger base = 0;    // stack index of 'this'
   SQInteger target = -1; // stack index receiving the result, -1 for none
   SQInteger vargsBase = 0;
   SQInteger nvargs = 0;
+  SQInteger callerTop = 0;  // the caller's stack top, restored on return
   SQGenerator* generator = nullptr;
   bool root = false;  // returning from it leaves the interpreter loop
 };
@@ -63,6 +69,8 @@ struct SQVM : SQCollectable {
   bool startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root);
   void resumeGenerator(SQGenerator* g, SqVal& result);
   void callErrorHandler(const SQObject& error);
+  SQRESULT suspend(const SQObject& value);
+  SQRESULT wakeup(const SQObject& value, SqVal& result, bool raiseError);
 
   // ---- object operations ----
   bool get(const SQObject& self, const SQObject& key, SqVal& out, bool raw, bool rootFallback);
@@ -103,16 +111,24 @@ struct SQVM : SQCollectable {
   SqVal _debughook;
   SQPRINTFUNCTION _printfunc = nullptr;
   SQUserPointer _foreignptr = nullptr;
-  SQInteger _nativeDepth = 0;
+  SQInteger _nativeDepth = 0;  // nested interpreter loops and native calls on this VM
+  void enterNested() {
+    _nativeDepth++;
+    _ss->_nesting++;
+  }
+  void leaveNested() {
+    _nativeDepth--;
+    _ss->_nesting--;
+  }
   SQInteger _suspended = 0;
   SQInteger _state = SQ_VMSTATE_IDLE;
   bool _suspendRequested = false;
   SqVal _suspendValue;
-  SQInteger _suspendTarget = -1;
+  SQInteger _suspendTarget = -1;  // register receiving the wakeup value
+  SQInteger _suspendArgBase = 0;  // arguments of the suspended outermost call
+  bool _suspendedNow = false;     // the last protected call ended suspended
   bool _errorHandled = false;  // the handler already saw the current error
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
-  uint64_t _instructionLimit = 0;
-  uint64_t _instructionBudget = 0;
 };
 
 namespace sq {

@@ -1,6 +1,7 @@
 // Calls: frames for script and native closures, parameter checks, generators, protected calls.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "sqarray.h"
 #include "sqvm.h"
@@ -118,12 +119,13 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
   ci.vargsBase = vbase;
   ci.nvargs = nvargs;
   ci.root = root;
+  ci.callerTop = _top;
   _top = argbase + fp->_stacksize;
   return true;
 }
 
 void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result) {
-  if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
   if (argbase + nargs + SQInteger(nc->_outers.size()) + kNativeStackReserve > SQInteger(_stack.size()))
     raise("stack overflow");
   SQInteger np = nc->_nparamscheck;
@@ -136,12 +138,12 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
       size_t len = 0;
       for (int bit = 0; bit < 17; bit++) {
         if (mask & (1 << bit)) {
-          const char* n = sq::typeName(SQObjectType(1 << bit));
           static const SQObjectType kAll[] = {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE,
                                               OT_ARRAY, OT_USERDATA, OT_CLOSURE, OT_NATIVECLOSURE,
                                               OT_GENERATOR, OT_USERPOINTER, OT_THREAD, OT_FUNCPROTO,
                                               OT_CLASS, OT_INSTANCE, OT_WEAKREF};
-          n = sq::typeName(kAll[bit]);
+          const char* n = sq::typeName(kAll[bit]);
+          if (std::strstr(expected, n)) continue;  // closures and natives share a name
           len += size_t(std::snprintf(expected + len, sizeof(expected) - len, "%s%s", len ? "|" : "", n));
           if (len >= sizeof(expected)) break;
         }
@@ -162,7 +164,7 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   _frames.emplace_back();
   _frames.back().closure = keep;
   _frames.back().base = argbase;
-  _nativeDepth++;
+  enterNested();
   SQInteger r;
   size_t frameCount = _frames.size();
   try {
@@ -171,7 +173,7 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
     // our own library functions raise directly
     r = -2;
   }
-  _nativeDepth--;
+  leaveNested();
   while (_frames.size() >= frameCount) _frames.pop_back();
   if (r < 0) {
     for (SQInteger i = argbase; i < _top; i++) _stack[size_t(i)].null();
@@ -192,21 +194,24 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
     case OT_CLOSURE: {
       SqVal keep(closure);
       SQInteger top = _top;
-      if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+      if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
       if (!startCall(closure, argbase, nargs, argbase, true)) {
         result = static_cast<SqVal&&>(_stack[size_t(argbase)]);
         _top = top;
         return;
       }
-      _nativeDepth++;
+      enterNested();
       try {
         execute(SQInteger(_frames.size()) - 1, result);
+      } catch (sq::Suspend&) {
+        leaveNested();
+        throw;
       } catch (...) {
-        _nativeDepth--;
+        leaveNested();
         _top = top;
         throw;
       }
-      _nativeDepth--;
+      leaveNested();
       _top = top;
       return;
     }
@@ -271,9 +276,18 @@ bool SQVM::callProtected(const SQObject& closure, SQInteger argbase, SQInteger n
   SQInteger top = _top, base = _stackbase;
   bool oldRaise = _raiseError;
   _raiseError = raiseError;
+  _suspendedNow = false;
   try {
     call(closure, argbase, nargs, result);
     _raiseError = oldRaise;
+    return true;
+  } catch (sq::Suspend&) {
+    _raiseError = oldRaise;
+    _suspendedNow = true;
+    _suspendArgBase = argbase;
+    _state = SQ_VMSTATE_SUSPENDED;
+    result = _suspendValue;
+    _suspendValue.null();
     return true;
   } catch (sq::ScriptError&) {
     _raiseError = oldRaise;
@@ -291,7 +305,7 @@ void SQVM::resumeGenerator(SQGenerator* g, SqVal& result) {
   SQFunctionProto* fp = _closure(g->_closure)->proto();
   SQInteger base = _top;
   if (base + fp->_stacksize + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
-  if (_nativeDepth >= kMaxNativeDepth) raise("stack overflow");
+  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
   for (size_t i = 0; i < g->_stack.size(); i++) _stack[size_t(base) + i] = static_cast<SqVal&&>(g->_stack[i]);
   g->_stack.clear();
   SQInteger vbase = SQInteger(_vargs.size());
@@ -314,15 +328,53 @@ void SQVM::resumeGenerator(SQGenerator* g, SqVal& result) {
   g->_state = SQGenerator::Running;
   SQInteger top = _top;
   _top = base + fp->_stacksize;
-  _nativeDepth++;
+  enterNested();
   try {
     execute(frameIndex, result);
   } catch (...) {
-    _nativeDepth--;
+    leaveNested();
     g->_state = SQGenerator::Dead;
     _top = top;
     throw;
   }
-  _nativeDepth--;
+  leaveNested();
   _top = top;
+}
+
+SQRESULT SQVM::suspend(const SQObject& value) {
+  if (this == _ss->_rootVm) return sq_throwerror(this, "cannot suspend the main vm");
+  // only the thread's own call chain can stop: this native, under the call that started it
+  if (_nativeDepth != 2 || _frames.size() < 2) return sq_throwerror(this, "cannot suspend through native calls");
+  _suspendRequested = true;
+  _suspendValue = value;
+  return SQ_OK;
+}
+
+SQRESULT SQVM::wakeup(const SQObject& value, SqVal& result, bool raiseError) {
+  if (_state != SQ_VMSTATE_SUSPENDED || _frames.empty()) return sq_throwerror(this, "cannot wakeup a non suspended vm");
+  if (_ss->_nesting >= 160) return sq_throwerror(this, "stack overflow");
+  _stack[size_t(_suspendTarget)] = value;
+  _state = SQ_VMSTATE_RUNNING;
+  bool oldRaise = _raiseError;
+  _raiseError = raiseError;
+  SQRESULT r = SQ_OK;
+  enterNested();
+  try {
+    execute(0, result);
+    _state = SQ_VMSTATE_IDLE;
+  } catch (sq::Suspend&) {
+    _state = SQ_VMSTATE_SUSPENDED;
+    result = _suspendValue;
+    _suspendValue.null();
+  } catch (sq::ScriptError&) {
+    _state = SQ_VMSTATE_IDLE;
+    r = SQ_ERROR;
+  }
+  leaveNested();
+  _raiseError = oldRaise;
+  if (_state == SQ_VMSTATE_IDLE) {
+    // the call that was suspended is over: drop its arguments like sq_call would
+    while (_top > _suspendArgBase) pop(1);
+  }
+  return r;
 }

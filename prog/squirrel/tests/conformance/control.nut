@@ -68,3 +68,14 @@ print("\n");
 }
 local scoped = "outer";
 print(scoped + "\n");
+// comparisons against literals, as values and as loop conditions
+local cmpv = 3 < 5, cmpw = (3 > 5) ? "y" : "n";
+print(cmpv + " " + cmpw + " " + (2 == 2) + " " + (2 != 2) + " " + (1.5 >= 1.5) + " " + ("a" == "a") + " " + (4 <= 3) + "\n");
+local cnt = 0;
+while (cnt != 7) cnt++;
+print(cnt + "\n");
+for (local q = 10; q > 0.5; q -= 3) print(q + " ");
+print("\n");
+local w = "";
+while (w.len() < 3 && w != "xx") w += "x";
+print(w + "\n");
