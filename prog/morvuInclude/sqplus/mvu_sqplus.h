@@ -76,7 +76,7 @@ namespace SqPlus
 // The fatal error of the layer: "exception: SquirrelError(_T("reason"))", or "exception: SquirrelError()"
 // for a null reason; detail, when given, follows on the next line.
 [[noreturn]] void sq_plus_fatal(const char *reason, const char *detail = nullptr);
-// The machine's last error as text (a string error, else its type name).
+// The machine's last error when it is a string, else "(no error text)".
 const char *last_error_text(HSQUIRRELVM v);
 
 // Whether the root table holds a callable value under the name.
