@@ -1,41 +1,48 @@
 // Script objects held by native code: a reference on the machine for as long as the holder lives.
 #include <sqplus/mvu_sqplus.h>
+#include <utility>
 
-SquirrelObject::SquirrelObject(const HSQOBJECT &o) : obj(o)
+SquirrelObject::SquirrelObject(const HSQOBJECT &o) : obj(o), machine(SquirrelVM::Generation())
 {
-  if (SquirrelVM::IsInitialized())
+  if (live())
+    sq_addref(SquirrelVM::GetVMPtr(), &obj);
+}
+
+SquirrelObject::SquirrelObject(const SquirrelObject &other) : obj(other.obj), machine(other.machine)
+{
+  if (live())
     sq_addref(SquirrelVM::GetVMPtr(), &obj);
 }
 
 SquirrelObject &SquirrelObject::operator=(const SquirrelObject &other)
 {
-  if (this != &other)
-  {
-    HSQOBJECT keep = other.obj;
-    if (SquirrelVM::IsInitialized())
-      sq_addref(SquirrelVM::GetVMPtr(), &keep);
-    release();
-    obj = keep;
-  }
+  SquirrelObject copy(other);
+  swap(copy);
   return *this;
 }
 
+void SquirrelObject::swap(SquirrelObject &other)
+{
+  std::swap(obj, other.obj);
+  std::swap(machine, other.machine);
+}
+
+// Once its machine is closed an object is gone with it: there is nothing left to release.
+bool SquirrelObject::live() const { return SquirrelVM::IsInitialized() && machine == SquirrelVM::Generation(); }
+
 void SquirrelObject::release()
 {
-  // After the machine is gone its objects are gone too: there is nothing left to release.
-  if (SquirrelVM::IsInitialized())
+  if (live())
     sq_release(SquirrelVM::GetVMPtr(), &obj);
   sq_resetobject(&obj);
 }
 
 void SquirrelObject::AttachToStackObject(int idx)
 {
-  HSQUIRRELVM v = SquirrelVM::GetVMPtr();
   HSQOBJECT o;
-  sq_getstackobj(v, idx, &o);
-  sq_addref(v, &o);
-  release();
-  obj = o;
+  sq_getstackobj(SquirrelVM::GetVMPtr(), idx, &o);
+  SquirrelObject attached(o);
+  swap(attached);
 }
 
 bool SquirrelObject::Exists(const char *key) const

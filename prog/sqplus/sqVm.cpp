@@ -11,6 +11,7 @@
 #include <stdio.h>
 
 HSQUIRRELVM SquirrelVM::vm = nullptr;
+unsigned SquirrelVM::generation = 0;
 
 namespace
 {
@@ -39,6 +40,7 @@ void report_compile_error(HSQUIRRELVM v, const SQChar *desc, const SQChar *sourc
 void SquirrelVM::Init()
 {
   vm = sq_open(1024);
+  generation++;
   sq_setprintfunc(vm, print_to_stdout);
   sq_pushroottable(vm);
   sqstd_register_iolib(vm);

@@ -12,9 +12,9 @@
 class SquirrelObject
 {
 public:
-  SquirrelObject() { sq_resetobject(&obj); }
+  SquirrelObject() : machine(0) { sq_resetobject(&obj); }
   explicit SquirrelObject(const HSQOBJECT &o);
-  SquirrelObject(const SquirrelObject &other) : SquirrelObject(other.obj) {}
+  SquirrelObject(const SquirrelObject &other);
   SquirrelObject &operator=(const SquirrelObject &other);
   ~SquirrelObject() { release(); }
 
@@ -43,7 +43,10 @@ public:
 
 private:
   HSQOBJECT obj;
+  unsigned machine; // the machine the reference was taken on; one closed since holds nothing
+  bool live() const;
   void release();
+  void swap(SquirrelObject &other);
   template <class T>
   void setSlot(const T &value, void (*push_key)(HSQUIRRELVM, const void *), const void *key);
 };
@@ -56,6 +59,8 @@ public:
   static void Init();
   static void Shutdown();
   static bool IsInitialized() { return vm != nullptr; }
+  // Counts the machines opened so far: references taken on an earlier one are not released on this one.
+  static unsigned Generation() { return generation; }
   static HSQUIRRELVM GetVMPtr() { return vm; }
   static void SetPrintFunc(SQPRINTFUNCTION f) { sq_setprintfunc(vm, f); }
 
@@ -69,6 +74,7 @@ public:
 
 private:
   static HSQUIRRELVM vm;
+  static unsigned generation;
 };
 
 namespace SqPlus

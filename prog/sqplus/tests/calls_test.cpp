@@ -89,3 +89,17 @@ TEST_F(CallsTest, ObjectsHoldTableSlots)
   EXPECT_EQ(run("return cfg.n").ToInteger(), 3);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CallsTest, ObjectsOutlivingTheMachineAreDropped)
+{
+  SquirrelObject table = SquirrelVM::CreateTable();
+  SquirrelObject copy = table;
+  SquirrelVM::Shutdown();
+  EXPECT_FALSE(SquirrelVM::IsInitialized());
+  copy = SquirrelObject(); // nothing left to release
+  SquirrelVM::Init(); // table, taken on the closed machine, is dropped without touching this one
+  EXPECT_EQ(run("return 3").ToInteger(), 3);
+}
+} // namespace
