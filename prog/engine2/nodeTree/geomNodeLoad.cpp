@@ -33,26 +33,32 @@ TMatrix get_matrix(const uint8_t *p)
   return tm;
 }
 
+// Owns the file data while it is read and checked, also when a fatal error ends the load by an
+// exception.
+struct FileData
+{
+  uint8_t *bytes = nullptr;
+  ~FileData() { main_allocator->free(bytes); }
+};
+
 // The data of a size the file claims, read in pieces so that a false size runs into the
 // stream's end before it costs the memory.
-uint8_t *read_data(IGenLoad &stream, int size)
+void read_data(IGenLoad &stream, int size, FileData &out)
 {
   const int piece = 1 << 16;
-  uint8_t *data = nullptr;
   for (int done = 0; done < size;)
   {
     int n = size - done < piece ? size - done : piece;
-    void *grown = main_allocator->realloc(data, size_t(done + n));
+    void *grown = main_allocator->realloc(out.bytes, size_t(done + n));
     if (!grown)
     {
       set_fatal_location("nodeTree/geomNodeTree", 48);
       fatal_error("not enough memory for %d bytes of node tree", size);
     }
-    data = static_cast<uint8_t *>(grown);
-    stream.read(data + done, n);
+    out.bytes = static_cast<uint8_t *>(grown);
+    stream.read(out.bytes + done, n);
     done += n;
   }
-  return data;
 }
 
 // A record offset: a whole record inside the record area; its index.
@@ -63,12 +69,6 @@ int record_index(int32_t offset, int nodeCount, int line, const char *what)
   return offset / FILE_NODE_SIZE;
 }
 
-// Owns the file data while it is checked, also when a check ends the load by an exception.
-struct FileData
-{
-  uint8_t *bytes;
-  ~FileData() { main_allocator->free(bytes); }
-};
 } // namespace
 
 void GeomNodeTree::load(IGenLoad &stream)
@@ -77,7 +77,8 @@ void GeomNodeTree::load(IGenLoad &stream)
   int count = stream.readInt();
   if (fileSize < 0 || count < 0 || count > fileSize / FILE_NODE_SIZE)
     bad_tree(80, "node count or data size out of range");
-  FileData file{read_data(stream, fileSize)};
+  FileData file;
+  read_data(stream, fileSize, file);
   const int namesStart = count * FILE_NODE_SIZE, namesSize = fileSize - namesStart;
   const uint8_t *names = file.bytes + namesStart;
 
@@ -117,7 +118,7 @@ void GeomNodeTree::load(IGenLoad &stream)
     n.parent = i == 0 ? nullptr : newNodes + parent / FILE_NODE_SIZE;
     n.local = get_matrix(rec + 12);
     n.world = get_matrix(rec + 60);
-    int32_t name = get_int(rec + 108) - namesStart;
+    int64_t name = int64_t(get_int(rec + 108)) - namesStart;
     if (name < 0 || name >= namesSize || !memchr(names + name, 0, size_t(namesSize - name)))
       bad_tree(118, "a name that does not end inside the data");
     n.name = newNames + name;
