@@ -1,0 +1,116 @@
+// The DDS image: header, then each level's blocks row by row, largest level first.
+#include <debug/mvu_fatal.h>
+#include <dxtCompress/mvu_dxtCompress.h>
+#include <memory/mvu_mem.h>
+#include <string.h>
+#include <texFile/mvu_ddsHeader.h>
+
+namespace
+{
+const char *const UNIT = "image/dxtCompress";
+
+bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
+int half(int v) { return v > 1 ? v / 2 : 1; }
+
+int full_chain(int width, int height)
+{
+  int levels = 1;
+  for (int v = width > height ? width : height; v > 1; v /= 2)
+    levels++;
+  return levels;
+}
+
+int64_t level_bytes(int mode, int w, int h)
+{
+  int64_t bytes = int64_t(w < 4 ? 4 : w) * (h < 4 ? 4 : h);
+  return mode == DXT_MODE_DXT1 ? bytes / 2 : bytes;
+}
+
+uint32_t pixel_at(const uint8_t *p)
+{
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint8_t *encode_level(int mode, const uint8_t *pixels, int w, int h, uint8_t *out, int selection)
+{
+  const int blockBytes = mode == DXT_MODE_DXT1 ? 8 : 16;
+  for (int by = 0; by < h || by == 0; by += 4)
+    for (int bx = 0; bx < w || bx == 0; bx += 4)
+    {
+      uint32_t block[16] = {}; // positions outside the level stay black with alpha 0
+      for (int r = 0; r < 4 && by + r < h; r++)
+        for (int c = 0; c < 4 && bx + c < w; c++)
+          block[r * 4 + c] = pixel_at(pixels + (int64_t(by + r) * w + bx + c) * 4);
+      dxt_encode_block(mode, block, out, selection);
+      out += blockBytes;
+    }
+  return out;
+}
+
+// 2 x 2 averages of each byte, truncating; a side of 1 pixel counts its pixels twice. dst may be src.
+void halve_level(const uint8_t *src, int w, int h, uint8_t *dst)
+{
+  const int w2 = half(w), h2 = half(h);
+  for (int y = 0; y < h2; y++)
+    for (int x = 0; x < w2; x++)
+    {
+      const int x0 = 2 * x < w ? 2 * x : w - 1, x1 = 2 * x + 1 < w ? 2 * x + 1 : x0;
+      const int y0 = 2 * y < h ? 2 * y : h - 1, y1 = 2 * y + 1 < h ? 2 * y + 1 : y0;
+      const uint8_t *p[4] = {src + (int64_t(y0) * w + x0) * 4, src + (int64_t(y0) * w + x1) * 4,
+        src + (int64_t(y1) * w + x0) * 4, src + (int64_t(y1) * w + x1) * 4};
+      uint8_t *o = dst + (int64_t(y) * w2 + x) * 4;
+      for (int b = 0; b < 4; b++)
+        o[b] = uint8_t((p[0][b] + p[1][b] + p[2][b] + p[3][b]) / 4);
+    }
+}
+} // namespace
+
+uint8_t *dxt_compress_image(int mode, const void *pixels, int width, int height, int levels, int *outSize,
+  int colorSelection)
+{
+  if (!power_of_two(width) || !power_of_two(height))
+  {
+    set_fatal_location(UNIT, __LINE__);
+    fatal_error("Texture for DXT compression sizes must be powers of 2, not %d x %d", width, height);
+  }
+  if (colorSelection < 0 || colorSelection > 2)
+  {
+    set_fatal_location(UNIT, __LINE__);
+    fatal_error("Unknown color selection algorithm for DXT compression");
+  }
+  if (mode < DXT_MODE_DXT1 || mode > DXT_MODE_DXT5)
+  {
+    set_fatal_location(UNIT, __LINE__);
+    fatal_error("Unsupported mode");
+  }
+  const int fullChain = full_chain(width, height);
+  if (levels <= 0 || levels > fullChain)
+    levels = fullChain; // a level below 1 x 1 does not exist
+
+  int64_t total = DDS_HEADER_BYTES;
+  for (int i = 0, w = width, h = height; i < levels; i++, w = half(w), h = half(h))
+    total += level_bytes(mode, w, h);
+  if (total > INT32_MAX)
+  {
+    set_fatal_location(UNIT, __LINE__);
+    fatal_error("Texture for DXT compression sizes must be powers of 2, not %d x %d", width, height);
+  }
+  uint8_t *buffer = static_cast<uint8_t *>(main_allocator->alloc(size_t(total)));
+  static const uint32_t FOURCC[3] = {FOURCC_DXT1, FOURCC_DXT3, FOURCC_DXT5};
+  write_dds_header(buffer, make_dxt_dds_header(FOURCC[mode], width, height, levels));
+
+  const uint8_t *level = static_cast<const uint8_t *>(pixels);
+  uint8_t *out = encode_level(mode, level, width, height, buffer + DDS_HEADER_BYTES, colorSelection);
+  uint8_t *scratch = levels > 1 ? static_cast<uint8_t *>(main_allocator->alloc(size_t(width) * height * 4)) : nullptr;
+  for (int i = 1, w = width, h = height; i < levels; i++)
+  {
+    halve_level(level, w, h, scratch);
+    level = scratch;
+    w = half(w);
+    h = half(h);
+    out = encode_level(mode, level, w, h, out, colorSelection);
+  }
+  main_allocator->free(scratch);
+  *outSize = int(total);
+  return buffer;
+}
