@@ -7,23 +7,12 @@
 #include <stdexcept>
 #include <texFile/mvu_ddsHeader.h>
 
-namespace
-{
-int full_chain(int width, int height)
-{
-  int levels = 1;
-  for (int v = width > height ? width : height; v > 1; v /= 2)
-    levels++;
-  return levels;
-}
-} // namespace
-
 std::vector<uint8_t> dds_argb_bytes(const uint8_t *pixels, int width, int height, int levels)
 {
   if (width <= 0 || height <= 0)
     throw std::invalid_argument("DDS sizes must be positive");
-  if (levels <= 0 || levels > full_chain(width, height))
-    levels = full_chain(width, height);
+  if (levels <= 0 || levels > dds_full_chain_levels(width, height))
+    levels = dds_full_chain_levels(width, height);
   std::vector<uint8_t> out(DDS_HEADER_BYTES);
   write_dds_header(out.data(), make_argb_dds_header(width, height, levels));
   std::vector<uint8_t> level(pixels, pixels + size_t(width) * height * 4);

@@ -1,8 +1,8 @@
 // The DDS image: header, then each level's blocks row by row, largest level first.
 #include <debug/mvu_fatal.h>
 #include <dxtCompress/mvu_dxtCompress.h>
+#include <image/mvu_pixelConvert.h>
 #include <memory/mvu_mem.h>
-#include <string.h>
 #include <texFile/mvu_ddsHeader.h>
 
 namespace
@@ -10,15 +10,6 @@ namespace
 const char *const UNIT = "image/dxtCompress";
 
 bool power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
-int half(int v) { return v > 1 ? v / 2 : 1; }
-
-int full_chain(int width, int height)
-{
-  int levels = 1;
-  for (int v = width > height ? width : height; v > 1; v /= 2)
-    levels++;
-  return levels;
-}
 
 int64_t level_bytes(int mode, int w, int h)
 {
@@ -47,22 +38,6 @@ uint8_t *encode_level(int mode, const uint8_t *pixels, int w, int h, uint8_t *ou
   return out;
 }
 
-// 2 x 2 averages of each byte, truncating; a side of 1 pixel counts its pixels twice. dst may be src.
-void halve_level(const uint8_t *src, int w, int h, uint8_t *dst)
-{
-  const int w2 = half(w), h2 = half(h);
-  for (int y = 0; y < h2; y++)
-    for (int x = 0; x < w2; x++)
-    {
-      const int x0 = 2 * x < w ? 2 * x : w - 1, x1 = 2 * x + 1 < w ? 2 * x + 1 : x0;
-      const int y0 = 2 * y < h ? 2 * y : h - 1, y1 = 2 * y + 1 < h ? 2 * y + 1 : y0;
-      const uint8_t *p[4] = {src + (int64_t(y0) * w + x0) * 4, src + (int64_t(y0) * w + x1) * 4,
-        src + (int64_t(y1) * w + x0) * 4, src + (int64_t(y1) * w + x1) * 4};
-      uint8_t *o = dst + (int64_t(y) * w2 + x) * 4;
-      for (int b = 0; b < 4; b++)
-        o[b] = uint8_t((p[0][b] + p[1][b] + p[2][b] + p[3][b]) / 4);
-    }
-}
 } // namespace
 
 uint8_t *dxt_compress_image(int mode, const void *pixels, int width, int height, int levels, int *outSize,
@@ -83,12 +58,12 @@ uint8_t *dxt_compress_image(int mode, const void *pixels, int width, int height,
     set_fatal_location(UNIT, __LINE__);
     fatal_error("Unsupported mode");
   }
-  const int fullChain = full_chain(width, height);
+  const int fullChain = dds_full_chain_levels(width, height);
   if (levels <= 0 || levels > fullChain)
     levels = fullChain; // a level below 1 x 1 does not exist
 
   int64_t total = DDS_HEADER_BYTES;
-  for (int i = 0, w = width, h = height; i < levels; i++, w = half(w), h = half(h))
+  for (int i = 0, w = width, h = height; i < levels; i++, w = half_size(w), h = half_size(h))
     total += level_bytes(mode, w, h);
   if (total > INT32_MAX)
   {
@@ -104,10 +79,11 @@ uint8_t *dxt_compress_image(int mode, const void *pixels, int width, int height,
   uint8_t *scratch = levels > 1 ? static_cast<uint8_t *>(main_allocator->alloc(size_t(width) * height * 4)) : nullptr;
   for (int i = 1, w = width, h = height; i < levels; i++)
   {
-    halve_level(level, w, h, scratch);
+    // Each byte averaged over the 2 x 2 square, truncating; a side of 1 counts its pixels twice.
+    halve_image32(level, w * 4, scratch, w, h);
     level = scratch;
-    w = half(w);
-    h = half(h);
+    w = half_size(w);
+    h = half_size(h);
     out = encode_level(mode, level, w, h, out, colorSelection);
   }
   main_allocator->free(scratch);

@@ -12,6 +12,14 @@ void to_words(const DdsHeader &h, uint32_t w[HEADER_WORDS])
 }
 } // namespace
 
+int dds_full_chain_levels(int width, int height)
+{
+  int levels = 1;
+  for (int v = width > height ? width : height; v > 1; v /= 2)
+    levels++;
+  return levels;
+}
+
 DdsHeader make_dxt_dds_header(uint32_t fourCC, int width, int height, int levels)
 {
   DdsHeader h = {};

@@ -53,6 +53,9 @@ DdsHeader make_dxt_dds_header(uint32_t fourCC, int width, int height, int levels
 // A8R8G8B8 (B, G, R, A bytes) with the row pitch; caps mark a mip chain when levels > 1.
 DdsHeader make_argb_dds_header(int width, int height, int levels);
 
+// Levels of a full mip chain: one more than the halvings of the larger side down to 1.
+int dds_full_chain_levels(int width, int height);
+
 // "DDS " and the header, little-endian, into 128 bytes.
 void write_dds_header(uint8_t *out, const DdsHeader &header);
 // False when fewer than 128 bytes are given or they do not start with "DDS ".
