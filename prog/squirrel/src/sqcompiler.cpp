@@ -127,7 +127,7 @@ class Compiler {
   SqVal closeFunction() {
     emit(OP_RETURN, kNoReg, 0, 0, 0);
     SQFunctionProto* p = fs_->proto;
-    p->_stacksize = fs_->maxStack + 1;
+    p->_stacksize = fs_->maxStack;
     for (const LocalVar& l : fs_->locals)
       p->_locals.push_back({l.name, l.reg, l.startPc, SQInteger(p->_code.size())});
     SqVal out = fs_->protoHolder;

@@ -661,10 +661,15 @@ dispatch:
         SQInteger target = ci->target;
         if (!root && !ci->generator && ci->nvargs == 0 &&
             (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)) {
-          for (SQInteger k = 0, n = fp->_stacksize; k < n; k++) {
-            SqVal& r = R[k];
-            if (ISREFCOUNTED(sq_type(r))) r.null();
-            else r._type = OT_NULL;
+          // dead registers must not keep objects alive (release hooks run on time)
+          for (SqVal *r = R, *end = R + fp->_stacksize; r < end; ++r) {
+            if (ISREFCOUNTED(r->_type)) {
+              SQRefCounted* obj = r->_unVal.pRefCounted;
+              r->_type = OT_NULL;
+              if (--obj->_uiRef == 0) obj->release();
+            } else {
+              r->_type = OT_NULL;
+            }
           }
           _top = ci->callerTop;
           _frames.pop_back();
