@@ -1268,6 +1268,11 @@ class Compiler {
         emit(OP_PREPCALLK, fnReg, e.r, 0, e.aux);
       else
         emit(OP_PREPCALL, fnReg, e.r, e.aux, 0);
+    } else if (e.k == EK_ENV) {
+      // a free function name: lookup and 'this' in one instruction
+      fnReg = allocReg();
+      base = allocReg();
+      emit(OP_PREPCALLENV, fnReg, 0, 0, e.aux);
     } else if (e.k == EK_REG && !isTemp(e.r)) {
       fnReg = e.r;
       base = allocReg();
