@@ -28,7 +28,7 @@ configure_and_build() {
   if [[ $kind == asan ]]; then
     args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMVU_SANITIZE=ON -DMVU_FUZZ=ON -DMVU_BENCH=OFF)
   fi
-  [[ -f $build/build.ninja ]] || cmake "${args[@]}"
+  cmake "${args[@]}" >/dev/null # every time: module folders join the build when they appear
   cmake --build "$build" --parallel "$(nproc)"
 }
 

@@ -7,6 +7,10 @@ if(MVU_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(MVU_FUZZ)
+  # Coverage for the libraries too, so fuzz targets see the code they drive.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # mvu_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # A static library named after its folder; public headers come from prog/morvuInclude.
@@ -19,13 +23,13 @@ function(mvu_library name)
 endfunction()
 
 # mvu_test(name SOURCES ... [DEPS ...]): a GoogleTest program registered with ctest.
-# Tests run in their own scratch folder under the build tree.
+# Each test process runs in a fresh folder of its own under the build tree.
 function(mvu_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MVU_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} mvu_test_main Threads::Threads)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60

@@ -2,7 +2,7 @@
 # Runs every fuzz target of a build (executables named fuzz_*) for a bounded time, all at once.
 # A target's starting corpus is <build>/fuzz-corpus/<target>, written by the tests' writers.
 set -euo pipefail
-build=${1:?build folder}
+build=$(cd "${1:?build folder}" && pwd) # absolute: each target runs from its own crash folder
 seconds=${2:-60}
 shopt -s nullglob
 targets=()

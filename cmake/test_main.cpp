@@ -1,0 +1,44 @@
+// Entry of every test program: ctest runs the cases of one program as parallel processes, so each
+// process works in a fresh folder of its own and removes it when it ends. A re-executed death-test
+// child stays in its parent's folder.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+static bool is_death_test_child(int argc, char **argv)
+{
+  for (int i = 1; i < argc; i++)
+    if (strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0)
+      return true;
+  return false;
+}
+
+int main(int argc, char **argv)
+{
+  const bool death_test_child = is_death_test_child(argc, argv);
+  testing::InitGoogleMock(&argc, argv);
+  // gtest starts its re-executed children in the folder the program started in: send them on.
+  if (death_test_child)
+  {
+    const char *folder = getenv("MVU_TEST_FOLDER");
+    if (folder && chdir(folder) != 0)
+      return 2;
+    return RUN_ALL_TESTS();
+  }
+  char name[] = "run.XXXXXX";
+  if (!mkdtemp(name) || chdir(name) != 0)
+    return 2;
+  const std::filesystem::path folder = std::filesystem::current_path();
+  setenv("MVU_TEST_FOLDER", folder.c_str(), 1);
+  const int result = RUN_ALL_TESTS();
+  if (chdir("..") == 0)
+  {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+  return result;
+}

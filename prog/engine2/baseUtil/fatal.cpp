@@ -1,0 +1,131 @@
+// The fatal path: one report, one handler that finishes it, then the process ends.
+#include <debug/mvu_fatal.h>
+#include <debug/mvu_callStack.h>
+#include <util/mvu_boundedText.h>
+#include <util/mvu_formatExt.h>
+#include <atomic>
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace
+{
+const char *fatal_file = "<unknown>";
+int fatal_line = 0;
+char message[4096];
+FatalHandler handler = nullptr;
+FatalDisplayHook display_hook = nullptr;
+FatalContextHook context_hook = nullptr;
+
+// A fatal error raised while a report is being made must neither overwrite the first report nor
+// recurse; a report on another thread waits for the first one.
+std::atomic<bool> reporting{false};
+thread_local bool reporting_here = false;
+int first_exit_code = 0;
+
+struct ReportScope
+{
+  ReportScope(int code)
+  {
+    reporting_here = true;
+    first_exit_code = code;
+  }
+  // Runs only when a handler throws: the report is over and the next one starts afresh.
+  ~ReportScope()
+  {
+    reporting_here = false;
+    reporting.store(false);
+  }
+};
+
+[[noreturn]] void nested_fatal(const char *format, va_list args)
+{
+  char expanded[512], text[1024];
+  vsnprintf(text, sizeof(text), expand_format_extensions(expanded, sizeof(expanded), format), args);
+  fprintf(stderr, "%s\nfatal error while reporting a fatal error:\n%s\n", message, text);
+  exit_program(first_exit_code);
+}
+
+void compose(const char *format, va_list args)
+{
+  message[0] = '\0';
+  TextCursor out = {message, int(sizeof(message))};
+  bounded_printf(out, "%s,%d:\n    ", fatal_file, fatal_line);
+  bounded_vprintf(out, expand_format_extensions(nullptr, 0, format), args);
+  if (context_hook && out.space > 0 && context_hook(out.p, out.space) >= out.space)
+    message[sizeof(message) - 1] = '\0';
+}
+
+[[noreturn]] void finish(const char *text, int exit_code)
+{
+  FILE *file = fopen("fatalerr", "w");
+  if (file)
+    fwrite(text, 1, strlen(text), file);
+  void *frames[CALL_STACK_FRAMES];
+  capture_call_stack(frames, CALL_STACK_FRAMES, 3);
+  const char *stack = format_call_stack(frames, CALL_STACK_FRAMES);
+  if (file)
+  {
+    fprintf(file, "\n%s", stack);
+    fclose(file);
+  }
+  if (display_hook)
+    display_hook("FATAL ERROR", text, stack);
+  exit_program(exit_code);
+}
+
+[[noreturn]] void report(int exit_code, const char *format, va_list args)
+{
+  if (reporting_here)
+    nested_fatal(format, args);
+  // Another thread's report ends the process; only a thrown one (in tests) lets this one go on.
+  while (reporting.exchange(true))
+    usleep(1000);
+  ReportScope scope(exit_code);
+  compose(format, args);
+  if (handler)
+    handler(message, exit_code);
+  finish(message, exit_code);
+}
+} // namespace
+
+void set_fatal_location(const char *file, int line)
+{
+  if (!file || line < 0)
+    return;
+  while (*file == '.' || *file == '/' || *file == '\\')
+    file++;
+  fatal_file = file;
+  fatal_line = line;
+}
+
+void fatal_error(const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  report(1, format, args);
+}
+
+void fatal_error_no_callbacks(const char *format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  report(-1, format, args);
+}
+
+void exit_program(int code)
+{
+  unlink("running");
+  _exit(code);
+}
+
+FatalHandler set_fatal_handler(FatalHandler h)
+{
+  FatalHandler old = handler;
+  handler = h;
+  return old;
+}
+
+void set_fatal_display_hook(FatalDisplayHook hook) { display_hook = hook; }
+FatalDisplayHook get_fatal_display_hook() { return display_hook; }
+void set_fatal_context_hook(FatalContextHook hook) { context_hook = hook; }

@@ -1,0 +1,84 @@
+#include "searchFolders.h"
+#include <osApiWrappers/mvu_files.h>
+
+using Files = SearchFolders;
+
+TEST_F(Files, OpenModesFromFlags)
+{
+  write("game/f.bin", "abc");
+  struct Case
+  {
+    int flags;
+    const char *write, *expected;
+  } cases[] = {
+    {FILE_OPEN_WRITE, "xy", "xy"},
+    {FILE_OPEN_READ | FILE_OPEN_WRITE, "Z", "Zbc"},
+    {FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_OPEN_CREATE, "q", "q"},
+    {FILE_OPEN_APPEND, "de", "abcde"},
+    {FILE_OPEN_APPEND | FILE_OPEN_WRITE, "de", "abcde"},
+    {FILE_OPEN_APPEND | FILE_OPEN_READ, "de", "abcde"},
+  };
+  for (const Case &c : cases)
+  {
+    write("game/f.bin", "abc");
+    FILE *f = file_open("f.bin", c.flags);
+    ASSERT_NE(f, nullptr) << c.flags;
+    EXPECT_EQ(file_write(f, c.write, (int)strlen(c.write)), (int)strlen(c.write));
+    file_close(f);
+    EXPECT_EQ(read("game/f.bin"), c.expected) << c.flags;
+  }
+  FILE *f = file_open("f.bin", FILE_OPEN_READ);
+  EXPECT_EQ(file_write(f, "no", 2), 0); // read-only
+  file_close(f);
+}
+
+TEST_F(Files, SeekTellLengthAndPrintf)
+{
+  FILE *f = file_open("p.txt", FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_OPEN_CREATE);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(file_printf(f, "%d-%s", 42, "x"), 4);
+  EXPECT_EQ(file_tell(f), 4);
+  EXPECT_EQ(file_seek_to(f, 1), 0);
+  char c = 0;
+  EXPECT_EQ(file_read(f, &c, 1), 1);
+  EXPECT_EQ(c, '2');
+  EXPECT_EQ(file_seek_rel(f, 1), 0);
+  EXPECT_EQ(file_read(f, &c, 1), 1);
+  EXPECT_EQ(c, 'x');
+  EXPECT_EQ(file_seek_from_end(f, 0), 0);
+  EXPECT_EQ(file_printf(f, "%~p2", 1.0, 2.0), 20);
+  EXPECT_EQ(file_seek_to(f, 4), 0);
+  char text[21] = {};
+  EXPECT_EQ(file_read(f, text, 20), 20);
+  EXPECT_STREQ(text, "(1.000000, 2.000000)");
+  EXPECT_EQ(file_seek_from_end(f, -24), 0);
+  EXPECT_EQ(file_tell(f), 0);
+  fflush(f);
+  EXPECT_EQ(file_length(f), 24);
+  EXPECT_EQ(file_close(f), 0);
+}
+
+TEST_F(Files, NegativeCountsAreRefused)
+{
+  write("game/n.bin", "abc");
+  FILE *f = file_open("n.bin", FILE_OPEN_READ | FILE_OPEN_WRITE);
+  char buffer[4];
+  EXPECT_EQ(file_read(f, buffer, -1), -1);
+  EXPECT_EQ(file_write(f, buffer, -1), -1);
+  file_close(f);
+  EXPECT_EQ(read("game/n.bin"), "abc");
+}
+
+TEST_F(Files, NullFileGivesMinusOne)
+{
+  char buffer[4];
+  EXPECT_EQ(file_close(nullptr), -1);
+  EXPECT_EQ(file_read(nullptr, buffer, 4), -1);
+  EXPECT_EQ(file_write(nullptr, buffer, 4), -1);
+  EXPECT_EQ(file_printf(nullptr, "x"), -1);
+  EXPECT_EQ(file_seek_to(nullptr, 0), -1);
+  EXPECT_EQ(file_seek_rel(nullptr, 0), -1);
+  EXPECT_EQ(file_seek_from_end(nullptr, 0), -1);
+  EXPECT_EQ(file_tell(nullptr), -1);
+  EXPECT_EQ(file_length(nullptr), -1);
+}

@@ -1,0 +1,29 @@
+// Files through the search folders: the C library's buffered files opened under the first base
+// folder that works. Failures are return values only (null file, -1, false).
+#pragma once
+#include <stdio.h>
+
+enum
+{
+  FILE_OPEN_READ = 1,
+  FILE_OPEN_WRITE = 2,
+  FILE_OPEN_CREATE = 4, // with read and write: "w+b"
+  FILE_OPEN_APPEND = 8,
+};
+
+FILE *file_open(const char *name, int flags);
+int file_close(FILE *file);
+int file_read(FILE *file, void *buffer, int bytes);
+int file_write(FILE *file, const void *buffer, int bytes);
+// Accepts the "%~" extensions.
+int file_printf(FILE *file, const char *format, ...);
+int file_seek_to(FILE *file, int offset);
+int file_seek_rel(FILE *file, int offset);
+int file_seek_from_end(FILE *file, int offset);
+int file_tell(FILE *file);
+int file_length(FILE *file);
+
+// These three skip one leading '/' or '\' and then a leading "./" or ".\" of the name.
+bool file_exists(const char *name);
+bool path_exists(const char *name);
+bool delete_file(const char *name);

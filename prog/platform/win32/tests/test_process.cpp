@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <win32/w32_process.h>
+
+TEST(Win32NamedMutex, SecondHolderSeesTheFirst)
+{
+  std::string name = "Global\\mvu-test-" + std::to_string(getpid());
+  EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
+  HANDLE first = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  HANDLE opened = OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str());
+  EXPECT_NE(opened, nullptr);
+  HANDLE second = CreateMutexA(nullptr, FALSE, name.c_str());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  CloseHandle(second);
+  CloseHandle(opened);
+  CloseHandle(first);
+  EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr); // released with the last holder
+}
+
+TEST(Win32Process, PriorityClassIsKept)
+{
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), NORMAL_PRIORITY_CLASS);
+  EXPECT_TRUE(SetPriorityClass(GetCurrentProcess(), IDLE_PRIORITY_CLASS));
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), IDLE_PRIORITY_CLASS);
+  EXPECT_TRUE(SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS));
+  EXPECT_FALSE(SetPriorityClass(GetCurrentProcess(), 0x1234));
+}
+
+TEST(Win32Process, AccessibilityKeysReadBackWhatWasSet)
+{
+  STICKYKEYS sticky{sizeof(STICKYKEYS), 0x1234};
+  EXPECT_TRUE(SystemParametersInfoA(SPI_SETSTICKYKEYS, sizeof(sticky), &sticky, 0));
+  STICKYKEYS read{sizeof(STICKYKEYS), 0};
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETSTICKYKEYS, sizeof(read), &read, 0));
+  EXPECT_EQ(read.dwFlags, 0x1234u);
+  FILTERKEYS filter{sizeof(FILTERKEYS), 0, 0, 0, 0, 0};
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETFILTERKEYS, sizeof(filter), &filter, 0));
+  TOGGLEKEYS toggle{sizeof(TOGGLEKEYS), 0};
+  EXPECT_TRUE(SystemParametersInfoA(SPI_GETTOGGLEKEYS, sizeof(toggle), &toggle, 0));
+  TOGGLEKEYS wrong{3, 0};
+  EXPECT_FALSE(SystemParametersInfoA(SPI_GETTOGGLEKEYS, sizeof(wrong), &wrong, 0));
+}

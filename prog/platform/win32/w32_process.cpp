@@ -1,0 +1,123 @@
+// Process end, priority class, the single-instance mutex and the accessibility keys.
+#include "w32_objects.h"
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+#include <win32/w32_process.h>
+
+namespace
+{
+const HANDLE current_process_handle = (HANDLE)(intptr_t)-1;
+
+// The priority class is kept, not applied: an unprivileged process could never raise its nice
+// value again after going idle.
+DWORD priority_class = NORMAL_PRIORITY_CLASS;
+
+struct NamedMutex : w32::Object
+{
+  int fd;
+  explicit NamedMutex(int d) : fd(d) {}
+  ~NamedMutex() override { close(fd); }
+};
+
+std::string lock_file_of(const char *name)
+{
+  const char *folder = getenv("XDG_RUNTIME_DIR");
+  std::string path = folder && *folder ? folder : "/tmp";
+  path += "/mvu-";
+  for (const char *c = name; *c; c++)
+    path += (*c == '\\' || *c == '/') ? '_' : *c;
+  return path + ".lock";
+}
+
+// Opens the lock file and tries to hold it; false in held when another open file holds it.
+int open_lock(const char *name, bool &held)
+{
+  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+  return fd;
+}
+
+struct AccessibilityKeys
+{
+  FILTERKEYS filter{sizeof(FILTERKEYS), 0, 0, 0, 0, 0};
+  STICKYKEYS sticky{sizeof(STICKYKEYS), 0};
+  TOGGLEKEYS toggle{sizeof(TOGGLEKEYS), 0};
+} keys;
+
+template <class T>
+BOOL copy_record(T &kept, void *record, uint32_t param, bool set)
+{
+  if (!record || (param != sizeof(T) && param != 0) || static_cast<T *>(record)->cbSize != sizeof(T))
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (set)
+    kept = *static_cast<T *>(record);
+  else
+    *static_cast<T *>(record) = kept;
+  return TRUE;
+}
+} // namespace
+
+void TerminateProcess(HANDLE, DWORD code) { _exit(int(code)); }
+HANDLE GetCurrentProcess() { return current_process_handle; }
+
+BOOL SetPriorityClass(HANDLE process, DWORD value)
+{
+  if (process != current_process_handle ||
+      (value != NORMAL_PRIORITY_CLASS && value != IDLE_PRIORITY_CLASS && value != HIGH_PRIORITY_CLASS))
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  priority_class = value;
+  return TRUE;
+}
+
+DWORD GetPriorityClass(HANDLE process) { return process == current_process_handle ? priority_class : 0; }
+
+HANDLE OpenMutexA(DWORD, BOOL, const char *name)
+{
+  bool held = false;
+  int fd = name ? open_lock(name, held) : -1;
+  if (fd < 0 || held)
+  {
+    if (fd >= 0)
+      close(fd);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  return w32::make_handle(new NamedMutex(fd));
+}
+
+HANDLE CreateMutexA(SECURITY_ATTRIBUTES *, BOOL, const char *name)
+{
+  bool held = false;
+  int fd = name ? open_lock(name, held) : -1;
+  if (fd < 0)
+  {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  SetLastError(held ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+  return w32::make_handle(new NamedMutex(fd));
+}
+
+BOOL SystemParametersInfoA(uint32_t action, uint32_t param, void *record, uint32_t)
+{
+  switch (action)
+  {
+    case SPI_GETFILTERKEYS: return copy_record(keys.filter, record, param, false);
+    case SPI_SETFILTERKEYS: return copy_record(keys.filter, record, param, true);
+    case SPI_GETSTICKYKEYS: return copy_record(keys.sticky, record, param, false);
+    case SPI_SETSTICKYKEYS: return copy_record(keys.sticky, record, param, true);
+    case SPI_GETTOGGLEKEYS: return copy_record(keys.toggle, record, param, false);
+    case SPI_SETTOGGLEKEYS: return copy_record(keys.toggle, record, param, true);
+    default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
+  }
+}
