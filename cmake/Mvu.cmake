@@ -7,6 +7,10 @@ if(MVU_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+if(MVU_FUZZ)
+  # Coverage for the libraries too, so fuzz targets see the code they drive.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
 
 # mvu_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # A static library named after its folder; public headers come from prog/morvuInclude.

@@ -26,7 +26,7 @@ struct DataBlockBinary
     int nameId(int file_id) const { return file_id >= 0 && file_id < int(nameIds.size()) ? nameIds[file_id] : -1; }
   };
 
-  static bool readBody(DataBlock &root, IGenLoad &crd, const Tables &tables)
+  static bool loadBinaryBody(DataBlock &root, IGenLoad &crd, const Tables &tables)
   {
     struct Pending
     {
@@ -147,7 +147,7 @@ struct DataBlockBinary
       [](const DataBlock &) {});
   }
 
-  static void writeBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings)
+  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings)
   {
     walk(
       root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings); },
@@ -208,7 +208,7 @@ bool DataBlock::loadBinary(IGenLoad &crd)
       tables.nameIds.push_back(nameMap->addNameId(fileNames.getName(i)));
   }
   tables.strings.load(crd);
-  if (DataBlockBinary::readBody(*this, crd, tables))
+  if (DataBlockBinary::loadBinaryBody(*this, crd, tables))
     return true;
   reset();
   return false;
@@ -223,7 +223,7 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   NameMap strings;
   DataBlockBinary::collectStrings(*this, strings);
   strings.save(cwr);
-  DataBlockBinary::writeBody(*this, cwr, strings);
+  DataBlockBinary::saveBinaryBody(*this, cwr, strings);
   int p1 = cwr.tell();
   cwr.seekAbsolute(p0);
   cwr.write(BLK_MAGIC, 8);
@@ -291,9 +291,8 @@ bool DataBlock::load(const char *filename)
   for (const char *form : forms)
   {
     char name[1024];
-    snprintf(name, sizeof(name), form, filename);
-    if (!file_exists(name))
-      continue;
+    if (snprintf(name, sizeof(name), form, filename) >= int(sizeof(name)) || !file_exists(name))
+      continue; // a name cut short would be another file's
     NamedFileLoadStream crd(name);
     int len = crd.fileHandle() ? file_length(crd.fileHandle()) : -1;
     if (len < 0)

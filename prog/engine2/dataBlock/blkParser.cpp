@@ -116,8 +116,10 @@ bool DataBlockParser::readName(std::string &name, bool &quoted)
     readQuoted(name, false);
     return true;
   }
+  int start = cur;
   while (!atEnd() && blk_ident_char(ch()))
-    name += char(buf[cur++]);
+    cur++;
+  name.assign(buf.data() + start, cur - start);
   return !name.empty();
 }
 

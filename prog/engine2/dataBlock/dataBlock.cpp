@@ -83,8 +83,9 @@ void DataBlock::reset()
   clearData();
   if (nameMap->getRefCount() > 1)
     return;
+  // A map held by this block alone is emptied in place: the same as a new one, without the allocation.
   nameId = -1;
-  setMap(new NameMap);
+  nameMap->clear();
 }
 
 // Each block's params before its children, names carried as text so the maps may differ.

@@ -18,10 +18,14 @@ int AsyncFileLoadStream::bufferSizeForSector(int sector_size)
   return sector_size <= MAX_BUFFER ? MAX_BUFFER : sector_size;
 }
 
-AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb) : cb(stall_cb ? stall_cb : get_load_stall_cb())
+AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb) :
+  AsyncFileLoadStream(name, stall_cb, get_sector_size(name))
+{}
+
+AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *stall_cb, int sector) :
+  cb(stall_cb ? stall_cb : get_load_stall_cb())
 {
   STALL_POINT();
-  int sector = get_sector_size(name);
   if (sector > 0)
   {
     STALL_POINT();
@@ -181,4 +185,10 @@ void AsyncFileLoadStream::seekAbsolute(int p)
   if (p < 0 || p > size)
     io_fail(UNIT, __LINE__, "exception: LoadException(\"seek out of range\",file.pos)");
   pos = p;
+}
+
+void AsyncFileLoadStream::seekRelative(int d)
+{
+  int64_t p = int64_t(pos) + d;
+  seekAbsolute(p < 0 || p > size ? -1 : int(p));
 }

@@ -43,6 +43,37 @@ void ZlibLoadStream::finish()
   ended = true;
 }
 
+bool ZlibLoadStream::refill()
+{
+  if (z->strm.avail_in == 0)
+  {
+    int got = src.readUpTo(z->input, INPUT_BUFFER_SIZE);
+    z->strm.next_in = z->input;
+    z->strm.avail_in = got > 0 ? unsigned(got) : 0;
+  }
+  return z->strm.avail_in != 0;
+}
+
+// The output is full, but the data may be complete with its checksum trailer still unread (the
+// input buffer can end inside it): read on without output space, so that the end is noticed and
+// the source put right behind the compressed data. Anything wrong is left for the next read.
+void ZlibLoadStream::probeEnd()
+{
+  while (refill())
+  {
+    if (stallCb)
+      stallCb->markPoint(__FILE__, __LINE__);
+    int rc = inflate(&z->strm, Z_SYNC_FLUSH);
+    if (rc == Z_STREAM_END)
+    {
+      finish();
+      return;
+    }
+    if (rc != Z_OK)
+      return; // more output is waiting
+  }
+}
+
 int ZlibLoadStream::inflateInto(void *ptr, int n)
 {
   if (stallCb)
@@ -60,19 +91,16 @@ int ZlibLoadStream::inflateInto(void *ptr, int n)
   z->strm.avail_out = unsigned(n);
   for (;;)
   {
-    if (z->strm.avail_in == 0)
-    {
-      z->strm.next_in = z->input;
-      z->strm.avail_in = unsigned(src.readUpTo(z->input, INPUT_BUFFER_SIZE));
-    }
+    refill();
     if (stallCb)
       stallCb->markPoint(__FILE__, __LINE__);
     int rc = inflate(&z->strm, Z_SYNC_FLUSH);
     if (rc == Z_OK)
     {
-      if (z->strm.avail_out == 0)
-        break;
-      continue;
+      if (z->strm.avail_out != 0)
+        continue;
+      probeEnd();
+      break;
     }
     if (rc == Z_STREAM_END)
     {

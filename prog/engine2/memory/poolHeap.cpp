@@ -215,7 +215,7 @@ void PoolHeap::free(void *block)
 void PoolHeap::shrinkChunk(Chunk *c, size_t size)
 {
   size_t have = c->size();
-  if (have - size < MIN_CHUNK)
+  if (size + MIN_CHUNK > have)
     return;
   c->head = size | (c->head & PINUSE) | CINUSE;
   Chunk *rest = c->at(size);

@@ -1,7 +1,8 @@
 // DataBlock: the configuration tree. A block has a name, ordered typed named params and ordered
 // named child blocks; all names of a tree live in one shared NameMap. Read from ".blk" text or from
 // the binary "blk " form (load, loadFromStream); written by saveToTextFile / saveToBinaryFile.
-// Getters take a default and answer the first param of the name, and only when its type matches.
+// Getters take a default and answer the first param of the name, and only when its type matches;
+// a name the tree's map does not hold finds nothing (not the unnamed params or blocks).
 #pragma once
 #include <math/mvu_math3d.h>
 #include <generic/mvu_dynArray.h>
@@ -59,7 +60,7 @@ public:
 
   void copyFrom(const DataBlock *src);
   // Drops params and children. A block that shares its tree's map (a child) keeps the map and its
-  // name, so it stays writable as part of the tree; a block with a map of its own gets a fresh one.
+  // name, so it stays writable as part of the tree; a block with a map of its own gets it emptied.
   void reset();
 
   int getNameId(const char *name) const;

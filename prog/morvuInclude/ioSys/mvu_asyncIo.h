@@ -11,13 +11,15 @@ class AsyncFileLoadStream : public LoadStreamBase
 public:
   // A file that cannot be opened or is empty leaves the stream without a handle (test isOpen).
   AsyncFileLoadStream(const char *name, LoadStallCallback *cb);
+  // With the volume's sector size given; 0 (unknown) reads through the system cache.
+  AsyncFileLoadStream(const char *name, LoadStallCallback *cb, int sector_size);
   ~AsyncFileLoadStream() override;
 
   void read(void *ptr, int n) override;
   int readUpTo(void *ptr, int n) override;
   int tell() override { return pos; }
   void seekAbsolute(int p) override;
-  void seekRelative(int d) override { seekAbsolute(pos + d); }
+  void seekRelative(int d) override;
 
   bool isOpen() const { return handle != nullptr; }
   int fileSize() const { return size; }

@@ -75,7 +75,7 @@ private:
     int32_t start, length; // start: right after the length field
   };
   Tab<Block> blocks;
-  int pushBlock(int line);
+  int pushBlock(int line, const char *bad_header_text);
 };
 
 // Block handling on top of write/tell/seekAbsolute.

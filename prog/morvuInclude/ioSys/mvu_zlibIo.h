@@ -29,5 +29,7 @@ private:
   State *z;
   bool started = false, ended = false;
   int inflateInto(void *ptr, int n);
+  bool refill();
+  void probeEnd();
   void finish();
 };

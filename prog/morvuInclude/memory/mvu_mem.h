@@ -51,6 +51,7 @@ void free_anywhere(void *block);
 char *clone_string(const char *text, IAllocator *allocator);
 
 // The allocators' lock: off at start; switched on by the game before it starts sharing the heap.
+// While it is off the allocators still lock once the process has run a second thread.
 void set_allocator_thread_safe(bool on);
 
 // Writes the statistics report into buffer (cut to size).

@@ -65,6 +65,22 @@ TEST(BlkBinary, RoundTripIsExact)
     EXPECT_EQ(back.getParamType(i), blk.getParamType(i));
 }
 
+TEST(BlkBinary, LoadIntoAChildKeepsTheTreesNames)
+{
+  DataBlock part;
+  part.addInt("inner", 5);
+  part.addNewBlock("deep")->addStr("s", "x");
+  std::vector<uint8_t> bytes = blk_bytes(part, BlkForm::Binary);
+  DataBlock root;
+  root.addInt("outer", 1);
+  DataBlock *child = root.addNewBlock("child");
+  MemoryLoadStream crd(bytes.data(), int(bytes.size()));
+  ASSERT_TRUE(child->loadFromStream(crd, nullptr));
+  EXPECT_EQ(written(root), "outer:i=1\n\nchild{\n  inner:i=5\n  \n  deep{\n    s:t=\"x\"\n  }\n}\n");
+  DataBlock back = load_bytes(blk_bytes(root, BlkForm::Binary));
+  EXPECT_EQ(written(back), written(root));
+}
+
 TEST(BlkBinary, LayoutHeaderAndDeduplicatedStrings)
 {
   DataBlock blk;

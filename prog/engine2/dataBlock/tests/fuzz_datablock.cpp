@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-#include <strings.h>
 
 namespace
 {
@@ -18,15 +17,6 @@ struct FatalThrown : std::runtime_error
 };
 
 void throw_fatal(const char *message, int) { throw FatalThrown(message); }
-
-// Includes would read whatever files the name points at; the include paths have their own tests.
-bool mentions_include(const uint8_t *data, size_t size)
-{
-  for (size_t i = 0; i + 7 <= size; i++)
-    if (strncasecmp((const char *)data + i, "include", 7) == 0)
-      return true;
-  return false;
-}
 
 void load_quietly(IGenLoad &crd, DataBlock &blk)
 {
@@ -67,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
   static bool init = (set_fatal_handler(throw_fatal), true);
   (void)init;
-  if (size > (1 << 20) || mentions_include(data, size))
+  // No search folder is registered here, so an include never opens a file: its directive is
+  // parsed and spliced up to "can't open include file", and no input can reach the disk.
+  if (size > (1 << 20))
     return 0;
   DataBlock blk;
   MemoryLoadStream plain(data, int(size));

@@ -12,9 +12,9 @@ namespace
 {
 struct CountingStall : LoadStallCallback
 {
-  int points = 0, idles = 0;
+  int points = 0, idles = 0, waitsAbove0 = 0;
   bool markPoint(const char *, int) override { return ++points, true; }
-  void idle(int) override { idles++; }
+  void idle(int wait) override { idles++, waitsAbove0 += wait > 0; }
 };
 
 std::vector<uint8_t> write_pattern_file(const char *name, int n)
@@ -46,13 +46,19 @@ TEST(AsyncFileLoadStream, BufferSizeFollowsSectorSize)
   EXPECT_EQ(AsyncFileLoadStream::bufferSizeForSector(262144), 262144);
 }
 
-TEST(AsyncFileLoadStream, ReadsInEveryPatternMatchTheFile)
+class AsyncModes : public testing::TestWithParam<int> // the sector size; 0 reads through the system cache
+{};
+
+INSTANTIATE_TEST_SUITE_P(SectorSizes, AsyncModes, testing::Values(0, 512, 4096));
+
+TEST_P(AsyncModes, ReadsInEveryPatternMatchTheFile)
 {
   const int n = 700000; // several buffers, not a multiple of any sector size
   std::vector<uint8_t> data = write_pattern_file("async_big.bin", n);
   CountingStall stall;
-  AsyncFileLoadStream crd("async_big.bin", &stall);
+  AsyncFileLoadStream crd("async_big.bin", &stall, GetParam());
   ASSERT_TRUE(crd.isOpen());
+  EXPECT_EQ(crd.bufferSize(), GetParam() ? AsyncFileLoadStream::bufferSizeForSector(GetParam()) : 65536);
   EXPECT_EQ(crd.fileSize(), n);
   EXPECT_EQ(read_at(crd, 0, 10), slice(data, 0, 10));
   EXPECT_EQ(read_at(crd, 10, 5), slice(data, 10, 5)); // from the buffer
@@ -63,6 +69,18 @@ TEST(AsyncFileLoadStream, ReadsInEveryPatternMatchTheFile)
   EXPECT_EQ(crd.tell(), 65550);
   EXPECT_GT(stall.points, 0);
   EXPECT_GT(stall.idles, 0);
+  if (GetParam())
+  {
+    EXPECT_EQ(stall.waitsAbove0, 0); // unbuffered reads never sleep between polls
+  }
+}
+
+TEST(AsyncFileLoadStream, SystemVolumeOpensWithItsSectorSize)
+{
+  std::vector<uint8_t> data = write_pattern_file("async_sys.bin", 5000);
+  AsyncFileLoadStream crd("async_sys.bin", nullptr);
+  ASSERT_TRUE(crd.isOpen());
+  EXPECT_EQ(read_at(crd, 4000, 1000), slice(data, 4000, 1000));
 }
 
 TEST(AsyncFileLoadStream, EndsAndSeeks)

@@ -84,10 +84,21 @@ TEST(LoadBlocks, Errors)
   MemoryLoadStream crd(bad.data(), 4);
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginBlock(); }), HasSubstr("ioSys/baseIo,68:\n    exception: LoadException(\"bad block header\",tell())"));
   crd.seekAbsolute(0);
-  EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginTaggedBlock(); }), HasSubstr("ioSys/baseIo,85:\n    exception: LoadException(\"bad block header\",tell())"));
+  EXPECT_THAT(mvu::fatal_text_of([&] { crd.beginTaggedBlock(); }), HasSubstr("ioSys/baseIo,85:\n    exception: LoadException(\"bad block header\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.endBlock(); }), HasSubstr("ioSys/baseIo,99:\n    exception: LoadException(\"endBlock without beginBlock\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.blockLength(); }), HasSubstr("ioSys/baseIo,109:\n    exception: LoadException(\"block not begun\", tell())"));
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.blockRemaining(); }), HasSubstr("ioSys/baseIo,117:\n    exception: LoadException(\"block not begun\", tell())"));
+}
+
+TEST(LoadBlocks, HugeLengthEndsInTheStreamsSeekError)
+{
+  std::vector<uint8_t> data = cat({le32(0x7FFFFFFF), le32(1)});
+  MemoryLoadStream crd(data.data(), int(data.size()));
+  EXPECT_EQ(crd.beginBlock(), 0x7FFFFFFF);
+  EXPECT_EQ(crd.blockRemaining(), 0x7FFFFFFF);
+  crd.readInt();
+  EXPECT_EQ(crd.blockRemaining(), 0x7FFFFFFB);
+  EXPECT_THAT(mvu::fatal_text_of([&] { crd.endBlock(); }), HasSubstr("seek ofs out of range"));
 }
 
 TEST(LoadBlocks, DeepNestingGrowsTheStack)

@@ -70,6 +70,28 @@ TEST(ZlibLoadStream, ReadOfKnownSizeLeavesSourceBehindData)
   }
 }
 
+TEST(ZlibLoadStream, TrailerSplitByTheInputBufferStillEndsTheStream)
+{
+  // Stored (level 0) data of 65527 bytes makes 65538 compressed bytes: the first 64 KB of input
+  // ends inside the checksum trailer, right when the output is full.
+  std::vector<uint8_t> raw = pattern(65527);
+  uLongf len = compressBound(uLong(raw.size()));
+  std::vector<uint8_t> z(len);
+  ASSERT_EQ(compress2(z.data(), &len, raw.data(), uLong(raw.size()), 0), Z_OK);
+  z.resize(len);
+  ASSERT_EQ(z.size(), 65538u);
+  std::vector<uint8_t> src = with_trailer(z, "TAIL");
+  MemoryLoadStream mem(src.data(), int(src.size()));
+  std::vector<uint8_t> out(raw.size());
+  {
+    ZlibLoadStream zs(mem);
+    zs.read(out.data(), int(out.size()));
+    EXPECT_TRUE(zs.isEnded());
+  }
+  EXPECT_EQ(out, raw);
+  EXPECT_EQ(mem.tell(), 65538);
+}
+
 TEST(ZlibLoadStream, ReadUpToInflatesAndReportsCount)
 {
   std::vector<uint8_t> raw = pattern(5000);

@@ -1,4 +1,7 @@
-#include "../poolHeap.h"
+#include "heapScript.h"
+#include <stdio.h>
+#include <string>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string.h>
@@ -235,4 +238,66 @@ TEST_F(PoolHeapTest, RandomWorkKeepsEveryBlockIntact)
     heap.free(b.p);
   }
   EXPECT_LE(core.committed(), 3 * MB);
+}
+
+namespace
+{
+struct ScriptCase
+{
+  const char *name;
+  std::vector<uint8_t> bytes;
+};
+
+// Op bytes: 0 alloc (size lo, hi, 255 for 64 times the size), 1 free (index), 2 realloc (index, lo, hi),
+// 3 aligned (shift, lo, hi), 4 shrink (index, lo, hi).
+const ScriptCase SCRIPTS[] = {
+  {"alloc_free", {0, 100, 0, 1, 0, 200, 0, 1, 1, 0, 1, 0}},
+  {"merge_both_sides", {0, 50, 0, 1, 0, 60, 0, 1, 0, 70, 0, 1, 0, 16, 0, 1, 1, 0, 1, 1, 1, 0, 0, 170, 0, 1}},
+  {"big_blocks_trim", {0, 0, 160, 255, 0, 0, 240, 255, 1, 0, 1, 0, 0, 10, 0, 1}},
+  {"realloc_chain", {0, 10, 0, 1, 2, 0, 0, 4, 2, 0, 0, 1, 2, 0, 5, 0, 2, 0, 0, 100}},
+  {"aligned_mix", {3, 0, 100, 0, 3, 5, 10, 0, 3, 9, 255, 1, 0, 20, 0, 1, 1, 1, 3, 8, 1, 0}},
+  {"shrink_then_grow", {0, 0, 8, 1, 4, 0, 10, 0, 0, 200, 0, 1, 2, 0, 0, 16, 4, 1, 0, 0}},
+};
+
+class HeapScripts : public ::testing::TestWithParam<ScriptCase>
+{
+};
+
+// The scripts are also the heap fuzzer's starting corpus.
+void add_to_fuzz_corpus(const ScriptCase &script)
+{
+  mkdir(MVU_FUZZ_CORPUS, 0755);
+  std::string folder = MVU_FUZZ_CORPUS "/fuzz_pool_heap";
+  mkdir(folder.c_str(), 0755);
+  std::string path = folder + "/" + script.name;
+  if (FILE *file = fopen(path.c_str(), "wb"))
+  {
+    fwrite(script.bytes.data(), 1, script.bytes.size(), file);
+    fclose(file);
+  }
+}
+} // namespace
+
+TEST_P(HeapScripts, KeepEveryBlockIntact)
+{
+  MoreCore core{system_page_ops};
+  PoolHeap heap{core};
+  EXPECT_TRUE(HeapScript(GetParam().bytes.data(), GetParam().bytes.size()).run(heap));
+  EXPECT_LE(core.committed(), 3 * MB);
+  add_to_fuzz_corpus(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, HeapScripts, ::testing::ValuesIn(SCRIPTS),
+  [](const ::testing::TestParamInfo<ScriptCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PoolHeapTest, ShrinkToMoreThanTheBlockChangesNothing)
+{
+  char *p = static_cast<char *>(heap.alloc(0));
+  char *next = static_cast<char *>(heap.alloc(100));
+  size_t usable = PoolHeap::usableSize(p);
+  memset(next, 'n', 100);
+  heap.shrink(p, 5000);
+  EXPECT_EQ(PoolHeap::usableSize(p), usable);
+  for (int i = 0; i < 100; i++)
+    ASSERT_EQ(next[i], 'n');
 }

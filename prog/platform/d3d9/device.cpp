@@ -1,0 +1,356 @@
+#include "device.h"
+
+#include "direct3d.h"
+#include "state_block.h"
+
+#include <cstring>
+
+namespace d3d9gl {
+
+Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext context, const D3DCAPS9 &caps)
+  : d3d_(d3d), window_(window), ownWindow_(ownWindow), context_(context), caps_(caps), swapChain_(*this)
+{
+  d3d_->addInternal();
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenFramebuffers(1, &drawFramebuffer_);
+  glGenFramebuffers(1, &readFramebuffer_);
+  glGenFramebuffers(1, &scratchFramebuffer_);
+  GLuint ubos[3];
+  glGenBuffers(3, ubos);
+  commonUbo_ = ubos[0];
+  vsConstUbo_ = ubos[1];
+  psConstUbo_ = ubos[2];
+  glBindBuffer(GL_UNIFORM_BUFFER, commonUbo_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(CommonUniforms), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, vsConstUbo_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.vsConsts), nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_UNIFORM_BUFFER, psConstUbo_);
+  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.psConsts), nullptr, GL_DYNAMIC_DRAW);
+  glBindBufferBase(GL_UNIFORM_BUFFER, UB_COMMON, commonUbo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, UB_VS_CONSTS, vsConstUbo_);
+  glBindBufferBase(GL_UNIFORM_BUFFER, UB_PS_CONSTS, psConstUbo_);
+  glGenBuffers(1, &upVertexBuffer_);
+  glGenBuffers(1, &upIndexBuffer_);
+  glGenSamplers(kSamplers, samplers_);
+  for (UINT i = 0; i < kSamplers; i++)
+    glBindSampler(i, samplers_[i]);
+  glGenTextures(1, &frontTexture_);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+Device::~Device()
+{
+  if (recording_) {
+    recording_->Release();
+    recording_ = nullptr;
+  }
+  unbindAll(state_);
+  for (Surface *&rt : renderTargets_)
+    hold_internal<Surface>(rt, nullptr);
+  hold_internal<Surface>(depthStencil_, nullptr);
+  releaseSwapBuffers();
+  for (auto &entry : fvfDeclarations_)
+    entry.second->releaseInternal();
+  fvfDeclarations_.clear();
+  // Objects the caller still holds outlive the context; they drop their names without OpenGL calls.
+  std::unordered_set<DeviceChild *> left;
+  left.swap(children_);
+  for (DeviceChild *child : left)
+    child->orphan();
+  programs_.clear();
+  shaders_.clear();
+  glDeleteSamplers(kSamplers, samplers_);
+  glDeleteTextures(1, &frontTexture_);
+  GLuint buffers[5] = {commonUbo_, vsConstUbo_, psConstUbo_, upVertexBuffer_, upIndexBuffer_};
+  glDeleteBuffers(5, buffers);
+  GLuint fbos[3] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
+  glDeleteFramebuffers(3, fbos);
+  glDeleteVertexArrays(1, &vao_);
+  SDL_GL_MakeCurrent(window_, nullptr);
+  SDL_GL_DeleteContext(context_);
+  if (ownWindow_)
+    SDL_DestroyWindow(window_);
+  d3d_->releaseInternal();
+}
+
+HRESULT Device::initialise(const D3DPRESENT_PARAMETERS &params)
+{
+  params_ = params;
+  if (!params_.BackBufferWidth || !params_.BackBufferHeight) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    params_.BackBufferWidth = params_.BackBufferWidth ? params_.BackBufferWidth : UINT(w > 0 ? w : 640);
+    params_.BackBufferHeight = params_.BackBufferHeight ? params_.BackBufferHeight : UINT(h > 0 ? h : 480);
+  }
+  if (params_.BackBufferCount == 0)
+    params_.BackBufferCount = 1;
+  if (!createSwapBuffers())
+    return D3DERR_NOTAVAILABLE;
+  resetState();
+  return D3D_OK;
+}
+
+bool Device::createSwapBuffers()
+{
+  const FormatInfo *bbFormat = find_format(params_.BackBufferFormat);
+  if (!bbFormat || !(bbFormat->uses & USE_BACK_BUFFER))
+    return false;
+  if (UINT(params_.MultiSampleType) > kMaxSamples)
+    return false;
+  DWORD usage = D3DUSAGE_RENDERTARGET;
+  backBuffer_ = new Surface(this, Surface::RENDERBUFFER, bbFormat, params_.BackBufferWidth, params_.BackBufferHeight,
+                            usage, D3DPOOL_DEFAULT, params_.MultiSampleType);
+  backBuffer_->setOwned(true);
+  backBuffer_->releaseExternal();
+  if (!backBuffer_->createRenderbuffer())
+    return false;
+  if (params_.EnableAutoDepthStencil) {
+    const FormatInfo *dsFormat = find_format(params_.AutoDepthStencilFormat);
+    if (!dsFormat || !(dsFormat->uses & USE_DEPTH_STENCIL))
+      return false;
+    autoDepth_ = new Surface(this, Surface::RENDERBUFFER, dsFormat, params_.BackBufferWidth, params_.BackBufferHeight,
+                             D3DUSAGE_DEPTHSTENCIL, D3DPOOL_DEFAULT, params_.MultiSampleType);
+    autoDepth_->setOwned(true);
+    autoDepth_->releaseExternal();
+    if (!autoDepth_->createRenderbuffer())
+      return false;
+  }
+  hold_internal(renderTargets_[0], backBuffer_);
+  for (UINT i = 1; i < kRenderTargets; i++)
+    hold_internal<Surface>(renderTargets_[i], nullptr);
+  hold_internal(depthStencil_, autoDepth_);
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
+  return true;
+}
+
+void Device::releaseSwapBuffers()
+{
+  for (Surface **s : {&backBuffer_, &autoDepth_}) {
+    if (!*s)
+      continue;
+    for (Surface *&rt : renderTargets_)
+      if (rt == *s)
+        hold_internal<Surface>(rt, nullptr);
+    if (depthStencil_ == *s)
+      hold_internal<Surface>(depthStencil_, nullptr);
+    (*s)->setOwned(false);
+    (*s)->destroyIfUnused();
+    *s = nullptr;
+  }
+}
+
+void Device::resetState()
+{
+  unbindAll(state_);
+  set_default_states(state_, params_.BackBufferWidth, params_.BackBufferHeight, autoDepth_ != nullptr);
+  dirty_ = DIRTY_ALL;
+  dirtySamplers_ = 0xFFFF;
+  vsConstDirtyBegin_ = 0;
+  vsConstDirtyEnd_ = kVsConsts;
+  psConstDirtyBegin_ = 0;
+  psConstDirtyEnd_ = kPsConsts;
+  program_ = nullptr;
+}
+
+void Device::unbindAll(DeviceState &s)
+{
+  for (TextureBase *&t : s.textures)
+    hold_internal<TextureBase>(t, nullptr);
+  for (StreamState &st : s.streams)
+    hold_internal<VertexBuffer>(st.buffer, nullptr);
+  hold_internal<IndexBuffer>(s.indices, nullptr);
+  hold_internal<VertexDeclaration>(s.declaration, nullptr);
+  hold_internal<VertexShader>(s.vertexShader, nullptr);
+  hold_internal<PixelShader>(s.pixelShader, nullptr);
+}
+
+HRESULT Device::TestCooperativeLevel()
+{
+  switch (lost_) {
+  case OPERATIONAL: return D3D_OK;
+  case LOST: lost_ = NOT_RESET; return D3DERR_DEVICELOST;
+  default: return D3DERR_DEVICENOTRESET;
+  }
+}
+
+UINT Device::GetAvailableTextureMem() { return 256u << 20; }
+
+HRESULT Device::GetDeviceCaps(D3DCAPS9 *caps)
+{
+  if (!caps)
+    return D3DERR_INVALIDCALL;
+  *caps = caps_;
+  return D3D_OK;
+}
+
+HRESULT Device::GetSwapChain(UINT index, IDirect3DSwapChain9 **swapChain)
+{
+  if (!swapChain)
+    return D3DERR_INVALIDCALL;
+  *swapChain = nullptr;
+  if (index != 0)
+    return D3DERR_INVALIDCALL;
+  swapChain_.AddRef();
+  *swapChain = &swapChain_;
+  return D3D_OK;
+}
+
+HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
+{
+  if (!params)
+    return D3DERR_INVALIDCALL;
+  // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included) or
+  // state blocks.
+  if (!stateBlocks_.empty())
+    return D3DERR_INVALIDCALL;
+  for (DeviceChild *child : children_)
+    if (child->pool() == D3DPOOL_DEFAULT && child->externalRefs() > 0)
+      return D3DERR_INVALIDCALL;
+  if (recording_) {
+    recording_->Release();
+    recording_ = nullptr;
+  }
+  for (Surface *&rt : renderTargets_)
+    hold_internal<Surface>(rt, nullptr);
+  hold_internal<Surface>(depthStencil_, nullptr);
+  releaseSwapBuffers();
+  D3DPRESENT_PARAMETERS pp = *params;
+  if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
+    pp.BackBufferFormat = params_.BackBufferFormat;
+  HRESULT hr = initialise(pp);
+  if (d3d_failed(hr))
+    return hr;
+  *params = params_;
+  lost_ = OPERATIONAL;
+  framePresented_ = false;
+  return D3D_OK;
+}
+
+HRESULT Device::Present(const RECT *, const RECT *, D3D9WindowHandle, const void *) { return present(0); }
+
+HRESULT Device::present(DWORD)
+{
+  if (lost_ != OPERATIONAL)
+    return D3DERR_DEVICELOST;
+  if (!backBuffer_)
+    return D3DERR_INVALIDCALL;
+  UINT w = backBuffer_->width(), h = backBuffer_->height();
+  // The frame is kept in a texture: GetFrontBufferData reads it, headless or not.
+  glBindTexture(GL_TEXTURE_2D, frontTexture_);
+  if (frontWidth_ != w || frontHeight_ != h) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    frontWidth_ = w;
+    frontHeight_ = h;
+  }
+  boundTextures_[0] = 0;
+  glActiveTexture(GL_TEXTURE0);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
+  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (!ownWindow_) {
+    // Rows are stored top first; the window's origin is its bottom-left corner.
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+  } else {
+    glFlush();
+  }
+  framePresented_ = true;
+  dirty_ |= DIRTY_TARGETS | DIRTY_RASTER;
+  return D3D_OK;
+}
+
+HRESULT Device::copyFrontBuffer(Surface *dest)
+{
+  if (!dest || dest->kind() != Surface::SYSTEM_MEMORY || dest->format()->format != D3DFMT_A8R8G8B8)
+    return D3DERR_INVALIDCALL;
+  if (dest->width() < frontWidth_ || dest->height() < frontHeight_)
+    return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> &mem = dest->memory();
+  std::fill(mem.begin(), mem.end(), 0);
+  if (!framePresented_)
+    return D3D_OK;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
+  glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dest->width()));
+  glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_BGRA, GL_UNSIGNED_BYTE, mem.data());
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  // The front buffer has no alpha.
+  for (size_t i = 3; i < mem.size(); i += 4)
+    mem[i] = 0xFF;
+  dirty_ |= DIRTY_TARGETS;
+  return D3D_OK;
+}
+
+HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9 **surface)
+{
+  if (!surface)
+    return D3DERR_INVALIDCALL;
+  *surface = nullptr;
+  if (swapChain != 0 || index != 0 || !backBuffer_)
+    return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *surface = backBuffer_;
+  return D3D_OK;
+}
+
+// Gamma ramps are not applied to an OpenGL window; callers tolerate that.
+void Device::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP *) {}
+
+HRESULT Device::BeginScene()
+{
+  if (inScene_)
+    return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT Device::EndScene()
+{
+  if (!inScene_)
+    return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+ULONG SwapChain::AddRef() { return device_.AddRef(); }
+ULONG SwapChain::Release() { return device_.Release(); }
+
+HRESULT SwapChain::Present(const RECT *, const RECT *, D3D9WindowHandle, const void *, DWORD flags)
+{
+  return device_.present(flags);
+}
+
+HRESULT SwapChain::GetFrontBufferData(IDirect3DSurface9 *dest)
+{
+  return device_.copyFrontBuffer(static_cast<Surface *>(dest));
+}
+
+HRESULT SwapChain::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **surface)
+{
+  return device_.GetBackBuffer(0, index, type, surface);
+}
+
+HRESULT SwapChain::GetPresentParameters(D3DPRESENT_PARAMETERS *params)
+{
+  if (!params)
+    return D3DERR_INVALIDCALL;
+  *params = device_.presentParameters();
+  return D3D_OK;
+}
+
+HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9 *dest)
+{
+  if (swapChain != 0)
+    return D3DERR_INVALIDCALL;
+  return copyFrontBuffer(static_cast<Surface *>(dest));
+}
+
+}

@@ -1,0 +1,261 @@
+// The device: shadow state with dirty bits, applied to OpenGL at draw time; frames, targets and reset.
+#pragma once
+
+#include "device_state.h"
+#include "fixed_function.h"
+#include "include/d3d9.h"
+#include "objects.h"
+#include "programs.h"
+#include "refcount.h"
+#include "shaders.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace d3d9gl {
+
+class Direct3D9;
+class Device;
+class StateBlock;
+
+class SwapChain final : public IDirect3DSwapChain9 {
+public:
+  explicit SwapChain(Device &device) : device_(device) {}
+  ULONG AddRef() override;
+  ULONG Release() override;
+  HRESULT Present(const RECT *src, const RECT *dst, D3D9WindowHandle window, const void *dirty, DWORD flags) override;
+  HRESULT GetFrontBufferData(IDirect3DSurface9 *dest) override;
+  HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **surface) override;
+  HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS *params) override;
+
+private:
+  Device &device_;
+};
+
+// std140 image of the D3DCommon block (glsl_common.cpp).
+struct CommonUniforms {
+  float posFix[4];
+  float viewport[4];
+  float fogParams[4];
+  float fogColor[4];
+  float tfactor[4];
+  float alphaRef[4];
+  float clipPlanes[6][4];
+  float worldViewProj[16];
+  float worldView[16];
+  float world[16];
+  float texMatrix[8][16];
+  float stageConst[8][4];
+  float bumpMat[8][4];
+  float bumpLum[8][4]; // luminance scale and offset
+  int vsInt[16][4];
+  int vsBool[16][4];
+};
+
+class Device final : public IDirect3DDevice9, public RefCounted {
+public:
+  Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext context, const D3DCAPS9 &caps);
+  ~Device() override;
+  // Builds the back buffer and depth buffer for the parameters.
+  HRESULT initialise(const D3DPRESENT_PARAMETERS &params);
+
+  D3D9GL_REFCOUNT_METHODS
+
+  HRESULT TestCooperativeLevel() override;
+  UINT GetAvailableTextureMem() override;
+  HRESULT GetDeviceCaps(D3DCAPS9 *caps) override;
+  HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9 **swapChain) override;
+  HRESULT Reset(D3DPRESENT_PARAMETERS *params) override;
+  HRESULT Present(const RECT *src, const RECT *dst, D3D9WindowHandle window, const void *dirtyRegion) override;
+  HRESULT GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface9 **surface) override;
+  void SetGammaRamp(UINT swapChain, DWORD flags, const D3DGAMMARAMP *ramp) override;
+
+  HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                        IDirect3DTexture9 **texture, HANDLE *shared) override;
+  HRESULT CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                            IDirect3DCubeTexture9 **texture, HANDLE *shared) override;
+  HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9 **buffer,
+                             HANDLE *shared) override;
+  HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9 **buffer,
+                            HANDLE *shared) override;
+  HRESULT CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample, DWORD quality,
+                             BOOL lockable, IDirect3DSurface9 **surface, HANDLE *shared) override;
+  HRESULT CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,
+                                    DWORD quality, BOOL discard, IDirect3DSurface9 **surface, HANDLE *shared) override;
+  HRESULT CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DSurface9 **surface, HANDLE *shared) override;
+  HRESULT UpdateTexture(IDirect3DBaseTexture9 *source, IDirect3DBaseTexture9 *dest) override;
+  HRESULT GetRenderTargetData(IDirect3DSurface9 *renderTarget, IDirect3DSurface9 *dest) override;
+  HRESULT GetFrontBufferData(UINT swapChain, IDirect3DSurface9 *dest) override;
+  HRESULT StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, IDirect3DSurface9 *dest, const RECT *destRect,
+                      D3DTEXTUREFILTERTYPE filter) override;
+
+  HRESULT SetRenderTarget(DWORD index, IDirect3DSurface9 *surface) override;
+  HRESULT GetRenderTarget(DWORD index, IDirect3DSurface9 **surface) override;
+  HRESULT SetDepthStencilSurface(IDirect3DSurface9 *surface) override;
+  HRESULT GetDepthStencilSurface(IDirect3DSurface9 **surface) override;
+
+  HRESULT BeginScene() override;
+  HRESULT EndScene() override;
+  HRESULT Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
+
+  HRESULT SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX *matrix) override;
+  HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX *matrix) override;
+  HRESULT SetViewport(const D3DVIEWPORT9 *viewport) override;
+  HRESULT GetViewport(D3DVIEWPORT9 *viewport) override;
+  HRESULT SetClipPlane(DWORD index, const float *plane) override;
+  HRESULT GetClipPlane(DWORD index, float *plane) override;
+  HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD *value) override;
+
+  HRESULT CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9 **block) override;
+  HRESULT BeginStateBlock() override;
+  HRESULT EndStateBlock(IDirect3DStateBlock9 **block) override;
+
+  HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture) override;
+  HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture9 **texture) override;
+  HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override;
+  HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD *value) override;
+  HRESULT SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value) override;
+  HRESULT GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD *value) override;
+
+  HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
+  HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minVertex, UINT numVertices,
+                               UINT startIndex, UINT primitiveCount) override;
+  HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void *vertices, UINT stride) override;
+  HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex, UINT numVertices, UINT primitiveCount,
+                                 const void *indices, D3DFORMAT indexFormat, const void *vertices,
+                                 UINT stride) override;
+
+  HRESULT CreateVertexDeclaration(const D3DVERTEXELEMENT9 *elements, IDirect3DVertexDeclaration9 **decl) override;
+  HRESULT SetVertexDeclaration(IDirect3DVertexDeclaration9 *decl) override;
+  HRESULT GetVertexDeclaration(IDirect3DVertexDeclaration9 **decl) override;
+  HRESULT SetFVF(DWORD fvf) override;
+  HRESULT GetFVF(DWORD *fvf) override;
+
+  HRESULT CreateVertexShader(const DWORD *function, IDirect3DVertexShader9 **shader) override;
+  HRESULT SetVertexShader(IDirect3DVertexShader9 *shader) override;
+  HRESULT GetVertexShader(IDirect3DVertexShader9 **shader) override;
+  HRESULT SetVertexShaderConstantF(UINT start, const float *data, UINT count) override;
+  HRESULT GetVertexShaderConstantF(UINT start, float *data, UINT count) override;
+  HRESULT SetVertexShaderConstantI(UINT start, const int *data, UINT count) override;
+  HRESULT SetVertexShaderConstantB(UINT start, const BOOL *data, UINT count) override;
+
+  HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9 *buffer, UINT offset, UINT stride) override;
+  HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9 **buffer, UINT *offset, UINT *stride) override;
+  HRESULT SetStreamSourceFreq(UINT stream, UINT setting) override;
+  HRESULT GetStreamSourceFreq(UINT stream, UINT *setting) override;
+  HRESULT SetIndices(IDirect3DIndexBuffer9 *buffer) override;
+  HRESULT GetIndices(IDirect3DIndexBuffer9 **buffer) override;
+
+  HRESULT CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 **shader) override;
+  HRESULT SetPixelShader(IDirect3DPixelShader9 *shader) override;
+  HRESULT GetPixelShader(IDirect3DPixelShader9 **shader) override;
+  HRESULT SetPixelShaderConstantF(UINT start, const float *data, UINT count) override;
+  HRESULT GetPixelShaderConstantF(UINT start, float *data, UINT count) override;
+
+  HRESULT CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9 **query) override;
+
+  // Layer internals.
+  void registerChild(DeviceChild *child) { children_.insert(child); }
+  void unregisterChild(DeviceChild *child) { children_.erase(child); }
+  void makeLost() { lost_ = LOST; }
+  bool isLost() const { return lost_ != OPERATIONAL; }
+  HRESULT present(DWORD flags);
+  HRESULT copyFrontBuffer(Surface *dest);
+  Surface *backBuffer() const { return backBuffer_; }
+  const D3DPRESENT_PARAMETERS &presentParameters() const { return params_; }
+  // Binds a scratch framebuffer reading from a surface (for read-back and copies); restores nothing.
+  void bindReadSurface(Surface *surface);
+  void bindDrawSurface(Surface *surface);
+  void restoreFramebuffer() { dirty_ |= DIRTY_TARGETS; }
+  // Binds a texture on unit 0 for an upload; the next draw binds its own textures again.
+  void bindScratchTexture(GLenum target, GLuint name);
+  // A deleted texture name may come back for a new texture: units holding it must bind again.
+  void forgetTextureName(GLuint name);
+  // Applies every captured state of a block (StateBlock::Apply) and reads them back (Capture).
+  void applyState(const DeviceState &from, const StateMask &mask);
+  void captureState(DeviceState &into, const StateMask &mask);
+  void releaseState(DeviceState &state, const StateMask &mask);
+  bool recording() const { return recording_ != nullptr; }
+  void forgetStateBlock(StateBlock *block) { stateBlocks_.erase(block); }
+
+private:
+  enum LostState { OPERATIONAL, LOST, NOT_RESET };
+
+  DeviceState &target();
+  StateMask *recordMask();
+  bool createSwapBuffers();
+  void releaseSwapBuffers();
+  void resetState();
+  void unbindAll(DeviceState &state);
+
+  // Draw-time application of the shadow state.
+  bool prepareDraw();
+  void applyTargets();
+  void applyBlend();
+  void applyDepth();
+  void applyStencil();
+  void applyRaster();
+  void applyViewport();
+  void applyTextures();
+  void applySampler(UINT sampler);
+  bool applyProgram();
+  void applyUniforms();
+  void applyVertexInput(GLuint upBuffer, UINT upStride);
+  FixedVertexKey fixedVertexKey() const;
+  FixedPixelKey fixedPixelKey() const;
+  PixelEpilogue pixelEpilogue() const;
+  const CompiledStage &fixedVertexStage();
+  const CompiledStage &fixedPixelStage();
+  UINT instanceCount() const;
+  void markRenderTargetsDrawn();
+
+  Direct3D9 *d3d_;
+  SDL_Window *window_;
+  bool ownWindow_;
+  SDL_GLContext context_;
+  D3DCAPS9 caps_;
+  D3DPRESENT_PARAMETERS params_ = {};
+  SwapChain swapChain_;
+  LostState lost_ = OPERATIONAL;
+  bool inScene_ = false;
+
+  DeviceState state_;
+  StateBlock *recording_ = nullptr;
+  uint32_t dirty_ = DIRTY_ALL;
+  uint32_t dirtySamplers_ = 0xFFFF;
+  UINT vsConstDirtyBegin_ = 0, vsConstDirtyEnd_ = kVsConsts;
+  UINT psConstDirtyBegin_ = 0, psConstDirtyEnd_ = kPsConsts;
+
+  Surface *renderTargets_[kRenderTargets] = {};
+  Surface *depthStencil_ = nullptr;
+  Surface *backBuffer_ = nullptr;
+  Surface *autoDepth_ = nullptr;
+  GLuint frontTexture_ = 0;
+  UINT frontWidth_ = 0, frontHeight_ = 0;
+  bool framePresented_ = false;
+
+  std::unordered_set<DeviceChild *> children_;
+  std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller
+  std::unordered_map<DWORD, VertexDeclaration *> fvfDeclarations_;
+
+  GLuint vao_ = 0;
+  GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0;
+  GLuint commonUbo_ = 0, vsConstUbo_ = 0, psConstUbo_ = 0;
+  GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
+  GLuint samplers_[kSamplers] = {};
+  GLuint boundTextures_[kSamplers] = {};
+  GLenum boundTargets_[kSamplers] = {};
+  ProgramCache programs_;
+  ShaderCache shaders_;
+  std::unordered_map<FixedVertexKey, CompiledStage, KeyHash<FixedVertexKey>, KeyEqual<FixedVertexKey>> fixedVertex_;
+  std::unordered_map<FixedPixelKey, CompiledStage, KeyHash<FixedPixelKey>, KeyEqual<FixedPixelKey>> fixedPixel_;
+  const LinkedProgram *program_ = nullptr;
+  CommonUniforms uniforms_ = {};
+};
+
+}

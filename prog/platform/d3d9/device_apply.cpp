@@ -1,0 +1,317 @@
+// Draw-time application of the shadow state: only groups marked dirty since the last draw reach OpenGL.
+#include "device.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace d3d9gl {
+
+namespace {
+
+float as_float(DWORD d)
+{
+  float f;
+  std::memcpy(&f, &d, 4);
+  return f;
+}
+
+void color_to_floats(D3DCOLOR c, float out[4])
+{
+  out[0] = float((c >> 16) & 0xFF) / 255.0f;
+  out[1] = float((c >> 8) & 0xFF) / 255.0f;
+  out[2] = float(c & 0xFF) / 255.0f;
+  out[3] = float(c >> 24) / 255.0f;
+}
+
+const GLenum kCompare[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL,
+                            GL_ALWAYS};
+GLenum gl_compare(DWORD f) { return f <= 8 ? kCompare[f] : GL_ALWAYS; }
+
+const GLenum kBlend[16] = {GL_ONE,
+                           GL_ZERO,
+                           GL_ONE,
+                           GL_SRC_COLOR,
+                           GL_ONE_MINUS_SRC_COLOR,
+                           GL_SRC_ALPHA,
+                           GL_ONE_MINUS_SRC_ALPHA,
+                           GL_DST_ALPHA,
+                           GL_ONE_MINUS_DST_ALPHA,
+                           GL_DST_COLOR,
+                           GL_ONE_MINUS_DST_COLOR,
+                           GL_SRC_ALPHA_SATURATE,
+                           GL_SRC_ALPHA,
+                           GL_ONE_MINUS_SRC_ALPHA,
+                           GL_CONSTANT_COLOR,
+                           GL_ONE_MINUS_CONSTANT_COLOR};
+GLenum gl_blend(DWORD b) { return b < 16 ? kBlend[b] : GL_ONE; }
+
+// The source factor BOTHSRCALPHA and BOTHINVSRCALPHA decide the destination factor too.
+void blend_pair(DWORD src, DWORD dst, GLenum &s, GLenum &d)
+{
+  if (src == D3DBLEND_BOTHSRCALPHA) {
+    s = GL_SRC_ALPHA;
+    d = GL_ONE_MINUS_SRC_ALPHA;
+  } else if (src == D3DBLEND_BOTHINVSRCALPHA) {
+    s = GL_ONE_MINUS_SRC_ALPHA;
+    d = GL_SRC_ALPHA;
+  } else {
+    s = gl_blend(src);
+    d = gl_blend(dst);
+  }
+}
+
+const GLenum kBlendOp[6] = {GL_FUNC_ADD, GL_FUNC_ADD, GL_FUNC_SUBTRACT, GL_FUNC_REVERSE_SUBTRACT, GL_MIN, GL_MAX};
+GLenum gl_blend_op(DWORD op) { return op < 6 ? kBlendOp[op] : GL_FUNC_ADD; }
+
+const GLenum kStencilOp[9] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP,
+                              GL_DECR_WRAP};
+GLenum gl_stencil_op(DWORD op) { return op < 9 ? kStencilOp[op] : GL_KEEP; }
+
+const GLint kAddress[6] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_BORDER,
+                           GL_MIRROR_CLAMP_TO_EDGE};
+GLint gl_address(DWORD a) { return a < 6 ? kAddress[a] : GL_REPEAT; }
+
+void multiply(const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out)
+{
+  D3DMATRIX r;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+  out = r;
+}
+
+}
+
+void Device::applyBlend()
+{
+  const DWORD *rs = state_.renderStates;
+  if (rs[D3DRS_ALPHABLENDENABLE]) {
+    glEnable(GL_BLEND);
+    GLenum s, d, sa, da;
+    blend_pair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s, d);
+    if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
+      blend_pair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], sa, da);
+      glBlendEquationSeparate(gl_blend_op(rs[D3DRS_BLENDOP]), gl_blend_op(rs[D3DRS_BLENDOPALPHA]));
+    } else {
+      sa = s;
+      da = d;
+      glBlendEquation(gl_blend_op(rs[D3DRS_BLENDOP]));
+    }
+    glBlendFuncSeparate(s, d, sa, da);
+    float f[4];
+    color_to_floats(rs[D3DRS_BLENDFACTOR], f);
+    glBlendColor(f[0], f[1], f[2], f[3]);
+  } else {
+    glDisable(GL_BLEND);
+  }
+  DWORD m = rs[D3DRS_COLORWRITEENABLE];
+  // A target without alpha (X8R8G8B8 and the like) keeps alpha 1, which is what blending reads from it.
+  if (renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE)
+    m &= 0x7;
+  glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+}
+
+void Device::applyDepth()
+{
+  const DWORD *rs = state_.renderStates;
+  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(gl_compare(rs[D3DRS_ZFUNC]));
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+}
+
+void Device::applyStencil()
+{
+  const DWORD *rs = state_.renderStates;
+  if (!rs[D3DRS_STENCILENABLE]) {
+    glDisable(GL_STENCIL_TEST);
+    return;
+  }
+  glEnable(GL_STENCIL_TEST);
+  GLint ref = GLint(rs[D3DRS_STENCILREF] & 0xFF);
+  GLuint mask = rs[D3DRS_STENCILMASK];
+  // Clockwise faces (Direct3D's front) are OpenGL's front faces once rows are stored top first.
+  glStencilFuncSeparate(GL_FRONT, gl_compare(rs[D3DRS_STENCILFUNC]), ref, mask);
+  glStencilOpSeparate(GL_FRONT, gl_stencil_op(rs[D3DRS_STENCILFAIL]), gl_stencil_op(rs[D3DRS_STENCILZFAIL]),
+                      gl_stencil_op(rs[D3DRS_STENCILPASS]));
+  bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+  glStencilFuncSeparate(GL_BACK, gl_compare(rs[twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
+  glStencilOpSeparate(GL_BACK, gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                      gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                      gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+}
+
+void Device::applyRaster()
+{
+  const DWORD *rs = state_.renderStates;
+  glFrontFace(GL_CCW);
+  switch (rs[D3DRS_CULLMODE]) {
+  case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+  case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+  default: glDisable(GL_CULL_FACE); break;
+  }
+  DWORD fill = rs[D3DRS_FILLMODE];
+  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  float bias = as_float(rs[D3DRS_DEPTHBIAS]), slope = as_float(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
+  if (bias != 0.0f || slope != 0.0f) {
+    // Direct3D's bias is in depth units; OpenGL's in steps of the depth buffer.
+    UINT bits = depthStencil_ ? depthStencil_->format()->depthBits : 24;
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glEnable(GL_POLYGON_OFFSET_LINE);
+    glPolygonOffset(slope, bias * float(1u << bits));
+  } else {
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+  }
+  if (rs[D3DRS_MULTISAMPLEANTIALIAS])
+    glEnable(GL_MULTISAMPLE);
+  else
+    glDisable(GL_MULTISAMPLE);
+}
+
+void Device::applyViewport()
+{
+  const D3DVIEWPORT9 &vp = state_.viewport;
+  // Rows are stored top first, so the viewport's y needs no flip.
+  glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+  glDepthRange(vp.MinZ, vp.MaxZ);
+}
+
+void Device::applySampler(UINT s)
+{
+  const DWORD *ss = state_.samplerStates[s];
+  GLuint sampler = samplers_[s];
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, gl_address(ss[D3DSAMP_ADDRESSU]));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, gl_address(ss[D3DSAMP_ADDRESSV]));
+  glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, gl_address(ss[D3DSAMP_ADDRESSW]));
+  float border[4];
+  color_to_floats(ss[D3DSAMP_BORDERCOLOR], border);
+  glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border);
+  bool minLinear = ss[D3DSAMP_MINFILTER] >= D3DTEXF_LINEAR;
+  GLint min;
+  switch (ss[D3DSAMP_MIPFILTER]) {
+  case D3DTEXF_POINT: min = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST; break;
+  case D3DTEXF_LINEAR:
+  case D3DTEXF_ANISOTROPIC: min = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR; break;
+  default: min = minLinear ? GL_LINEAR : GL_NEAREST; break;
+  }
+  glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, min);
+  glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, ss[D3DSAMP_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+  bool aniso = ss[D3DSAMP_MINFILTER] == D3DTEXF_ANISOTROPIC || ss[D3DSAMP_MAGFILTER] == D3DTEXF_ANISOTROPIC;
+  float maxAniso = aniso ? float(std::clamp<DWORD>(ss[D3DSAMP_MAXANISOTROPY], 1, 16)) : 1.0f;
+  glSamplerParameterf(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAniso);
+  glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, as_float(ss[D3DSAMP_MIPMAPLODBIAS]));
+  // MAXMIPLEVEL names the largest level used, which is OpenGL's lowest LOD.
+  glSamplerParameterf(sampler, GL_TEXTURE_MIN_LOD, float(ss[D3DSAMP_MAXMIPLEVEL]));
+}
+
+void Device::applyTextures()
+{
+  for (UINT s = 0; s < kSamplers; s++) {
+    TextureBase *t = state_.textures[s];
+    GLuint name = t ? t->name() : 0;
+    GLenum target = t ? t->target() : GL_TEXTURE_2D;
+    if (t)
+      t->prepareForSampling();
+    if (boundTextures_[s] == name && boundTargets_[s] == target)
+      continue;
+    glActiveTexture(GL_TEXTURE0 + s);
+    if (boundTargets_[s] && boundTargets_[s] != target)
+      glBindTexture(boundTargets_[s], 0);
+    glBindTexture(target, name);
+    boundTextures_[s] = name;
+    boundTargets_[s] = target;
+  }
+  for (UINT s = 0; dirtySamplers_ && s < kSamplers; s++)
+    if (dirtySamplers_ & (1u << s)) {
+      applySampler(s);
+      dirtySamplers_ &= ~(1u << s);
+    }
+}
+
+void Device::applyUniforms()
+{
+  const DeviceState &st = state_;
+  const DWORD *rs = st.renderStates;
+  CommonUniforms &u = uniforms_;
+  u.posFix[0] = 1.0f / float(st.viewport.Width);
+  u.posFix[1] = 1.0f / float(st.viewport.Height);
+  u.viewport[0] = float(st.viewport.X);
+  u.viewport[1] = float(st.viewport.Y);
+  u.viewport[2] = float(st.viewport.Width);
+  u.viewport[3] = float(st.viewport.Height);
+  float start = as_float(rs[D3DRS_FOGSTART]), end = as_float(rs[D3DRS_FOGEND]);
+  u.fogParams[0] = start;
+  u.fogParams[1] = end;
+  u.fogParams[2] = as_float(rs[D3DRS_FOGDENSITY]);
+  u.fogParams[3] = end != start ? 1.0f / (end - start) : 0.0f;
+  color_to_floats(rs[D3DRS_FOGCOLOR], u.fogColor);
+  color_to_floats(rs[D3DRS_TEXTUREFACTOR], u.tfactor);
+  u.alphaRef[0] = float(rs[D3DRS_ALPHAREF] & 0xFF);
+  std::memcpy(u.clipPlanes, st.clipPlanes, sizeof(u.clipPlanes));
+  D3DMATRIX wv, wvp;
+  multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], wv);
+  multiply(wv, st.transforms[TS_PROJECTION], wvp);
+  std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
+  std::memcpy(u.worldView, &wv, sizeof(wv));
+  std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
+  for (UINT i = 0; i < 8; i++) {
+    std::memcpy(u.texMatrix[i], &st.transforms[TS_TEXTURE0 + i], sizeof(D3DMATRIX));
+    color_to_floats(st.stageStates[i][D3DTSS_CONSTANT], u.stageConst[i]);
+    for (int k = 0; k < 4; k++)
+      u.bumpMat[i][k] = as_float(st.stageStates[i][D3DTSS_BUMPENVMAT00 + k]);
+    u.bumpLum[i][0] = as_float(st.stageStates[i][D3DTSS_BUMPENVLSCALE]);
+    u.bumpLum[i][1] = as_float(st.stageStates[i][D3DTSS_BUMPENVLOFFSET]);
+  }
+  std::memcpy(u.vsInt, st.vsIntConsts, sizeof(u.vsInt));
+  for (UINT i = 0; i < kBoolConsts; i++)
+    u.vsBool[i][0] = st.vsBoolConsts[i] ? 1 : 0;
+  glBindBuffer(GL_UNIFORM_BUFFER, commonUbo_);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(CommonUniforms), &u);
+}
+
+bool Device::prepareDraw()
+{
+  if (dirty_ & DIRTY_TARGETS)
+    applyTargets();
+  if (dirty_ & DIRTY_BLEND)
+    applyBlend();
+  if (dirty_ & DIRTY_DEPTH)
+    applyDepth();
+  if (dirty_ & DIRTY_STENCIL)
+    applyStencil();
+  if (dirty_ & DIRTY_RASTER)
+    applyRaster();
+  if (dirty_ & DIRTY_VIEWPORT)
+    applyViewport();
+  applyTextures();
+  if ((dirty_ & DIRTY_PROGRAM) || !program_) {
+    if (!applyProgram())
+      return false;
+  }
+  if (dirty_ & DIRTY_UNIFORMS)
+    applyUniforms();
+  if (dirty_ & DIRTY_VS_CONSTS) {
+    glBindBuffer(GL_UNIFORM_BUFFER, vsConstUbo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(vsConstDirtyBegin_ * 16), (vsConstDirtyEnd_ - vsConstDirtyBegin_) * 16,
+                    state_.vsConsts[vsConstDirtyBegin_]);
+    vsConstDirtyBegin_ = kVsConsts;
+    vsConstDirtyEnd_ = 0;
+  }
+  if (dirty_ & DIRTY_PS_CONSTS) {
+    glBindBuffer(GL_UNIFORM_BUFFER, psConstUbo_);
+    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(psConstDirtyBegin_ * 16), (psConstDirtyEnd_ - psConstDirtyBegin_) * 16,
+                    state_.psConsts[psConstDirtyBegin_]);
+    psConstDirtyBegin_ = kPsConsts;
+    psConstDirtyEnd_ = 0;
+  }
+  dirty_ &= DIRTY_VERTEX_INPUT;
+  return true;
+}
+
+}

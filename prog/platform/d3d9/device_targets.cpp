@@ -1,0 +1,238 @@
+// Render targets, depth buffers, clears and the copies between surfaces.
+#include "device.h"
+
+#include <algorithm>
+
+namespace d3d9gl {
+
+void Device::bindScratchTexture(GLenum target, GLuint name)
+{
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(target, name);
+  boundTextures_[0] = ~0u;
+}
+
+void Device::forgetTextureName(GLuint name)
+{
+  for (GLuint &bound : boundTextures_)
+    if (bound == name)
+      bound = ~0u;
+}
+
+void Device::bindReadSurface(Surface *surface)
+{
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  if (surface->isDepth()) {
+    glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    surface->attach(GL_READ_FRAMEBUFFER, surface->depthAttachment());
+  } else {
+    surface->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  }
+}
+
+void Device::bindDrawSurface(Surface *surface)
+{
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  if (surface->isDepth()) {
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    surface->attach(GL_DRAW_FRAMEBUFFER, surface->depthAttachment());
+  } else {
+    surface->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    GLenum buffer = GL_COLOR_ATTACHMENT0;
+    glDrawBuffers(1, &buffer);
+  }
+  dirty_ |= DIRTY_TARGETS;
+}
+
+void Device::applyTargets()
+{
+  glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
+  GLenum buffers[kRenderTargets];
+  for (UINT i = 0; i < kRenderTargets; i++) {
+    GLenum attachment = GL_COLOR_ATTACHMENT0 + i;
+    if (renderTargets_[i]) {
+      renderTargets_[i]->attach(GL_DRAW_FRAMEBUFFER, attachment);
+      buffers[i] = attachment;
+    } else {
+      glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, 0);
+      buffers[i] = GL_NONE;
+    }
+  }
+  glDrawBuffers(kRenderTargets, buffers);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  if (depthStencil_)
+    depthStencil_->attach(GL_DRAW_FRAMEBUFFER, depthStencil_->depthAttachment());
+}
+
+void Device::markRenderTargetsDrawn()
+{
+  for (Surface *rt : renderTargets_)
+    if (rt)
+      rt->markRendered();
+}
+
+HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *surface)
+{
+  if (index >= kRenderTargets || (index == 0 && !surface))
+    return D3DERR_INVALIDCALL;
+  Surface *s = static_cast<Surface *>(surface);
+  if (s && !(s->usage() & D3DUSAGE_RENDERTARGET))
+    return D3DERR_INVALIDCALL;
+  hold_internal(renderTargets_[index], s);
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
+  if (index == 0) {
+    // Direct3D sets the viewport to the whole new target.
+    state_.viewport = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
+    dirty_ |= DIRTY_VIEWPORT | DIRTY_UNIFORMS;
+  }
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9 **surface)
+{
+  if (index >= kRenderTargets || !surface)
+    return D3DERR_INVALIDCALL;
+  *surface = renderTargets_[index];
+  if (!*surface)
+    return D3DERR_NOTFOUND;
+  (*surface)->AddRef();
+  return D3D_OK;
+}
+
+HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9 *surface)
+{
+  Surface *s = static_cast<Surface *>(surface);
+  if (s && !s->isDepth())
+    return D3DERR_INVALIDCALL;
+  hold_internal(depthStencil_, s);
+  dirty_ |= DIRTY_TARGETS;
+  return D3D_OK;
+}
+
+HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9 **surface)
+{
+  if (!surface)
+    return D3DERR_INVALIDCALL;
+  *surface = depthStencil_;
+  if (!depthStencil_)
+    return D3DERR_NOTFOUND;
+  depthStencil_->AddRef();
+  return D3D_OK;
+}
+
+HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+  if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
+    return D3DERR_INVALIDCALL;
+  if ((flags & D3DCLEAR_STENCIL) && depthStencil_ && depthStencil_->format()->stencilBits == 0)
+    return D3DERR_INVALIDCALL;
+  if (dirty_ & DIRTY_TARGETS) {
+    applyTargets();
+    dirty_ &= ~DIRTY_TARGETS;
+  }
+  GLbitfield mask = 0;
+  if (flags & D3DCLEAR_TARGET) {
+    mask |= GL_COLOR_BUFFER_BIT;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bool noAlpha = renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE;
+    glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
+                 float(color & 0xFF) / 255.0f, noAlpha ? 1.0f : float(color >> 24) / 255.0f);
+  }
+  if (flags & D3DCLEAR_ZBUFFER) {
+    mask |= GL_DEPTH_BUFFER_BIT;
+    glDepthMask(GL_TRUE);
+    glClearDepth(std::clamp(z, 0.0f, 1.0f));
+  }
+  if (flags & D3DCLEAR_STENCIL) {
+    mask |= GL_STENCIL_BUFFER_BIT;
+    glStencilMask(0xFF);
+    glClearStencil(GLint(stencil & 0xFF));
+  }
+  if (!mask)
+    return D3D_OK;
+  const D3DVIEWPORT9 &vp = state_.viewport;
+  D3DRECT whole = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
+  glEnable(GL_SCISSOR_TEST);
+  UINT n = rects && count ? count : 1;
+  for (UINT i = 0; i < n; i++) {
+    D3DRECT r = rects && count ? rects[i] : whole;
+    LONG x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
+    LONG x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
+    if (x2 <= x1 || y2 <= y1)
+      continue;
+    // Rows are stored top first, so Direct3D's y is OpenGL's.
+    glScissor(x1, y1, x2 - x1, y2 - y1);
+    glClear(mask);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  dirty_ |= DIRTY_BLEND | DIRTY_DEPTH | DIRTY_STENCIL;
+  if (flags & D3DCLEAR_TARGET)
+    markRenderTargetsDrawn();
+  return D3D_OK;
+}
+
+HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, IDirect3DSurface9 *dest,
+                            const RECT *destRect, D3DTEXTUREFILTERTYPE filter)
+{
+  Surface *src = static_cast<Surface *>(source);
+  Surface *dst = static_cast<Surface *>(dest);
+  if (!src || !dst || src == dst || src->kind() == Surface::SYSTEM_MEMORY || dst->kind() == Surface::SYSTEM_MEMORY)
+    return D3DERR_INVALIDCALL;
+  if (src->isDepth() != dst->isDepth() || src->format()->compressed || dst->format()->compressed)
+    return D3DERR_INVALIDCALL;
+  RECT s = sourceRect ? *sourceRect : RECT{0, 0, LONG(src->width()), LONG(src->height())};
+  RECT d = destRect ? *destRect : RECT{0, 0, LONG(dst->width()), LONG(dst->height())};
+  if (s.left < 0 || s.top < 0 || s.right > LONG(src->width()) || s.bottom > LONG(src->height()) ||
+      d.left < 0 || d.top < 0 || d.right > LONG(dst->width()) || d.bottom > LONG(dst->height()) ||
+      s.left >= s.right || s.top >= s.bottom || d.left >= d.right || d.top >= d.bottom)
+    return D3DERR_INVALIDCALL;
+  bool depth = src->isDepth();
+  if (depth && (sourceRect || destRect))
+    return D3DERR_INVALIDCALL;
+  bindReadSurface(src);
+  bindDrawSurface(dst);
+  glDisable(GL_SCISSOR_TEST);
+  GLbitfield mask = depth ? GL_DEPTH_BUFFER_BIT | (src->format()->stencilBits ? GL_STENCIL_BUFFER_BIT : 0)
+                          : GL_COLOR_BUFFER_BIT;
+  GLenum glFilter = filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST;
+  glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, mask, glFilter);
+  dst->markRendered();
+  dirty_ |= DIRTY_TARGETS;
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9 *renderTarget, IDirect3DSurface9 *dest)
+{
+  Surface *src = static_cast<Surface *>(renderTarget);
+  Surface *dst = static_cast<Surface *>(dest);
+  if (!src || !dst || !(src->usage() & D3DUSAGE_RENDERTARGET) || src->multiSample() != D3DMULTISAMPLE_NONE)
+    return D3DERR_INVALIDCALL;
+  if (dst->width() != src->width() || dst->height() != src->height() || dst->format() != src->format())
+    return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> *target = nullptr;
+  if (dst->kind() == Surface::SYSTEM_MEMORY)
+    target = &dst->memory();
+  else if (dst->container() && dst->container()->hasMemory() && dst->pool() == D3DPOOL_SYSTEMMEM)
+    target = &dst->container()->levelMemory(dst->face(), dst->level());
+  if (!target)
+    return D3DERR_INVALIDCALL;
+  std::vector<uint8_t> pixels;
+  if (!src->readPixels(pixels) || pixels.size() != target->size())
+    return D3DERR_INVALIDCALL;
+  target->swap(pixels);
+  return D3D_OK;
+}
+
+HRESULT Device::UpdateTexture(IDirect3DBaseTexture9 *source, IDirect3DBaseTexture9 *dest)
+{
+  TextureBase *src = texture_base(source);
+  TextureBase *dst = texture_base(dest);
+  if (!src || !dst || src->pool() != D3DPOOL_SYSTEMMEM || dst->pool() != D3DPOOL_DEFAULT)
+    return D3DERR_INVALIDCALL;
+  return dst->updateFrom(*src);
+}
+
+}

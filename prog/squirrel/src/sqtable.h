@@ -1,0 +1,101 @@
+// Hash tables: open addressing over a power-of-two slot array, with an optional delegate.
+#pragma once
+#include "sqstring.h"
+
+struct SQTable : SQCollectable {
+  struct Node {
+    SqVal key;  // null with raw 0: empty; null with raw 1: deleted
+    SqVal val;
+  };
+  static SQTable* create(SQSharedState* ss, SQInteger hint);
+  ~SQTable() override;
+  void release() override;
+  void mark(sq::Marker& m) override;
+  void finalize() override;
+
+  bool get(const SQObject& key, SQObject& out) const {
+    const Node* n = find(key);
+    if (!n) return false;
+    out = n->val;
+    return true;
+  }
+  // Plain pointer to the value slot, or null.
+  SqVal* slot(const SQObject& key) {
+    Node* n = const_cast<Node*>(find(key));
+    return n ? &n->val : nullptr;
+  }
+  bool set(const SQObject& key, const SQObject& val) {
+    SqVal* s = slot(key);
+    if (!s) return false;
+    *s = val;
+    return true;
+  }
+  void newSlot(const SQObject& key, const SQObject& val);
+  bool remove(const SQObject& key);
+  void clear();
+  SQTable* clone() const;
+  // Iteration by slot position: returns the next position after a live node, or -1 at the end.
+  SQInteger next(SQInteger pos, SqVal& key, SqVal& val) const;
+  SQInteger count() const { return _count; }
+  bool setDelegate(SQTable* d);
+
+  SQTable* _delegate = nullptr;
+  Node* _nodes = nullptr;
+  SQInteger _size = 0;  // power of two
+  SQInteger _count = 0;
+  SQInteger _used = 0;  // live plus deleted
+
+  explicit SQTable(SQSharedState* ss) : SQCollectable(ss) {}
+
+ private:
+  const Node* find(const SQObject& key) const;
+  void rehash(SQInteger newSize);
+};
+
+namespace sq {
+inline SQHash hashKey(const SQObject& k) {
+  switch (k._type) {
+    case OT_STRING: return k._unVal.pString->_hash;
+    case OT_INTEGER:
+    case OT_BOOL: {
+      // near-identity keeps runs of integer keys in neighbouring slots
+      SQHash h = SQHash(k._unVal.nInteger);
+      return h ^ (h >> 16);
+    }
+    case OT_FLOAT: {
+      SQHash h;
+      static_assert(sizeof(h) == sizeof(float));
+      __builtin_memcpy(&h, &k._unVal.fFloat, sizeof(h));
+      return h * 2654435761u;
+    }
+    default: {
+      auto p = reinterpret_cast<uintptr_t>(k._unVal.pRefCounted);
+      return SQHash((p >> 4) ^ (p >> 20)) * 2654435761u;
+    }
+  }
+}
+inline bool sameKey(const SQObject& a, const SQObject& b) {
+  if (a._type != b._type) return false;
+  switch (a._type) {
+    case OT_INTEGER:
+    case OT_BOOL: return a._unVal.nInteger == b._unVal.nInteger;
+    case OT_FLOAT: return a._unVal.fFloat == b._unVal.fFloat;
+    default: return a._unVal.pRefCounted == b._unVal.pRefCounted;
+  }
+}
+}  // namespace sq
+
+inline const SQTable::Node* SQTable::find(const SQObject& key) const {
+  if (_size == 0) return nullptr;
+  SQHash mask = SQHash(_size - 1);
+  SQHash i = sq::hashKey(key) & mask;
+  for (;;) {
+    const Node& n = _nodes[i];
+    if (n.key._type == OT_NULL) {
+      if (n.key._unVal.raw == 0) return nullptr;
+    } else if (sq::sameKey(n.key, key)) {
+      return &n;
+    }
+    i = (i + 1) & mask;
+  }
+}

@@ -1,0 +1,140 @@
+// The virtual machine (also a script thread): value stack, call frames, the interpreter loop
+// and the object operations (get, set, arithmetic, comparison, calls) with metamethods.
+#pragma once
+#include "sqclosure.h"
+#include "sqstate.h"
+
+namespace sq {
+// Thrown inside the VM when a script error is raised; the error value is in SQVM::_lasterror.
+struct ScriptError {};
+// Thrown when a native asked the thread to suspend; the frames stay for sq_wakeupvm.
+struct Suspend {};
+}  // namespace sq
+
+struct SQCallInfo {
+  SQCallInfo() {}
+  SQCallInfo(const SQObject& c, const SQInstruction* i, SQInteger b, SQInteger t, SQInteger vb, SQInteger top)
+      : closure(c), ip(i), base(b), target(t), vargsBase(vb), callerTop(top) {}
+  SqVal closure;  // script or native closure
+  const SQInstruction* ip = nullptr;
+  SQInteger base = 0;    // stack index of 'this'
+  SQInteger target = -1; // stack index receiving the result, -1 for none
+  SQInteger vargsBase = 0;
+  SQInteger nvargs = 0;
+  SQInteger callerTop = 0;  // the caller's stack top, restored on return
+  SQGenerator* generator = nullptr;
+  bool root = false;  // returning from it leaves the interpreter loop
+};
+
+struct SQVM : SQCollectable {
+  SQVM(SQSharedState* ss, SQInteger stackSize);
+  ~SQVM() override;
+  void release() override;
+  void mark(sq::Marker& m) override;
+  void finalize() override;
+
+  // ---- stack for the C API ----
+  SqVal& stackAt(SQInteger idx) { return _stack[size_t(idx > 0 ? _stackbase + idx - 1 : _top + idx)]; }
+  SQInteger absIndex(SQInteger idx) const { return idx > 0 ? _stackbase + idx - 1 : _top + idx; }
+  void push(const SQObject& o) {
+    checkPush();
+    _stack[size_t(_top++)] = o;
+  }
+  void push(SqVal&& o) {
+    checkPush();
+    _stack[size_t(_top++)] = static_cast<SqVal&&>(o);
+  }
+  void pop(SQInteger n = 1) {
+    while (n-- > 0) _stack[size_t(--_top)].null();
+  }
+  void checkPush();
+  SqVal& top() { return _stack[size_t(_top - 1)]; }
+
+  // ---- errors ----
+  [[noreturn]] void raise(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+  [[noreturn]] void raiseValue(const SQObject& v);
+  [[noreturn]] void raiseIdx(const SQObject& key);
+
+  // ---- calls ----
+  // Calls closure with nargs values (this first) at stack index argbase. Throws on error.
+  void call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result);
+  bool callProtected(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result, bool raiseError);
+  // Pushes this and args, calls, pops; for metamethods and library helpers.
+  void callWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs, SqVal& result);
+  void callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result);
+  void execute(SQInteger frameIndex, SqVal& result);  // runs until that root frame returns
+  void run(SQInteger entryFrame, SqVal& result);
+  bool handleError(SQInteger entryFrame);
+  void popFrame();
+  bool startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root);
+  void resumeGenerator(SQGenerator* g, SqVal& result);
+  void callErrorHandler(const SQObject& error);
+  // event 'c' (call), 'l' (new line) or 'r' (return) for the debug hook
+  void callDebugHook(int event, SQFunctionProto* fp, SQInteger line);
+  SQRESULT suspend(const SQObject& value);
+  SQRESULT wakeup(const SQObject& value, SqVal& result, bool raiseError);
+
+  // ---- object operations ----
+  bool get(const SQObject& self, const SQObject& key, SqVal& out, bool raw, bool rootFallback);
+  void getOrRaise(const SQObject& self, const SQObject& key, SqVal& out);
+  bool set(const SQObject& self, const SQObject& key, const SQObject& val, bool raw);
+  void setOrRaise(const SQObject& self, const SQObject& key, const SQObject& val);
+  void newSlot(const SQObject& self, const SQObject& key, const SQObject& val, bool isStatic);
+  void newMember(const SQObject& cls, const SQObject& key, const SQObject& val, const SQObject& attrs, bool isStatic);
+  void deleteSlot(const SQObject& self, const SQObject& key, SqVal& out);
+  bool getDelegated(SQTable* del, const SQObject& key, SqVal& out);
+  bool getDefault(const SQObject& self, const SQObject& key, SqVal& out);
+  bool metaMethod(const SQObject& self, SQMetaMethod mm, SqVal& out);
+  void arith(SQOpcode op, const SQObject& a, const SQObject& b, SqVal& out);
+  void bitwise(SQOpcode op, const SQObject& a, const SQObject& b, SqVal& out);
+  void unaryMinus(const SQObject& a, SqVal& out);
+  SQInteger compare(const SQObject& a, const SQObject& b);
+  bool isEqual(const SQObject& a, const SQObject& b);
+  void toString(const SQObject& o, SqVal& out);
+  void typeOf(const SQObject& o, SqVal& out);
+  void clone(const SQObject& o, SqVal& out);
+  bool inOp(const SQObject& key, const SQObject& obj);
+  void concat(const SQObject& a, const SQObject& b, SqVal& out);
+  bool foreachStep(SQInteger reg);  // registers: container, iterator, key, value
+  void createClass(SQClass* base, const SQObject& attrs, SqVal& out);
+  void createInstance(SQClass* c, SqVal& out);
+  SQString* makeString(const char* s, SQInteger len = -1) { return SQString::create(_ss, s, len); }
+  void checkMemory();
+
+  sq::vec<SqVal> _stack;
+  SQInteger _top = 0;
+  SQInteger _stackbase = 0;
+  sq::vec<SQCallInfo> _frames;
+  sq::vec<SQExceptionTrap> _traps;
+  sq::vec<SqVal> _vargs;
+  SqVal _roottable;
+  SqVal _lasterror;
+  SqVal _errorhandler;
+  SqVal _debughook;
+  SQPRINTFUNCTION _printfunc = nullptr;
+  SQUserPointer _foreignptr = nullptr;
+  SQInteger _nativeDepth = 0;  // nested interpreter loops and native calls on this VM
+  void enterNested() {
+    _nativeDepth++;
+    _ss->_nesting++;
+  }
+  void leaveNested() {
+    _nativeDepth--;
+    _ss->_nesting--;
+  }
+  SQInteger _suspended = 0;
+  SQInteger _state = SQ_VMSTATE_IDLE;
+  bool _suspendRequested = false;
+  SqVal _suspendValue;
+  SQInteger _suspendTarget = -1;  // register receiving the wakeup value
+  SQInteger _suspendArgBase = 0;  // arguments of the suspended outermost call
+  bool _suspendedNow = false;     // the last protected call ended suspended
+  bool _inHook = false;  // the debug hook runs unhooked
+  bool _errorHandled = false;  // the handler already saw the current error
+  bool _raiseError = false;    // the innermost protected call reports uncaught errors
+};
+
+namespace sq {
+void registerBaseLib(SQVM* v);
+void createDefaultDelegates(SQVM* v);
+}  // namespace sq

@@ -1,0 +1,38 @@
+// literals, arithmetic with the 2.x integer/float rules, strings, bit operators, comparisons
+print(1 + 2 * 3 - 4 + "\n");
+print((7 / 2) + " " + (-7 / 2) + " " + (7 % 3) + " " + (-7 % 3) + "\n");
+print((7.0 / 2) + " " + (7 / 2.0) + " " + (1.5 * 2) + " " + (7.5 % 2) + "\n");
+print(0x1F + " " + 0xffffffff + " " + 017 + " " + 08 + " " + 'a' + " " + '\n' + "\n");
+print(1e3 + " " + 2.5e-1 + " " + 0.1 + " " + 3.0 + " " + 1.25 + "\n");
+print(2147483647 + 1 + "\n");
+print((5 & 3) + " " + (5 | 3) + " " + (5 ^ 3) + " " + (~5) + "\n");
+print((1 << 31) + " " + (-8 >> 1) + " " + (-8 >>> 28) + " " + (256 >> 4) + "\n");
+print((1 < 2) + " " + (2 <= 2) + " " + (3 > 4) + " " + (3 >= 4) + " " + (1 == 1.0) + " " + (1 != 2) + "\n");
+print(("abc" < "abd") + " " + ("b" > "abc") + " " + ("x" == "x") + "\n");
+print((3 <=> 5) + " " + (5 <=> 5) + " " + (9 <=> 5) + " " + ("a" <=> "b") + "\n");
+print((null == null) + " " + (null == false) + " " + (0 == false) + " " + (true == true) + "\n");
+print((true && "yes") + " " + (false || "fallback") + " " + (null && 1) + " " + (0 || 0.0) + "\n");
+print((!0) + " " + (!1) + " " + (!null) + " " + (!"") + " " + (!0.0) + "\n");
+print((1 ? "t" : "f") + " " + (0 ? "t" : "f") + " " + (null ? 1 : 2) + "\n");
+print(-5 + " " + -(-5) + " " + -1.5 + "\n");
+print("tab[\t] quote[\"] back[\\] hex[\x41] apos[\']\n");
+print(@"verbatim ""quoted"" \n stays" + "\n");
+print("con" + "cat" + 1 + 2.5 + null + true + "\n");
+print(typeof 1 + " " + typeof 1.0 + " " + typeof "s" + " " + typeof null + " " + typeof true + " " +
+      typeof [] + " " + typeof {} + " " + typeof print + " " + typeof function() {} + "\n");
+local a = 10, b = 3;
+a += b; print(a + " ");
+a -= 1; print(a + " ");
+a *= 2; print(a + " ");
+a /= 5; print(a + " ");
+a %= 3; print(a + "\n");
+local i = 5;
+print(i++ + " " + i + " " + ++i + " " + i-- + " " + --i + "\n");
+local f = 1.5;
+f++;
+print(f + "\n");
+local x = (1, 2, 3);
+print(x + "\n");
+print(__LINE__ + " " + __FILE__ + "\n");
+print(1.0 / 3 + " " + 100000000.0 + " " + 0.000001 + "\n");
+print("long " + 2147483647 * 2 + " " + (-2147483647 - 1) / -1 + " " + (-2147483647 - 1) % -1 + "\n");

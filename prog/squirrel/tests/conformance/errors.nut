@@ -1,0 +1,33 @@
+// the run-time error messages
+function msg(f) { try { f(); } catch (e) { return e; } return "no error"; }
+print(msg(function() { local t = {}; return t.missing; }) + "\n");
+print(msg(function() { return undefinedName; }) + "\n");
+print(msg(function() { local a = [1]; return a[5]; }) + "\n");
+print(msg(function() { local a = null; a(); }) + "\n");
+print(msg(function() { local a = 5; a(); }) + "\n");
+print(msg(function() { return null + 1; }) + "\n");
+print(msg(function() { return {} - 1; }) + "\n");
+print(msg(function() { return [] * 2; }) + "\n");
+print(msg(function() { return 1 / 0; }) + "\n");
+print(msg(function() { return 1 % 0; }) + "\n");
+print(msg(function() { return 1 < "a"; }) + "\n");
+print(msg(function() { return {} > {}; }) + "\n");
+print(msg(function() { return 1.5 & 1; }) + "\n");
+print(msg(function() { function two(a, b) {} two(1); }) + "\n");
+print(msg(function() { function two(a, b) {} two(1, 2, 3); }) + "\n");
+print(msg(function() { [1, 2, 3].len.call({}); }) + "\n");
+print(msg(function() { "abc".slice(2, 1); }) + "\n");
+print(msg(function() { local t = {}; t.x = 1; }) + "\n");
+print(msg(function() { local t = {}; delete t.x; }) + "\n");
+print(msg(function() { local a = 1; a.x <- 2; }) + "\n");
+print(msg(function() { foreach (x in 5) {} }) + "\n");
+print(msg(function() { class A {} local a = A(); a.y <- 1; }) + "\n");
+print(msg(function() { local t = {}; t[null] <- 1; }) + "\n");
+print(msg(function() { local x = -"s"; }) + "\n");
+print(msg(function() { throw "custom"; }) + "\n");
+print(msg(function() { function r() { return r(); } r(); }) + "\n");
+print(msg(function() { return 1 instanceof 2; }) + "\n");
+print(msg(function() { local g = 1; resume g; }) + "\n");
+print(msg(function() { class B extends 5 {} }) + "\n");
+print(msg(function() { [].pop(); }) + "\n");
+print(msg(function() { array(-1); }) + "\n");
