@@ -178,6 +178,7 @@ public:
   void captureState(DeviceState &into, const StateMask &mask);
   void releaseState(DeviceState &state, const StateMask &mask);
   bool recording() const { return recording_ != nullptr; }
+  void forgetStateBlock(StateBlock *block) { stateBlocks_.erase(block); }
 
 private:
   enum LostState { OPERATIONAL, LOST, NOT_RESET };
@@ -236,6 +237,7 @@ private:
   bool framePresented_ = false;
 
   std::unordered_set<DeviceChild *> children_;
+  std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller
   std::unordered_map<DWORD, VertexDeclaration *> fvfDeclarations_;
 
   GLuint vao_ = 0;

@@ -106,6 +106,9 @@ void Device::applyBlend()
     glDisable(GL_BLEND);
   }
   DWORD m = rs[D3DRS_COLORWRITEENABLE];
+  // A target without alpha (X8R8G8B8 and the like) keeps alpha 1, which is what blending reads from it.
+  if (renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE)
+    m &= 0x7;
   glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
 }
 

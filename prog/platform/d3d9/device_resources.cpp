@@ -182,7 +182,7 @@ HRESULT Device::CreateVertexShader(const DWORD *function, IDirect3DVertexShader9
   *out = nullptr;
   ParsedShader parsed;
   std::string error;
-  if (!function || !parse_shader(function, false, parsed, error))
+  if (!function || !parse_shader(function, kMaxShaderTokens, false, parsed, error))
     return D3DERR_INVALIDCALL;
   VertexShader *shader = new VertexShader(std::move(parsed));
   // Translate now so that a shader the layer cannot express fails here, not at draw time.
@@ -201,7 +201,7 @@ HRESULT Device::CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 *
   *out = nullptr;
   ParsedShader parsed;
   std::string error;
-  if (!function || !parse_shader(function, true, parsed, error))
+  if (!function || !parse_shader(function, kMaxShaderTokens, true, parsed, error))
     return D3DERR_INVALIDCALL;
   PixelShader *shader = new PixelShader(std::move(parsed));
   if (!shaders_.pixel(shader->parsed(), PixelVariant(), programs_).shader) {

@@ -67,7 +67,6 @@ public:
   UINT height() const { return height_; }
   DWORD usage() const { return usage_; }
   D3DMULTISAMPLE_TYPE multiSample() const { return multiSample_; }
-  GLuint renderbuffer() const { return renderbuffer_; }
   TextureBase *container() const { return container_; }
   UINT face() const { return face_; }
   UINT level() const { return level_; }
@@ -268,12 +267,10 @@ public:
   // The element for a usage and index, or null.
   const D3DVERTEXELEMENT9 *find(BYTE usage, BYTE index) const;
   DWORD fvf() const { return fvf_; }
-  UINT id() const { return id_; }
 
 private:
   std::vector<D3DVERTEXELEMENT9> elements_;
   DWORD fvf_;
-  UINT id_;
 };
 
 // Element list of a fixed-function vertex format; empty for an invalid code.

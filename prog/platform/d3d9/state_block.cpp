@@ -11,6 +11,7 @@ StateBlock::StateBlock(Device &device, const StateMask &mask) : device_(device),
 
 StateBlock::~StateBlock()
 {
+  device_.forgetStateBlock(this);
   device_.releaseState(state_, mask_);
   device_.releaseInternal();
 }

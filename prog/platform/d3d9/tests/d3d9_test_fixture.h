@@ -20,7 +20,7 @@ protected:
     params = {};
     params.BackBufferWidth = kWidth;
     params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferFormat = backBufferFormat();
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.Windowed = 1;
@@ -32,6 +32,8 @@ protected:
     ASSERT_NE(device, nullptr);
     device->SetRenderState(D3DRS_LIGHTING, 0);
   }
+
+  virtual D3DFORMAT backBufferFormat() const { return D3DFMT_A8R8G8B8; }
 
   void TearDown() override
   {

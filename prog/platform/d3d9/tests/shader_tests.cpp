@@ -376,3 +376,78 @@ TEST_F(D3d9Shader, TexbemOffsetsTheNextStage)
   bump->Release();
   colour->Release();
 }
+
+// ps_1_1 texm3x3pad/texm3x3tex: a normal from stage 0 through the matrix in coordinates 1..3 picks a cube face.
+TEST_F(D3d9Shader, Texm3x3SamplesTheCubeAlongTheTransformedNormal)
+{
+  IDirect3DTexture9 *normal = twoColourTexture(0xFF8080FF, 0xFF8080FF); // (0, 0, 1) after _bx2
+  IDirect3DCubeTexture9 *cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr), D3D_OK);
+  const uint32_t faceColours[6] = {0xFFFF0000, 0xFF800000, 0xFF00FF00, 0xFF008000, 0xFF0000FF, 0xFF000080};
+  for (UINT f = 0; f < 6; f++) {
+    D3DLOCKED_RECT lr;
+    cube->LockRect(D3DCUBEMAP_FACES(f), 0, &lr, nullptr, 0);
+    *static_cast<uint32_t *>(lr.pBits) = faceColours[f];
+    cube->UnlockRect(D3DCUBEMAP_FACES(f), 0);
+  }
+  Code ps(d3d_ps_version(1, 1));
+  ps.op(TEX, {dst(TEXTURE, 0)})
+    .op(TEXM3x3PAD, {dst(TEXTURE, 1), src(TEXTURE, 0, XYZW, BX2)})
+    .op(TEXM3x3PAD, {dst(TEXTURE, 2), src(TEXTURE, 0, XYZW, BX2)})
+    .op(TEXM3x3TEX, {dst(TEXTURE, 3), src(TEXTURE, 0, XYZW, BX2)})
+    .op(MOV, {dst(TEMP, 0), src(TEXTURE, 3)});
+  IDirect3DPixelShader9 *shader = pixelShader(ps);
+  device->SetPixelShader(shader);
+  device->SetTexture(0, normal);
+  device->SetTexture(3, cube);
+  struct Vertex {
+    float x, y, z, rhw;
+    float t0[2], t1[3], t2[3], t3[3];
+  };
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX4 | d3dfvf_texcoordsize3(1) | d3dfvf_texcoordsize3(2) |
+                 d3dfvf_texcoordsize3(3));
+  struct Case {
+    float rows[3][3];
+    uint32_t expected;
+  };
+  const Case cases[] = {{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, faceColours[4]},   // +Z
+                        {{{0, 0, 1}, {0, 0, 0}, {0, 0, 0}}, faceColours[0]},   // +X
+                        {{{0, 0, 0}, {0, 0, -1}, {0, 0, 0}}, faceColours[3]}}; // -Y
+  for (const Case &c : cases) {
+    Vertex v[3];
+    const float corners[3][2] = {{0, 0}, {64, 0}, {0, 64}};
+    for (int i = 0; i < 3; i++) {
+      v[i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, {0.5f, 0.5f}, {}, {}, {}};
+      std::memcpy(v[i].t1, c.rows[0], 12);
+      std::memcpy(v[i].t2, c.rows[1], 12);
+      std::memcpy(v[i].t3, c.rows[2], 12);
+    }
+    clear(0);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(Vertex)), D3D_OK);
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 10, 10), c.expected);
+  }
+  device->SetPixelShader(nullptr);
+  device->SetTexture(0, nullptr);
+  device->SetTexture(3, nullptr);
+  shader->Release();
+  normal->Release();
+  cube->Release();
+}
+
+// vs_1_1 without dcl, as Direct3D 8 wrote it: registers name the inputs (v0 position, v5 diffuse).
+TEST_F(D3d9Shader, VertexShaderWithoutDeclarationsUsesTheRegisterLayout)
+{
+  Code vs(d3d_vs_version(1, 1));
+  vs.op(MOV, {dst(RASTOUT, 0), src(INPUT, 0)}).op(MOV, {dst(ATTROUT, 0), src(INPUT, 5)});
+  IDirect3DVertexShader9 *shader = vertexShader(vs);
+  device->SetVertexShader(shader);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  clear(0);
+  drawQuad(0xFF20A0C0);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_RGB(at(p, 32, 32), 0xFF20A0C0u);
+  device->SetVertexShader(nullptr);
+  shader->Release();
+}

@@ -392,3 +392,42 @@ TEST_F(D3d9Texture, SamplerAddressModesAndMipLevels)
   }
   mips->Release();
 }
+
+// Drawing into a cube face and sampling it back agree on which way is up.
+TEST_F(D3d9Texture, RenderIntoACubeFace)
+{
+  IDirect3DCubeTexture9 *cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *face = nullptr, *backBuffer = nullptr;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &face), D3D_OK);
+  device->GetRenderTarget(0, &backBuffer);
+  device->SetRenderTarget(0, face);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  auto top = screen_quad(0, 0, 16, 8, 0xFFFF0000);
+  device->SetFVF(kScreenFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, top.data(), sizeof(ScreenVertex));
+  device->SetRenderTarget(0, backBuffer);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  struct CubeVertex {
+    float x, y, z, rhw;
+    float s, t, r;
+  };
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | d3dfvf_texcoordsize3(0));
+  device->SetTexture(0, cube);
+  for (float y : {0.5f, -0.5f}) { // +X: t follows -y, so +y is the top row
+    CubeVertex v[3];
+    const float corners[3][2] = {{0, 0}, {64, 0}, {0, 64}};
+    for (int i = 0; i < 3; i++)
+      v[i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, 1.0f, y, 0.0f};
+    clear(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(CubeVertex));
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 10, 10), y > 0 ? 0xFFFF0000u : 0xFF0000FFu);
+  }
+  device->SetTexture(0, nullptr);
+  face->Release();
+  backBuffer->Release();
+  cube->Release();
+}
