@@ -30,13 +30,19 @@ public:
   }
   void put(int h, T *object) { entries[h] = object; }
 
-  // Releases the object of a handle inside the table; other handles are ignored.
+  // Releases the object of a handle inside the table; other handles are ignored. With a free stack, a
+  // handle whose object a device reset released is given back too, so its owner can record anew.
   void remove(int h)
   {
-    if (!get(h))
+    if (!valid(h))
       return;
-    entries[h]->Release();
-    entries[h] = nullptr;
+    if (entries[h])
+    {
+      entries[h]->Release();
+      entries[h] = nullptr;
+    }
+    else if (!FreeStack || isFreed(h))
+      return;
     if (FreeStack)
       freed.append(h);
   }
@@ -58,6 +64,14 @@ public:
   }
 
 private:
+  bool isFreed(int h) const
+  {
+    for (int f : freed)
+      if (f == h)
+        return true;
+    return false;
+  }
+
   Tab<T *, Step> entries;
   Tab<int, Step> freed;
 };

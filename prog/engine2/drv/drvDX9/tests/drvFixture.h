@@ -235,6 +235,13 @@ protected:
     return e.substr(0, e.find(" in /"));
   }
 
+  // The last error's first line (a Direct3D code follows on the next).
+  static std::string lastErrorLine()
+  {
+    std::string e = error_text();
+    return e.substr(0, e.find('\n'));
+  }
+
   std::vector<uint32_t> readBackBuffer(int &w)
   {
     IDirect3DDevice9 *d = Driver3d::get_device();
