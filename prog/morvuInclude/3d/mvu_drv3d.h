@@ -131,6 +131,14 @@ bool draw_up(int prim, int primCount, const void *vertices, int stride);
 bool drawind_up(int prim, int minVertex, int numVertices, int primCount, const uint16_t *indices, const void *vertices,
   int stride);
 
+// Successful draw calls and the primitives they drew since the start.
+struct DrawStats
+{
+  int calls;
+  int primitives;
+};
+DrawStats get_draw_stats();
+
 // Screen capture.
 void *fast_capture_screen(int &w, int &h, int &stride);
 void end_fast_capture_screen();

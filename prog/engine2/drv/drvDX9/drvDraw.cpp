@@ -4,6 +4,19 @@
 
 #include <debug/mvu_fatal.h>
 
+namespace
+{
+Driver3d::DrawStats draw_stats = {};
+
+void count_draw(int primCount)
+{
+  draw_stats.calls++;
+  draw_stats.primitives += primCount;
+}
+} // namespace
+
+Driver3d::DrawStats Driver3d::get_draw_stats() { return draw_stats; }
+
 bool Driver3d::setview(int x, int y, int w, int h, float minz, float maxz)
 {
   D3DVIEWPORT9 vp = {DWORD(x), DWORD(y), DWORD(w), DWORD(h), minz, maxz};
@@ -99,6 +112,7 @@ bool Driver3d::draw(int prim, int startVertex, int primCount)
     DRV_ERROR_HR(hr, "draw");
     return false;
   }
+  count_draw(primCount);
   return true;
 }
 
@@ -111,6 +125,7 @@ bool Driver3d::drawind(int prim, int minVertex, int numVertices, int startIndex,
     DRV_ERROR_HR(hr, "drawind");
     return false;
   }
+  count_draw(primCount);
   return true;
 }
 
@@ -122,6 +137,7 @@ bool Driver3d::draw_up(int prim, int primCount, const void *vertices, int stride
     DRV_ERROR_HR(hr, "draw_up");
     return false;
   }
+  count_draw(primCount);
   return true;
 }
 
@@ -135,5 +151,6 @@ bool Driver3d::drawind_up(int prim, int minVertex, int numVertices, int primCoun
     DRV_ERROR_HR(hr, "drawind_up");
     return false;
   }
+  count_draw(primCount);
   return true;
 }
