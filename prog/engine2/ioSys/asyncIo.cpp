@@ -186,3 +186,9 @@ void AsyncFileLoadStream::seekAbsolute(int p)
     io_fail(UNIT, __LINE__, "exception: LoadException(\"seek out of range\",file.pos)");
   pos = p;
 }
+
+void AsyncFileLoadStream::seekRelative(int d)
+{
+  int64_t p = int64_t(pos) + d;
+  seekAbsolute(p < 0 || p > size ? -1 : int(p));
+}

@@ -53,6 +53,10 @@ void IGenSave::writeReal(float v)
   writeInt(int32_t(bits));
 }
 
+// A length read from a damaged file may point past any position an int can hold; such an end
+// saturates, so the stream's own seek or read reports it.
+static int clamp_position(int64_t p) { return p > INT32_MAX ? INT32_MAX : p < INT32_MIN ? INT32_MIN : int(p); }
+
 LoadStreamBase::LoadStreamBase() = default;
 LoadStreamBase::~LoadStreamBase() = default;
 
@@ -78,7 +82,7 @@ void LoadStreamBase::endBlock()
   if (blocks.size() == 0)
     io_fail("ioSys/baseIo", 99, "exception: LoadException(\"endBlock without beginBlock\", tell())");
   const Block &b = blocks[blocks.size() - 1];
-  seekAbsolute(b.start + b.length);
+  seekAbsolute(clamp_position(int64_t(b.start) + b.length));
   blocks.erase(blocks.size() - 1);
 }
 
@@ -94,7 +98,7 @@ int LoadStreamBase::blockRemaining()
   if (blocks.size() == 0)
     io_fail("ioSys/baseIo", 117, "exception: LoadException(\"block not begun\", tell())");
   const Block &b = blocks[blocks.size() - 1];
-  return b.start + b.length - tell();
+  return clamp_position(int64_t(b.start) + b.length - tell());
 }
 
 int LoadStreamBase::blockDepth() { return blocks.size(); }

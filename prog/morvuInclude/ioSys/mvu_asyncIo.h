@@ -19,7 +19,7 @@ public:
   int readUpTo(void *ptr, int n) override;
   int tell() override { return pos; }
   void seekAbsolute(int p) override;
-  void seekRelative(int d) override { seekAbsolute(pos + d); }
+  void seekRelative(int d) override;
 
   bool isOpen() const { return handle != nullptr; }
   int fileSize() const { return size; }

@@ -90,6 +90,17 @@ TEST(LoadBlocks, Errors)
   EXPECT_THAT(mvu::fatal_text_of([&] { crd.blockRemaining(); }), HasSubstr("ioSys/baseIo,117:\n    exception: LoadException(\"block not begun\", tell())"));
 }
 
+TEST(LoadBlocks, HugeLengthEndsInTheStreamsSeekError)
+{
+  std::vector<uint8_t> data = cat({le32(0x7FFFFFFF), le32(1)});
+  MemoryLoadStream crd(data.data(), int(data.size()));
+  EXPECT_EQ(crd.beginBlock(), 0x7FFFFFFF);
+  EXPECT_EQ(crd.blockRemaining(), 0x7FFFFFFF);
+  crd.readInt();
+  EXPECT_EQ(crd.blockRemaining(), 0x7FFFFFFB);
+  EXPECT_THAT(mvu::fatal_text_of([&] { crd.endBlock(); }), HasSubstr("seek ofs out of range"));
+}
+
 TEST(LoadBlocks, DeepNestingGrowsTheStack)
 {
   MemorySaveStream cwr;
