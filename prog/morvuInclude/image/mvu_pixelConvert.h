@@ -1,6 +1,7 @@
 // Pixel work of the driver's texture uploads that needs no device: converting 32-bit, grey and
 // grey-plus-alpha rows into a Direct3D 9 format, converting read-back rows into 32-bit B, G, R, A,
-// and the 2 x 2 box filter that builds lower mip levels. Formats are Direct3D 9 format numbers.
+// the 2 x 2 box filter that builds lower mip levels, and software decoding of DXT1 and DXT5 levels.
+// Formats are Direct3D 9 format numbers.
 #pragma once
 #include <stdint.h>
 
@@ -36,8 +37,8 @@ inline int half_size(int v) { return v > 1 ? v / 2 : 1; }
 void halve_for_upload(PixelSource kind, uint32_t format, const uint8_t *src, int srcPitch, uint8_t *dst, int width,
   int height);
 
-// Decodes the DXT1 or DXT5 blocks of a width x height level into B, G, R, A rows dstPitch apart;
-// texels past the level's edges are skipped. False (nothing written) for any other format.
+// Decodes the ((width + 3) / 4) * ((height + 3) / 4) DXT1 or DXT5 blocks of a level into B, G, R, A
+// rows dstPitch apart; texels past the level's edges are skipped. False (nothing written) for any other format.
 bool decode_dxt_level(uint32_t format, const uint8_t *blocks, int width, int height, uint8_t *dst, int dstPitch);
 
 // Box filter of one level into the next (half_size of each side), packed into dst; dst may be src

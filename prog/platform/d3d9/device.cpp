@@ -121,7 +121,7 @@ bool Device::createSwapBuffers()
   for (UINT i = 1; i < kRenderTargets; i++)
     hold_internal<Surface>(renderTargets_[i], nullptr);
   hold_internal(depthStencil_, autoDepth_);
-  dirty_ |= DIRTY_TARGETS;
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
   return true;
 }
 
@@ -201,7 +201,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
 {
   if (!params)
     return D3DERR_INVALIDCALL;
-  // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included).
+  // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included) or
+  // state blocks.
+  if (!stateBlocks_.empty())
+    return D3DERR_INVALIDCALL;
   for (DeviceChild *child : children_)
     if (child->pool() == D3DPOOL_DEFAULT && child->externalRefs() > 0)
       return D3DERR_INVALIDCALL;

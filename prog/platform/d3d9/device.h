@@ -50,6 +50,7 @@ struct CommonUniforms {
   float texMatrix[8][16];
   float stageConst[8][4];
   float bumpMat[8][4];
+  float bumpLum[8][4]; // luminance scale and offset
   int vsInt[16][4];
   int vsBool[16][4];
 };
@@ -173,11 +174,14 @@ public:
   void restoreFramebuffer() { dirty_ |= DIRTY_TARGETS; }
   // Binds a texture on unit 0 for an upload; the next draw binds its own textures again.
   void bindScratchTexture(GLenum target, GLuint name);
+  // A deleted texture name may come back for a new texture: units holding it must bind again.
+  void forgetTextureName(GLuint name);
   // Applies every captured state of a block (StateBlock::Apply) and reads them back (Capture).
   void applyState(const DeviceState &from, const StateMask &mask);
   void captureState(DeviceState &into, const StateMask &mask);
   void releaseState(DeviceState &state, const StateMask &mask);
   bool recording() const { return recording_ != nullptr; }
+  void forgetStateBlock(StateBlock *block) { stateBlocks_.erase(block); }
 
 private:
   enum LostState { OPERATIONAL, LOST, NOT_RESET };
@@ -236,6 +240,7 @@ private:
   bool framePresented_ = false;
 
   std::unordered_set<DeviceChild *> children_;
+  std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller
   std::unordered_map<DWORD, VertexDeclaration *> fvfDeclarations_;
 
   GLuint vao_ = 0;

@@ -106,6 +106,9 @@ void Device::applyBlend()
     glDisable(GL_BLEND);
   }
   DWORD m = rs[D3DRS_COLORWRITEENABLE];
+  // A target without alpha (X8R8G8B8 and the like) keeps alpha 1, which is what blending reads from it.
+  if (renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE)
+    m &= 0x7;
   glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
 }
 
@@ -262,6 +265,8 @@ void Device::applyUniforms()
     color_to_floats(st.stageStates[i][D3DTSS_CONSTANT], u.stageConst[i]);
     for (int k = 0; k < 4; k++)
       u.bumpMat[i][k] = as_float(st.stageStates[i][D3DTSS_BUMPENVMAT00 + k]);
+    u.bumpLum[i][0] = as_float(st.stageStates[i][D3DTSS_BUMPENVLSCALE]);
+    u.bumpLum[i][1] = as_float(st.stageStates[i][D3DTSS_BUMPENVLOFFSET]);
   }
   std::memcpy(u.vsInt, st.vsIntConsts, sizeof(u.vsInt));
   for (UINT i = 0; i < kBoolConsts; i++)

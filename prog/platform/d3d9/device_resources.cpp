@@ -2,7 +2,7 @@
 #include "device.h"
 
 #include "direct3d.h"
-#include "state_block.h"
+#include "query.h"
 
 namespace d3d9gl {
 
@@ -30,7 +30,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo *f = find_format(format);
-  if (!f || !(f->uses & USE_TEXTURE) || !width || !height || !valid_pool(pool))
+  if (!f || !(f->uses & USE_TEXTURE) || !width || !height || !valid_pool(pool) ||
+      (f->compressed && !d3d_->compressionAvailable()))
     return D3DERR_INVALIDCALL;
   if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
     return D3DERR_INVALIDCALL;
@@ -59,7 +60,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
     return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo *f = find_format(format);
-  if (!f || !(f->uses & USE_CUBE) || !edge || edge > caps_.MaxTextureWidth || !valid_pool(pool))
+  if (!f || !(f->uses & USE_CUBE) || !edge || edge > caps_.MaxTextureWidth || !valid_pool(pool) ||
+      (f->compressed && !d3d_->compressionAvailable()))
     return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !(f->uses & USE_RENDER_TARGET)))
     return D3DERR_INVALIDCALL;
@@ -182,7 +184,7 @@ HRESULT Device::CreateVertexShader(const DWORD *function, IDirect3DVertexShader9
   *out = nullptr;
   ParsedShader parsed;
   std::string error;
-  if (!function || !parse_shader(function, false, parsed, error))
+  if (!function || !parse_shader(function, kMaxShaderTokens, false, parsed, error))
     return D3DERR_INVALIDCALL;
   VertexShader *shader = new VertexShader(std::move(parsed));
   // Translate now so that a shader the layer cannot express fails here, not at draw time.
@@ -201,7 +203,7 @@ HRESULT Device::CreatePixelShader(const DWORD *function, IDirect3DPixelShader9 *
   *out = nullptr;
   ParsedShader parsed;
   std::string error;
-  if (!function || !parse_shader(function, true, parsed, error))
+  if (!function || !parse_shader(function, kMaxShaderTokens, true, parsed, error))
     return D3DERR_INVALIDCALL;
   PixelShader *shader = new PixelShader(std::move(parsed));
   if (!shaders_.pixel(shader->parsed(), PixelVariant(), programs_).shader) {

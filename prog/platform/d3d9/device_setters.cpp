@@ -153,8 +153,12 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture)
   TextureBase *t = texture_base(texture);
   if (StateMask *m = recordMask())
     m->textures.set(stage);
-  else if (state_.textures[stage] != t)
-    dirty_ |= DIRTY_PROGRAM; // the texture kind (2-D or cube) shapes generated code
+  else if (state_.textures[stage] != t) {
+    // Only the texture kind (none, 2-D, cube) shapes generated code.
+    GLenum before = state_.textures[stage] ? state_.textures[stage]->target() : 0, after = t ? t->target() : 0;
+    if (before != after)
+      dirty_ |= DIRTY_PROGRAM;
+  }
   hold_internal(target().textures[stage], t);
   return D3D_OK;
 }
@@ -415,6 +419,7 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, IDirect3DStateBlock9 **
     return D3DERR_INVALIDCALL;
   StateBlock *sb = new StateBlock(*this, state_mask_for(type));
   captureState(sb->state(), sb->mask());
+  stateBlocks_.insert(sb);
   *block = sb;
   return D3D_OK;
 }
@@ -432,6 +437,7 @@ HRESULT Device::EndStateBlock(IDirect3DStateBlock9 **block)
   if (!block || !recording_)
     return D3DERR_INVALIDCALL;
   *block = recording_;
+  stateBlocks_.insert(recording_);
   recording_ = nullptr;
   return D3D_OK;
 }

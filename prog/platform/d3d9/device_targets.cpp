@@ -12,6 +12,13 @@ void Device::bindScratchTexture(GLenum target, GLuint name)
   boundTextures_[0] = ~0u;
 }
 
+void Device::forgetTextureName(GLuint name)
+{
+  for (GLuint &bound : boundTextures_)
+    if (bound == name)
+      bound = ~0u;
+}
+
 void Device::bindReadSurface(Surface *surface)
 {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
@@ -75,7 +82,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *surface)
   if (s && !(s->usage() & D3DUSAGE_RENDERTARGET))
     return D3DERR_INVALIDCALL;
   hold_internal(renderTargets_[index], s);
-  dirty_ |= DIRTY_TARGETS;
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
   if (index == 0) {
     // Direct3D sets the viewport to the whole new target.
     state_.viewport = {0, 0, s->width(), s->height(), 0.0f, 1.0f};
@@ -130,8 +137,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    bool noAlpha = renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE;
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
-                 float(color & 0xFF) / 255.0f, float(color >> 24) / 255.0f);
+                 float(color & 0xFF) / 255.0f, noAlpha ? 1.0f : float(color >> 24) / 255.0f);
   }
   if (flags & D3DCLEAR_ZBUFFER) {
     mask |= GL_DEPTH_BUFFER_BIT;

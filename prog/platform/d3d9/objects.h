@@ -45,6 +45,9 @@ public:
 
   ULONG AddRef() override;
   ULONG Release() override;
+  // A level bound by the device keeps its texture alive, as a reference to it would.
+  void addInternal();
+  void releaseInternal();
   HRESULT GetDevice(IDirect3DDevice9 **device) override { return getDevice(device); }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
@@ -67,7 +70,6 @@ public:
   UINT height() const { return height_; }
   DWORD usage() const { return usage_; }
   D3DMULTISAMPLE_TYPE multiSample() const { return multiSample_; }
-  GLuint renderbuffer() const { return renderbuffer_; }
   TextureBase *container() const { return container_; }
   UINT face() const { return face_; }
   UINT level() const { return level_; }
@@ -117,7 +119,8 @@ public:
   HRESULT levelDesc(UINT level, D3DSURFACE_DESC *desc) const;
   Surface *surface(UINT face, UINT level);
   void addDirty(UINT face, const RECT *rect);
-  void upload(UINT face, UINT level);
+  // Sends a level (or a rectangle of it) from the system-memory copy to OpenGL.
+  void upload(UINT face, UINT level, const RECT *rect = nullptr);
   // Copies the dirty levels of a system-memory texture into this one (UpdateTexture).
   HRESULT updateFrom(TextureBase &source);
   // Builds lower levels when the texture asks for automatic mip-maps and its top changed.
@@ -138,6 +141,7 @@ protected:
   std::vector<std::vector<uint8_t>> memory_;
   std::vector<Surface *> surfaces_;
   std::vector<int> lockedLevels_;
+  std::vector<RECT> lockedRects_;
   bool dirty_[6] = {};
   RECT dirtyRect_[6] = {};
   bool mipsStale_ = false;
@@ -268,12 +272,10 @@ public:
   // The element for a usage and index, or null.
   const D3DVERTEXELEMENT9 *find(BYTE usage, BYTE index) const;
   DWORD fvf() const { return fvf_; }
-  UINT id() const { return id_; }
 
 private:
   std::vector<D3DVERTEXELEMENT9> elements_;
   DWORD fvf_;
-  UINT id_;
 };
 
 // Element list of a fixed-function vertex format; empty for an invalid code.

@@ -63,8 +63,12 @@ SourceParam decode_source(DWORD t)
 
 }
 
-bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string &error)
+bool parse_shader(const DWORD *code, size_t maxTokens, bool pixel, ParsedShader &out, std::string &error)
 {
+  if (maxTokens < 2) {
+    error = "no end token";
+    return false;
+  }
   DWORD versionToken = code[0];
   DWORD kind = versionToken & 0xFFFF0000u;
   int version = int(versionToken & 0xFFFF);
@@ -81,11 +85,9 @@ bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string 
     error = "unsupported shader version";
     return false;
   }
-  // Byte code comes from the caller's memory without a size; a runaway stream stops at a generous limit.
-  constexpr size_t kMaxTokens = 1 << 20;
   size_t i = 1;
   while (true) {
-    if (i >= kMaxTokens) {
+    if (i >= maxTokens) {
       error = "no end token";
       return false;
     }
@@ -96,6 +98,11 @@ bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string 
     if (op == OP_COMMENT) {
       i += (token >> 16) & 0x7FFF;
       continue;
+    }
+    if (version >= 0x200 && op != OP_PHASE && ((token >> 24) & 0xF) == 0 && op != OP_NOP && op != OP_RET &&
+        op != OP_ENDLOOP && op != OP_ENDREP && op != OP_ELSE && op != OP_ENDIF && op != OP_BREAK) {
+      error = "instruction without parameters";
+      return false;
     }
     Instruction ins;
     ins.opcode = op;
@@ -112,9 +119,17 @@ bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string 
       return false;
     }
     size_t end = i + size_t(count);
+    if (end >= maxTokens) {
+      error = "instruction runs past the end";
+      return false;
+    }
     if (op == OP_PHASE) {
       out.instructions.push_back(ins);
       continue;
+    }
+    if ((op == OP_DCL && count < 2) || ((op == OP_DEF || op == OP_DEFI) && count < 5) || (op == OP_DEFB && count < 2)) {
+      error = "short declaration";
+      return false;
     }
     if (op == OP_DCL) {
       DWORD d = code[i];
@@ -139,13 +154,15 @@ bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string 
       if (hasDest) {
         ins.hasDest = true;
         ins.dest = decode_dest(code[p++]);
-        if ((code[p - 1] >> 13) & 1 && version >= 0x200)
-          p++; // relative addressing of outputs (vs_3_0) is not used by the engine's shaders
+        if ((code[p - 1] >> 13) & 1) {
+          error = "relative addressing of a destination";
+          return false;
+        }
       }
       while (p < end) {
         SourceParam s = decode_source(code[p++]);
         // From shader model 2 on, a token naming the address register follows; it is counted in the length.
-        if (s.relative && source_has_relative_token(pixel, version)) {
+        if (s.relative && source_has_relative_token(pixel, version) && p < end) {
           DWORD r = code[p++];
           s.relativeType = ((r >> 28) & 7) | (((r >> 11) & 3) << 3);
           s.relativeReg = r & 0x7FF;

@@ -94,8 +94,11 @@ struct ParsedShader {
   int version() const { return major * 256 + minor; }
 };
 
-// Checks the version (vs_1_1..vs_3_0, ps_1_1..ps_2_0) and decodes every instruction up to the end token.
-// False with a reason for anything the layer cannot translate.
-bool parse_shader(const DWORD *code, bool pixel, ParsedShader &out, std::string &error);
+// Checks the version (vs_1_1..vs_3_0, ps_1_1..ps_2_0) and decodes every instruction up to the end token,
+// reading at most maxTokens words. False with a reason for anything the layer cannot translate.
+bool parse_shader(const DWORD *code, size_t maxTokens, bool pixel, ParsedShader &out, std::string &error);
+
+// Direct3D hands byte code over without its size; the end token bounds it, and so does this limit.
+constexpr size_t kMaxShaderTokens = 1 << 20;
 
 }

@@ -22,6 +22,20 @@ std::string float_literal(float f)
 
 const char kComponents[] = "xyzw";
 
+// Usage and usage index of each input register in the Direct3D 8 vertex register layout.
+const BYTE kRegisterUsage[32][2] = {
+  {D3DDECLUSAGE_POSITION, 0}, {D3DDECLUSAGE_BLENDWEIGHT, 0}, {D3DDECLUSAGE_BLENDINDICES, 0},
+  {D3DDECLUSAGE_NORMAL, 0},   {D3DDECLUSAGE_PSIZE, 0},       {D3DDECLUSAGE_COLOR, 0},
+  {D3DDECLUSAGE_COLOR, 1},    {D3DDECLUSAGE_TEXCOORD, 0},    {D3DDECLUSAGE_TEXCOORD, 1},
+  {D3DDECLUSAGE_TEXCOORD, 2}, {D3DDECLUSAGE_TEXCOORD, 3},    {D3DDECLUSAGE_TEXCOORD, 4},
+  {D3DDECLUSAGE_TEXCOORD, 5}, {D3DDECLUSAGE_TEXCOORD, 6},    {D3DDECLUSAGE_TEXCOORD, 7},
+  {D3DDECLUSAGE_POSITION, 1}, {D3DDECLUSAGE_NORMAL, 1},      {D3DDECLUSAGE_TEXCOORD, 15},
+  {D3DDECLUSAGE_TEXCOORD, 8}, {D3DDECLUSAGE_TEXCOORD, 9},    {D3DDECLUSAGE_TEXCOORD, 10},
+  {D3DDECLUSAGE_TEXCOORD, 11}, {D3DDECLUSAGE_TEXCOORD, 12},  {D3DDECLUSAGE_TEXCOORD, 13},
+  {D3DDECLUSAGE_TEXCOORD, 14}, {D3DDECLUSAGE_TEXCOORD, 16},  {D3DDECLUSAGE_TEXCOORD, 17},
+  {D3DDECLUSAGE_TEXCOORD, 18}, {D3DDECLUSAGE_TEXCOORD, 19},  {D3DDECLUSAGE_TEXCOORD, 20},
+  {D3DDECLUSAGE_TEXCOORD, 21}, {D3DDECLUSAGE_TEXCOORD, 22}};
+
 std::string mask_string(uint8_t mask)
 {
   std::string m;
@@ -74,6 +88,7 @@ private:
   int indent_ = 1;
   int loopDepth_ = 0;
   std::set<UINT> temps_;
+  std::set<UINT> inputsRead_;
   std::map<UINT, std::string> floatDefs_, intDefs_, boolDefs_;
   std::map<UINT, BYTE> inputUsage_, inputIndex_;
   std::map<UINT, std::pair<BYTE, BYTE>> outputs3_;
@@ -92,6 +107,7 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
   case REG_INPUT:
     if (pixel_)
       return index == 0 ? "d3d_color0" : "d3d_color1";
+    inputsRead_.insert(index);
     return "d3d_v" + n(index);
   case REG_CONST: {
     const char *file = pixel_ ? "d3d_pc" : "d3d_vc";
@@ -104,15 +120,16 @@ std::string Translator::reg(UINT type, UINT index, const SourceParam *rel)
       return std::string(file) + "[clamp(" + a + " + " + n(index) + ", 0, 255)]";
     }
     auto def = floatDefs_.find(index);
-    if (def != floatDefs_.end())
-      return def->second;
-    return std::string(file) + "[" + n(index) + "]";
+    std::string c = def != floatDefs_.end() ? def->second : std::string(file) + "[" + n(index) + "]";
+    // ps_1_x constants live in the register range [-1, 1] too.
+    return ps1x() ? "clamp(" + c + ", -1.0, 1.0)" : c;
   }
   case REG_ADDR: // REG_TEXTURE in pixel shaders
     if (pixel_) {
       if (version_ >= 0x104)
         return texCoord(index);
-      texRegisters_ |= 1u << index;
+      if (index < 8)
+        texRegisters_ |= 1u << index;
       return "t" + n(index);
     }
     return "a0";
@@ -226,7 +243,7 @@ std::string Translator::sampleStage(UINT stage, const std::string &coord, bool c
 bool Translator::textureInstruction(const Instruction &ins)
 {
   const DestParam &d = ins.dest;
-  auto stageCube = [&](UINT stage) { return (cubeSamplers_ >> stage) & 1; };
+  auto stageCube = [&](UINT stage) { return stage < 8 && ((cubeSamplers_ >> stage) & 1); };
   switch (ins.opcode) {
   case OP_TEX:
     if (version_ >= 0x200) { // texld dst, coord, sampler
@@ -271,19 +288,32 @@ bool Translator::textureInstruction(const Instruction &ins)
     std::string coord = "vec4(" + texCoord(stage) + ".x + " + m + ".x * " + src + ".x + " + m + ".z * " + src +
                         ".y, " + texCoord(stage) + ".y + " + m + ".y * " + src + ".x + " + m + ".w * " + src +
                         ".y, 0.0, 1.0)";
-    assign(ins, sampleStage(stage, coord, false));
+    std::string sample = sampleStage(stage, coord, false);
+    if (ins.opcode == OP_TEXBEML) {
+      // The luminance form scales the colour by the bump map's third channel.
+      std::string lum = "d3d_bumpLum[" + n(stage) + "]";
+      sample = "(" + sample + " * vec4(vec3(clamp(" + src + ".z * " + lum + ".x + " + lum + ".y, 0.0, 1.0)), 1.0))";
+    }
+    assign(ins, sample);
     return true;
   }
-  case OP_TEXREG2AR: assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".wx, 0.0, 1.0)", false)); return true;
-  case OP_TEXREG2GB: assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".yz, 0.0, 1.0)", false)); return true;
+  case OP_TEXREG2AR:
+    assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".wx, 0.0, 1.0)", false));
+    return true;
+  case OP_TEXREG2GB:
+    assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".yz, 0.0, 1.0)", false));
+    return true;
   case OP_TEXREG2RGB:
     assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".xyz, 1.0)", stageCube(d.reg)));
     return true;
   case OP_TEXDP3TEX:
-    assign(ins, sampleStage(d.reg, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) +
-                                     ".xyz), 0.0, 0.0, 1.0)", false));
+    assign(ins, sampleStage(d.reg,
+                            "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz), 0.0, 0.0, 1.0)",
+                            false));
     return true;
-  case OP_TEXDP3: assign(ins, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz))"); return true;
+  case OP_TEXDP3:
+    assign(ins, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz))");
+    return true;
   case OP_TEXM3x2PAD:
   case OP_TEXM3x3PAD:
     if (m3Row_ == 0)
@@ -341,9 +371,39 @@ bool Translator::textureInstruction(const Instruction &ins)
   }
 }
 
+// Sources an opcode reads, and whether it writes a destination; byte code with fewer is refused.
+struct Operands {
+  size_t sources;
+  bool dest;
+};
+
+Operands operands(UINT op, bool pixel, int version)
+{
+  switch (op) {
+  case OP_NOP: case OP_ELSE: case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP: case OP_BREAK: case OP_RET:
+    return {0, false};
+  case OP_IF: case OP_REP: case OP_CALL: case OP_LABEL: return {1, false};
+  case OP_IFC: case OP_BREAKC: case OP_LOOP: case OP_CALLNZ: return {2, false};
+  case OP_MOV: case OP_MOVA: case OP_RCP: case OP_RSQ: case OP_EXP: case OP_LOG: case OP_EXPP: case OP_LOGP:
+  case OP_LIT: case OP_FRC: case OP_SGN: case OP_ABS: case OP_NRM: case OP_SINCOS: case OP_DSX: case OP_DSY:
+  case OP_TEXBEM: case OP_TEXBEML: case OP_TEXREG2AR: case OP_TEXREG2GB: case OP_TEXREG2RGB: case OP_TEXDP3TEX:
+  case OP_TEXDP3: case OP_TEXM3x2PAD: case OP_TEXM3x2TEX: case OP_TEXM3x2DEPTH: case OP_TEXM3x3PAD:
+  case OP_TEXM3x3TEX: case OP_TEXM3x3: case OP_TEXM3x3VSPEC:
+    return {1, true};
+  case OP_MAD: case OP_LRP: case OP_CND: case OP_CMP: case OP_DP2ADD: return {3, true};
+  case OP_TEX: return {size_t(!pixel ? 0 : version >= 0x200 ? 2 : version >= 0x104 ? 1 : 0), true};
+  case OP_TEXCOORD: return {size_t(version >= 0x104 ? 1 : 0), true};
+  case OP_TEXKILL: case OP_TEXDEPTH: return {0, true};
+  default: return {2, true}; // the two-source arithmetic and matrix operations, texm3x3spec
+  }
+}
+
 bool Translator::instruction(const Instruction &ins)
 {
   const std::vector<SourceParam> &src = ins.sources;
+  Operands need = operands(ins.opcode, pixel_, version_);
+  if (src.size() < need.sources || (need.dest && !ins.hasDest))
+    return false;
   auto s = [&](size_t i) { return i < src.size() ? source(src[i]) : std::string("vec4(0.0)"); };
   auto rowSource = [&](size_t i, UINT row) {
     SourceParam p = src[i];
@@ -420,7 +480,9 @@ bool Translator::instruction(const Instruction &ins)
     assign(ins, "mix(" + s(2) + ", " + s(1) + ", greaterThan(" + s(0) + ", vec4(0.5)))");
     return true;
   case OP_CMP: assign(ins, "mix(" + s(2) + ", " + s(1) + ", greaterThanEqual(" + s(0) + ", vec4(0.0)))"); return true;
-  case OP_DP2ADD: assign(ins, "vec4(dot((" + s(0) + ").xy, (" + s(1) + ").xy) + " + sourceScalar(src[2]) + ")"); return true;
+  case OP_DP2ADD:
+    assign(ins, "vec4(dot((" + s(0) + ").xy, (" + s(1) + ").xy) + " + sourceScalar(src[2]) + ")");
+    return true;
   case OP_BEM: {
     std::string m = "d3d_bumpMat[" + n(ins.dest.reg) + "]";
     std::string a = s(0), b = s(1);
@@ -444,8 +506,19 @@ bool Translator::instruction(const Instruction &ins)
     }
     return true;
   }
-  case OP_ELSE: indent_--; line("} else {"); indent_++; return true;
-  case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP: indent_--; line("}"); return true;
+  case OP_ELSE:
+    if (indent_ <= 1)
+      return false;
+    indent_--;
+    line("} else {");
+    indent_++;
+    return true;
+  case OP_ENDIF: case OP_ENDREP: case OP_ENDLOOP:
+    if (indent_ <= 1)
+      return false;
+    indent_--;
+    line("}");
+    return true;
   case OP_REP: {
     std::string v = "rep" + n(loopDepth_++);
     line("for (int " + v + " = 0; " + v + " < " + reg(src[0].type, src[0].reg, nullptr) + ".x; " + v + "++) {");
@@ -519,7 +592,12 @@ std::string Translator::vertexSource(const VertexVariant &variant, std::vector<V
 {
   std::string s = glsl_vertex_header();
   s += "layout(std140) uniform D3DVsConsts { vec4 d3d_vc[256]; };\n";
-  // vs_1_1 may read inputs without dcl in old byte code; every dcl'd register is an attribute.
+  // Byte code without dcl (Direct3D 8 style) names its inputs by register, in that register layout.
+  for (UINT r : inputsRead_)
+    if (!inputUsage_.count(r) && r < 16) {
+      inputUsage_[r] = kRegisterUsage[r][0];
+      inputIndex_[r] = kRegisterUsage[r][1];
+    }
   for (auto &in : inputUsage_) {
     s += "layout(location = " + n(in.first) + ") in vec4 d3d_v" + n(in.first) + ";\n";
     inputs.push_back({in.first, in.second, inputIndex_[in.first]});

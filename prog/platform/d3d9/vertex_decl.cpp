@@ -1,12 +1,8 @@
 #include "objects.h"
 
-#include <atomic>
-
 namespace d3d9gl {
 
 namespace {
-
-std::atomic<UINT> g_nextDeclarationId{1};
 
 // Bytes of each declaration type, D3DDECLTYPE_FLOAT1 .. D3DDECLTYPE_FLOAT16_4.
 const BYTE kDeclTypeSizes[D3DDECLTYPE_UNUSED] = {4, 8, 12, 16, 4, 4, 4, 8, 4, 4, 8, 4, 8, 4, 4, 4, 8};
@@ -28,7 +24,7 @@ bool valid_decl_elements(const D3DVERTEXELEMENT9 *elements, UINT &count)
 }
 
 VertexDeclaration::VertexDeclaration(const D3DVERTEXELEMENT9 *elements, UINT count, DWORD fvf)
-  : elements_(elements, elements + count), fvf_(fvf), id_(g_nextDeclarationId++)
+  : elements_(elements, elements + count), fvf_(fvf)
 {}
 
 HRESULT VertexDeclaration::GetDeclaration(D3DVERTEXELEMENT9 *elements, UINT *count)
@@ -67,7 +63,7 @@ std::vector<D3DVERTEXELEMENT9> fvf_elements(DWORD fvf)
   case D3DFVF_XYZW: add(D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITION, 0); break;
   case D3DFVF_XYZB1: case D3DFVF_XYZB2: case D3DFVF_XYZB3: case D3DFVF_XYZB4: case D3DFVF_XYZB5: {
     add(D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0);
-    int betas = int((position - D3DFVF_XYZ) / 2);
+    int betas = int((position - D3DFVF_XYZRHW) / 2); // XYZB1 (6) has one, XYZB5 (0xE) five
     bool lastIndices = (fvf & (D3DFVF_LASTBETA_UBYTE4 | D3DFVF_LASTBETA_D3DCOLOR)) != 0;
     int weights = lastIndices ? betas - 1 : betas;
     if (weights > 0)

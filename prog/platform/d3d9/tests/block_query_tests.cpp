@@ -1,6 +1,7 @@
-#include <chrono>
 #include "d3d9_geometry.h"
 #include "d3d9_test_fixture.h"
+
+#include <thread>
 
 using D3d9Blocks = D3d9Test;
 
@@ -108,10 +109,11 @@ TEST_F(D3d9Blocks, OcclusionQueryCountsVisiblePixels)
   auto poll = [&]() {
     DWORD visible = 0;
     HRESULT hr = S_FALSE;
-    // Polled, as the engine does; the deadline only bounds the test on a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline)
+    // Polled, as the engine does, until the rasteriser has finished.
+    while (hr == S_FALSE) {
       hr = query->GetData(&visible, sizeof(visible), D3DGETDATA_FLUSH);
+      std::this_thread::yield();
+    }
     EXPECT_EQ(hr, D3D_OK);
     return visible;
   };
@@ -150,9 +152,13 @@ TEST_F(D3d9Blocks, LostDeviceResetBringsResourcesBack)
   device->SetFVF(kScreenFvf);
   EXPECT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex)), D3D_OK);
 
-  // A default-pool resource still held makes Reset fail; so does a held back buffer.
+  // A default-pool resource still held makes Reset fail; so do a state block and a held back buffer.
   EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
   target->Release();
+  IDirect3DStateBlock9 *block = nullptr;
+  device->CreateStateBlock(D3DSBT_ALL, &block);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  block->Release();
   IDirect3DSurface9 *bb = nullptr;
   device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb);
   EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);

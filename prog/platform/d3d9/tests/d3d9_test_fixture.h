@@ -20,7 +20,7 @@ protected:
     params = {};
     params.BackBufferWidth = kWidth;
     params.BackBufferHeight = kHeight;
-    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.BackBufferFormat = backBufferFormat();
     params.BackBufferCount = 1;
     params.SwapEffect = D3DSWAPEFFECT_DISCARD;
     params.Windowed = 1;
@@ -32,6 +32,8 @@ protected:
     ASSERT_NE(device, nullptr);
     device->SetRenderState(D3DRS_LIGHTING, 0);
   }
+
+  virtual D3DFORMAT backBufferFormat() const { return D3DFMT_A8R8G8B8; }
 
   void TearDown() override
   {
@@ -83,7 +85,10 @@ protected:
     return true;
   }
 
-  void clear(D3DCOLOR color) { ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0), D3D_OK); }
+  void clear(D3DCOLOR color)
+  {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0), D3D_OK);
+  }
 
   IDirect3D9 *d3d = nullptr;
   IDirect3DDevice9 *device = nullptr;
@@ -107,8 +112,9 @@ private:
   UINT width_ = kWidth;
 };
 
-#define EXPECT_COLOR(actual, expected)                                                                                \
-  EXPECT_TRUE(D3d9Test::near((actual), (expected))) << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)
+#define EXPECT_COLOR(actual, expected)                                                                                 \
+  EXPECT_TRUE(D3d9Test::near((actual), (expected)))                                                                    \
+    << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)
 #define EXPECT_RGB(actual, expected)                                                                                  \
   EXPECT_TRUE(D3d9Test::near((actual), (expected), 3, false))                                                          \
     << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)

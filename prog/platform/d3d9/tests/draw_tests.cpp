@@ -353,3 +353,66 @@ TEST_F(D3d9Draw, StreamFrequencyInstancing)
   ib->Release();
   vd->Release();
 }
+
+// Fixed-function vertex formats become declarations with Direct3D's element order and offsets.
+TEST_F(D3d9Draw, FvfCodesBecomeDeclarations)
+{
+  struct Case {
+    DWORD fvf;
+    std::vector<std::array<int, 4>> elements; // offset, type, usage, usage index
+  };
+  const Case cases[] = {
+    {D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1,
+     {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_NORMAL, 0},
+      {24, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0}, {28, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_TEXCOORD, 0}}},
+    {D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR,
+     {{0, D3DDECLTYPE_FLOAT4, D3DDECLUSAGE_POSITIONT, 0}, {16, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 0},
+      {20, D3DDECLTYPE_D3DCOLOR, D3DDECLUSAGE_COLOR, 1}}},
+    {D3DFVF_XYZB3 | D3DFVF_LASTBETA_UBYTE4 | D3DFVF_TEX2 | d3dfvf_texcoordsize3(1) | d3dfvf_texcoordsize1(0),
+     {{0, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_POSITION, 0}, {12, D3DDECLTYPE_FLOAT2, D3DDECLUSAGE_BLENDWEIGHT, 0},
+      {20, D3DDECLTYPE_UBYTE4, D3DDECLUSAGE_BLENDINDICES, 0}, {24, D3DDECLTYPE_FLOAT1, D3DDECLUSAGE_TEXCOORD, 0},
+      {28, D3DDECLTYPE_FLOAT3, D3DDECLUSAGE_TEXCOORD, 1}}},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(device->SetFVF(c.fvf), D3D_OK);
+    DWORD fvf = 0;
+    device->GetFVF(&fvf);
+    EXPECT_EQ(fvf, c.fvf);
+    IDirect3DVertexDeclaration9 *decl = nullptr;
+    ASSERT_EQ(device->GetVertexDeclaration(&decl), D3D_OK);
+    ASSERT_NE(decl, nullptr);
+    D3DVERTEXELEMENT9 elements[MAXD3DDECLLENGTH];
+    UINT count = 0;
+    ASSERT_EQ(decl->GetDeclaration(elements, &count), D3D_OK);
+    ASSERT_EQ(count, c.elements.size() + 1) << std::hex << c.fvf;
+    for (size_t i = 0; i < c.elements.size(); i++) {
+      EXPECT_EQ(elements[i].Offset, c.elements[i][0]) << i;
+      EXPECT_EQ(elements[i].Type, c.elements[i][1]) << i;
+      EXPECT_EQ(elements[i].Usage, c.elements[i][2]) << i;
+      EXPECT_EQ(elements[i].UsageIndex, c.elements[i][3]) << i;
+    }
+    EXPECT_EQ(elements[count - 1].Stream, 0xFF);
+    decl->Release();
+  }
+  EXPECT_EQ(device->SetFVF(D3DFVF_TEX8 + D3DFVF_TEX1 + D3DFVF_XYZ), D3DERR_INVALIDCALL);
+}
+
+namespace {
+
+class D3d9SixteenBitTarget : public D3d9Draw {
+protected:
+  D3DFORMAT backBufferFormat() const override { return D3DFMT_R5G6B5; }
+};
+
+}
+
+// A 16-bit back buffer (the "bits16" setting) draws and reads back in its own layout.
+TEST_F(D3d9SixteenBitTarget, DrawsAndReadsBack)
+{
+  clear(0xFF000000);
+  drawList(screen_quad(0, 0, 32, 64, 0xFFFF0000), kScreenFvf);
+  drawList(screen_quad(32, 0, 64, 64, 0xFF00FF00), kScreenFvf);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_TRUE(near(at(p, 16, 32), 0xFFF80000u, 8)) << std::hex << at(p, 16, 32);
+  EXPECT_TRUE(near(at(p, 48, 32), 0xFF00FC00u, 8)) << std::hex << at(p, 48, 32);
+}

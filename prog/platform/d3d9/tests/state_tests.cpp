@@ -43,7 +43,10 @@ struct Rgba {
   double r, g, b, a;
 };
 
-Rgba unpack(D3DCOLOR c) { return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, (c >> 24) / 255.0}; }
+Rgba unpack(D3DCOLOR c)
+{
+  return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, (c >> 24) / 255.0};
+}
 
 D3DCOLOR pack(Rgba v)
 {
@@ -307,4 +310,95 @@ TEST_F(D3d9States, SrgbWriteConvertsTheOutput)
   clear(0);
   drawScreen(0, 0, 64, 64, 0xFF808080); // linear 0.502 is sRGB 0.735
   EXPECT_TRUE(near(centre(), 0xFFBCBCBCu, 2)) << std::hex << centre();
+}
+
+namespace {
+
+class D3d9NoAlphaTarget : public D3d9States {
+protected:
+  D3DFORMAT backBufferFormat() const override { return D3DFMT_X8R8G8B8; }
+};
+
+}
+
+// Blending reads a target without alpha as alpha 1, whatever was drawn or cleared into it.
+TEST_F(D3d9NoAlphaTarget, DestinationAlphaIsOne)
+{
+  clear(0x00000000);
+  drawScreen(0, 0, 64, 64, 0x00202020); // writes alpha 0 on an A8R8G8B8 target, nothing here
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ZERO);
+  drawScreen(0, 0, 64, 64, 0x8040C080);
+  EXPECT_RGB(centre(), 0xFF40C080u);
+}
+
+// Texture transforms: a 2-D coordinate is extended with 1 before the matrix, so its translation is row 3.
+TEST_F(D3d9States, TextureTransformMovesCoordinates)
+{
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(device->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  t->LockRect(0, &lr, nullptr, 0);
+  static_cast<uint32_t *>(lr.pBits)[0] = 0xFFFF0000;
+  static_cast<uint32_t *>(lr.pBits)[1] = 0xFF0000FF;
+  t->UnlockRect(0);
+  device->SetTexture(0, t);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  std::array<TexVertex, 6> quad;
+  const float c[6][2] = {{-1, 1}, {1, 1}, {-1, -1}, {-1, -1}, {1, 1}, {1, -1}};
+  for (int i = 0; i < 6; i++)
+    quad[i] = {c[i][0], c[i][1], 0.5f, 0xFFFFFFFF, 0.25f, 0.5f}; // every vertex on the red texel
+  device->SetFVF(kTexFvf);
+  for (bool transformed : {false, true}) {
+    D3DMATRIX m = identity_matrix();
+    m._31 = 0.5f; // u + 0.5
+    device->SetTransform(D3DTS_TEXTURE0, &m);
+    device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, transformed ? D3DTTFF_COUNT2 : D3DTTFF_DISABLE);
+    clear(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(TexVertex));
+    EXPECT_RGB(centre(), transformed ? 0xFF0000FFu : 0xFFFF0000u);
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+// Range fog measures the distance to the eye, not the depth: off the view axis the two differ.
+TEST_F(D3d9States, RangeFogUsesTheDistance)
+{
+  auto f = [](float v) {
+    DWORD d;
+    std::memcpy(&d, &v, 4);
+    return d;
+  };
+  device->SetRenderState(D3DRS_FOGENABLE, 1);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF000000);
+  device->SetRenderState(D3DRS_FOGVERTEXMODE, D3DFOG_LINEAR);
+  device->SetRenderState(D3DRS_FOGSTART, f(0.0f));
+  device->SetRenderState(D3DRS_FOGEND, f(2.0f));
+  // No projection: the corners lie at depth 0.5, x = +-0.8, y = +-1, so at distance sqrt(0.64 + 1 + 0.25).
+  // Vertex fog is computed at the corners, so the whole quad takes that one factor.
+  std::array<ColorVertex, 6> quad = clip_quad(-1, -1, 1, 1, 0xFFFFFFFF, 0.5f);
+  for (ColorVertex &v : quad)
+    v.x *= 0.8f;
+  device->SetFVF(kColorFvf);
+  for (bool range : {false, true}) {
+    device->SetRenderState(D3DRS_RANGEFOGENABLE, range);
+    clear(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ColorVertex));
+    double d = range ? std::sqrt(0.8 * 0.8 + 1.0 + 0.5 * 0.5) : 0.5;
+    uint32_t grey = uint32_t(std::lround((2.0 - d) / 2.0 * 255.0));
+    EXPECT_TRUE(near(centre(), 0xFF000000u | grey << 16 | grey << 8 | grey, 3)) << range << std::hex << " 0x"
+                                                                              << centre();
+  }
+}
+
+TEST_F(D3d9States, GammaRampAndTextureMemoryAnswer)
+{
+  D3DGAMMARAMP ramp = {};
+  device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp); // tolerated without effect
+  EXPECT_GT(device->GetAvailableTextureMem(), 0u);
 }

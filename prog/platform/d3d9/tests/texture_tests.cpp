@@ -46,7 +46,10 @@ protected:
   }
 };
 
-std::vector<uint8_t> half2(uint16_t a, uint16_t b) { return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}; }
+std::vector<uint8_t> half2(uint16_t a, uint16_t b)
+{
+  return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)};
+}
 
 std::vector<uint8_t> floats(std::initializer_list<float> v)
 {
@@ -79,10 +82,27 @@ TEST_F(D3d9Texture, EachFormatUploadsAndSamples)
     {D3DFMT_A16B16G16R16, {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}, 0xFF00FF00},
     {D3DFMT_R16F, {0x00, 0x38}, 0xFF80FFFF},
     {D3DFMT_G16R16F, half2(0x3400, 0x3A00), 0xFF40BFFF},
-    {D3DFMT_A16B16G16R16F, [] { auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00); a.insert(a.end(), b.begin(), b.end()); return a; }(), 0xFFFF0080},
+    {D3DFMT_A16B16G16R16F,
+     [] {
+       auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00);
+       a.insert(a.end(), b.begin(), b.end());
+       return a;
+     }(),
+     0xFFFF0080},
     {D3DFMT_R32F, floats({0.25f}), 0xFF40FFFF},
     {D3DFMT_G32R32F, floats({0.25f, 0.75f}), 0xFF40BFFF},
     {D3DFMT_A32B32G32R32F, floats({1.0f, 0.5f, 0.0f, 0.25f}), 0x40FF8000},
+    {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 0xFFFF0000},
+    {D3DFMT_X4R4G4B4, {0x0F, 0x00}, 0xFF0000FF},
+    {D3DFMT_R3G3B2, {0xE0}, 0xFFFF0000},
+    {D3DFMT_R8G8B8, {0x40, 0x80, 0xC0}, 0xFFC08040},
+    {D3DFMT_A8B8G8R8, {0x40, 0x80, 0xC0, 0x7F}, 0x7F4080C0},
+    {D3DFMT_X8B8G8R8, {0x40, 0x80, 0xC0, 0x00}, 0xFF4080C0},
+    {D3DFMT_L16, {0x00, 0x80}, 0xFF808080},
+    {D3DFMT_V16U16, {0xFF, 0x7F, 0x00, 0x00}, 0xFFFF00FF},
+    {D3DFMT_Q8W8V8U8, {0x7F, 0x00, 0x7F, 0x7F}, 0xFFFF00FF},
+    {D3DFMT_A2R10G10B10, {0x00, 0x00, 0xF0, 0xFF}, 0xFFFF0000},
+    {D3DFMT_A2B10G10R10, {0x00, 0x00, 0xF0, 0xFF}, 0xFF0000FF},
   };
   for (const Case &c : cases) {
     IDirect3DTexture9 *t = solidTexture(c.format, c.texel);
@@ -391,4 +411,65 @@ TEST_F(D3d9Texture, SamplerAddressModesAndMipLevels)
     EXPECT_COLOR(at(p, 32, 32), levelColours[maxLevel]) << "max mip level " << maxLevel;
   }
   mips->Release();
+}
+
+// Drawing into a cube face and sampling it back agree on which way is up.
+TEST_F(D3d9Texture, RenderIntoACubeFace)
+{
+  IDirect3DCubeTexture9 *cube = nullptr;
+  ASSERT_EQ(device->CreateCubeTexture(16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &cube, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *face = nullptr, *backBuffer = nullptr;
+  ASSERT_EQ(cube->GetCubeMapSurface(D3DCUBEMAP_FACE_POSITIVE_X, 0, &face), D3D_OK);
+  device->GetRenderTarget(0, &backBuffer);
+  device->SetRenderTarget(0, face);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  auto top = screen_quad(0, 0, 16, 8, 0xFFFF0000);
+  device->SetFVF(kScreenFvf);
+  device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, top.data(), sizeof(ScreenVertex));
+  device->SetRenderTarget(0, backBuffer);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  struct CubeVertex {
+    float x, y, z, rhw;
+    float s, t, r;
+  };
+  device->SetFVF(D3DFVF_XYZRHW | D3DFVF_TEX1 | d3dfvf_texcoordsize3(0));
+  device->SetTexture(0, cube);
+  for (float y : {0.5f, -0.5f}) { // +X: t follows -y, so +y is the top row
+    CubeVertex v[3];
+    const float corners[3][2] = {{0, 0}, {64, 0}, {0, 64}};
+    for (int i = 0; i < 3; i++)
+      v[i] = {corners[i][0], corners[i][1], 0.5f, 1.0f, 1.0f, y, 0.0f};
+    clear(0);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(CubeVertex));
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 10, 10), y > 0 ? 0xFFFF0000u : 0xFF0000FFu);
+  }
+  device->SetTexture(0, nullptr);
+  face->Release();
+  backBuffer->Release();
+  cube->Release();
+}
+
+// A texture level bound as the render target keeps its texture alive after the caller lets both go.
+TEST_F(D3d9Texture, BoundTargetLevelKeepsItsTexture)
+{
+  IDirect3DTexture9 *rt = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  device->GetRenderTarget(0, &backBuffer);
+  device->SetRenderTarget(0, level);
+  level->Release();
+  EXPECT_EQ(rt->Release(), 0u);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  IDirect3DSurface9 *current = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &current), D3D_OK);
+  std::vector<uint32_t> p = readTarget(current);
+  EXPECT_COLOR(p[0], 0xFF00FF00u);
+  current->Release();
+  device->SetRenderTarget(0, backBuffer); // the last hold goes: the texture is freed here
+  backBuffer->Release();
 }
