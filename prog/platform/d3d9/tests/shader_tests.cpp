@@ -525,3 +525,31 @@ TEST_F(D3d9Shader, ClipPlanesInClipSpaceWithAShader)
   device->SetVertexShader(nullptr);
   vs->Release();
 }
+
+// ps_1_4 dependent read: phase 1 computes coordinates into r1 (texcrd, then shifted); phase 2 samples through them.
+TEST_F(D3d9Shader, PixelShader14DependentRead)
+{
+  IDirect3DVertexShader9 *vs = passThroughVs();
+  IDirect3DTexture9 *tex = twoColourTexture(0xFFFF0000, 0xFF0000FF);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  Code ps(d3d_ps_version(1, 4));
+  ps.def(0, 0.5f, 0.0f, 0.0f, 0.0f)
+    .op(TEXCOORD, {dst(TEMP, 1, 0x7), src(TEXTURE, 0)})      // texcrd r1.rgb, t0
+    .op(ADD, {dst(TEMP, 1, 0x1), src(TEMP, 1), src(CONST, 0)}) // u + 0.5
+    .op(PHASE, {})
+    .op(TEX, {dst(TEMP, 0), src(TEMP, 1)}); // texld r0, r1
+  IDirect3DPixelShader9 *shader = pixelShader(ps);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(shader);
+  device->SetTexture(0, tex);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 8, 32), 0xFF0000FFu); // u 0.125 moved to 0.625: the right texel
+  device->SetPixelShader(nullptr);
+  device->SetVertexShader(nullptr);
+  device->SetTexture(0, nullptr);
+  shader->Release();
+  vs->Release();
+  tex->Release();
+}
