@@ -1,0 +1,232 @@
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <gameRes/mvu_standInResources.h>
+#include <nodeTree/mvu_geomNodeTree.h>
+#include <grpWriter.h>
+#include <nodeTreeWriter.h>
+#include <resFileWriter.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <testing/mvu_testing.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+Bytes ints(std::initializer_list<int32_t> values)
+{
+  Bytes out;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; i++)
+      out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes &b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Stand-in data: byte count, bytes.
+Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+
+// Textures stand in as their resource ids plus 1000, not counted.
+class FakeTextureFactory final : public GameResourceFactory
+{
+public:
+  uint32_t classId() override { return TEXTURE_GAMERES_CLASS; }
+  const char *className() override { return "Texture"; }
+  GameResource *getResource(int resId) override { return reinterpret_cast<GameResource *>(intptr_t(1000 + resId)); }
+  void addRef(GameResource *) override {}
+  void release(GameResource *) override {}
+  void releaseById(int) override {}
+  bool freeUnused() override { return false; }
+  void loadData(int, IGenLoad &) override {}
+  void createResource(int, int, const int *, int) override {}
+  void reset() override {}
+} fake_textures;
+
+struct Factories : ::testing::Test
+{
+  static void SetUpTestSuite()
+  {
+    init_case_tables();
+    add_base_path("./");
+    mkdir("res", 0777);
+    register_dynobj_resource_factory();
+    register_game_resource_factory(&fake_textures);
+    register_paintable_texture_gameres_factory();
+    register_dynmodel_gameres_factory();
+    register_anim2data_gameres_factory();
+    register_geom_node_tree_gameres_factory();
+    register_ragdoll_gameres_factory();
+    register_fast_phys_gameres_factory();
+    register_phys_sys_gameres_factory();
+  }
+  static void pack(const GrpWriter &w, const std::string &name)
+  {
+    std::string path = "res/" + name + ".grp";
+    ASSERT_TRUE(w.save(path.c_str()));
+    read_game_resource_pack_index(path.c_str());
+  }
+};
+
+template <class T>
+T *get(const char *name)
+{
+  return reinterpret_cast<T *>(get_game_resource(name));
+}
+} // namespace
+
+TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
+{
+  GrpWriter w;
+  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({4}) + blob(3)));
+  w.addData(TEXTURE_GAMERES_CLASS, "texdata", {});
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "treedata", node_tree_bytes({{"root", -1}}));
+  w.addResource("dm_tex", TEXTURE_GAMERES_CLASS, "texdata");
+  w.addResource("dm_tree", GEOM_NODE_TREE_GAMERES_CLASS, "treedata");
+  w.addResource("dm_car", DYNMODEL_GAMERES_CLASS, "mesh", {"dm_tex", "", "dm_tree"});
+  pack(w, "dynmodel");
+
+  auto *model = get<DynamicRenderableSceneLodsResource>("dm_car");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->size(), 3);
+  EXPECT_EQ(model->getRefCount(), 3); // data record, game-resource record, this request
+  ASSERT_EQ(model->textureCount(), 4);
+  EXPECT_EQ(model->texture(0), 1000 + get_game_resource_id("dm_tex"));
+  EXPECT_EQ(model->texture(1), BAD_TEXTUREID); // empty reference
+  EXPECT_EQ(model->texture(2), BAD_TEXTUREID); // not a texture
+  EXPECT_EQ(model->texture(3), texmgr_find("#3")); // no reference: the slot keeps its placeholder
+  EXPECT_STREQ(texmgr_get_name(model->texture(3)), "#3");
+
+  // One more holder keeps it; with only the factory's two it goes.
+  free_unused_game_resources();
+  EXPECT_EQ(model->getRefCount(), 3);
+  release_game_resource(reinterpret_cast<GameResource *>(model));
+  EXPECT_EQ(model->getRefCount(), 2);
+  free_unused_game_resources();
+  auto *again = get<DynamicRenderableSceneLodsResource>("dm_car");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getRefCount(), 3); // made anew from the pack
+  release_game_resource_by_name("dm_car");
+}
+
+TEST_F(Factories, PhysSysWithOnlyTheRecordsReferenceIsFreed)
+{
+  GrpWriter w;
+  w.addData(PHYS_SYS_GAMERES_CLASS, "phys", resource_file_bytes(PhysicsResource::classId, blob(5)));
+  w.addData(RAGDOLL_GAMERES_CLASS, "rag", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addResource("ps_a", PHYS_SYS_GAMERES_CLASS, "phys");
+  w.addResource("ps_b", PHYS_SYS_GAMERES_CLASS, "phys");
+  w.addResource("ps_rag", RAGDOLL_GAMERES_CLASS, "rag");
+  pack(w, "physsys");
+
+  auto *a = get<PhysicsResource>("ps_a");
+  auto *b = get<PhysicsResource>("ps_b");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b); // one data, one object
+  EXPECT_EQ(a->getRefCount(), 3);
+  EXPECT_EQ(a->size(), 5);
+  release_game_resource_by_id(get_game_resource_id("ps_b"));
+  EXPECT_EQ(a->getRefCount(), 2);
+  free_unused_game_resources();
+  EXPECT_EQ(a->getRefCount(), 2); // count 2 stays
+  auto *rag = get<PhysicsResource>("ps_rag");
+  ASSERT_NE(rag, nullptr);
+  EXPECT_NE(rag, a);
+  release_game_resource(reinterpret_cast<GameResource *>(a));
+  free_unused_game_resources(); // count 1: freed
+  auto *fresh = get<PhysicsResource>("ps_a");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->getRefCount(), 2);
+}
+
+TEST_F(Factories, GeomNodeTreesAreSharedAndCountedByTheRecord)
+{
+  GrpWriter w;
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "skel", node_tree_bytes({{"Pelvis", -1}, {"Spine", 0}}));
+  w.addResource("gt_a", GEOM_NODE_TREE_GAMERES_CLASS, "skel");
+  w.addResource("gt_b", GEOM_NODE_TREE_GAMERES_CLASS, "skel");
+  pack(w, "geomtree");
+  auto *a = get<GeomNodeTree>("gt_a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(get<GeomNodeTree>("gt_b"), a);
+  EXPECT_EQ(a->findNodeIndex("Spine"), 1);
+  release_game_resource(reinterpret_cast<GameResource *>(a));
+  free_unused_game_resources();
+  EXPECT_EQ(a->findNodeIndex("Spine"), 1); // one holder left
+  release_game_resource_by_name("gt_b");
+  release_game_resource_by_name("gt_b"); // never below 0
+  free_unused_game_resources();
+  auto *b = get<GeomNodeTree>("gt_b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->nodesCount(), 2);
+}
+
+TEST_F(Factories, FastPhysAndAnim2Data)
+{
+  GrpWriter w;
+  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", ints({0x30687066}) + blob(2));
+  w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0, 0x4D494E41}) + blob(4));
+  w.addData(ANIM2DATA_GAMERES_CLASS, "badclip", ints({0, 0x12345678}));
+  w.addResource("fa_phys", FAST_PHYS_GAMERES_CLASS, "fp");
+  w.addResource("fa_clip", ANIM2DATA_GAMERES_CLASS, "clip");
+  w.addResource("fa_bad", ANIM2DATA_GAMERES_CLASS, "badclip");
+  pack(w, "fastanim");
+  auto *fp = get<FastPhysSystem>("fa_phys");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp->size(), 2);
+  auto *clip = get<AnimData>("fa_clip");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(get<AnimData>("fa_clip"), clip);
+  EXPECT_EQ(clip->getRefCount(), 1); // the record's only: requests are not counted
+  EXPECT_EQ(clip->size(), 4);
+  EXPECT_EQ(get<AnimData>("fa_bad"), nullptr);
+  free_unused_game_resources();
+  EXPECT_EQ(get<AnimData>("fa_clip"), clip);
+}
+
+TEST_F(Factories, PaintableTexturesShareTheDataObjectAndResetReloads)
+{
+  GrpWriter w;
+  w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "paint", blob(6) + ints({int32_t(PAINTABLE_TEXTURE_GAMERES_CLASS)}));
+  w.addResource("pt_a", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
+  w.addResource("pt_b", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
+  pack(w, "paint");
+  auto *a = get<DynPaintResource>("pt_a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+  EXPECT_EQ(a->getRefCount(), 1);
+  EXPECT_EQ(a->size(), 6);
+  release_game_resource_by_name("pt_a");
+  free_unused_game_resources(); // pt_b still holds the data
+  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+}
+
+TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
+{
+  struct Case
+  {
+    Bytes data;
+    const char *text;
+  } cases[] = {
+    {blob(2) + ints({0x1234}), "invalid resource PaintableTexture "},
+    {ints({-5}), "error while reading resource PaintableTexture in stream"},
+  };
+  int n = 0;
+  for (const Case &c : cases)
+  {
+    std::string tag = "ptbad" + std::to_string(n++);
+    GrpWriter w;
+    w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, tag, c.data);
+    w.addResource(tag, PAINTABLE_TEXTURE_GAMERES_CLASS, tag);
+    pack(w, tag);
+    std::string text = mvu::fatal_text_of([&] { get_game_resource(tag.c_str()); });
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
+}
