@@ -66,6 +66,8 @@ struct Factories : ::testing::Test
     register_ragdoll_gameres_factory();
     register_fast_phys_gameres_factory();
     register_phys_sys_gameres_factory();
+    register_isl_light_gameres_factory();
+    register_phys_obj_gameres_factory();
   }
   static void pack(const GrpWriter &w, const std::string &name)
   {
@@ -229,4 +231,61 @@ TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
     std::string text = mvu::fatal_text_of([&] { get_game_resource(tag.c_str()); });
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
   }
+}
+
+TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
+{
+  GrpWriter w;
+  Bytes light = ints({0x324C5349}) + ints({0x40000000}) + ints({1}) + Bytes(12, 7) + ints({2}) + Bytes(4, 9);
+  w.addData(ISL_LIGHT_GAMERES_CLASS, "lamp", light);
+  w.addData(TEXTURE_GAMERES_CLASS, "ltex", {});
+  w.addResource("il_tex", TEXTURE_GAMERES_CLASS, "ltex");
+  w.addResource("il_a", ISL_LIGHT_GAMERES_CLASS, "lamp", {"il_tex"});
+  w.addResource("il_b", ISL_LIGHT_GAMERES_CLASS, "lamp");
+  pack(w, "isl");
+  auto *a = get<IslLight>("il_a");
+  auto *b = get<IslLight>("il_b");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->texture, 1000 + get_game_resource_id("il_tex"));
+  EXPECT_EQ(b->texture, BAD_TEXTUREID);
+  EXPECT_FLOAT_EQ(a->intensity, 2.0f);
+  EXPECT_EQ(a->points.size(), 12);
+  EXPECT_EQ(a->indices.size(), 4);
+  EXPECT_NE(a->points.begin(), b->points.begin()); // arrays duplicated
+  release_game_resource(reinterpret_cast<GameResource *>(b));
+  free_unused_game_resources();
+  EXPECT_EQ(a->points.size(), 12);
+}
+
+TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
+{
+  GrpWriter w;
+  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({0}) + blob(1)));
+  w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addData(PHYS_OBJ_GAMERES_CLASS, "po1", ints({0x306F6870, 1, 1}));
+  w.addData(PHYS_OBJ_GAMERES_CLASS, "po2", ints({0x306F6870, 2, 1}));
+  w.addResource("po_model", DYNMODEL_GAMERES_CLASS, "pomesh");
+  w.addResource("po_phys", PHYS_SYS_GAMERES_CLASS, "pophys");
+  w.addResource("po_obj", PHYS_OBJ_GAMERES_CLASS, "po1", {"po_model", "po_phys", "po_phys"});
+  w.addResource("po_v2", PHYS_OBJ_GAMERES_CLASS, "po2", {"po_phys", "po_model"});
+  w.addResource("po_short", PHYS_OBJ_GAMERES_CLASS, "po1", {"po_model"});
+  pack(w, "physobj");
+  auto *model = get<DynamicRenderableSceneLodsResource>("po_model");
+  auto *phys = get<PhysicsResource>("po_phys");
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(phys, nullptr);
+  // Factory's two + this get + the description's one.
+  EXPECT_EQ(model->getRefCount(), 4);
+  // Record, this get, po_obj's and po_v2's descriptions.
+  EXPECT_EQ(phys->getRefCount(), 4);
+  EXPECT_NE(get_game_resource("po_obj"), nullptr);
+  EXPECT_NE(get_game_resource("po_v2"), nullptr);
+  EXPECT_EQ(get_game_resource("po_short"), nullptr);
+  release_game_resource_by_name("po_obj");
+  release_game_resource_by_name("po_v2");
+  free_unused_game_resources();
+  EXPECT_EQ(model->getRefCount(), 3);
+  EXPECT_EQ(phys->getRefCount(), 2);
 }
