@@ -1,5 +1,8 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
+#include <gameRes/mvu_animEffectGameRes.h>
+#include <fx/mvu_baseEffectObject.h>
+#include <fx/mvu_effectFactory.h>
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <grpWriter.h>
@@ -50,6 +53,42 @@ public:
   void reset() override {}
 } fake_textures;
 
+int live_effects = 0;
+
+// Keeps its parameter bytes and the resource its first parameter byte names.
+class TestEffect final : public BaseEffectObject
+{
+public:
+  TestEffect() { live_effects++; }
+  ~TestEffect() override { live_effects--; }
+  void loadParamsData(const void *params, int size, GameResRefResolver *resolver) override
+  {
+    bytes.assign(static_cast<const uint8_t *>(params), static_cast<const uint8_t *>(params) + size);
+    ref = size ? resolver->getReference(bytes[0]) : nullptr;
+    outside = resolver->getReference(99);
+  }
+  Bytes bytes;
+  GameResource *ref = nullptr, *outside = nullptr;
+};
+
+class TestEffectClass final : public EffectFactory
+{
+public:
+  TestEffectClass(const char *name, bool isEffect) : name(name), isEffect(isEffect) {}
+  BaseEffectObject *create() override { return new TestEffect; }
+  const char *getClassName() override { return name; }
+  bool isSubOf(unsigned id) override { return isEffect && id == BaseEffectObject::classId; }
+  const char *name;
+  bool isEffect;
+} test_fx("TestFx", true), not_fx("NotFx", false);
+
+Bytes effect_data(const std::string &cls, const Bytes &params)
+{
+  Bytes out = {uint8_t(cls.size()), uint8_t(cls.size() >> 8)};
+  out.insert(out.end(), cls.begin(), cls.end());
+  return out + ints({int32_t(params.size())}) + params;
+}
+
 struct Factories : ::testing::Test
 {
   static void SetUpTestSuite()
@@ -68,6 +107,10 @@ struct Factories : ::testing::Test
     register_phys_sys_gameres_factory();
     register_isl_light_gameres_factory();
     register_phys_obj_gameres_factory();
+    register_anim_gameres_factories();
+    register_effect_gameres_factory();
+    register_effect_factory(&test_fx);
+    register_effect_factory(&not_fx);
   }
   static void pack(const GrpWriter &w, const std::string &name)
   {
@@ -210,29 +253,6 @@ TEST_F(Factories, PaintableTexturesShareTheDataObjectAndResetReloads)
   EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
 }
 
-TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
-{
-  struct Case
-  {
-    Bytes data;
-    const char *text;
-  } cases[] = {
-    {blob(2) + ints({0x1234}), "invalid resource PaintableTexture "},
-    {ints({-5}), "error while reading resource PaintableTexture in stream"},
-  };
-  int n = 0;
-  for (const Case &c : cases)
-  {
-    std::string tag = "ptbad" + std::to_string(n++);
-    GrpWriter w;
-    w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, tag, c.data);
-    w.addResource(tag, PAINTABLE_TEXTURE_GAMERES_CLASS, tag);
-    pack(w, tag);
-    std::string text = mvu::fatal_text_of([&] { get_game_resource(tag.c_str()); });
-    EXPECT_NE(text.find(c.text), std::string::npos) << text;
-  }
-}
-
 TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
 {
   GrpWriter w;
@@ -288,4 +308,86 @@ TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
   free_unused_game_resources();
   EXPECT_EQ(model->getRefCount(), 3);
   EXPECT_EQ(phys->getRefCount(), 2);
+}
+
+TEST_F(Factories, AnimBundlesListTheirReferencesAndGraphsAreNumbered)
+{
+  GrpWriter w;
+  w.addData(ANIM_BNL_GAMERES_CLASS, "bnl", {0}); // nothing is read, but data needs an offset
+  w.addData(ANIM_GRAPH_GAMERES_CLASS, "graph", {0});
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "abtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ab_tree", GEOM_NODE_TREE_GAMERES_CLASS, "abtree");
+  w.addResource("ab_graph0", ANIM_GRAPH_GAMERES_CLASS, "graph");
+  w.addResource("ab_graph1", ANIM_GRAPH_GAMERES_CLASS, "graph");
+  w.addResource("ab_bundle", ANIM_BNL_GAMERES_CLASS, "bnl", {"ab_tree", "", "ab_graph1"});
+  pack(w, "anim");
+  auto *list = get<DynArray>("ab_bundle");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 3);
+  GameResource **items = static_cast<GameResource **>(list->data);
+  EXPECT_EQ(reinterpret_cast<GeomNodeTree *>(items[0])->findNodeIndex("root"), 0);
+  EXPECT_EQ(items[1], nullptr);
+  const GameResource *graph1 = items[2];
+  EXPECT_EQ(get_game_resource("ab_graph1"), graph1);
+  EXPECT_EQ(get_game_resource("ab_graph0"), nullptr); // position 0: indistinguishable from missing
+  EXPECT_EQ(intptr_t(graph1), 1);
+  // Graphs nobody counts go; later records move down.
+  release_game_resource_by_name("ab_graph0");
+  release_game_resource_by_name("ab_graph1");
+  free_unused_game_resources();
+  EXPECT_EQ(get_game_resource("ab_graph1"), nullptr); // graph 1 kept its count and moved down to position 0
+  EXPECT_EQ(get_game_resource("ab_bundle"), reinterpret_cast<GameResource *>(list)); // bundles stay
+}
+
+TEST_F(Factories, EffectsAreMadeFromKnownEffectClassesWithTheirParameters)
+{
+  GrpWriter w;
+  w.addData(EFFECT_GAMERES_CLASS, "fx", effect_data("testfx", {0, 5, 6}));
+  w.addData(EFFECT_GAMERES_CLASS, "notfx", effect_data("NotFx", {1}));
+  w.addData(EFFECT_GAMERES_CLASS, "unknown", effect_data("Nothing", {1}));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "fxtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("fx_tree", GEOM_NODE_TREE_GAMERES_CLASS, "fxtree");
+  w.addResource("fx_a", EFFECT_GAMERES_CLASS, "fx", {"fx_tree"});
+  w.addResource("fx_not", EFFECT_GAMERES_CLASS, "notfx");
+  w.addResource("fx_unknown", EFFECT_GAMERES_CLASS, "unknown");
+  pack(w, "effects");
+  auto *fx = get<TestEffect>("fx_a");
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->bytes, (Bytes{0, 5, 6}));
+  EXPECT_EQ(fx->ref, get_game_resource("fx_tree"));
+  EXPECT_EQ(fx->outside, nullptr);
+  EXPECT_EQ(get_game_resource("fx_not"), nullptr);
+  EXPECT_EQ(get_game_resource("fx_unknown"), nullptr);
+  EXPECT_EQ(live_effects, 1);
+  release_game_resource(reinterpret_cast<GameResource *>(fx));
+  free_unused_game_resources();
+  EXPECT_EQ(live_effects, 0);
+  // The data went too: the pack is read again.
+  auto *again = get<TestEffect>("fx_a");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->bytes, (Bytes{0, 5, 6}));
+}
+
+// Last: a fatal error leaves the pack loader inside its request.
+TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
+{
+  struct Case
+  {
+    Bytes data;
+    const char *text;
+  } cases[] = {
+    {blob(2) + ints({0x1234}), "invalid resource PaintableTexture "},
+    {ints({-5}), "error while reading resource PaintableTexture in stream"},
+  };
+  int n = 0;
+  for (const Case &c : cases)
+  {
+    std::string tag = "ptbad" + std::to_string(n++);
+    GrpWriter w;
+    w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, tag, c.data);
+    w.addResource(tag, PAINTABLE_TEXTURE_GAMERES_CLASS, tag);
+    pack(w, tag);
+    std::string text = mvu::fatal_text_of([&] { get_game_resource(tag.c_str()); });
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
 }
