@@ -196,4 +196,5 @@ void register_anim_gameres_factories()
 {
   register_game_resource_factory(gameres_singleton<AnimBnlFactory>());
   register_game_resource_factory(gameres_singleton<AnimGraphFactory>());
+  register_anim_char_gameres_factory();
 }

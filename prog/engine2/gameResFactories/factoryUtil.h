@@ -16,3 +16,6 @@ GameResource *as_handle(T *object)
 {
   return reinterpret_cast<GameResource *>(object);
 }
+
+// AnimChar joins register_anim_gameres_factories after AnimBnl and AnimGraph.
+void register_anim_char_gameres_factory();

@@ -2,6 +2,10 @@
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <fx/mvu_baseEffectObject.h>
+#include <gameRes/mvu_standInAnim.h>
+#include <pdl/mvu_pdl.h>
+#include <peWriter.h>
+#include <blkWriter.h>
 #include <fx/mvu_effectFactory.h>
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
@@ -13,6 +17,7 @@
 #include <testing/mvu_testing.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -89,6 +94,43 @@ Bytes effect_data(const std::string &cls, const Bytes &params)
   return out + ints({int32_t(params.size())}) + params;
 }
 
+AnimGraphPlugins::Translator *given_translator = nullptr;
+bool plugin_entry() { return true; }
+void plugin_make_graph() {}
+void plugin_set_translator(AnimGraphPlugins::Translator *t) { given_translator = t; }
+const PdlBuiltinExport graph_plugin_exports[] = {{"entry", reinterpret_cast<void *>(&plugin_entry)},
+  {"make_graph", reinterpret_cast<void *>(&plugin_make_graph)},
+  {"set_translator", reinterpret_cast<void *>(&plugin_set_translator)}};
+const PdlBuiltinModule graph_plugin = {"graphplug.pdl", graph_plugin_exports, 3, nullptr};
+
+Bytes text_field(const std::string &text)
+{
+  Bytes out = ints({int32_t(text.size())});
+  out.insert(out.end(), text.begin(), text.end());
+  out.resize(out.size() + (4 - text.size() % 4) % 4, 0xEE);
+  return out;
+}
+
+Bytes anim_char_data(const std::string &plugin)
+{
+  DataBlock blk;
+  blk.addStr("root", "Pelvis");
+  Bytes image = sample_plugin_image();
+  return blk_bytes(blk, BlkForm::Binary) + text_field(plugin) + ints({int32_t(image.size())}) + image;
+}
+
+Bytes floats(float a, float b, float c)
+{
+  Bytes out;
+  for (float f : {a, b, c})
+  {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    out = out + ints({int32_t(bits)});
+  }
+  return out;
+}
+
 struct Factories : ::testing::Test
 {
   static void SetUpTestSuite()
@@ -107,7 +149,9 @@ struct Factories : ::testing::Test
     register_phys_sys_gameres_factory();
     register_isl_light_gameres_factory();
     register_phys_obj_gameres_factory();
+    register_character_gameres_factory();
     register_anim_gameres_factories();
+    register_pdl_builtin_module(&graph_plugin);
     register_effect_gameres_factory();
     register_effect_factory(&test_fx);
     register_effect_factory(&not_fx);
@@ -366,6 +410,73 @@ TEST_F(Factories, EffectsAreMadeFromKnownEffectClassesWithTheirParameters)
   auto *again = get<TestEffect>("fx_a");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->bytes, (Bytes{0, 5, 6}));
+}
+
+TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)
+{
+  GrpWriter w;
+  w.addData(CHARACTER_GAMERES_CLASS, "chr6", ints({0x31726863}) + text_field("Hips01") + floats(1, 2, 3));
+  w.addData(CHARACTER_GAMERES_CLASS, "chr4", ints({0x31726863}) + text_field("Root") + floats(4, 5, 6));
+  w.addData(CHARACTER_GAMERES_CLASS, "chrx", ints({0x12345678}));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "chtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ch_tree", GEOM_NODE_TREE_GAMERES_CLASS, "chtree");
+  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_tree", "ch_tree"});
+  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
+  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_tree", "ch_tree", "", ""});
+  w.addResource("ch_one", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree"});
+  pack(w, "characters");
+  auto *six = get<AnimCharacter2>("ch_six");
+  ASSERT_NE(six, nullptr);
+  EXPECT_STREQ(six->rootNode.str(), "Hips01");
+  EXPECT_EQ(six->params[2], 3.0f); // two bytes of padding skipped
+  EXPECT_STREQ(six->name.str(), "ch_six");
+  EXPECT_EQ(six->first, get_game_resource("ch_tree"));
+  auto *four = get<AnimCharacter2>("ch_four");
+  ASSERT_NE(four, nullptr);
+  EXPECT_STREQ(four->rootNode.str(), "Root");
+  EXPECT_EQ(four->params[0], 4.0f);
+  auto *def = get<AnimCharacter2>("ch_default");
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->rootNode.str(), "Pelvis");
+  EXPECT_EQ(def->params[0], 150.0f);
+  EXPECT_EQ(def->params[1], 300.0f);
+  EXPECT_EQ(def->params[2], 10.0f);
+  EXPECT_EQ(get_game_resource("ch_one"), nullptr);
+}
+
+TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
+{
+  GrpWriter w;
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "ac1", anim_char_data("graphplug"));
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "ac2", anim_char_data("GRAPHPLUG"));
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "acbad", anim_char_data("nosuchplugin"));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "actree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ac_tree", GEOM_NODE_TREE_GAMERES_CLASS, "actree");
+  w.addResource("ac_a", ANIM_CHAR_GAMERES_CLASS, "ac1", {"ac_tree"});
+  w.addResource("ac_b", ANIM_CHAR_GAMERES_CLASS, "ac2", {"ac_tree"});
+  w.addResource("ac_bad", ANIM_CHAR_GAMERES_CLASS, "acbad", {"ac_tree"});
+  w.addResource("ac_none", ANIM_CHAR_GAMERES_CLASS, "ac1");
+  pack(w, "animchar");
+  struct Payload
+  {
+    AnimationGraph *graph;
+    int pluginSlot;
+  };
+  auto *a = get<Payload>("ac_a");
+  auto *b = get<Payload>("ac_b");
+  auto *bad = get<Payload>("ac_bad");
+  auto *none = get<Payload>("ac_none");
+  ASSERT_TRUE(a && b && bad && none);
+  ASSERT_GT(a->pluginSlot, 0);
+  EXPECT_EQ(a->pluginSlot, b->pluginSlot);
+  EXPECT_EQ(AnimGraphPlugins::refCount(a->pluginSlot - 1), 2);
+  EXPECT_NE(given_translator, nullptr);
+  EXPECT_EQ(bad->pluginSlot, 0);
+  EXPECT_STREQ(a->graph->description.getStr("root", ""), "Pelvis");
+  EXPECT_EQ(a->graph->resource, get_game_resource("ac_tree"));
+  EXPECT_EQ(none->graph->resource, nullptr);
+  free_unused_game_resources(); // counts of 1 go
+  EXPECT_EQ(AnimGraphPlugins::refCount(a->pluginSlot - 1), 0);
 }
 
 // Last: a fatal error leaves the pack loader inside its request.
