@@ -475,8 +475,9 @@ TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
   EXPECT_STREQ(a->graph->description.getStr("root", ""), "Pelvis");
   EXPECT_EQ(a->graph->resource, get_game_resource("ac_tree"));
   EXPECT_EQ(none->graph->resource, nullptr);
-  free_unused_game_resources(); // counts of 1 go
-  EXPECT_EQ(AnimGraphPlugins::refCount(a->pluginSlot - 1), 0);
+  const int plugin = a->pluginSlot - 1;
+  free_unused_game_resources(); // counts of 1 go, and with them the records
+  EXPECT_EQ(AnimGraphPlugins::refCount(plugin), 0);
 }
 
 // Last: a fatal error leaves the pack loader inside its request.
