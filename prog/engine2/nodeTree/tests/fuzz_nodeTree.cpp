@@ -2,30 +2,19 @@
 // searched and updated with and without scales. Fatal errors are the expected end of a bad input.
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <ioSys/mvu_memIo.h>
-#include <debug/mvu_fatal.h>
-#include <stdexcept>
+#include <testing/mvu_testing.h>
 #include <vector>
-
-namespace
-{
-struct FatalThrown : std::runtime_error
-{
-  using std::runtime_error::runtime_error;
-};
-void throw_fatal(const char *message, int) { throw FatalThrown(message); }
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool init = (set_fatal_handler(throw_fatal), true);
-  (void)init;
+  mvu::FatalThrowScope fatalThrows;
   MemoryLoadStream stream(data, int(size));
   GeomNodeTreeScaled tree;
   try
   {
     tree.load(stream);
   }
-  catch (const FatalThrown &)
+  catch (const mvu::FatalError &)
   {
     return 0;
   }

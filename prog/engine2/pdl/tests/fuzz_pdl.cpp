@@ -2,16 +2,10 @@
 // looked up and the module released. Stream fatal errors are the expected end of a short input.
 #include <pdl/mvu_pdl.h>
 #include <ioSys/mvu_memIo.h>
-#include <debug/mvu_fatal.h>
-#include <stdexcept>
+#include <testing/mvu_testing.h>
 
 namespace
 {
-struct FatalThrown : std::runtime_error
-{
-  using std::runtime_error::runtime_error;
-};
-void throw_fatal(const char *message, int) { throw FatalThrown(message); }
 
 bool entry() { return true; }
 const PdlBuiltinExport exports[] = {{"entry", reinterpret_cast<void *>(&entry)}};
@@ -20,8 +14,9 @@ const PdlBuiltinModule fuzzed = {"fuzzed.pdl", exports, 1, nullptr};
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool init = (set_fatal_handler(throw_fatal), register_pdl_builtin_module(&fuzzed), true);
+  static bool init = (register_pdl_builtin_module(&fuzzed), true);
   (void)init;
+  mvu::FatalThrowScope fatalThrows;
   MemoryLoadStream stream(data, int(size));
   try
   {
@@ -30,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     pdl_find_image_export(m, "set_translator");
     pdl_unload(m);
   }
-  catch (const FatalThrown &)
+  catch (const mvu::FatalError &)
   {
   }
   return 0;

@@ -2,17 +2,11 @@
 // flag, through a test class "blob". Fatal errors are the expected end of a bad input.
 #include <resFile/mvu_resFile.h>
 #include <ioSys/mvu_memIo.h>
-#include <debug/mvu_fatal.h>
-#include <stdexcept>
+#include <testing/mvu_testing.h>
 #include <vector>
 
 namespace
 {
-struct FatalThrown : std::runtime_error
-{
-  using std::runtime_error::runtime_error;
-};
-void throw_fatal(const char *message, int) { throw FatalThrown(message); }
 
 class Blob : public DObject
 {
@@ -59,7 +53,7 @@ void load_quietly(const uint8_t *data, size_t size, unsigned required, bool fata
       object->delRef();
     }
   }
-  catch (const FatalThrown &)
+  catch (const mvu::FatalError &)
   {
   }
 }
@@ -67,8 +61,9 @@ void load_quietly(const uint8_t *data, size_t size, unsigned required, bool fata
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool init = (set_fatal_handler(throw_fatal), register_resource_file_factory(&blob_factory), true);
+  static bool init = (register_resource_file_factory(&blob_factory), true);
   (void)init;
+  mvu::FatalThrowScope fatalThrows;
   load_quietly(data, size, Blob::classId, false);
   load_quietly(data, size, Blob::classId, true);
   load_quietly(data, size, 0x12345678, false);
