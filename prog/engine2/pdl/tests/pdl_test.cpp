@@ -344,6 +344,9 @@ TEST_F(Pdl, MalformedImagesAreRefused)
     {"import directory outside", PE_IMPORT_DIR, 0x900000, 4},
     {"relocation directory outside", PE_RELOC_DIR, 0x900000, 4},
     {"relocation size beyond its blocks", PE_RELOC_SIZE, 0x100, 4},
+    {"import descriptors over code: names outside the image", PE_IMPORT_DIR, 0x1000, 4},
+    {"import descriptor at the image's last bytes", PE_IMPORT_DIR, 0x5000 + 8, 4},
+    {"export directory over code: tables outside, no \"entry\"", PE_EXPORT_DIR, 0x1000, 4},
   };
   for (const Patch &patch : patches)
   {
