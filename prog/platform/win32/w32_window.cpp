@@ -202,7 +202,10 @@ HWND CreateWindowExA(DWORD, const char *class_name, const char *title, DWORD sty
     x = y = SDL_WINDOWPOS_CENTERED;
   if (width == CW_USEDEFAULT || width <= 0 || height <= 0)
     width = 800, height = 600;
-  SDL_Window *sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
+  // OpenGL-capable, so the 3-D device can draw into the window; without OpenGL a plain one.
+  SDL_Window *sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (!sdl)
+    sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
   if (!sdl)
     return nullptr;
   HWND window = new HWND__{sdl, cls->second};

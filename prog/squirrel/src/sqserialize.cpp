@@ -204,11 +204,12 @@ class Reader {
     };
     for (SQInteger pc = 0; pc < ncode; pc++) {
       const SQInstruction& i = p->_code[size_t(pc)];
-      check(i.op <= OP_INCJ);
+      check(i.op <= OP_PREPCALLENV);
       switch (i.op) {
         case OP_LOADK: case OP_GETK: case OP_GETENV: case OP_SETK: case OP_SETENV: case OP_PREPCALLK:
+        case OP_PREPCALLENV:
           check(i.d >= 0 && i.d < nlit);
-          if (i.op == OP_PREPCALLK) check(i.a + 1 < kLoadedStack);
+          if (i.op == OP_PREPCALLK || i.op == OP_PREPCALLENV) check(i.a + 1 < kLoadedStack);
           break;
         case OP_PREPCALL: check(i.a + 1 < kLoadedStack); break;
         case OP_LOADNULLS: check(i.d >= 0 && i.d <= kLoadedStack && i.a + i.d <= kLoadedStack); break;

@@ -235,10 +235,11 @@ void SQVM::run(SQInteger entry, SqVal& result) {
       &&L_OP_JNLEK,
       &&L_OP_JNGTK,
       &&L_OP_JNGEK,
-      &&L_OP_INCJ};
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_INCJ) + 1, "one label per opcode");
+      &&L_OP_INCJ,
+      &&L_OP_PREPCALLENV};
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_PREPCALLENV) + 1, "one label per opcode");
   // with a debug hook every instruction passes the line check first
-  static const void* kHooked[size_t(OP_INCJ) + 1];
+  static const void* kHooked[size_t(OP_PREPCALLENV) + 1];
   if (!kHooked[0])
     for (auto& l : kHooked) l = &&L_HOOK;
   const void* const* labels = kLabels;
@@ -322,6 +323,21 @@ dispatch:
         SqVal tmp;
         if (!get(o, K[i.d], tmp, false, false)) raiseIdx(K[i.d]);
         R[i.a] = static_cast<SqVal&&>(tmp);
+        NEXT();
+      }
+      L_OP_PREPCALLENV: {
+        if (sq_type(R[0]) == OT_TABLE) {
+          SQObject fn;
+          if (_table(R[0])->get(K[i.d], fn)) {
+            R[i.a] = fn;
+            R[i.a + 1] = R[0];
+            DISPATCH();
+          }
+        }
+        SqVal fn;
+        if (!get(R[0], K[i.d], fn, false, true)) raiseIdx(K[i.d]);
+        R[i.a] = static_cast<SqVal&&>(fn);
+        R[i.a + 1] = R[0];
         NEXT();
       }
       L_OP_GETENV: {
@@ -661,10 +677,15 @@ dispatch:
         SQInteger target = ci->target;
         if (!root && !ci->generator && ci->nvargs == 0 &&
             (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)) {
-          for (SQInteger k = 0, n = fp->_stacksize; k < n; k++) {
-            SqVal& r = R[k];
-            if (ISREFCOUNTED(sq_type(r))) r.null();
-            else r._type = OT_NULL;
+          // dead registers must not keep objects alive (release hooks run on time)
+          for (SqVal *r = R, *end = R + fp->_stacksize; r < end; ++r) {
+            if (ISREFCOUNTED(r->_type)) {
+              SQRefCounted* obj = r->_unVal.pRefCounted;
+              r->_type = OT_NULL;
+              if (--obj->_uiRef == 0) obj->release();
+            } else {
+              r->_type = OT_NULL;
+            }
           }
           _top = ci->callerTop;
           _frames.pop_back();

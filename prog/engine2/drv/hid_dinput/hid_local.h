@@ -21,11 +21,16 @@ void set_key(int code, bool down);
 // again. n is in (room) and out (records read); false when nothing could be read.
 bool read_buffered(IDirectInputDevice8A *device, DIDEVICEOBJECTDATA *records, DWORD room, DWORD &n);
 
-// The engine's objects of this module live on global_allocator.
+// Drivers, devices and modules live on global_allocator, force-feedback effects on data_allocator.
 struct GlobalHeap
 {
   static void *operator new(size_t size) { return global_allocator->alloc(size); }
   static void operator delete(void *p) { global_allocator->free(p); }
+};
+struct DataHeap
+{
+  static void *operator new(size_t size) { return data_allocator->alloc(size); }
+  static void operator delete(void *p) { data_allocator->free(p); }
 };
 
 enum Command

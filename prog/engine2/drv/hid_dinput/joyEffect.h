@@ -23,7 +23,7 @@ struct EffectParams
 void fill_effect_params(EffectParams &p, const JoystickDevice &device, const JoyFfDescription &desc);
 
 template <class Iface, class Specific>
-class FfEffect : public Iface, public JoyEffect, public GlobalHeap
+class FfEffect : public Iface, public JoyEffect, public DataHeap
 {
 public:
   FfEffect(JoystickDevice &d, const Specific &s) : device(d), specific(s) {}

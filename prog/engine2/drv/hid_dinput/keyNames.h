@@ -1,3 +1,4 @@
+// Scan-code names and characters of the keyboard device.
 #pragma once
 
 namespace hid

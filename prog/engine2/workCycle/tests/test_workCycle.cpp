@@ -3,6 +3,7 @@
 #include "recordingScene.h"
 #include <workCycle/mvu_workCycle.h>
 #include <testing/mvu_testing.h>
+#include <win32/w32_window.h>
 #include <gtest/gtest.h>
 
 namespace
@@ -241,4 +242,14 @@ TEST_F(WorkCycle, ResetIfLostTellsTheCallbackAroundTheReset)
   driver.calls.clear();
   driver3d_reset_if_lost();
   EXPECT_EQ(driver.frameCalls(), std::vector<std::string>{"resetDevice"});
+}
+
+TEST_F(WorkCycle, QuitMessageEndsTheProcessWithItsCode)
+{
+  EXPECT_EXIT(
+    {
+      PostQuitMessage(3);
+      do_work_cycle();
+    },
+    ::testing::ExitedWithCode(3), "");
 }

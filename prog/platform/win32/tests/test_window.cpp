@@ -189,3 +189,52 @@ TEST(WindowClasses, UnknownClassMakesNoWindow)
   EXPECT_FALSE(IsWindow(nullptr));
   EXPECT_EQ(SendMessageA(nullptr, WM_CLOSE, 0, 0), 0);
 }
+
+TEST_F(WindowTest, SizeButtonsAndWheelBecomeTheirMessages)
+{
+  push_window_event(SDL_WINDOWEVENT_MINIMIZED);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+  e.window.windowID = SDL_GetWindowID(w32_sdl_window(window));
+  e.window.data1 = 640;
+  e.window.data2 = 400;
+  SDL_PushEvent(&e);
+  SDL_Event b{};
+  b.type = SDL_MOUSEBUTTONDOWN;
+  b.button.windowID = e.window.windowID;
+  b.button.button = SDL_BUTTON_RIGHT;
+  SDL_PushEvent(&b);
+  b.type = SDL_MOUSEBUTTONUP;
+  b.button.button = SDL_BUTTON_MIDDLE;
+  SDL_PushEvent(&b);
+  SDL_Event w{};
+  w.type = SDL_MOUSEWHEEL;
+  w.wheel.windowID = e.window.windowID;
+  w.wheel.y = -1;
+  SDL_PushEvent(&w);
+  MSG msg;
+  std::vector<MSG> got;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    got.push_back(msg);
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0].message, WM_SIZE);
+  EXPECT_EQ(got[0].wParam, WPARAM(SIZE_MINIMIZED));
+  EXPECT_EQ(got[1].message, WM_SIZE);
+  EXPECT_EQ(LOWORD(got[1].lParam), 640);
+  EXPECT_EQ(HIWORD(got[1].lParam), 400);
+  EXPECT_EQ(got[2].message, WM_RBUTTONDOWN);
+  EXPECT_EQ(got[3].message, WM_MBUTTONUP);
+  EXPECT_EQ(got[4].message, WM_MOUSEWHEEL);
+  EXPECT_EQ(int16_t(HIWORD(got[4].wParam)), -120);
+}
+
+TEST_F(WindowTest, AQuitRequestFromOutsideAsksTheWindowToClose)
+{
+  pass_to_default = false;
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  dispatch_all();
+  EXPECT_EQ(messages_only(), std::vector<UINT>{WM_CLOSE});
+}

@@ -1,5 +1,7 @@
 #include "hidFixture.h"
 #include <dinput8/mvu_dinput8_keys.h>
+#include <workCycle/mvu_settingsTree.h>
+#include <dataBlock/mvu_dataBlock.h>
 
 namespace
 {
@@ -100,4 +102,36 @@ TEST(InputModules, DirectInputStaysAheadOfEveryInputModule)
   EXPECT_EQ(global_mouse_driver, nullptr);
   EXPECT_EQ(get_dinput8(), nullptr);
   set_main_window(nullptr);
+}
+
+TEST(InputModules, FailedDirectInputLeavesTheInputModulesWithoutDrivers)
+{
+  dinput8_fake_create_result(E_FAIL);
+  register_keyboard_module();
+  register_mouse_module();
+  init_startup_modules(0x7FFFFFFF);
+  EXPECT_EQ(get_dinput8(), nullptr);
+  EXPECT_EQ(global_keyboard_driver, nullptr);
+  EXPECT_EQ(global_mouse_driver, nullptr);
+  acquire_input_devices(); // nothing to acquire: harmless
+  term_startup_modules(0x7FFFFFFF);
+  dinput8_fake_create_result(DI_OK);
+}
+
+TEST(InputModules, MouseModuleReadsItsSensitivities)
+{
+  static DataBlock settings;
+  settings.addBlock("mouse")->addReal("mouse_sens_xy", 2.5f);
+  settings.addBlock("mouse")->addReal("mouse_sens_z", 0.5f);
+  get_settings_tree = [] { return &settings; };
+  register_mouse_module();
+  set_main_window(reinterpret_cast<HWND>(&settings));
+  init_startup_modules(0x7FFFFFFF);
+  EXPECT_FLOAT_EQ(mouse_sens_x, 2.5f);
+  EXPECT_FLOAT_EQ(mouse_sens_y, 2.5f);
+  EXPECT_FLOAT_EQ(mouse_sens_z, 0.5f);
+  term_startup_modules(0x7FFFFFFF);
+  get_settings_tree = nullptr;
+  set_main_window(nullptr);
+  mouse_sens_x = mouse_sens_y = mouse_sens_z = 1.f;
 }
