@@ -301,11 +301,10 @@ void Driver3d::release_backbuf_surfaces()
   b.color = b.depth = b.depthMs = nullptr;
 }
 
-bool Driver3d::reset_textures_for_reset_release()
+void Driver3d::release_textures_for_reset()
 {
   if (texture_hooks.releaseForReset)
     texture_hooks.releaseForReset();
-  return true;
 }
 
 bool Driver3d::recreate_textures_after_reset()
