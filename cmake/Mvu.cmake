@@ -62,3 +62,14 @@ function(mvu_benchmark name)
 endfunction()
 
 include(GoogleTest)
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt, in name order.
+function(mvu_add_child_folders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

@@ -50,6 +50,7 @@ struct CommonUniforms {
   float texMatrix[8][16];
   float stageConst[8][4];
   float bumpMat[8][4];
+  float bumpLum[8][4]; // luminance scale and offset
   int vsInt[16][4];
   int vsBool[16][4];
 };
@@ -173,6 +174,8 @@ public:
   void restoreFramebuffer() { dirty_ |= DIRTY_TARGETS; }
   // Binds a texture on unit 0 for an upload; the next draw binds its own textures again.
   void bindScratchTexture(GLenum target, GLuint name);
+  // A deleted texture name may come back for a new texture: units holding it must bind again.
+  void forgetTextureName(GLuint name);
   // Applies every captured state of a block (StateBlock::Apply) and reads them back (Capture).
   void applyState(const DeviceState &from, const StateMask &mask);
   void captureState(DeviceState &into, const StateMask &mask);

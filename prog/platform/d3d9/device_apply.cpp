@@ -265,6 +265,8 @@ void Device::applyUniforms()
     color_to_floats(st.stageStates[i][D3DTSS_CONSTANT], u.stageConst[i]);
     for (int k = 0; k < 4; k++)
       u.bumpMat[i][k] = as_float(st.stageStates[i][D3DTSS_BUMPENVMAT00 + k]);
+    u.bumpLum[i][0] = as_float(st.stageStates[i][D3DTSS_BUMPENVLSCALE]);
+    u.bumpLum[i][1] = as_float(st.stageStates[i][D3DTSS_BUMPENVLOFFSET]);
   }
   std::memcpy(u.vsInt, st.vsIntConsts, sizeof(u.vsInt));
   for (UINT i = 0; i < kBoolConsts; i++)

@@ -2,7 +2,7 @@
 #include "device.h"
 
 #include "direct3d.h"
-#include "state_block.h"
+#include "query.h"
 
 namespace d3d9gl {
 
@@ -30,7 +30,8 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
     return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo *f = find_format(format);
-  if (!f || !(f->uses & USE_TEXTURE) || !width || !height || !valid_pool(pool))
+  if (!f || !(f->uses & USE_TEXTURE) || !width || !height || !valid_pool(pool) ||
+      (f->compressed && !d3d_->compressionAvailable()))
     return D3DERR_INVALIDCALL;
   if (width > caps_.MaxTextureWidth || height > caps_.MaxTextureHeight)
     return D3DERR_INVALIDCALL;
@@ -59,7 +60,8 @@ HRESULT Device::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT
     return D3DERR_INVALIDCALL;
   *out = nullptr;
   const FormatInfo *f = find_format(format);
-  if (!f || !(f->uses & USE_CUBE) || !edge || edge > caps_.MaxTextureWidth || !valid_pool(pool))
+  if (!f || !(f->uses & USE_CUBE) || !edge || edge > caps_.MaxTextureWidth || !valid_pool(pool) ||
+      (f->compressed && !d3d_->compressionAvailable()))
     return D3DERR_INVALIDCALL;
   if ((usage & D3DUSAGE_RENDERTARGET) && (pool != D3DPOOL_DEFAULT || !(f->uses & USE_RENDER_TARGET)))
     return D3DERR_INVALIDCALL;

@@ -12,6 +12,13 @@ void Device::bindScratchTexture(GLenum target, GLuint name)
   boundTextures_[0] = ~0u;
 }
 
+void Device::forgetTextureName(GLuint name)
+{
+  for (GLuint &bound : boundTextures_)
+    if (bound == name)
+      bound = ~0u;
+}
+
 void Device::bindReadSurface(Surface *surface)
 {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);

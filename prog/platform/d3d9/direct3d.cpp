@@ -4,6 +4,7 @@
 #include "formats.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <cstdio>
 #include <cstring>
@@ -86,7 +87,7 @@ HRESULT Direct3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT ad
   if (format == D3DFORMAT(d3d_fourcc('I', 'N', 'S', 'T')))
     return resourceType == D3DRTYPE_SURFACE && usage == 0 ? D3D_OK : D3DERR_NOTAVAILABLE;
   const FormatInfo *f = find_format(format);
-  if (!f)
+  if (!f || (f->compressed && !s3tc_))
     return D3DERR_NOTAVAILABLE;
   uint32_t need = 0;
   switch (resourceType) {
@@ -188,6 +189,7 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, D3D9WindowHandle 
   }
   SDL_GL_MakeCurrent(window, context);
   SDL_GL_SetSwapInterval(pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+  s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
   D3DCAPS9 caps;
   fill_caps(caps);
   Device *device = new Device(this, window, own, context, caps);
@@ -201,65 +203,6 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, D3D9WindowHandle 
   return D3D_OK;
 }
 
-void fill_caps(D3DCAPS9 &c)
-{
-  std::memset(&c, 0, sizeof(c));
-  c.DeviceType = D3DDEVTYPE_HAL;
-  c.AdapterOrdinal = 0;
-  c.Caps2 = D3DCAPS2_CANAUTOGENMIPMAP | D3DCAPS2_DYNAMICTEXTURES | D3DCAPS2_FULLSCREENGAMMA;
-  c.PresentationIntervals = D3DPRESENT_INTERVAL_ONE | D3DPRESENT_INTERVAL_IMMEDIATE;
-  c.DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-  c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
-                        D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
-                        D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_SEPARATEALPHABLEND;
-  // Table fog is computed from the eye distance (W), so W-fog is announced and Z-fog is not.
-  c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
-                 D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
-                 D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_SCISSORTEST | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS |
-                 D3DPRASTERCAPS_DEPTHBIAS;
-  c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;
-  c.SrcBlendCaps = c.DestBlendCaps = 0x3FFF;
-  c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB | D3DPSHADECAPS_ALPHAGOURAUDBLEND |
-                D3DPSHADECAPS_FOGGOURAUD;
-  c.TextureCaps = D3DPTEXTURECAPS_PERSPECTIVE | D3DPTEXTURECAPS_ALPHA | D3DPTEXTURECAPS_PROJECTED |
-                  D3DPTEXTURECAPS_CUBEMAP | D3DPTEXTURECAPS_MIPMAP | D3DPTEXTURECAPS_MIPCUBEMAP;
-  DWORD filters = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MINFANISOTROPIC |
-                  D3DPTFILTERCAPS_MIPFPOINT | D3DPTFILTERCAPS_MIPFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                  D3DPTFILTERCAPS_MAGFLINEAR | D3DPTFILTERCAPS_MAGFANISOTROPIC;
-  c.TextureFilterCaps = c.CubeTextureFilterCaps = filters;
-  c.TextureAddressCaps = D3DPTADDRESSCAPS_WRAP | D3DPTADDRESSCAPS_MIRROR | D3DPTADDRESSCAPS_CLAMP |
-                         D3DPTADDRESSCAPS_BORDER | D3DPTADDRESSCAPS_INDEPENDENTUV | D3DPTADDRESSCAPS_MIRRORONCE;
-  c.MaxTextureWidth = c.MaxTextureHeight = 4096;
-  c.MaxTextureRepeat = 8192;
-  c.MaxTextureAspectRatio = 4096;
-  c.MaxAnisotropy = 16;
-  c.MaxVertexW = 1e10f;
-  c.StencilCaps = D3DSTENCILCAPS_KEEP | D3DSTENCILCAPS_ZERO | D3DSTENCILCAPS_REPLACE | D3DSTENCILCAPS_INCRSAT |
-                  D3DSTENCILCAPS_DECRSAT | D3DSTENCILCAPS_INVERT | D3DSTENCILCAPS_INCR | D3DSTENCILCAPS_DECR |
-                  D3DSTENCILCAPS_TWOSIDED;
-  c.FVFCaps = 8;
-  c.TextureOpCaps = 0x03FFFFFF & ~((1u << (D3DTOP_PREMODULATE - 1)) | (1u << (D3DTOP_BUMPENVMAP - 1)) |
-                                   (1u << (D3DTOP_BUMPENVMAPLUMINANCE - 1)));
-  c.MaxTextureBlendStages = 8;
-  c.MaxSimultaneousTextures = 8;
-  c.VertexProcessingCaps = D3DVTXPCAPS_TEXGEN;
-  c.MaxActiveLights = 0;
-  c.MaxUserClipPlanes = 6;
-  c.MaxPointSize = 64.0f;
-  c.MaxPrimitiveCount = 0xFFFFF;
-  c.MaxVertexIndex = 0xFFFFFF;
-  c.MaxStreams = 16;
-  c.MaxStreamStride = 255;
-  c.VertexShaderVersion = d3d_vs_version(2, 0);
-  c.MaxVertexShaderConst = 256;
-  c.PixelShaderVersion = d3d_ps_version(2, 0);
-  c.PixelShader1xMaxValue = 1.0f;
-  c.NumSimultaneousRTs = 1;
-  c.StretchRectFilterCaps = D3DPTFILTERCAPS_MINFPOINT | D3DPTFILTERCAPS_MINFLINEAR | D3DPTFILTERCAPS_MAGFPOINT |
-                            D3DPTFILTERCAPS_MAGFLINEAR;
-  c.VS20Caps = {0, 0, 12, 4};
-  c.PS20Caps = {D3DPS20CAPS_ARBITRARYSWIZZLE, 0, 12, 0, 96};
-}
 
 }
 

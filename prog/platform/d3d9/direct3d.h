@@ -29,8 +29,14 @@ public:
   HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, D3D9WindowHandle focusWindow, DWORD behaviorFlags,
                        D3DPRESENT_PARAMETERS *params, IDirect3DDevice9 **device) override;
 
+  // What the OpenGL side offers is known once a context exists; until then the platform's usual answer holds.
+  void setCompressionAvailable(bool available) { s3tc_ = available; }
+  bool compressionAvailable() const { return s3tc_; }
+
 private:
   bool validAdapter(UINT adapter, D3DDEVTYPE type) const { return adapter == 0 && type == D3DDEVTYPE_HAL; }
+
+  bool s3tc_ = true;
 };
 
 // The highest sample count the layer offers for multisampled targets.

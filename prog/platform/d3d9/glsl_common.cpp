@@ -20,6 +20,7 @@ std::string glsl_common_block()
          "  mat4 d3d_texMatrix[8];\n"
          "  vec4 d3d_stageConst[8];\n"
          "  vec4 d3d_bumpMat[8];\n"
+         "  vec4 d3d_bumpLum[8];\n"
          "  ivec4 d3d_vsInt[16];\n"
          "  ivec4 d3d_vsBool[16];\n"
          "};\n";

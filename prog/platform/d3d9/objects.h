@@ -45,6 +45,9 @@ public:
 
   ULONG AddRef() override;
   ULONG Release() override;
+  // A level bound by the device keeps its texture alive, as a reference to it would.
+  void addInternal();
+  void releaseInternal();
   HRESULT GetDevice(IDirect3DDevice9 **device) override { return getDevice(device); }
   void PreLoad() override {}
   D3DRESOURCETYPE GetType() override { return D3DRTYPE_SURFACE; }
@@ -116,7 +119,8 @@ public:
   HRESULT levelDesc(UINT level, D3DSURFACE_DESC *desc) const;
   Surface *surface(UINT face, UINT level);
   void addDirty(UINT face, const RECT *rect);
-  void upload(UINT face, UINT level);
+  // Sends a level (or a rectangle of it) from the system-memory copy to OpenGL.
+  void upload(UINT face, UINT level, const RECT *rect = nullptr);
   // Copies the dirty levels of a system-memory texture into this one (UpdateTexture).
   HRESULT updateFrom(TextureBase &source);
   // Builds lower levels when the texture asks for automatic mip-maps and its top changed.
@@ -137,6 +141,7 @@ protected:
   std::vector<std::vector<uint8_t>> memory_;
   std::vector<Surface *> surfaces_;
   std::vector<int> lockedLevels_;
+  std::vector<RECT> lockedRects_;
   bool dirty_[6] = {};
   RECT dirtyRect_[6] = {};
   bool mipsStale_ = false;

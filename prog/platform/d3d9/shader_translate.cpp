@@ -288,19 +288,32 @@ bool Translator::textureInstruction(const Instruction &ins)
     std::string coord = "vec4(" + texCoord(stage) + ".x + " + m + ".x * " + src + ".x + " + m + ".z * " + src +
                         ".y, " + texCoord(stage) + ".y + " + m + ".y * " + src + ".x + " + m + ".w * " + src +
                         ".y, 0.0, 1.0)";
-    assign(ins, sampleStage(stage, coord, false));
+    std::string sample = sampleStage(stage, coord, false);
+    if (ins.opcode == OP_TEXBEML) {
+      // The luminance form scales the colour by the bump map's third channel.
+      std::string lum = "d3d_bumpLum[" + n(stage) + "]";
+      sample = "(" + sample + " * vec4(vec3(clamp(" + src + ".z * " + lum + ".x + " + lum + ".y, 0.0, 1.0)), 1.0))";
+    }
+    assign(ins, sample);
     return true;
   }
-  case OP_TEXREG2AR: assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".wx, 0.0, 1.0)", false)); return true;
-  case OP_TEXREG2GB: assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".yz, 0.0, 1.0)", false)); return true;
+  case OP_TEXREG2AR:
+    assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".wx, 0.0, 1.0)", false));
+    return true;
+  case OP_TEXREG2GB:
+    assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".yz, 0.0, 1.0)", false));
+    return true;
   case OP_TEXREG2RGB:
     assign(ins, sampleStage(d.reg, "vec4(" + source(ins.sources[0]) + ".xyz, 1.0)", stageCube(d.reg)));
     return true;
   case OP_TEXDP3TEX:
-    assign(ins, sampleStage(d.reg, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) +
-                                     ".xyz), 0.0, 0.0, 1.0)", false));
+    assign(ins, sampleStage(d.reg,
+                            "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz), 0.0, 0.0, 1.0)",
+                            false));
     return true;
-  case OP_TEXDP3: assign(ins, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz))"); return true;
+  case OP_TEXDP3:
+    assign(ins, "vec4(dot(" + texCoord(d.reg) + ".xyz, " + source(ins.sources[0]) + ".xyz))");
+    return true;
   case OP_TEXM3x2PAD:
   case OP_TEXM3x3PAD:
     if (m3Row_ == 0)
@@ -467,7 +480,9 @@ bool Translator::instruction(const Instruction &ins)
     assign(ins, "mix(" + s(2) + ", " + s(1) + ", greaterThan(" + s(0) + ", vec4(0.5)))");
     return true;
   case OP_CMP: assign(ins, "mix(" + s(2) + ", " + s(1) + ", greaterThanEqual(" + s(0) + ", vec4(0.0)))"); return true;
-  case OP_DP2ADD: assign(ins, "vec4(dot((" + s(0) + ").xy, (" + s(1) + ").xy) + " + sourceScalar(src[2]) + ")"); return true;
+  case OP_DP2ADD:
+    assign(ins, "vec4(dot((" + s(0) + ").xy, (" + s(1) + ").xy) + " + sourceScalar(src[2]) + ")");
+    return true;
   case OP_BEM: {
     std::string m = "d3d_bumpMat[" + n(ins.dest.reg) + "]";
     std::string a = s(0), b = s(1);

@@ -49,6 +49,22 @@ bool Surface::createRenderbuffer()
 ULONG Surface::AddRef() { return container_ ? container_->containerAddRef() : addExternal(); }
 ULONG Surface::Release() { return container_ ? container_->containerRelease() : releaseExternal(); }
 
+void Surface::addInternal()
+{
+  if (container_)
+    container_->addInternal();
+  else
+    RefCounted::addInternal();
+}
+
+void Surface::releaseInternal()
+{
+  if (container_)
+    container_->releaseInternal();
+  else
+    RefCounted::releaseInternal();
+}
+
 HRESULT Surface::GetDesc(D3DSURFACE_DESC *desc)
 {
   if (!desc)

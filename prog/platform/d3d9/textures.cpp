@@ -34,8 +34,10 @@ TextureBase::~TextureBase()
       s->setOwned(false);
       delete s;
     }
-  if (device_ && name_)
+  if (device_ && name_) {
     glDeleteTextures(1, &name_);
+    device_->forgetTextureName(name_);
+  }
 }
 
 void TextureBase::orphan()
@@ -57,6 +59,7 @@ bool TextureBase::create()
   UINT count = faces() * levels_;
   surfaces_.assign(count, nullptr);
   lockedLevels_.assign(count, UNLOCKED);
+  lockedRects_.assign(count, RECT{});
   if (!isRenderTarget()) {
     memory_.resize(count);
     for (UINT f = 0; f < faces(); f++)
@@ -118,6 +121,7 @@ HRESULT TextureBase::lock(UINT face, UINT level, D3DLOCKED_RECT *locked, const R
   locked->Pitch = INT(pitch);
   locked->pBits = levelMemory(face, level).data() + offset;
   state = flags & D3DLOCK_READONLY ? LOCKED_READ_ONLY : LOCKED;
+  lockedRects_[face * levels_ + level] = rect ? *rect : RECT{0, 0, LONG(w), LONG(h)};
   if (level == 0 && !(flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)))
     addDirty(face, rect);
   return D3D_OK;
@@ -133,7 +137,7 @@ HRESULT TextureBase::unlock(UINT face, UINT level)
   bool wrote = state == LOCKED;
   state = UNLOCKED;
   if (wrote && name_)
-    upload(face, level);
+    upload(face, level, &lockedRects_[face * levels_ + level]);
   return D3D_OK;
 }
 
@@ -171,18 +175,26 @@ void TextureBase::addDirty(UINT face, const RECT *rect)
   d.bottom = std::max(d.bottom, r.bottom);
 }
 
-void TextureBase::upload(UINT face, UINT level)
+void TextureBase::upload(UINT face, UINT level, const RECT *rect)
 {
   if (!name_ || memory_.empty())
     return;
   device_->bindScratchTexture(target_, name_);
   GLsizei w = GLsizei(levelWidth(level)), h = GLsizei(levelHeight(level));
   const std::vector<uint8_t> &mem = levelMemory(face, level);
-  if (format_->compressed)
+  if (format_->compressed) {
+    // Rows of blocks of a part of the level are not contiguous; the whole level goes.
     glCompressedTexSubImage2D(faceTarget(face), GLint(level), 0, 0, w, h, format_->internalFormat,
                               GLsizei(mem.size()), mem.data());
-  else
-    glTexSubImage2D(faceTarget(face), GLint(level), 0, 0, w, h, format_->glFormat, format_->glType, mem.data());
+  } else {
+    RECT r = rect ? *rect : RECT{0, 0, w, h};
+    const uint8_t *start =
+      mem.data() + size_t(r.top) * format_pitch(*format_, UINT(w)) + size_t(r.left) * format_->bytes;
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, w);
+    glTexSubImage2D(faceTarget(face), GLint(level), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                    format_->glFormat, format_->glType, start);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
   if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
     mipsStale_ = true;
 }
@@ -200,7 +212,8 @@ HRESULT TextureBase::updateFrom(TextureBase &src)
       // The dirty rectangle shrinks with the level, rounded outwards (to whole blocks when compressed).
       UINT w = levelWidth(l), h = levelHeight(l);
       UINT x0 = UINT(r.left) >> l, y0 = UINT(r.top) >> l;
-      UINT x1 = std::min(w, (UINT(r.right) + (1u << l) - 1) >> l), y1 = std::min(h, (UINT(r.bottom) + (1u << l) - 1) >> l);
+      UINT x1 = std::min(w, (UINT(r.right) + (1u << l) - 1) >> l),
+           y1 = std::min(h, (UINT(r.bottom) + (1u << l) - 1) >> l);
       if (format_->compressed) {
         x0 /= 4, y0 /= 4;
         x1 = (x1 + 3) / 4, y1 = (y1 + 3) / 4;

@@ -680,7 +680,11 @@ SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
       if (key.isNull()) return fail(v, "null key");
       _table(self)->newSlot(key, val);
       return SQ_OK;
-    case OT_CLASS: v->newMember(self, key, val, SqVal(), false); return SQ_OK;
+    case OT_CLASS:
+      if (key.isNull()) return fail(v, "null key");
+      if (!_class(self)->newSlot(key, val, false))
+        return fail(v, "trying to modify a class that has already been instantiated");
+      return SQ_OK;
     default:
       if (!v->set(self, key, val, true)) v->raiseIdx(key);
       return SQ_OK;
@@ -859,6 +863,7 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
 // ---- calls ----
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   SQInteger argbase = v->_top - params;
+  if (params < 1 || argbase - 1 < v->_stackbase) return fail(v, "wrong number of parameters");
   SqVal closure = v->_stack[size_t(argbase - 1)];
   if (v->_ss->_instructionLimit && v->_ss->_nesting == 0) v->_ss->_instructionBudget = v->_ss->_instructionLimit;
   SqVal res;
@@ -999,14 +1004,6 @@ SQInteger sq_objtointeger(HSQOBJECT* o) { return sq_isnumeric(*o) ? tointeger(*o
 SQFloat sq_objtofloat(HSQOBJECT* o) { return sq_isnumeric(*o) ? tofloat(*o) : 0.0f; }
 
 SQInteger sq_collectgarbage(HSQUIRRELVM v) { return v->_ss->collectGarbage(v); }
-
-SQRESULT sq_writeclosure(HSQUIRRELVM v, SQWRITEFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
-
-SQRESULT sq_readclosure(HSQUIRRELVM v, SQREADFUNC, SQUserPointer) {
-  return fail(v, "closure serialization is not supported");
-}
 
 void sq_setdebughook(HSQUIRRELVM v) {
   SqVal& o = v->top();

@@ -127,7 +127,7 @@ class Compiler {
   SqVal closeFunction() {
     emit(OP_RETURN, kNoReg, 0, 0, 0);
     SQFunctionProto* p = fs_->proto;
-    p->_stacksize = fs_->maxStack + 1;
+    p->_stacksize = fs_->maxStack;
     for (const LocalVar& l : fs_->locals)
       p->_locals.push_back({l.name, l.reg, l.startPc, SQInteger(p->_code.size())});
     SqVal out = fs_->protoHolder;
@@ -1268,6 +1268,11 @@ class Compiler {
         emit(OP_PREPCALLK, fnReg, e.r, 0, e.aux);
       else
         emit(OP_PREPCALL, fnReg, e.r, e.aux, 0);
+    } else if (e.k == EK_ENV) {
+      // a free function name: lookup and 'this' in one instruction
+      fnReg = allocReg();
+      base = allocReg();
+      emit(OP_PREPCALLENV, fnReg, 0, 0, e.aux);
     } else if (e.k == EK_REG && !isTemp(e.r)) {
       fnReg = e.r;
       base = allocReg();

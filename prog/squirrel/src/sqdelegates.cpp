@@ -383,6 +383,20 @@ SQInteger cls_setattributes(HSQUIRRELVM v) {
   return 1;
 }
 
+SQInteger cls_rawget(HSQUIRRELVM v) {
+  SqVal out;
+  if (!_class(arg(v, 1))->get(arg(v, 2), out)) v->raiseIdx(arg(v, 2));
+  return ret(v, static_cast<SqVal&&>(out));
+}
+
+// Adds a member without running _newmember (what a _newmember handler calls).
+SQInteger cls_rawset(HSQUIRRELVM v) {
+  if (arg(v, 2).isNull()) return sq_throwerror(v, "null cannot be used as index");
+  if (!_class(arg(v, 1))->newSlot(arg(v, 2), arg(v, 3), false))
+    return sq_throwerror(v, "trying to modify a class that has already been instantiated");
+  return 0;
+}
+
 SQInteger cls_instance(HSQUIRRELVM v) {
   if (SQ_FAILED(sq_createinstance(v, 1))) return SQ_ERROR;
   return 1;
@@ -440,6 +454,8 @@ const NativeReg kThread[] = {{"call", thr_call, -1, "v"},         {"wakeup", thr
 const NativeReg kClass[] = {{"getattributes", cls_getattributes, 2, "y."},
                             {"setattributes", cls_setattributes, 3, "y.."},
                             {"rawin", tab_rawin, 2, "y"},
+                            {"rawget", cls_rawget, 2, "y"},
+                            {"rawset", cls_rawset, 3, "y"},
                             {"weakref", dd_weakref, 1, nullptr},
                             {"tostring", dd_tostring, 1, "."},
                             {"instance", cls_instance, 1, "y"},

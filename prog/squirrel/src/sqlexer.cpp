@@ -89,7 +89,8 @@ int Lexer::lex() {
     tokLine_ = line_;
     tokCol_ = col_;
     int c = peekc();
-    if (pos_ >= len_) return TK_EOF;
+    // a zero byte ends the script, as when a caller passes the terminating zero
+    if (pos_ >= len_ || c == 0) return TK_EOF;
     switch (c) {
       case ' ': case '\t': case '\r': case '\n': case '\f': case '\v': getc(); continue;
       case '#':
@@ -288,8 +289,8 @@ int Lexer::readNumber() {
     float_ = std::strtof(num.c_str(), nullptr);
     return TK_FLOAT;
   }
-  bool octal = num.size() > 1 && num[0] == '0';
-  uint64_t v = std::strtoull(num.c_str(), nullptr, octal ? 8 : 10);
+  // 2.x has no octal literals: a leading zero is still decimal
+  uint64_t v = std::strtoull(num.c_str(), nullptr, 10);
   int_ = SQInteger(uint32_t(v));
   return TK_INTEGER;
 }

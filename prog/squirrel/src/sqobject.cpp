@@ -89,10 +89,10 @@ const char* typeName(SQObjectType t) {
     case OT_TABLE: return "table";
     case OT_ARRAY: return "array";
     case OT_USERDATA: return "userdata";
-    case OT_CLOSURE: return "closure";
+    case OT_CLOSURE: return "function";
     case OT_NATIVECLOSURE: return "function";
     case OT_GENERATOR: return "generator";
-    case OT_USERPOINTER: return "userpointer";
+    case OT_USERPOINTER: return "userdata";
     case OT_THREAD: return "thread";
     case OT_FUNCPROTO: return "function";
     case OT_CLASS: return "class";

@@ -35,4 +35,5 @@ struct SQSharedState {
   size_t _memLimit = 0;     // live-byte ceiling above the start level, 0 = none
   size_t _memBase = 0;
   sq::vec<char> _scratchpad;
+  sq::vec<char> _concatBuffer;
 };

@@ -7,8 +7,15 @@
 namespace sq {
 
 SQHash hashString(const char* s, size_t len) {
-  SQHash h = 2166136261u;
-  for (size_t i = 0; i < len; i++) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+  // long strings hash a sample of at most about 32 bytes: building text piece by piece would
+  // otherwise hash every intermediate string in full
+  SQHash h = 2166136261u ^ SQHash(len);
+  size_t step = (len >> 5) + 1;
+  for (size_t i = len; i >= step; i -= step) h = (h ^ static_cast<unsigned char>(s[i - 1])) * 16777619u;
+  // tables use the low bits: fold the high ones in
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
   return h;
 }
 

@@ -69,6 +69,8 @@ struct SQVM : SQCollectable {
   bool startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root);
   void resumeGenerator(SQGenerator* g, SqVal& result);
   void callErrorHandler(const SQObject& error);
+  // event 'c' (call), 'l' (new line) or 'r' (return) for the debug hook
+  void callDebugHook(int event, SQFunctionProto* fp, SQInteger line);
   SQRESULT suspend(const SQObject& value);
   SQRESULT wakeup(const SQObject& value, SqVal& result, bool raiseError);
 
@@ -127,6 +129,7 @@ struct SQVM : SQCollectable {
   SQInteger _suspendTarget = -1;  // register receiving the wakeup value
   SQInteger _suspendArgBase = 0;  // arguments of the suspended outermost call
   bool _suspendedNow = false;     // the last protected call ended suspended
+  bool _inHook = false;  // the debug hook runs unhooked
   bool _errorHandled = false;  // the handler already saw the current error
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
 };

@@ -1,6 +1,7 @@
 // Calls: frames for script and native closures, parameter checks, generators, protected calls.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "sqarray.h"
 #include "sqvm.h"
@@ -137,12 +138,12 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
       size_t len = 0;
       for (int bit = 0; bit < 17; bit++) {
         if (mask & (1 << bit)) {
-          const char* n = sq::typeName(SQObjectType(1 << bit));
           static const SQObjectType kAll[] = {OT_NULL, OT_INTEGER, OT_FLOAT, OT_BOOL, OT_STRING, OT_TABLE,
                                               OT_ARRAY, OT_USERDATA, OT_CLOSURE, OT_NATIVECLOSURE,
                                               OT_GENERATOR, OT_USERPOINTER, OT_THREAD, OT_FUNCPROTO,
                                               OT_CLASS, OT_INSTANCE, OT_WEAKREF};
-          n = sq::typeName(kAll[bit]);
+          const char* n = sq::typeName(kAll[bit]);
+          if (std::strstr(expected, n)) continue;  // closures and natives share a name
           len += size_t(std::snprintf(expected + len, sizeof(expected) - len, "%s%s", len ? "|" : "", n));
           if (len >= sizeof(expected)) break;
         }
@@ -289,6 +290,8 @@ bool SQVM::callProtected(const SQObject& closure, SQInteger argbase, SQInteger n
     _suspendValue.null();
     return true;
   } catch (sq::ScriptError&) {
+    // a native called directly never reached an interpreter loop that reports errors
+    if (raiseError && _traps.empty()) callErrorHandler(_lasterror);
     _raiseError = oldRaise;
     while (SQInteger(_frames.size()) > frames) _frames.pop_back();
     _top = top;

@@ -134,7 +134,7 @@ bool SQVM::foreachStep(SQInteger reg) {
   do {                   \
     i = *ip++;           \
     ci->ip = ip;         \
-    goto* kLabels[i.op]; \
+    goto* labels[i.op];  \
   } while (0)
 
 // leaves a handler whose scope holds objects with destructors: a plain goto runs them
@@ -235,16 +235,40 @@ void SQVM::run(SQInteger entry, SqVal& result) {
       &&L_OP_JNLEK,
       &&L_OP_JNGTK,
       &&L_OP_JNGEK,
-      &&L_OP_INCJ};
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_INCJ) + 1, "one label per opcode");
+      &&L_OP_INCJ,
+      &&L_OP_PREPCALLENV};
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_PREPCALLENV) + 1, "one label per opcode");
+  // with a debug hook every instruction passes the line check first
+  static const void* kHooked[size_t(OP_PREPCALLENV) + 1];
+  if (!kHooked[0])
+    for (auto& l : kHooked) l = &&L_HOOK;
+  const void* const* labels = kLabels;
+  SQInteger hookLine = -1;
 newframe:
   ci = &_frames.back();
   fp = _closure(ci->closure)->proto();
   R = _stack.data() + ci->base;
   K = fp->_literals.data();
   ip = ci->ip;
+  labels = kLabels;
+  if (sq_type(_debughook) != OT_NULL && !_inHook) {
+    labels = kHooked;
+    hookLine = -1;
+    if (ip == fp->_code.data()) callDebugHook('c', fp, fp->lineAt(0));
+  }
 dispatch:
   DISPATCH();
+      L_HOOK: {
+        SQInteger line = fp->lineAt(SQInteger(ip - fp->_code.data()) - 1);
+        if (line != hookLine) {
+          hookLine = line;
+          callDebugHook('l', fp, line);
+          ci = &_frames.back();
+          if (sq_type(_debughook) == OT_NULL) labels = kLabels;
+        }
+        if (i.op == OP_RETURN) callDebugHook('r', fp, line);
+        goto* kLabels[i.op];
+      }
       L_OP_LOADK: R[i.a] = K[i.d]; DISPATCH();
       L_OP_LOADINT: R[i.a].setInteger(i.d); DISPATCH();
       L_OP_LOADFLOAT: {
@@ -301,6 +325,21 @@ dispatch:
         R[i.a] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
+      L_OP_PREPCALLENV: {
+        if (sq_type(R[0]) == OT_TABLE) {
+          SQObject fn;
+          if (_table(R[0])->get(K[i.d], fn)) {
+            R[i.a] = fn;
+            R[i.a + 1] = R[0];
+            DISPATCH();
+          }
+        }
+        SqVal fn;
+        if (!get(R[0], K[i.d], fn, false, true)) raiseIdx(K[i.d]);
+        R[i.a] = static_cast<SqVal&&>(fn);
+        R[i.a + 1] = R[0];
+        NEXT();
+      }
       L_OP_GETENV: {
         SqVal tmp;
         if (sq_type(R[0]) == OT_TABLE) {
@@ -351,6 +390,7 @@ dispatch:
         bool isStatic = (i.d & 0x10000) != 0;
         SqVal attrs;
         if (attrReg) attrs = R[attrReg - 1];
+        if (sq_type(R[i.a]) != OT_CLASS) raise("internal error: member of a %s", sq::typeName(sq_type(R[i.a])));
         newMember(R[i.a], R[i.b], R[i.c], attrs, isStatic);
         NEXT();
       }
@@ -543,7 +583,10 @@ dispatch:
         checkMemory();
         DISPATCH();
       }
-      L_OP_APPEND: _array(R[i.a])->_values.push_back(R[i.b]); DISPATCH();
+      L_OP_APPEND:
+        if (sq_type(R[i.a]) != OT_ARRAY) raise("internal error: append to a %s", sq::typeName(sq_type(R[i.a])));
+        _array(R[i.a])->_values.push_back(R[i.b]);
+        DISPATCH();
       L_OP_CLOSURE: {
         SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d)]);
         SQClosure* c = SQClosure::create(_ss, p);
@@ -583,6 +626,7 @@ dispatch:
           _top = top;
         }
         ci = &_frames.back();
+        labels = sq_type(_debughook) != OT_NULL && !_inHook ? kHooked : kLabels;  // setdebughook() takes effect here
         if (_suspendRequested) {
           // suspend() from a native: the frames stay and continue on wakeup
           _suspendRequested = false;
@@ -592,8 +636,29 @@ dispatch:
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
       }
-      L_OP_PREPCALL:
       L_OP_PREPCALLK: {
+        // method lookup on an instance or table without copying the key or the object twice
+        const SqVal& o = R[i.b];
+        SQObject fn;
+        bool found = false;
+        if (sq_type(o) == OT_INSTANCE) {
+          SQInstance* inst = _instance(o);
+          SQObject enc;
+          if (inst->_class->_members->get(K[i.d], enc) && !SQClass::isField(_integer(enc))) {
+            fn = inst->_class->_methods[size_t(SQClass::memberIndex(_integer(enc)))].val;
+            found = true;
+          }
+        } else if (sq_type(o) == OT_TABLE) {
+          found = _table(o)->get(K[i.d], fn);
+        }
+        if (found) {
+          if (i.b != i.a + 1) R[i.a + 1] = o;
+          R[i.a] = fn;
+          DISPATCH();
+        }
+      }
+      // not found on the fast path: the general lookup below also handles PREPCALLK
+      L_OP_PREPCALL: {
         SqVal obj = R[i.b];
         SqVal key = i.op == OP_PREPCALLK ? SqVal(K[i.d]) : SqVal(R[i.c]);
         SqVal fn;
@@ -612,10 +677,15 @@ dispatch:
         SQInteger target = ci->target;
         if (!root && !ci->generator && ci->nvargs == 0 &&
             (_traps.empty() || _traps.back().frame < SQInteger(_frames.size()) - 1)) {
-          for (SQInteger k = 0, n = fp->_stacksize; k < n; k++) {
-            SqVal& r = R[k];
-            if (ISREFCOUNTED(sq_type(r))) r.null();
-            else r._type = OT_NULL;
+          // dead registers must not keep objects alive (release hooks run on time)
+          for (SqVal *r = R, *end = R + fp->_stacksize; r < end; ++r) {
+            if (ISREFCOUNTED(r->_type)) {
+              SQRefCounted* obj = r->_unVal.pRefCounted;
+              r->_type = OT_NULL;
+              if (--obj->_uiRef == 0) obj->release();
+            } else {
+              r->_type = OT_NULL;
+            }
           }
           _top = ci->callerTop;
           _frames.pop_back();
@@ -737,4 +807,19 @@ dispatch:
         NEXT();
       }
       raise("internal error: bad instruction");
+}
+
+void SQVM::callDebugHook(int event, SQFunctionProto* fp, SQInteger line) {
+  SqVal hook = _debughook;
+  if (sq_type(hook) == OT_NULL) return;
+  SQObject args[4] = {SqVal::integer(event), fp->_source, SqVal::integer(line), fp->_name};
+  SqVal res;
+  _inHook = true;
+  try {
+    callWith(hook, _roottable, args, 4, res);
+  } catch (...) {
+    _inHook = false;
+    throw;
+  }
+  _inHook = false;
 }

@@ -294,10 +294,10 @@ void SQVM::concat(const SQObject& a, const SQObject& b, SqVal& out) {
   size_t n = size_t(x->_len) + size_t(y->_len);
   if (n > 0x7fffff00u) raise("not enough memory");
   if (_ss->_memLimit && sq::g_liveBytes + n > _ss->_memBase + _ss->_memLimit) raise("not enough memory");
-  sq::str buf;
-  buf.reserve(n);
-  buf.append(x->_val, size_t(x->_len));
-  buf.append(y->_val, size_t(y->_len));
+  auto& buf = _ss->_concatBuffer;  // reused: no allocation per concatenation
+  if (buf.size() < n + 1) buf.resize(n + n / 2 + 16);
+  __builtin_memcpy(buf.data(), x->_val, size_t(x->_len));
+  __builtin_memcpy(buf.data() + x->_len, y->_val, size_t(y->_len));
   out = SqVal(makeString(buf.data(), SQInteger(n)));
 }
 
@@ -427,7 +427,19 @@ void SQVM::toString(const SQObject& o, SqVal& out) {
   char buf[64];
   switch (sq_type(o)) {
     case OT_STRING: out = o; return;
-    case OT_INTEGER: std::snprintf(buf, sizeof(buf), "%d", _integer(o)); break;
+    case OT_INTEGER: {
+      // decimal digits without printf: integers meet strings often
+      char* end = buf + sizeof(buf);
+      char* p = end;
+      uint32_t u = _integer(o) < 0 ? 0u - uint32_t(_integer(o)) : uint32_t(_integer(o));
+      do {
+        *--p = char('0' + u % 10);
+        u /= 10;
+      } while (u);
+      if (_integer(o) < 0) *--p = '-';
+      out = SqVal(makeString(p, SQInteger(end - p)));
+      return;
+    }
     case OT_FLOAT: std::snprintf(buf, sizeof(buf), "%g", double(_float(o))); break;
     case OT_BOOL: std::snprintf(buf, sizeof(buf), "%s", _integer(o) ? "true" : "false"); break;
     case OT_NULL: std::snprintf(buf, sizeof(buf), "null"); break;

@@ -2,6 +2,7 @@
 #include <sqstdio.h>
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -125,8 +126,9 @@ SQInteger io_writeclosuretofile(HSQUIRRELVM v) {
   const SQChar* path;
   sq_getstring(v, 2, &path);
   sq_push(v, 3);
-  if (SQ_FAILED(sqstd_writeclosuretofile(v, path))) return SQ_ERROR;
-  return 0;
+  SQRESULT r = sqstd_writeclosuretofile(v, path);
+  sq_pop(v, 1);
+  return SQ_FAILED(r) ? SQ_ERROR : 0;
 }
 
 }  // namespace
@@ -170,11 +172,34 @@ SQRESULT sqstd_getfile(HSQUIRRELVM v, SQInteger idx, SQFILE* file) {
   return SQ_OK;
 }
 
+namespace sqstd {
+namespace {
+struct MemReader {
+  const std::string* data;
+  size_t pos;
+};
+SQInteger memRead(SQUserPointer up, SQUserPointer buf, SQInteger size) {
+  auto* r = static_cast<MemReader*>(up);
+  size_t n = r->data->size() - r->pos;
+  if (size_t(size) < n) n = size_t(size);
+  std::memcpy(buf, r->data->data() + r->pos, n);
+  r->pos += n;
+  return SQInteger(n);
+}
+SQInteger memWrite(SQUserPointer up, SQUserPointer buf, SQInteger size) {
+  static_cast<std::string*>(up)->append(static_cast<const char*>(buf), size_t(size));
+  return size;
+}
+}  // namespace
+}  // namespace sqstd
+
 SQRESULT sqstd_loadfile(HSQUIRRELVM v, const SQChar* filename, SQBool printerror) {
   std::string src;
   if (!sqstd::readWhole(filename, src)) return sq_throwerror(v, "cannot open the file");
-  if (src.size() >= 2 && (unsigned char)src[0] == 0xFA && (unsigned char)src[1] == 0xFA)
-    return sq_throwerror(v, "compiled closures are not supported");
+  if (src.size() >= 2 && (unsigned char)src[0] == 0xFA && (unsigned char)src[1] == 0xFA) {
+    sqstd::MemReader r{&src, 0};
+    return sq_readclosure(v, sqstd::memRead, &r);
+  }
   return sq_compilebuffer(v, src.data(), SQInteger(src.size()), filename, printerror);
 }
 
@@ -189,8 +214,15 @@ SQRESULT sqstd_dofile(HSQUIRRELVM v, const SQChar* filename, SQBool retval, SQBo
   return SQ_OK;
 }
 
-SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar*) {
-  return sq_throwerror(v, "closure serialization is not supported");
+SQRESULT sqstd_writeclosuretofile(HSQUIRRELVM v, const SQChar* filename) {
+  // serialized first, so a closure that cannot be written leaves the file alone
+  std::string data;
+  if (SQ_FAILED(sq_writeclosure(v, sqstd::memWrite, &data))) return SQ_ERROR;
+  FILE* f = std::fopen(filename, "wb");
+  if (!f) return sq_throwerror(v, "cannot open the file");
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  if (std::fclose(f) != 0) ok = false;
+  return ok ? SQ_OK : sq_throwerror(v, "io error");
 }
 
 SQRESULT sqstd_register_iolib(HSQUIRRELVM v) {

@@ -84,3 +84,12 @@ TEST_F(SqVmTest, StandardErrorHandlersPrintMessageStackAndLocals) {
   EXPECT_FALSE(run("local x = ;", "bad.nut"));
   EXPECT_EQ(out(), "bad.nut line = (1) column = (11) : error expression expected\n");
 }
+
+TEST_F(SqVmTest, ZeroByteEndsTheSource) {
+  const char src[] = "print(\"before zero\");";
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, src, SQInteger(sizeof(src)), "withzero", SQTrue)));
+  sq_pushroottable(v);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_call(v, 1, SQFalse, SQTrue)));
+  sq_pop(v, 1);
+  EXPECT_EQ(out(), "before zero");
+}

@@ -112,3 +112,29 @@ TEST_F(SqVmTest, NativeNameShowsInStackInfos) {
   ASSERT_TRUE(run("print(named.getinfos().name);"));
   EXPECT_EQ(out(), "named");
 }
+
+namespace {
+int g_handlerCalls = 0;
+SQInteger countingHandler(HSQUIRRELVM) {
+  g_handlerCalls++;
+  return 0;
+}
+}  // namespace
+
+TEST_F(SqVmTest, ErrorHandlerRunsOnceForNativesCalledFromC) {
+  g_handlerCalls = 0;
+  sq_newclosure(v, countingHandler, 0);
+  sq_seterrorhandler(v);
+  sq_newclosure(v, nativeFails, 0);
+  sq_pushroottable(v);
+  EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQTrue)));
+  EXPECT_EQ(g_handlerCalls, 1);
+  EXPECT_EQ(lastError(), "native failure");
+  sq_pushroottable(v);
+  EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse)));
+  EXPECT_EQ(g_handlerCalls, 1);
+  sq_pop(v, 1);
+  registerNative(v, "fails", nativeFails, 0, nullptr);
+  EXPECT_FALSE(run("fails();"));
+  EXPECT_EQ(g_handlerCalls, 2);
+}

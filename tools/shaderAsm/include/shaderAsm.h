@@ -8,6 +8,15 @@
 #include <string_view>
 #include <vector>
 
+// Listing syntax, one statement per line, ";" or "//" starting a comment:
+//   ps_1_4                               the version line comes first
+//   mad_x2_sat r0.xyz, r1_bx2, 1-c0.w, -t0   result modifiers and shifts on the mnemonic; write masks and
+//                                        swizzles (xyzw or rgba; a short swizzle repeats its last letter)
+//   +mov r0.w, r1                        co-issue (ps_1_x); "(!p0.x) add ..." predicates (vs_3_0)
+//   dcl_texcoord1 v3 / dcl_2d s0         usage with index, or sampler type; c[a0.x + 4], o[aL + 1]
+//   def c0, 1, 0.5, 0x7fc00000, -0       floats, or raw bits in hex; defi, defb true
+//   comment 0x1234, 5 / .word 0x0000005f  comment blocks and raw data words; "end" closes the program
+
 // Turns a listing into byte-code words, closing it with the end token unless the listing has "end".
 // On the first error answers false, leaves words empty and puts "line N: what" into error.
 bool assemble_shader(std::string_view text, std::vector<uint32_t> &words, std::string &error);

@@ -16,7 +16,6 @@ namespace
 {
 constexpr uint32_t style_windowed = 0x80CA0000, style_fullscreen = 0x80000000, style_adopted_fullscreen = 0x90080000;
 constexpr uint32_t ex_style_app_window = 0x40000;
-constexpr unsigned WM_PAINT = 0x000F, WM_ERASEBKGND = 0x0014, WM_SETCURSOR = 0x0020;
 
 IDirect3D9 *(*direct3d_factory)(UINT) = Direct3DCreate9;
 Driver3d::TextureHooks texture_hooks = {};

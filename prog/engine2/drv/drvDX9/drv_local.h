@@ -4,8 +4,6 @@
 #include <3d/mvu_drv3dWindowHost.h>
 #include <d3d9.h>
 
-constexpr BOOL FALSE = 0, TRUE = 1;
-
 class Drv3dBufferImpl;
 
 // What the render-target code needs of a texture; the driver's texture classes answer it.

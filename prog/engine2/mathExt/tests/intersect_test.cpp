@@ -60,6 +60,25 @@ TEST(BoxFrustumOriented, RotationDecides)
   EXPECT_FALSE(test_box_frustum(box, turned, VIEW));
 }
 
+// A thin rod across the frustum's edge x = y = z: beside it, only the cross product of the rod and that edge
+// separates the two (each side plane alone leaves part of the rod inside); through it, they meet.
+TEST(BoxFrustumOriented, EdgeCrossAxisDecides)
+{
+  auto rod = [](float offset) {
+    float r2 = sqrtf(2), r3 = sqrtf(3), r6 = sqrtf(6);
+    Point3 along(1 / r2, -1 / r2, 0), diag(1 / r3, 1 / r3, 1 / r3), out(1 / r6, 1 / r6, -2 / r6);
+    Point3 centre = Point3(5, 5, 5) + out * offset;
+    BBox3 box;
+    box.lim[0] = centre - Point3(2, 0.01f, 0.01f);
+    box.lim[1] = centre + Point3(2, 0.01f, 0.01f);
+    Matrix3 axes{{along, (diag + out) * (1 / r2), (diag - out) * (1 / r2)}};
+    return test_box_frustum(box, axes, VIEW);
+  };
+  EXPECT_FALSE(rod(0.3f));
+  EXPECT_TRUE(rod(0));
+  EXPECT_TRUE(rod(-0.3f));
+}
+
 TEST(BoxFrustumOriented, MovedApexAndTiltedView)
 {
   float s = sqrtf(0.5f);

@@ -52,7 +52,8 @@ class IDirect3DCubeTexture9 : public IDirect3DBaseTexture9 {
 public:
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC *desc) = 0;
   virtual HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9 **surface) = 0;
-  virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags) = 0;
+  virtual HRESULT LockRect(D3DCUBEMAP_FACES face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect,
+                           DWORD flags) = 0;
   virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, UINT level) = 0;
   virtual HRESULT AddDirtyRect(D3DCUBEMAP_FACES face, const RECT *rect) = 0;
 };

@@ -1,4 +1,3 @@
-#include <chrono>
 #include "d3d9_geometry.h"
 #include "d3d9_test_fixture.h"
 
@@ -110,9 +109,8 @@ TEST_F(D3d9Blocks, OcclusionQueryCountsVisiblePixels)
   auto poll = [&]() {
     DWORD visible = 0;
     HRESULT hr = S_FALSE;
-    // Polled, as the engine does; the deadline only bounds the test on a loaded machine.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline) {
+    // Polled, as the engine does, until the rasteriser has finished.
+    while (hr == S_FALSE) {
       hr = query->GetData(&visible, sizeof(visible), D3DGETDATA_FLUSH);
       std::this_thread::yield();
     }

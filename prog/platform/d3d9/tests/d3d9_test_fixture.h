@@ -85,7 +85,10 @@ protected:
     return true;
   }
 
-  void clear(D3DCOLOR color) { ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0), D3D_OK); }
+  void clear(D3DCOLOR color)
+  {
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, 1.0f, 0), D3D_OK);
+  }
 
   IDirect3D9 *d3d = nullptr;
   IDirect3DDevice9 *device = nullptr;
@@ -109,8 +112,9 @@ private:
   UINT width_ = kWidth;
 };
 
-#define EXPECT_COLOR(actual, expected)                                                                                \
-  EXPECT_TRUE(D3d9Test::near((actual), (expected))) << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)
+#define EXPECT_COLOR(actual, expected)                                                                                 \
+  EXPECT_TRUE(D3d9Test::near((actual), (expected)))                                                                    \
+    << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)
 #define EXPECT_RGB(actual, expected)                                                                                  \
   EXPECT_TRUE(D3d9Test::near((actual), (expected), 3, false))                                                          \
     << std::hex << "actual 0x" << (actual) << " expected 0x" << (expected)

@@ -15,7 +15,7 @@ enum Reg : UINT { TEMP = 0, INPUT = 1, CONST = 2, TEXTURE = 3, ADDR = 3, RASTOUT
                   CONSTINT = 7, COLOROUT = 8, SAMPLER = 10, LOOP = 15 };
 enum Op : UINT { MOV = 1, ADD = 2, SUB = 3, MAD = 4, MUL = 5, RCP = 6, DP3 = 8, DP4 = 9, MIN = 10, MAX = 11,
                  SLT = 12, M4x4 = 20, LOOPOP = 27, ENDLOOP = 29, DCL = 31, REP = 38, ENDREP = 39, MOVA = 46,
-                 DEFI = 48, TEXCOORD = 64, TEXKILL = 65, TEX = 66, TEXBEM = 67, TEXM3x3PAD = 73,
+                 DEFI = 48, TEXCOORD = 64, TEXKILL = 65, TEX = 66, TEXBEM = 67, TEXBEML = 68, TEXM3x3PAD = 73,
                  TEXM3x3TEX = 74, CND = 80, DEF = 81, CMP = 88,
                  DP2ADD = 90, PHASE = 0xFFFD };
 enum SrcMod : UINT { NEG = 1, BIAS = 2, BX2 = 4, COMP = 6, X2 = 7 };
@@ -61,7 +61,10 @@ public:
     return op(DEF, {dst(CONST, index), bits(x), bits(y), bits(z), bits(w)});
   }
   Code &dclUsage(UINT usage, UINT index, DWORD reg) { return op(DCL, {0x80000000u | usage | (index << 16), reg}); }
-  Code &dclSampler(UINT textureType, UINT stage) { return op(DCL, {0x80000000u | (textureType << 27), dst(SAMPLER, stage)}); }
+  Code &dclSampler(UINT textureType, UINT stage)
+  {
+    return op(DCL, {0x80000000u | (textureType << 27), dst(SAMPLER, stage)});
+  }
   const DWORD *finish()
   {
     words_.push_back(0x0000FFFF);

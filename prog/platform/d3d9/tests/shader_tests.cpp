@@ -369,9 +369,27 @@ TEST_F(D3d9Shader, TexbemOffsetsTheNextStage)
     std::vector<uint32_t> p = readBackBuffer();
     EXPECT_COLOR(at(p, 8, 32), m00 == 0.0f ? 0xFFFF0000u : 0xFF00FF00u) << m00;
   }
+  // texbeml: the third channel (1 for V8U8, which has none) through scale 0.5 and offset 0.25.
+  Code psl(d3d_ps_version(1, 1));
+  psl.op(TEX, {dst(TEXTURE, 0)})
+    .op(TEXBEML, {dst(TEXTURE, 1), src(TEXTURE, 0)})
+    .op(MOV, {dst(TEMP, 0), src(TEXTURE, 1)});
+  IDirect3DPixelShader9 *luminance = pixelShader(psl);
+  device->SetPixelShader(luminance);
+  float scale = 0.5f, offset = 0.25f;
+  DWORD bits;
+  std::memcpy(&bits, &scale, 4);
+  device->SetTextureStageState(1, D3DTSS_BUMPENVLSCALE, bits);
+  std::memcpy(&bits, &offset, 4);
+  device->SetTextureStageState(1, D3DTSS_BUMPENVLOFFSET, bits);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 8, 32), 0xFF00BF00u); // green at 0.75
   device->SetPixelShader(nullptr);
   device->SetTexture(0, nullptr);
   device->SetTexture(1, nullptr);
+  luminance->Release();
   shader->Release();
   bump->Release();
   colour->Release();
@@ -450,4 +468,88 @@ TEST_F(D3d9Shader, VertexShaderWithoutDeclarationsUsesTheRegisterLayout)
   EXPECT_RGB(at(p, 32, 32), 0xFF20A0C0u);
   device->SetVertexShader(nullptr);
   shader->Release();
+}
+
+// vs_1_1 as the token-program converter writes it: no dcl, a0.x loaded with mov, c[a0.x + n] sources
+// (0xA0E42004 is c[a0.x + 4]), a negated replicated source.
+TEST_F(D3d9Shader, VertexShader11RelativeConstants)
+{
+  const DWORD code[] = {
+    d3d_vs_version(1, 1),
+    MOV, dst(ADDR, 0, 0x1), src(CONST, 0, XXXX),                      // a0.x = c0.x = 2
+    DP4, dst(RASTOUT, 0, 0x1), src(INPUT, 0), 0xA0E42004,             // oPos.x = dot(v0, c[a0.x + 4]) = c6
+    DP4, dst(RASTOUT, 0, 0x2), src(INPUT, 0), src(CONST, 5) | (1u << 13), // c7
+    MOV, dst(RASTOUT, 0, 0xC), src(INPUT, 0),
+    RCP, dst(TEMP, 1, 0x8), src(CONST, 1, XXXX, NEG),                 // r1.w = 1 / -c1.x = 2
+    MUL, dst(ATTROUT, 0), src(CONST, 8) | (1u << 13), src(TEMP, 1, WWWW), // c10 * 2
+    0x0000FFFF};
+  IDirect3DVertexShader9 *shader = nullptr;
+  ASSERT_EQ(device->CreateVertexShader(code, &shader), D3D_OK);
+  const float c0[4] = {2.2f, 0, 0, 0}, c1[4] = {-0.5f, 0, 0, 0};
+  const float rows[2][4] = {{0.5f, 0, 0, 0.5f}, {0, 1, 0, 0}}; // x squeezed into the right half
+  const float c10[4] = {0.25f, 0.5f, 0.0f, 0.5f};
+  device->SetVertexShaderConstantF(0, c0, 1);
+  device->SetVertexShaderConstantF(1, c1, 1);
+  device->SetVertexShaderConstantF(6, &rows[0][0], 2);
+  device->SetVertexShaderConstantF(10, c10, 1);
+  device->SetVertexShader(shader);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 48, 32), 0xFF80FF00u);
+  EXPECT_COLOR(at(p, 16, 32), 0x00000000u);
+  device->SetVertexShader(nullptr);
+  shader->Release();
+}
+
+// With a vertex shader, user clip planes are given in clip space.
+TEST_F(D3d9Shader, ClipPlanesInClipSpaceWithAShader)
+{
+  IDirect3DVertexShader9 *vs = passThroughVs();
+  const float plane[4] = {0, -1, 0, 0}; // keeps y <= 0: the lower half of the screen
+  device->SetClipPlane(0, plane);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 1);
+  device->SetVertexShader(vs);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  clear(0xFF000000);
+  drawQuad(0xFFFFFFFF);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 32, 16), 0xFF000000u);
+  EXPECT_COLOR(at(p, 32, 48), 0xFFFFFFFFu);
+  device->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  device->SetVertexShader(nullptr);
+  vs->Release();
+}
+
+// ps_1_4 dependent read: phase 1 computes coordinates into r1 (texcrd, then shifted); phase 2 samples through them.
+TEST_F(D3d9Shader, PixelShader14DependentRead)
+{
+  IDirect3DVertexShader9 *vs = passThroughVs();
+  IDirect3DTexture9 *tex = twoColourTexture(0xFFFF0000, 0xFF0000FF);
+  device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+  Code ps(d3d_ps_version(1, 4));
+  ps.def(0, 0.5f, 0.0f, 0.0f, 0.0f)
+    .op(TEXCOORD, {dst(TEMP, 1, 0x7), src(TEXTURE, 0)})      // texcrd r1.rgb, t0
+    .op(ADD, {dst(TEMP, 1, 0x1), src(TEMP, 1), src(CONST, 0)}) // u + 0.5
+    .op(PHASE, {})
+    .op(TEX, {dst(TEMP, 0), src(TEMP, 1)}); // texld r0, r1
+  IDirect3DPixelShader9 *shader = pixelShader(ps);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(shader);
+  device->SetTexture(0, tex);
+  clear(0);
+  drawQuad();
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 8, 32), 0xFF0000FFu); // u 0.125 moved to 0.625: the right texel
+  device->SetPixelShader(nullptr);
+  device->SetVertexShader(nullptr);
+  device->SetTexture(0, nullptr);
+  shader->Release();
+  vs->Release();
+  tex->Release();
 }

@@ -43,7 +43,10 @@ struct Rgba {
   double r, g, b, a;
 };
 
-Rgba unpack(D3DCOLOR c) { return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, (c >> 24) / 255.0}; }
+Rgba unpack(D3DCOLOR c)
+{
+  return {((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0, (c & 255) / 255.0, (c >> 24) / 255.0};
+}
 
 D3DCOLOR pack(Rgba v)
 {

@@ -46,7 +46,10 @@ protected:
   }
 };
 
-std::vector<uint8_t> half2(uint16_t a, uint16_t b) { return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)}; }
+std::vector<uint8_t> half2(uint16_t a, uint16_t b)
+{
+  return {uint8_t(a), uint8_t(a >> 8), uint8_t(b), uint8_t(b >> 8)};
+}
 
 std::vector<uint8_t> floats(std::initializer_list<float> v)
 {
@@ -79,10 +82,27 @@ TEST_F(D3d9Texture, EachFormatUploadsAndSamples)
     {D3DFMT_A16B16G16R16, {0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0xFF}, 0xFF00FF00},
     {D3DFMT_R16F, {0x00, 0x38}, 0xFF80FFFF},
     {D3DFMT_G16R16F, half2(0x3400, 0x3A00), 0xFF40BFFF},
-    {D3DFMT_A16B16G16R16F, [] { auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00); a.insert(a.end(), b.begin(), b.end()); return a; }(), 0xFFFF0080},
+    {D3DFMT_A16B16G16R16F,
+     [] {
+       auto a = half2(0x3C00, 0), b = half2(0x3800, 0x3C00);
+       a.insert(a.end(), b.begin(), b.end());
+       return a;
+     }(),
+     0xFFFF0080},
     {D3DFMT_R32F, floats({0.25f}), 0xFF40FFFF},
     {D3DFMT_G32R32F, floats({0.25f, 0.75f}), 0xFF40BFFF},
     {D3DFMT_A32B32G32R32F, floats({1.0f, 0.5f, 0.0f, 0.25f}), 0x40FF8000},
+    {D3DFMT_X1R5G5B5, {0x00, 0x7C}, 0xFFFF0000},
+    {D3DFMT_X4R4G4B4, {0x0F, 0x00}, 0xFF0000FF},
+    {D3DFMT_R3G3B2, {0xE0}, 0xFFFF0000},
+    {D3DFMT_R8G8B8, {0x40, 0x80, 0xC0}, 0xFFC08040},
+    {D3DFMT_A8B8G8R8, {0x40, 0x80, 0xC0, 0x7F}, 0x7F4080C0},
+    {D3DFMT_X8B8G8R8, {0x40, 0x80, 0xC0, 0x00}, 0xFF4080C0},
+    {D3DFMT_L16, {0x00, 0x80}, 0xFF808080},
+    {D3DFMT_V16U16, {0xFF, 0x7F, 0x00, 0x00}, 0xFFFF00FF},
+    {D3DFMT_Q8W8V8U8, {0x7F, 0x00, 0x7F, 0x7F}, 0xFFFF00FF},
+    {D3DFMT_A2R10G10B10, {0x00, 0x00, 0xF0, 0xFF}, 0xFFFF0000},
+    {D3DFMT_A2B10G10R10, {0x00, 0x00, 0xF0, 0xFF}, 0xFF0000FF},
   };
   for (const Case &c : cases) {
     IDirect3DTexture9 *t = solidTexture(c.format, c.texel);
@@ -430,4 +450,26 @@ TEST_F(D3d9Texture, RenderIntoACubeFace)
   face->Release();
   backBuffer->Release();
   cube->Release();
+}
+
+// A texture level bound as the render target keeps its texture alive after the caller lets both go.
+TEST_F(D3d9Texture, BoundTargetLevelKeepsItsTexture)
+{
+  IDirect3DTexture9 *rt = nullptr;
+  ASSERT_EQ(device->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &rt, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
+  rt->GetSurfaceLevel(0, &level);
+  device->GetRenderTarget(0, &backBuffer);
+  device->SetRenderTarget(0, level);
+  level->Release();
+  EXPECT_EQ(rt->Release(), 0u);
+  EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  IDirect3DSurface9 *current = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &current), D3D_OK);
+  std::vector<uint32_t> p = readTarget(current);
+  EXPECT_COLOR(p[0], 0xFF00FF00u);
+  current->Release();
+  device->SetRenderTarget(0, backBuffer); // the last hold goes: the texture is freed here
+  backBuffer->Release();
 }

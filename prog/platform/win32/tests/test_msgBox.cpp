@@ -18,3 +18,12 @@ TEST(MessageBox, NullTextsPrintEmpty)
   EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "\n\n");
 }
+
+TEST(MessageBox, YesNoWithoutDisplayAnswersItsDefaultButton)
+{
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(MessageBoxA(nullptr, "go on?", "question", MB_YESNO | MB_ICONQUESTION), IDYES);
+  EXPECT_EQ(MessageBoxA(nullptr, "go on?", "question", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2), IDNO);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "question\ngo on?\nquestion\ngo on?\n");
+}

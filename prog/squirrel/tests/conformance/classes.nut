@@ -56,8 +56,10 @@ local la = Described.getattributes("level");
 print(la.min + " " + la.max + " " + Described.getattributes("secret").hidden + " " + Described.getattributes("plain") + "\n");
 Described.setattributes("plain", { note = "set later" });
 print(Described.getattributes("plain").note + "\n");
-foreach (k, v in Point) if (k == "x" || k == "y") print(k + "=" + v + " ");
-print("\n");
+local fields = [];
+foreach (k, v in Point) if (k == "x" || k == "y") fields.append(k + "=" + v);
+fields.sort();
+print(fields[0] + " " + fields[1] + "\n");
 local inst = Described.instance();
 print(inst.level + " " + inst.plain + "\n");
 class WithGetSet {
@@ -101,3 +103,14 @@ print(Point(9, 9).extraMethod() + "\n");
 local ns = {};
 class ns.Inside { function hi() { return "namespaced"; } }
 print(ns.Inside().hi() + "\n");
+class Watched {
+  static added = [];
+  function _newmember(key, value, attrs, isStatic) {
+    added.append(key + (isStatic ? " static" : "") + (attrs ? " with attributes" : ""));
+    rawset(key, value);
+  }
+}
+Watched.first <- 1;
+Watched.second <- function() { return "second"; };
+foreach (a in Watched.added) print(a + "\n");
+print(Watched.first + " " + Watched().second() + "\n");

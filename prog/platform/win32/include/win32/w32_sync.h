@@ -33,6 +33,10 @@ DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
 // routines of this thread ran.
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 DWORD WaitForSingleObjectEx(HANDLE object, DWORD milliseconds, BOOL alertable);
+// Waits for any of count handles (at most 64; waiting for all is not supported): WAIT_OBJECT_0 + the
+// lowest index among those signalled (an auto-reset event among them is reset), or WAIT_TIMEOUT.
+#define MAXIMUM_WAIT_OBJECTS 64u
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL wait_all, DWORD milliseconds);
 void Sleep(DWORD milliseconds);
 // 0 after the time passed, WAIT_IO_COMPLETION when completion routines ran (alertable only).
 DWORD SleepEx(DWORD milliseconds, BOOL alertable);

@@ -1,0 +1,73 @@
+// The engine table `morvu`: script running, screen and debug output, a fatal stop, time and texts.
+#include "sqBind_local.h"
+#include <debug/mvu_fatal.h>
+#include <osApiWrappers/mvu_timer.h>
+
+namespace
+{
+SquirrelEngineHooks hooks = {};
+
+void screenlog(const char *text)
+{
+  if (hooks.addScreenMessage)
+    hooks.addScreenMessage(text, 0xFFFFFFFFu);
+}
+
+void debug_line(const Point3 &start, const Point3 &dir, float length, int r, int g, int b)
+{
+  float len = estimated_length(dir * dir);
+  Point3 end = start;
+  if (len > 0 || len < 0) // a zero or not comparable length gives a line of no length
+    end = start + dir * (length / len);
+  if (hooks.addDebugLine)
+    hooks.addDebugLine(start, end, E3DCOLOR(0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255)));
+}
+
+bool run_script(const char *name) { return runScript(name); }
+void include_once(const char *name) { includeOnce(name); }
+void debug(const char *) {}
+
+void fatal(const char *text)
+{
+  set_fatal_location("prog/engine2/bindSquirrel/sqMorvuApi.cpp", 16);
+  fatal_error("Script caused fatal error:\n%s\n", text);
+}
+
+int cur_time() { return int(uint32_t(getCurTime())); }
+
+const char *loc_text(const char *key)
+{
+  const char *text = hooks.findLocalizedText ? hooks.findLocalizedText(key) : nullptr;
+  return text ? text : "";
+}
+} // namespace
+
+const SquirrelEngineHooks &squirrel_engine_hooks() { return hooks; }
+void set_squirrel_engine_hooks(const SquirrelEngineHooks &h) { hooks = h; }
+
+SquirrelObject root_table_slot(const char *name)
+{
+  SquirrelObject root = SquirrelVM::GetRootTable();
+  if (!root.Exists(name))
+    root.SetValue(name, SquirrelVM::CreateTable());
+  return root.GetValue(name);
+}
+
+void register_morvu_debug_api()
+{
+  SquirrelObject morvu = root_table_slot("morvu");
+  SqPlus::Register(morvu, &screenlog, "screenlog");
+  SqPlus::Register(morvu, &debug_line, "debug_line");
+  register_morvu_api();
+}
+
+void register_morvu_api()
+{
+  SquirrelObject morvu = root_table_slot("morvu");
+  SqPlus::Register(morvu, &run_script, "runScript");
+  SqPlus::Register(morvu, &include_once, "includeOnce");
+  SqPlus::Register(morvu, &debug, "debug");
+  SqPlus::Register(morvu, &fatal, "fatal");
+  SqPlus::Register(morvu, &cur_time, "getCurTime");
+  SqPlus::Register(morvu, &loc_text, "getLocText");
+}

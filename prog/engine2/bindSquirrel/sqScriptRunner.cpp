@@ -1,0 +1,122 @@
+// The script machine's life, and running script files once or again.
+#include "sqBind_local.h"
+#include <debug/mvu_fatal.h>
+#include <generic/mvu_dynArray.h>
+#include <osApiWrappers/mvu_files.h>
+#include <osApiWrappers/mvu_path.h>
+#include <util/mvu_string.h>
+#include <vector>
+
+namespace
+{
+Tab<char *, 8> run_scripts(main_allocator);
+
+// Files whose run has not ended yet, innermost last: running one of them again would never end.
+std::vector<DynString> running;
+
+// Nothing reads what scripts print.
+void script_print(HSQUIRRELVM, const SQChar *, ...) {}
+
+bool is_recorded(const char *name)
+{
+  for (char *entry : run_scripts)
+    if (path_equal(entry ? entry : "", name))
+      return true;
+  return false;
+}
+
+void record(const char *name)
+{
+  if (!is_recorded(name))
+    run_scripts.append(*name ? clone_string(name, string_allocator) : nullptr);
+}
+
+[[noreturn]] void include_cycle_fatal(const char *name)
+{
+  DynString chain;
+  for (const DynString &s : running)
+    chain.appendPrintf(0, "%s -> ", s.str());
+  chain.append(name);
+  fatal_error("Squirrel script includes itself: %s\n%s", name, chain.str());
+}
+
+struct FileCloser
+{
+  FILE *file;
+  ~FileCloser() { file_close(file); }
+};
+
+// Pops the running file even when a fatal error unwinds (tests turn fatal errors into exceptions).
+struct RunningScope
+{
+  explicit RunningScope(const DynString &name)
+  {
+    for (const DynString &s : running)
+      if (path_equal(s.str(), name.str()))
+        include_cycle_fatal(name.str());
+    running.push_back(name);
+  }
+  ~RunningScope() { running.pop_back(); }
+};
+} // namespace
+
+void init_squirrel_vm()
+{
+  SquirrelVM::Init();
+  SquirrelVM::SetPrintFunc(script_print);
+}
+
+void shutdown_squirrel_vm()
+{
+  for (char *entry : run_scripts)
+    if (entry)
+      string_allocator->free(entry);
+  dyn_array_free(&run_scripts);
+  forget_block_refs();
+  SquirrelVM::Shutdown();
+}
+
+bool runScript(const char *file_name)
+{
+  DynString name(file_name);
+  FILE *file = file_open(name.str(), FILE_OPEN_READ);
+  if (!file)
+  {
+    name.append(".nut");
+    file = file_open(name.str(), FILE_OPEN_READ);
+    if (!file)
+      return false;
+  }
+  FileCloser closer{file};
+  int len = file_length(file);
+  if (len <= 0)
+    return true;
+  std::vector<char> text(size_t(len) + 1);
+  if (file_read(file, text.data(), len) != len)
+    return false;
+  text[size_t(len)] = '\0';
+  {
+    RunningScope scope(name);
+    SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text.data(), len, file_name));
+  }
+  record(name.str());
+  return true;
+}
+
+void includeOnce(const char *file_name)
+{
+  DynString name(file_name);
+  if (name.length() > 0)
+    normalize_path(static_cast<char *>(name.data));
+  if (!is_recorded(name.str()))
+    runScript(name.str());
+}
+
+const char *run_script_buffer(const char *text)
+{
+  SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text, "console_buffer"));
+  return nullptr;
+}
+
+int run_script_count() { return run_scripts.size(); }
+const char *run_script_name(int index) { return index >= 0 && index < run_scripts.size() ? run_scripts[index] : nullptr; }

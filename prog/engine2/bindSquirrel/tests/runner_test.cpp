@@ -1,0 +1,105 @@
+// Running script files: the list of run scripts, includeOnce, console text, and the include cycle.
+#include "sqbind_test_vm.h"
+#include <memory/mvu_mem.h>
+#include <vector>
+
+namespace
+{
+using RunnerTest = SqBindTest;
+
+std::vector<std::string> recorded()
+{
+  std::vector<std::string> names;
+  for (int i = 0; i < run_script_count(); i++)
+    names.push_back(run_script_name(i) ? run_script_name(i) : "(null)");
+  return names;
+}
+
+std::string order() { return SquirrelVM::GetRootTable().GetValue("order").ToString(); }
+
+TEST_F(RunnerTest, MainScriptIncludesOthersOnce)
+{
+  write_file("scripts/common/main.nut",
+    "order <- \"\";\n"
+    "morvu.includeOnce(\"scripts/common/a\");\n" // runs a.nut, records a.nut
+    "morvu.includeOnce(\"scripts/common/a.nut\");\n" // recorded: nothing
+    "morvu.includeOnce(\"Scripts\\\\Common\\\\A.nut\");\n" // the same path in another form: nothing
+    "morvu.includeOnce(\"scripts/common/a\");\n" // a is not a.nut: runs again
+    "morvu.includeOnce(\" ./scripts//common/../common/b.nut \");\n"
+    "morvu.includeOnce(\"scripts/common/b.nut\");\n"
+    "morvu.includeOnce(\"Scripts\\\\Common\\\\C.nut\");\n" // opened whatever the case on disk
+    "order += \"m\";\n");
+  write_file("scripts/common/a.nut", "order += \"a\";");
+  write_file("scripts/common/b.nut", "order += \"b\";");
+  write_file("scripts/common/c.nut", "order += \"c\";");
+  EXPECT_TRUE(runScript("scripts/common/main.nut"));
+  EXPECT_EQ(order(), "aabcm");
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"scripts/common/a.nut", "scripts/common/b.nut",
+                          "Scripts/Common/C.nut", "scripts/common/main.nut"}));
+}
+
+TEST_F(RunnerTest, RunScriptRunsEveryTimeAndRecordsOnce)
+{
+  write_file("a.nut", "if (!(\"n\" in getroottable())) n <- 0; n++;");
+  write_file("empty.nut", "");
+  EXPECT_TRUE(runScript("a"));
+  EXPECT_TRUE(runScript("A.NUT"));
+  EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("n").ToInteger(), 2);
+  EXPECT_EQ(recorded(), std::vector<std::string>{"a.nut"});
+  EXPECT_TRUE(runScript("empty.nut"));
+  EXPECT_FALSE(runScript("missing"));
+  EXPECT_EQ(run_script_count(), 1);
+  includeOnce("missing"); // silently nothing
+  EXPECT_EQ(run_script_count(), 1);
+  EXPECT_EQ(run("return morvu.runScript(\"a\") && !morvu.runScript(\"missing\")").ToBool(), true);
+}
+
+TEST_F(RunnerTest, ListGrowsAndIsFreedAtShutdown)
+{
+  for (int i = 0; i < 20; i++)
+    write_file("s" + std::to_string(i) + ".nut", "x <- " + std::to_string(i) + ";");
+  for (int i = 0; i < 20; i++)
+    runScript(("s" + std::to_string(i)).c_str());
+  EXPECT_EQ(run_script_count(), 20);
+  EXPECT_EQ(std::string(run_script_name(19)), "s19.nut");
+  shutdown_squirrel_vm();
+  EXPECT_EQ(run_script_count(), 0);
+  EXPECT_EQ(run_script_name(0), nullptr);
+  SetUp(); // the fixture shuts down again
+}
+
+TEST_F(RunnerTest, ScriptBufferReturnsNullAndIsNotRecorded)
+{
+  EXPECT_EQ(run_script_buffer("answer <- 42; return 5"), nullptr);
+  EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("answer").ToInteger(), 42);
+  EXPECT_EQ(run_script_count(), 0);
+}
+
+TEST_F(RunnerTest, ScriptErrorsAreFatal)
+{
+  write_file("broken.nut", "local x = ;");
+  write_file("throws.nut", "morvu.debug(1);");
+  EXPECT_NE(mvu::fatal_text_of([] { runScript("broken"); }).find("exception: SquirrelError()"), std::string::npos);
+  std::string raised = mvu::fatal_text_of([] { runScript("throws"); });
+  EXPECT_NE(raised.find("exception: SquirrelError()\nIncorrect function argument"), std::string::npos) << raised;
+  EXPECT_NE(mvu::fatal_text_of([] { run_script_buffer("function ("); }).find("exception: SquirrelError()"),
+    std::string::npos);
+  EXPECT_EQ(run_script_count(), 0);
+  // neither the failed runs nor their files linger: the same file runs once it is mended
+  write_file("throws.nut", "mended <- true;");
+  EXPECT_TRUE(runScript("throws"));
+  EXPECT_EQ(run_script_count(), 1);
+}
+
+using RunnerDeathTest = RunnerTest;
+
+TEST_F(RunnerDeathTest, ScriptIncludingItselfIsFatal)
+{
+  write_file("self.nut", "morvu.includeOnce(\"self.nut\");");
+  write_file("loop_a.nut", "morvu.includeOnce(\"loop_b\");");
+  write_file("loop_b.nut", "morvu.runScript(\"Loop_A.nut\");");
+  EXPECT_SCRIPT_FATAL("morvu.runScript(\"self\")", "Squirrel script includes itself: self.nut\nself.nut -> self.nut");
+  EXPECT_SCRIPT_FATAL("morvu.includeOnce(\"loop_a.nut\")",
+    "Squirrel script includes itself: Loop_A.nut\nloop_a.nut -> loop_b.nut -> Loop_A.nut");
+}
+} // namespace

@@ -1,0 +1,102 @@
+// Counts, offsets and reference lengths of a pack are held against the file before use.
+#include "gameResFixture.h"
+#include <testing/mvu_testing.h>
+
+using testing::HasSubstr;
+
+namespace
+{
+// Data "m" at the end; resource "r" from "m" with the one reference "t". Field offsets:
+// dataCount 4, data offset 14, resCount 18, block length 30, refCount 34, reference length 38.
+std::vector<uint8_t> small_pack()
+{
+  GrpWriter w;
+  w.addData(MESH, "m", fake_data("x"));
+  w.addResource("r", MESH, "m", {"t"});
+  return w.bytes();
+}
+
+void put_int(std::vector<uint8_t> &bytes, int at, int32_t v)
+{
+  for (int i = 0; i < 4; i++)
+    bytes[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+const char *const READ_ERROR = "exception: LoadException(\"read error\", tell())";
+} // namespace
+
+TEST_F(GameResTest, SmallPackLayoutIsAsTheCorruptionsExpect)
+{
+  std::vector<uint8_t> bytes = small_pack();
+  ASSERT_EQ(bytes.size(), 40u + fake_data("x").size());
+  EXPECT_EQ(bytes[12], 1);
+  EXPECT_EQ(bytes[13], 'm');
+  EXPECT_EQ(bytes[14], 40);
+  EXPECT_EQ(bytes[30], 6);
+  EXPECT_EQ(bytes[38], 1);
+  EXPECT_EQ(bytes[39], 't');
+}
+
+TEST_F(GameResTest, CountsOffsetsAndLengthsBeyondThePackAreReadErrors)
+{
+  struct Case
+  {
+    const char *what;
+    int at;
+    int32_t value;
+    bool byte;
+  } cases[] = {
+    {"negative data count", 4, -1, false},
+    {"data count beyond the file", 4, 0x10000000, false},
+    {"data offset past the end", 14, 1000, false},
+    {"negative data offset", 14, -5, false},
+    {"resource count beyond the file", 18, 1000000, false},
+    {"negative resource count", 18, -2, false},
+    {"block past the end", 30, 1000, false},
+    {"block too short for its count", 30, 2, false},
+    {"reference count beyond the block", 34, 50, false},
+    {"negative reference count", 34, -1, false},
+    {"reference name beyond the block", 38, 200, true},
+  };
+  for (const Case &c : cases)
+  {
+    clear_game_resource_system();
+    FakeFactory mesh(MESH, "Mesh");
+    register_game_resource_factory(&mesh);
+    std::vector<uint8_t> bytes = small_pack();
+    if (c.byte)
+      bytes[c.at] = uint8_t(c.value);
+    else
+      put_int(bytes, c.at, c.value);
+    // The index skips references; the load reads them.
+    ASSERT_TRUE(write_bytes_file("res/bad.grp", bytes));
+    std::string text;
+    {
+      mvu::FatalThrowScope scope;
+      try
+      {
+        read_game_resource_pack_index("res/bad.grp");
+        get_game_resource("r");
+      }
+      catch (const mvu::FatalError &e)
+      {
+        text = e.what();
+      }
+    }
+    EXPECT_THAT(text, HasSubstr("gameRes/gameResSystem,")) << c.what;
+    EXPECT_THAT(text, HasSubstr(READ_ERROR)) << c.what;
+  }
+}
+
+TEST_F(GameResTest, PackCorruptedAfterIndexingFailsAtLoad)
+{
+  FakeFactory mesh(MESH, "Mesh");
+  register_game_resource_factory(&mesh);
+  std::vector<uint8_t> bytes = small_pack();
+  ASSERT_TRUE(write_bytes_file("res/a.grp", bytes));
+  read_game_resource_pack_index("res/a.grp");
+  put_int(bytes, 14, int32_t(bytes.size()));
+  ASSERT_TRUE(write_bytes_file("res/a.grp", bytes));
+  EXPECT_THAT(mvu::fatal_text_of([] { get_game_resource("r"); }), HasSubstr(READ_ERROR));
+  EXPECT_TRUE(mesh.log.empty());
+}

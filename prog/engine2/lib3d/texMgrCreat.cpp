@@ -1,0 +1,173 @@
+// The managed texture table: names to records, records to factories and counted textures.
+#include <3d/mvu_texMgr.h>
+#include <debug/mvu_fatal.h>
+#include <generic/mvu_dynArray.h>
+#include <osApiWrappers/mvu_path.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <string.h>
+
+namespace
+{
+struct ManagedTexture
+{
+  char *name; // null or empty: a free record
+  TextureFactory *factory;
+  BaseTexture *texture;
+  int refCount;
+};
+
+// Records are never moved to close gaps: a TextureId is an index.
+Tab<ManagedTexture, 32> &records()
+{
+  static Tab<ManagedTexture, 32> table(global_allocator);
+  return table;
+}
+
+TextureFactory *default_factory = nullptr;
+
+class StubFactory final : public TextureFactory
+{
+public:
+  BaseTexture *createTexture(TextureId) override { return nullptr; }
+  void releaseTexture(BaseTexture *, TextureId) override {}
+};
+
+bool is_free(const ManagedTexture &r) { return !r.name || !r.name[0]; }
+
+ManagedTexture *live_record(TextureId id)
+{
+  if (id < 0 || id >= records().size() || is_free(records()[id]))
+    return nullptr;
+  return &records()[id];
+}
+
+// The common step of every add and of texmgr_find.
+TextureId find_or_add(const char *name, bool add)
+{
+  if (!name || !name[0])
+    return BAD_TEXTUREID;
+  char *key = clone_string(name, string_allocator);
+  normalize_path(key);
+  lower_string_inplace(key);
+  Tab<ManagedTexture, 32> &table = records();
+  int lowestFree = -1;
+  for (int i = table.size() - 1; i >= 0; i--)
+  {
+    if (is_free(table[i]))
+      lowestFree = i;
+    else if (strcmp(table[i].name, key) == 0)
+    {
+      string_allocator->free(key);
+      return i;
+    }
+  }
+  if (!add)
+  {
+    string_allocator->free(key);
+    return BAD_TEXTUREID;
+  }
+  TextureId id = lowestFree;
+  if (id < 0)
+    id = table.append(ManagedTexture{});
+  else
+    string_allocator->free(table[id].name);
+  table[id] = ManagedTexture{key, nullptr, nullptr, 0};
+  return id;
+}
+} // namespace
+
+TextureId texmgr_add(const char *name) { return texmgr_add_with_factory(name, nullptr); }
+
+TextureId texmgr_add_with_factory(const char *name, TextureFactory *factory)
+{
+  TextureId id = find_or_add(name, true);
+  if (id < 0)
+    return id;
+  ManagedTexture &r = records()[id];
+  if (!r.factory && !r.texture)
+    r.factory = factory ? factory : default_factory;
+  return id;
+}
+
+TextureId texmgr_add_texture(const char *name, BaseTexture *texture)
+{
+  TextureId id = find_or_add(name, true);
+  if (id < 0)
+    return id;
+  ManagedTexture &r = records()[id];
+  if (!r.factory && !r.texture)
+    r.texture = texture;
+  return id;
+}
+
+TextureId texmgr_find(const char *name) { return find_or_add(name, false); }
+
+BaseTexture *texmgr_acquire(TextureId id)
+{
+  ManagedTexture *r = live_record(id);
+  if (!r)
+    return nullptr;
+  if (!r->texture)
+  {
+    if (!r->factory)
+    {
+      set_fatal_location("lib3d/texMgrCreat", __LINE__);
+      fatal_error("cannot get texture: baseTexture & factory is NULL!\nname=<%s>", r->name);
+    }
+    // The factory may register further names and so move the table: look the record up again.
+    BaseTexture *made = r->factory->createTexture(id);
+    r = &records()[id];
+    r->texture = made;
+    if (!made)
+      return nullptr;
+  }
+  r->refCount++;
+  return r->texture;
+}
+
+void texmgr_release(TextureId id)
+{
+  ManagedTexture *r = live_record(id);
+  if (!r || !r->texture)
+    return;
+  if (r->refCount <= 0)
+  {
+    r->refCount--; // an unbalanced release of a registered texture
+    return;
+  }
+  if (--r->refCount == 0 && r->factory)
+  {
+    BaseTexture *texture = r->texture;
+    r->texture = nullptr;
+    r->factory->releaseTexture(texture, id);
+  }
+}
+
+void texmgr_evict(TextureId id)
+{
+  ManagedTexture *r = live_record(id);
+  if (!r)
+    return;
+  string_allocator->free(r->name);
+  *r = ManagedTexture{};
+}
+
+const char *texmgr_get_name(TextureId id)
+{
+  ManagedTexture *r = live_record(id);
+  return r ? r->name : nullptr;
+}
+
+int texmgr_get_refcount(TextureId id)
+{
+  ManagedTexture *r = live_record(id);
+  return r ? r->refCount : -1;
+}
+
+void texmgr_set_default_factory(TextureFactory *factory) { default_factory = factory; }
+
+TextureFactory *get_stub_texture_factory()
+{
+  static StubFactory stub;
+  return &stub;
+}

@@ -1,0 +1,119 @@
+#include <workCycle/mvu_fatalBox.h>
+#include <workCycle/mvu_mainWindow.h>
+#include <workCycle/mvu_startupModules.h>
+#include <debug/mvu_fatal.h>
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+struct TermCounter final : StartupModule
+{
+  TermCounter() : StartupModule(1, 1) {}
+  const char *getModuleName() override { return "counter"; }
+  void init() override {}
+  void term() override
+  {
+    terms++;
+    if (fatalInTerm)
+      fatal_error("second fatal error");
+  }
+  int terms = 0;
+  bool fatalInTerm = false;
+};
+
+class FatalBox : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    register_startup_module(&module);
+    init_startup_modules(1);
+    fatal_box_quiet = false;
+  }
+  void TearDown() override
+  {
+    module.forceTerm();
+    unregister_startup_module(&module);
+    windowed = false;
+    fatal_box_quiet = false;
+  }
+  std::string box(const char *message)
+  {
+    ::testing::internal::CaptureStderr();
+    fatal_error_box("FATAL ERROR", message, "the stack");
+    return ::testing::internal::GetCapturedStderr();
+  }
+  TermCounter module;
+};
+
+std::string file_text(const char *name)
+{
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+} // namespace
+
+TEST_F(FatalBox, FullScreenTerminatesTheModulesFirstWindowedDoesNot)
+{
+  windowed = true;
+  EXPECT_EQ(box("boom"), "FATAL ERROR\nboom\nthe stack\n");
+  EXPECT_EQ(module.terms, 0);
+  windowed = false;
+  box("boom");
+  EXPECT_EQ(module.terms, 1);
+}
+
+TEST_F(FatalBox, QuietShowsNothing)
+{
+  fatal_box_quiet = true;
+  EXPECT_EQ(box("boom"), "");
+  EXPECT_EQ(module.terms, 0);
+}
+
+TEST_F(FatalBox, LongTextIsCutAndStillShown)
+{
+  std::string message(9000, 'x');
+  std::string shown = box(message.c_str());
+  EXPECT_EQ(shown, "FATAL ERROR\n" + std::string(8191, 'x') + "\n");
+}
+
+TEST_F(FatalBox, AnotherThreadNeverRunsTheTerminationPass)
+{
+  std::string shown;
+  ::testing::internal::CaptureStderr();
+  std::thread([] { fatal_error_box("FATAL ERROR", "from a polling thread", ""); }).join();
+  shown = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(shown, "FATAL ERROR\nfrom a polling thread\n\n");
+  EXPECT_EQ(module.terms, 0);
+}
+
+TEST_F(FatalBox, FatalErrorDuringTheTerminationPassKeepsTheFirstReport)
+{
+  module.fatalInTerm = true;
+  EXPECT_EXIT(
+    {
+      set_fatal_display_hook(fatal_error_box);
+      fatal_error("first fatal error");
+    },
+    ::testing::ExitedWithCode(1), "second fatal error");
+  module.fatalInTerm = false;
+  EXPECT_NE(file_text("fatalerr").find("first fatal error"), std::string::npos);
+  EXPECT_EQ(file_text("fatalerr").find("second fatal error"), std::string::npos);
+}
+
+TEST(RandomState, StepsAsTheLinearCongruentialGenerator)
+{
+  random_state = 0;
+  EXPECT_EQ(engine_rand(), int((12345u >> 16) & 0x7FFF));
+  EXPECT_EQ(random_state, 12345u);
+  uint32_t next = 12345u * 1103515245u + 12345u;
+  EXPECT_EQ(engine_rand(), int((next >> 16) & 0x7FFF));
+  init_random_state();
+  init_early_startup();
+}

@@ -1,0 +1,44 @@
+// The engine's Squirrel API: the one script machine, running and including script files, the engine
+// table `morvu`, and the registrars of the math classes, the Bezier spline and the DataBlock class.
+// Scripts run on the main thread; a script error that leaves a run is the fatal error of SqPlus.
+#pragma once
+#include <math/mvu_math3d.h>
+#include <stdint.h>
+
+// Creates the machine (standard libraries and error handlers) with a print function that shows nothing.
+void init_squirrel_vm();
+// Frees the list of run scripts, then closes the machine.
+void shutdown_squirrel_vm();
+
+// Runs a script file (tried as given, then with ".nut"); false when neither opens. An empty file
+// runs nothing. The opened name is recorded once in the list of run scripts. A file that is run again
+// while it is still running (a script including itself, directly or through others) is fatal.
+bool runScript(const char *file_name);
+// Runs the file unless its normalised name is already in the list (compared as paths, any case).
+void includeOnce(const char *file_name);
+// Compiles the text under the name "console_buffer" and runs it; always null.
+const char *run_script_buffer(const char *text);
+
+// The list of run scripts, in the order they were first run; a null entry for an empty name.
+int run_script_count();
+const char *run_script_name(int index);
+
+void register_morvu_debug_api(); // screenlog, debug_line, then register_morvu_api
+void register_morvu_api(); // runScript, includeOnce, debug, fatal, getCurTime, getLocText
+void register_math_api(); // Point3, Color3, Color4, TMatrix, BSphere3, BezierSpline and the table `math`
+// A block made by a script owns its tree; a block reached through another refers to it and keeps the
+// instance it came from alive. A referring instance whose block a script deletes (reset, load,
+// removeBlock, removeBlockById, the next getBlockByNameEx) is cut off: using it is "Invalid Instance Type".
+void register_datablock_class();
+
+// Engine services that `morvu` forwards to, installed by the game once they exist: timed screen
+// messages, timed debug lines and the localization table. Until then the calls do nothing and every
+// key's text is empty.
+struct SquirrelEngineHooks
+{
+  void (*addScreenMessage)(const char *text, uint32_t color);
+  void (*addDebugLine)(const Point3 &from, const Point3 &to, E3DCOLOR color);
+  const char *(*findLocalizedText)(const char *key); // null for a missing key
+};
+void set_squirrel_engine_hooks(const SquirrelEngineHooks &hooks);
+

@@ -1,0 +1,12 @@
+// grpWriter corpus <folder>: writes the starting corpus of fuzz_grp.
+#include "grpWriter.h"
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+  if (argc == 3 && strcmp(argv[1], "corpus") == 0)
+    return write_grp_corpus(argv[2]) > 0 ? 0 : 1;
+  fprintf(stderr, "usage: grpWriter corpus <folder>\n");
+  return 2;
+}
