@@ -189,6 +189,7 @@ bool Driver3d::init_video(HINSTANCE instance, Driver3dMessageCallback callback, 
       w = rect->right - rect->left, h = rect->bottom - rect->top;
   }
 
+  d3d9_set_window_lookup([](D3D9WindowHandle w) { return window_host().drawable(static_cast<HWND>(w)); });
   drv.d3d = direct3d_factory(D3D_SDK_VERSION);
   if (!drv.d3d)
   {
