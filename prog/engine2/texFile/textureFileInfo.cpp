@@ -61,6 +61,17 @@ void write_texture_footer(uint8_t out[TEXTURE_FOOTER_BYTES], const TextureFileIn
   put32(out + 32, info.format);
 }
 
+bool read_texture_footer(const uint8_t footer[TEXTURE_FOOTER_BYTES], TextureFileInfo &info)
+{
+  TextureFileInfo record;
+  record.overlayBytes(footer, 32);
+  if (get32(footer + 32) != record.format || uint32_t(record.format) > 4)
+    return false;
+  record.fixAddressModes();
+  info = record;
+  return true;
+}
+
 void TextureFileInfo::fixAddressModes()
 {
   if ((addrU & 7) == 0)

@@ -42,6 +42,9 @@ static_assert(sizeof(TextureFileInfo) == 32);
 // The footer of ".dtx" files and DDS streams: the record, then a check word equal to its format.
 inline constexpr int TEXTURE_FOOTER_BYTES = 36;
 void write_texture_footer(uint8_t out[TEXTURE_FOOTER_BYTES], const TextureFileInfo &info);
+// The footer counts only when its check word equals its format and the format is at most 4; then the
+// record replaces info (address modes fixed) and the answer is true. Otherwise info is left alone.
+bool read_texture_footer(const uint8_t footer[TEXTURE_FOOTER_BYTES], TextureFileInfo &info);
 
 typedef Tab<TextureFileInfo, 8> TexturePresets;
 // Loads the presets on the first call and whenever blkFile is given (null: "config/gameparams.blk");

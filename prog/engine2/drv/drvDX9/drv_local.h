@@ -1,5 +1,6 @@
 // The driver's module-level state, shared by its source files. Private to drvDX9.
 #pragma once
+#include <3d/mvu_baseTexture.h>
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dWindowHost.h>
 #include <d3d9.h>
@@ -10,13 +11,8 @@ class Drv3dBufferImpl;
 struct DrvTargetTexture
 {
   IDirect3DBaseTexture9 *tex; // an IDirect3DTexture9 for type 0, IDirect3DCubeTexture9 for type 1
-  int restype;                // 0 2-D, 1 cube
-  uint32_t flags;             // creation flags (multisampled target, depth-matched target)
-};
-enum : uint32_t
-{
-  DRV_TEXCF_ZBUF_RT = 0x1000,
-  DRV_TEXCF_RTARGET_AA = 0x20000,
+  int restype;                // RES3D_TEX or RES3D_CUBETEX
+  uint32_t flags;             // TEXCF_* creation flags (TEXCF_RTARGET_AA, TEXCF_ZBUF_RT)
 };
 
 struct DrvBackBuffer
@@ -91,7 +87,7 @@ extern DrvState drv;
 #define DRV_ERROR(...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error(__VA_ARGS__))
 #define DRV_ERROR_HR(hr, ...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error_hr((hr), __VA_ARGS__))
 
-// Text of a display format's colour bits, for mode matching and dithering.
+// Colour bits of a display format, for mode matching and dithering.
 int format_color_bits(D3DFORMAT fmt);
 // Bits per pixel of a back-buffer format (32 or 16).
 int d3dformat_bits(D3DFORMAT fmt);
@@ -115,7 +111,7 @@ bool recreate_buffers_after_reset();
 void free_buffers();
 void draw_backbuf_as_target();
 bool texture_target_info(BaseTexture *tex, DrvTargetTexture &out);
-bool reset_textures_for_reset_release();
+void release_textures_for_reset();
 bool recreate_textures_after_reset();
 
 // Hooks the driver's texture code fills (textures are built elsewhere): how a texture reaches the device,

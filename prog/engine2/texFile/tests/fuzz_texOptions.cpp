@@ -1,5 +1,5 @@
 // Texture options from outside: the input is parsed as a texture name (with and without a folder),
-// read as a ".dtx" file's footer, and laid over a record as a prefix of its own length.
+// read as a ".dtx" file's footer and as a checked stream footer, and laid over a record as a prefix.
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <stdio.h>
@@ -29,6 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     fclose(f);
     TextureFileInfo footer;
     footer.readFromFile(path.c_str());
+  }
+  if (size >= TEXTURE_FOOTER_BYTES)
+  {
+    TextureFileInfo checked;
+    read_texture_footer(bytes + size - TEXTURE_FOOTER_BYTES, checked);
   }
   TextureFileInfo prefix;
   prefix.overlayBytes(bytes, int(size < 64 ? size : 64));

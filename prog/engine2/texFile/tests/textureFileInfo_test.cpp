@@ -42,12 +42,44 @@ TEST(TextureFileInfoBytes, DefaultsAndLayout)
   EXPECT_EQ(memcmp(&back, &info, 32), 0);
 
   // A short prefix lies over the first bytes only.
-  TextureFileInfo part;
-  part.overlayBytes(footer, 8);
-  EXPECT_EQ(part.format, 2);
-  EXPECT_EQ(part.addrU, 3);
-  EXPECT_EQ(part.addrV, 1);
-  EXPECT_EQ(part.qualityLevel1, 1);
+  TextureFileInfo prefixed;
+  prefixed.overlayBytes(footer, 8);
+  EXPECT_EQ(prefixed.format, 2);
+  EXPECT_EQ(prefixed.addrU, 3);
+  EXPECT_EQ(prefixed.addrV, 1);
+  EXPECT_EQ(prefixed.qualityLevel1, 1);
+}
+
+TEST(TextureFileInfoBytes, FootersCountWithTheirCheckWord)
+{
+  TextureFileInfo written;
+  written.format = 2;
+  written.addrU = 3;
+  written.addrV = 0;
+  uint8_t footer[TEXTURE_FOOTER_BYTES];
+  write_texture_footer(footer, written);
+  TextureFileInfo info;
+  ASSERT_TRUE(read_texture_footer(footer, info));
+  EXPECT_EQ(info.format, 2);
+  EXPECT_EQ(info.addrU, 3);
+  EXPECT_EQ(info.addrV, 3);
+
+  struct
+  {
+    int format, checkWord;
+  } refused[] = {{2, 3}, {5, 5}, {-1, -1}};
+  for (auto r : refused)
+  {
+    written.format = r.format;
+    write_texture_footer(footer, written);
+    footer[32] = uint8_t(r.checkWord);
+    footer[33] = footer[34] = footer[35] = r.checkWord < 0 ? 0xFF : 0;
+    TextureFileInfo kept;
+    kept.qualityLevel0 = 9;
+    EXPECT_FALSE(read_texture_footer(footer, kept)) << r.format << " " << r.checkWord;
+    EXPECT_EQ(kept.format, 4);
+    EXPECT_EQ(kept.qualityLevel0, 9);
+  }
 }
 
 TEST(TextureFileInfoBytes, AddressModesWithoutLowBitsAreFixed)
