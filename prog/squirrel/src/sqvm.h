@@ -5,6 +5,10 @@
 #include "sqstate.h"
 
 namespace sq {
+// Values kept free above a native's arguments and a script frame's registers.
+constexpr SQInteger kStackReserve = 64;
+// Nested interpreter loops and native calls, over all threads.
+constexpr SQInteger kMaxNativeDepth = 160;
 // Thrown inside the VM when a script error is raised; the error value is in SQVM::_lasterror.
 struct ScriptError {};
 // Thrown when a native asked the thread to suspend; the frames stay for sq_wakeupvm.
@@ -36,18 +40,29 @@ struct SQVM : SQCollectable {
   // ---- stack for the C API ----
   SqVal& stackAt(SQInteger idx) { return _stack[size_t(idx > 0 ? _stackbase + idx - 1 : _top + idx)]; }
   SQInteger absIndex(SQInteger idx) const { return idx > 0 ? _stackbase + idx - 1 : _top + idx; }
+  // The stack never moves, so references into it stay valid; a push that finds it full is
+  // dropped and the running native (or the host's next call) fails with "stack overflow".
   void push(const SQObject& o) {
-    checkPush();
-    _stack[size_t(_top++)] = o;
+    if (checkPush()) _stack[size_t(_top++)] = o;
   }
   void push(SqVal&& o) {
-    checkPush();
-    _stack[size_t(_top++)] = static_cast<SqVal&&>(o);
+    if (checkPush()) _stack[size_t(_top++)] = static_cast<SqVal&&>(o);
+  }
+  bool checkPush() {
+    if (_top < SQInteger(_stack.size())) return true;
+    _stackExhausted = true;
+    return false;
+  }
+  bool hasRoom(SQInteger n) const { return n >= 0 && _top + n <= SQInteger(_stack.size()); }
+  // true (once) when a push was dropped since the last check
+  bool takeStackExhausted() {
+    bool was = _stackExhausted;
+    _stackExhausted = false;
+    return was;
   }
   void pop(SQInteger n = 1) {
     while (n-- > 0) _stack[size_t(--_top)].null();
   }
-  void checkPush();
   SqVal& top() { return _stack[size_t(_top - 1)]; }
 
   // ---- errors ----
@@ -130,8 +145,29 @@ struct SQVM : SQCollectable {
   SQInteger _suspendArgBase = 0;  // arguments of the suspended outermost call
   bool _suspendedNow = false;     // the last protected call ended suspended
   bool _inHook = false;  // the debug hook runs unhooked
+  bool _stackExhausted = false;
   bool _errorHandled = false;  // the handler already saw the current error
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
+};
+
+// Puts a VM back as it was when the guard was made (frames, traps, varargs, stack top and base,
+// nesting counters) if a C++ exception of the host, say from a throwing native or hook, unwinds
+// past it; the VM's own exceptions are caught before they reach the guard's end. restore() also
+// serves as the normal cleanup where the state at entry is what is wanted.
+class SQUnwindGuard {
+ public:
+  explicit SQUnwindGuard(SQVM* v);
+  ~SQUnwindGuard();
+  SQUnwindGuard(const SQUnwindGuard&) = delete;
+  SQUnwindGuard& operator=(const SQUnwindGuard&) = delete;
+  void restore();
+
+ private:
+  SQVM* _v;
+  int _exceptions;
+  size_t _frames, _traps, _vargs;
+  SQInteger _top, _stackbase, _nativeDepth, _nesting;
+  bool _raiseError, _inHook, _suspendRequested;  // the last only reset when unwinding
 };
 
 namespace sq {
