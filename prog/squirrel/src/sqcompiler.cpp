@@ -1332,6 +1332,15 @@ class Compiler {
     e.aux = literal(key);
   }
 
+  // vargc, parent: a keyword whose value one instruction puts in a new register
+  void registerOf(SQOpcode op, Exp& e) {
+    lex_.next();
+    int t = allocReg();
+    emit(op, t, 0, 0, 0);
+    e.k = EK_REG;
+    e.r = t;
+  }
+
   void primary(Exp& e) {
     e = Exp();
     switch (lex_.token()) {
@@ -1350,14 +1359,7 @@ class Compiler {
       case TK_STRING_LITERAL: e.k = EK_K; e.aux = strLiteral(lex_.text()); lex_.next(); return;
       case TK_LINE: e.k = EK_INT; e.i = lex_.line(); lex_.next(); return;
       case TK_FILE: e.k = EK_K; e.aux = strLiteral(sourceName_); lex_.next(); return;
-      case TK_VARGC: {
-        lex_.next();
-        int t = allocReg();
-        emit(OP_VARGC, t, 0, 0, 0);
-        e.k = EK_REG;
-        e.r = t;
-        return;
-      }
+      case TK_VARGC: registerOf(OP_VARGC, e); return;
       case TK_VARGV: {
         lex_.next();
         expect('[');
@@ -1368,14 +1370,7 @@ class Compiler {
         e.r = toAnyReg(i);
         return;
       }
-      case TK_PARENT: {
-        lex_.next();
-        int t = allocReg();
-        emit(OP_PARENT, t, 0, 0, 0);
-        e.k = EK_REG;
-        e.r = t;
-        return;
-      }
+      case TK_PARENT: registerOf(OP_PARENT, e); return;
       case TK_DOUBLE_COLON: {
         lex_.next();
         int t = allocReg();

@@ -1,6 +1,8 @@
 // The virtual machine (also a script thread): value stack, call frames, the interpreter loop
 // and the object operations (get, set, arithmetic, comparison, calls) with metamethods.
 #pragma once
+#include <exception>
+
 #include "sqclosure.h"
 #include "sqstate.h"
 
@@ -150,24 +152,47 @@ struct SQVM : SQCollectable {
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
 };
 
-// Puts a VM back as it was when the guard was made (frames, traps, varargs, stack top and base,
-// nesting counters) if a C++ exception of the host, say from a throwing native or hook, unwinds
-// past it; the VM's own exceptions are caught before they reach the guard's end. restore() also
-// serves as the normal cleanup where the state at entry is what is wanted.
-class SQUnwindGuard {
+// What a VM's calls look like at one moment (frames, traps, varargs, stack top and base, nesting
+// counters); restore() pops back to it, after a C++ exception of the host (a native or hook that
+// throws) skipped the VM's own cleanup.
+class SQVMState {
  public:
-  explicit SQUnwindGuard(SQVM* v);
-  ~SQUnwindGuard();
-  SQUnwindGuard(const SQUnwindGuard&) = delete;
-  SQUnwindGuard& operator=(const SQUnwindGuard&) = delete;
+  explicit SQVMState(SQVM* v)
+      : _v(v),
+        _frames(v->_frames.size()),
+        _traps(v->_traps.size()),
+        _vargs(v->_vargs.size()),
+        _top(v->_top),
+        _stackbase(v->_stackbase),
+        _nativeDepth(v->_nativeDepth),
+        _nesting(v->_ss->_nesting),
+        _raiseError(v->_raiseError),
+        _inHook(v->_inHook),
+        _suspendRequested(v->_suspendRequested) {}
   void restore();
 
- private:
+ protected:
   SQVM* _v;
-  int _exceptions;
+
+ private:
   size_t _frames, _traps, _vargs;
   SQInteger _top, _stackbase, _nativeDepth, _nesting;
-  bool _raiseError, _inHook, _suspendRequested;  // the last only reset when unwinding
+  bool _raiseError, _inHook, _suspendRequested;
+};
+
+// At an API entry: restores the state of the entry when a host exception unwinds past it (the
+// VM's own exceptions are caught before they get there), then lets the exception go on.
+class SQUnwindGuard : SQVMState {
+ public:
+  explicit SQUnwindGuard(SQVM* v) : SQVMState(v), _exceptions(std::uncaught_exceptions()) {}
+  ~SQUnwindGuard() {
+    if (std::uncaught_exceptions() > _exceptions) restore();
+  }
+  SQUnwindGuard(const SQUnwindGuard&) = delete;
+  SQUnwindGuard& operator=(const SQUnwindGuard&) = delete;
+
+ private:
+  int _exceptions;
 };
 
 namespace sq {

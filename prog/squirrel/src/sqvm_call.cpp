@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 #include "sqarray.h"
 #include "sqvm.h"
@@ -46,28 +45,7 @@ void SQVM::finalize() {
   _suspendValue.null();
 }
 
-SQUnwindGuard::SQUnwindGuard(SQVM* v)
-    : _v(v),
-      _exceptions(std::uncaught_exceptions()),
-      _frames(v->_frames.size()),
-      _traps(v->_traps.size()),
-      _vargs(v->_vargs.size()),
-      _top(v->_top),
-      _stackbase(v->_stackbase),
-      _nativeDepth(v->_nativeDepth),
-      _nesting(v->_ss->_nesting),
-      _raiseError(v->_raiseError),
-      _inHook(v->_inHook),
-      _suspendRequested(v->_suspendRequested) {}
-
-SQUnwindGuard::~SQUnwindGuard() {
-  if (std::uncaught_exceptions() > _exceptions) {
-    restore();
-    _v->_suspendRequested = _suspendRequested;
-  }
-}
-
-void SQUnwindGuard::restore() {
+void SQVMState::restore() {
   SQVM* v = _v;
   SQInteger used = v->_top;
   while (v->_frames.size() > _frames) {
@@ -84,6 +62,7 @@ void SQUnwindGuard::restore() {
   v->_ss->_nesting = _nesting;
   v->_raiseError = _raiseError;
   v->_inHook = _inHook;
+  v->_suspendRequested = _suspendRequested;
 }
 
 void SQVM::callErrorHandler(const SQObject& error) {
@@ -181,15 +160,17 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
     }
   }
   SqVal keep(nc);
-  SQUnwindGuard guard(this);
+  SQVMState entry(this);
   for (size_t i = 0; i < nc->_outers.size(); i++) _stack[size_t(argbase + nargs) + i] = nc->_outers[i];
   nargs += SQInteger(nc->_outers.size());
   if (sq_type(nc->_env) == OT_WEAKREF) {
     SQWeakRef* w = _weakref(nc->_env);
     if (sq_type(w->_obj) != OT_NULL) _stack[size_t(argbase)] = w->_obj;
   }
+  SQInteger oldBase = _stackbase, oldTop = _top;
   _stackbase = argbase;
   _top = argbase + nargs;
+  size_t frameCount = _frames.size();
   _frames.emplace_back();
   _frames.back().closure = keep;
   _frames.back().base = argbase;
@@ -201,7 +182,12 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   } catch (sq::ScriptError&) {
     // our own library functions raise directly
     r = -2;
+  } catch (...) {
+    // a host exception: a try block costs nothing on the way a native normally returns
+    entry.restore();
+    throw;
   }
+  leaveNested();
   if (takeStackExhausted() && r != -2) {
     _lasterror = SqVal(makeString("stack overflow"));
     r = SQ_ERROR;
@@ -210,7 +196,9 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   else result.null();
   // the arguments are dead in the caller too
   for (SQInteger i = argbase; i < _top; i++) _stack[size_t(i)].null();
-  guard.restore();
+  while (_frames.size() > frameCount) _frames.pop_back();
+  _stackbase = oldBase;
+  _top = oldTop;
   if (r < 0) {
     if (r != -2) _errorHandled = false;
     throw sq::ScriptError{};
