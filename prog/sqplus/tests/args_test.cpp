@@ -1,7 +1,6 @@
 // Argument matching of bound functions: exact types, "number" for int or float, instances by tag.
 #include "sqplus_test_vm.h"
 #include "test_classes.h"
-#include <debug/mvu_fatal.h>
 
 namespace
 {
@@ -99,15 +98,11 @@ TEST_F(ArgsTest, InstanceArgumentIsAnOutArgument)
 
 namespace
 {
-using ArgsDeathTest = ArgsTest;
-
-TEST_F(ArgsDeathTest, InstanceWithoutNativeObjectFailsTheFetch)
+TEST_F(ArgsTest, InstanceWithoutNativeObjectFailsTheFetch)
 {
-  EXPECT_EXIT(
-    {
-      set_fatal_handler(print_fatal_and_exit);
-      run("handleKey(Handle())");
-    },
-    ::testing::ExitedWithCode(1), "exception: SquirrelError\\(_T\\(\"GetInstance: Invalid argument type\"\\)\\)");
+  EXPECT_NE(mvu::fatal_text_of([] { run("handleKey(Handle())"); })
+              .find("exception: SquirrelError(_T(\"GetInstance: Invalid argument type\"))"),
+    std::string::npos);
+  EXPECT_EQ(run("return 6 * 7").ToInteger(), 42); // the machine survives the fatal error
 }
 } // namespace

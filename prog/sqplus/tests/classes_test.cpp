@@ -1,7 +1,6 @@
 // Bound classes: constructors, member variables, inheritance, copies and references, release hooks.
 #include "sqplus_test_vm.h"
 #include "test_classes.h"
-#include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
 
 namespace
@@ -97,25 +96,17 @@ TEST_F(ClassesTest, ReleaseHooksFreeEveryCopy)
   EXPECT_GE(after.mallocCalls - before.mallocCalls, 400u);
 }
 
-using ClassesDeathTest = ClassesTest;
-
-TEST_F(ClassesDeathTest, TypedConstructorCountsItsParameters)
+TEST_F(ClassesTest, TypedConstructorCountsItsParameters)
 {
-  EXPECT_EXIT(
-    {
-      set_fatal_handler(print_fatal_and_exit);
-      run("Vec(1, 2)");
-    },
-    ::testing::ExitedWithCode(1), "Invalid param count 3");
+  EXPECT_NE(mvu::fatal_text_of([] { run("Vec(1, 2)"); }).find("Invalid param count 3"), std::string::npos);
+  EXPECT_EQ(run("return 6 * 7").ToInteger(), 42); // the machine survives the fatal error
 }
 
-TEST_F(ClassesDeathTest, VariableOfClassTypeTakesOnlyItsClass)
+TEST_F(ClassesTest, VariableOfClassTypeTakesOnlyItsClass)
 {
-  EXPECT_EXIT(
-    {
-      set_fatal_handler(print_fatal_and_exit);
-      run("Body().pos = Other()");
-    },
-    ::testing::ExitedWithCode(1), "exception: SquirrelError\\(_T\\(\"GetInstance: Invalid argument type\"\\)\\)");
+  EXPECT_NE(mvu::fatal_text_of([] { run("Body().pos = Other()"); })
+              .find("exception: SquirrelError(_T(\"GetInstance: Invalid argument type\"))"),
+    std::string::npos);
+  EXPECT_EQ(run("return 6 * 7").ToInteger(), 42);
 }
 } // namespace

@@ -22,6 +22,3 @@ protected:
   // The error a script statement raises, or "ok".
   static std::string error_of(const std::string &statement);
 };
-
-// Death tests end in the fatal text on standard error and exit code 1.
-void print_fatal_and_exit(const char *message, int exit_code);

@@ -197,7 +197,8 @@ void sq_poptop(HSQUIRRELVM v);
 void sq_remove(HSQUIRRELVM v, SQInteger idx);
 SQInteger sq_gettop(HSQUIRRELVM v);
 void sq_settop(HSQUIRRELVM v, SQInteger newtop);
-void sq_reservestack(HSQUIRRELVM v, SQInteger nsize);
+// The stack has a fixed size: SQ_ERROR ("stack overflow") when nsize more values do not fit.
+SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize);
 SQInteger sq_cmp(HSQUIRRELVM v);
 void sq_move(HSQUIRRELVM dest, HSQUIRRELVM src, SQInteger idx);
 

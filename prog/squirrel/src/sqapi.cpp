@@ -9,7 +9,10 @@ namespace {
 constexpr SQInteger kRootStack = 32768;
 constexpr SQInteger kThreadStack = 8192;
 
-#define API_TRY try {
+// every entry that can run script or host code keeps the VM sound when a host exception passes
+#define API_TRY            \
+  SQUnwindGuard guard_(v); \
+  try {
 #define API_CATCH \
   }               \
   catch (sq::ScriptError&) { return SQ_ERROR; }
@@ -145,6 +148,7 @@ SQPRINTFUNCTION sq_getprintfunc(HSQUIRRELVM v) { return v->_printfunc ? v->_prin
 SQRESULT sq_suspendvm(HSQUIRRELVM v) { return v->suspend(SqVal()); }
 
 SQRESULT sq_wakeupvm(HSQUIRRELVM v, SQBool resumedret, SQBool retval, SQBool raiseerror) {
+  SQUnwindGuard guard(v);
   SqVal value;
   if (resumedret) {
     value = v->top();
@@ -181,6 +185,7 @@ SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQ
 
 SQRESULT sq_compilebuffer(HSQUIRRELVM v, const SQChar* s, SQInteger size, const SQChar* sourcename,
                           SQBool raiseerror) {
+  SQUnwindGuard guard(v);  // the compiler error handler is host code
   SqVal proto;
   if (!sq::compile(v, s, size_t(size < 0 ? SQInteger(std::strlen(s)) : size), sourcename, raiseerror != 0, proto))
     return SQ_ERROR;
@@ -217,9 +222,12 @@ void sq_settop(HSQUIRRELVM v, SQInteger newtop) {
   }
 }
 
-void sq_reservestack(HSQUIRRELVM, SQInteger) {}
+SQRESULT sq_reservestack(HSQUIRRELVM v, SQInteger nsize) {
+  return v->hasRoom(nsize) ? SQ_OK : fail(v, "stack overflow");
+}
 
 SQInteger sq_cmp(HSQUIRRELVM v) {
+  SQUnwindGuard guard(v);
   try {
     return v->compare(v->stackAt(-2), v->stackAt(-1));
   } catch (sq::ScriptError&) {
@@ -646,29 +654,24 @@ SQRESULT sq_set(HSQUIRRELVM v, SQInteger idx) {
   API_CATCH
 }
 
-SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) {
+namespace {
+// Pops the key and pushes the value (nothing when it fails).
+SQRESULT getSlot(HSQUIRRELVM v, SQInteger idx, bool raw) {
   SqVal self = v->stackAt(idx);
   SqVal key = v->top();
   v->pop();
   API_TRY
   SqVal out;
-  if (!v->get(self, key, out, false, false)) v->raiseIdx(key);
+  if (!v->get(self, key, out, raw, false)) v->raiseIdx(key);
   v->push(static_cast<SqVal&&>(out));
   return SQ_OK;
   API_CATCH
 }
+}  // namespace
 
-SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) {
-  SqVal self = v->stackAt(idx);
-  SqVal key = v->top();
-  v->pop();
-  API_TRY
-  SqVal out;
-  if (!v->get(self, key, out, true, false)) v->raiseIdx(key);
-  v->push(static_cast<SqVal&&>(out));
-  return SQ_OK;
-  API_CATCH
-}
+SQRESULT sq_get(HSQUIRRELVM v, SQInteger idx) { return getSlot(v, idx, false); }
+
+SQRESULT sq_rawget(HSQUIRRELVM v, SQInteger idx) { return getSlot(v, idx, true); }
 
 SQRESULT sq_rawset(HSQUIRRELVM v, SQInteger idx) {
   SqVal self = v->stackAt(idx);
@@ -863,8 +866,10 @@ SQRESULT sq_clear(HSQUIRRELVM v, SQInteger idx) {
 // ---- calls ----
 SQRESULT sq_call(HSQUIRRELVM v, SQInteger params, SQBool retval, SQBool raiseerror) {
   SQInteger argbase = v->_top - params;
+  if (v->takeStackExhausted()) return fail(v, "stack overflow");
   if (params < 1 || argbase - 1 < v->_stackbase) return fail(v, "wrong number of parameters");
   SqVal closure = v->_stack[size_t(argbase - 1)];
+  SQUnwindGuard guard(v);
   if (v->_ss->_instructionLimit && v->_ss->_nesting == 0) v->_ss->_instructionBudget = v->_ss->_instructionLimit;
   SqVal res;
   bool ok = v->callProtected(closure, argbase, params, res, raiseerror != 0);
@@ -883,6 +888,7 @@ SQRESULT sq_resume(HSQUIRRELVM v, SQBool retval, SQBool raiseerror) {
   SqVal g = v->top();
   if (sq_type(g) != OT_GENERATOR) return fail(v, "only generators can be resumed");
   SqVal res;
+  SQUnwindGuard guard(v);
   bool old = v->_raiseError;
   v->_raiseError = raiseerror != 0;
   try {

@@ -737,45 +737,15 @@ class Compiler {
     } while (accept(','));
   }
 
-  void functionStatement() {
-    lex_.next();
-    sq::str name = expectIdent();
+  // The target of 'function a.b.c' / 'class a.b.c': the object holding the last name (this for
+  // a plain name) and that name, each loaded into a register for OP_NEWSLOT.
+  void dottedSlot(bool doubleColon, sq::str& key, int& objReg, int& keyReg) {
     Exp obj;
     obj.k = EK_REG;
     obj.r = 0;
-    sq::str key = name;
+    key = expectIdent();
     bool first = true;
-    while (lex_.token() == '.' || lex_.token() == TK_DOUBLE_COLON) {
-      lex_.next();
-      if (first) {
-        resolveName(obj, name);
-        first = false;
-      } else {
-        Exp o = obj;
-        int r = toAnyReg(o);
-        obj.k = EK_FIELDK;
-        obj.r = r;
-        obj.aux = strLiteral(key);
-      }
-      key = expectIdent();
-    }
-    int objReg = toAnyReg(obj);
-    int keyReg = allocReg();
-    emit(OP_LOADK, keyReg, 0, 0, strLiteral(key));
-    Exp f;
-    functionExp(f, key);
-    int fr = toAnyReg(f);
-    emit(OP_NEWSLOT, objReg, keyReg, fr, 0);
-  }
-
-  void classStatement() {
-    lex_.next();
-    Exp obj;
-    obj.k = EK_REG;
-    obj.r = 0;
-    sq::str key = expectIdent();
-    bool first = true;
-    while (lex_.token() == '.') {
+    while (lex_.token() == '.' || (doubleColon && lex_.token() == TK_DOUBLE_COLON)) {
       lex_.next();
       if (first) {
         resolveName(obj, key);
@@ -788,9 +758,27 @@ class Compiler {
       }
       key = expectIdent();
     }
-    int objReg = toAnyReg(obj);
-    int keyReg = allocReg();
+    objReg = toAnyReg(obj);
+    keyReg = allocReg();
     emit(OP_LOADK, keyReg, 0, 0, strLiteral(key));
+  }
+
+  void functionStatement() {
+    lex_.next();
+    sq::str key;
+    int objReg, keyReg;
+    dottedSlot(true, key, objReg, keyReg);
+    Exp f;
+    functionExp(f, key);
+    int fr = toAnyReg(f);
+    emit(OP_NEWSLOT, objReg, keyReg, fr, 0);
+  }
+
+  void classStatement() {
+    lex_.next();
+    sq::str key;
+    int objReg, keyReg;
+    dottedSlot(false, key, objReg, keyReg);
     Exp c;
     classExp(c);
     int cr = toAnyReg(c);
@@ -1344,6 +1332,15 @@ class Compiler {
     e.aux = literal(key);
   }
 
+  // vargc, parent: a keyword whose value one instruction puts in a new register
+  void registerOf(SQOpcode op, Exp& e) {
+    lex_.next();
+    int t = allocReg();
+    emit(op, t, 0, 0, 0);
+    e.k = EK_REG;
+    e.r = t;
+  }
+
   void primary(Exp& e) {
     e = Exp();
     switch (lex_.token()) {
@@ -1362,14 +1359,7 @@ class Compiler {
       case TK_STRING_LITERAL: e.k = EK_K; e.aux = strLiteral(lex_.text()); lex_.next(); return;
       case TK_LINE: e.k = EK_INT; e.i = lex_.line(); lex_.next(); return;
       case TK_FILE: e.k = EK_K; e.aux = strLiteral(sourceName_); lex_.next(); return;
-      case TK_VARGC: {
-        lex_.next();
-        int t = allocReg();
-        emit(OP_VARGC, t, 0, 0, 0);
-        e.k = EK_REG;
-        e.r = t;
-        return;
-      }
+      case TK_VARGC: registerOf(OP_VARGC, e); return;
       case TK_VARGV: {
         lex_.next();
         expect('[');
@@ -1380,14 +1370,7 @@ class Compiler {
         e.r = toAnyReg(i);
         return;
       }
-      case TK_PARENT: {
-        lex_.next();
-        int t = allocReg();
-        emit(OP_PARENT, t, 0, 0, 0);
-        e.k = EK_REG;
-        e.r = t;
-        return;
-      }
+      case TK_PARENT: registerOf(OP_PARENT, e); return;
       case TK_DOUBLE_COLON: {
         lex_.next();
         int t = allocReg();

@@ -284,6 +284,7 @@ SQInteger clo_acall_impl(HSQUIRRELVM v, bool prot) {
   SqVal args = arg(v, 2);
   auto& a = _array(args)->_values;
   if (a.empty()) return sq_throwerror(v, "the array must contain at least the 'this' value");
+  if (!v->hasRoom(SQInteger(a.size()) + sq::kStackReserve)) return sq_throwerror(v, "stack overflow");
   SQInteger base = v->_top;
   for (auto& e : a) v->push(e);
   SqVal res;
@@ -342,6 +343,7 @@ SQInteger thr_call(HSQUIRRELVM v) {
   if (sq_getvmstate(t) != SQ_VMSTATE_IDLE) return sq_throwerror(v, "wrong thread state");
   SqVal keep(t);
   SQInteger n = sq_gettop(v);
+  if (!t->hasRoom(n + sq::kStackReserve)) return sq_throwerror(v, "stack overflow");
   t->_top = 1;
   t->push(t->_roottable);
   for (SQInteger i = 2; i <= n; i++) t->push(arg(v, i));

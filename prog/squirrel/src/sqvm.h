@@ -1,10 +1,16 @@
 // The virtual machine (also a script thread): value stack, call frames, the interpreter loop
 // and the object operations (get, set, arithmetic, comparison, calls) with metamethods.
 #pragma once
+#include <exception>
+
 #include "sqclosure.h"
 #include "sqstate.h"
 
 namespace sq {
+// Values kept free above a native's arguments and a script frame's registers.
+constexpr SQInteger kStackReserve = 64;
+// Nested interpreter loops and native calls, over all threads.
+constexpr SQInteger kMaxNativeDepth = 160;
 // Thrown inside the VM when a script error is raised; the error value is in SQVM::_lasterror.
 struct ScriptError {};
 // Thrown when a native asked the thread to suspend; the frames stay for sq_wakeupvm.
@@ -36,18 +42,29 @@ struct SQVM : SQCollectable {
   // ---- stack for the C API ----
   SqVal& stackAt(SQInteger idx) { return _stack[size_t(idx > 0 ? _stackbase + idx - 1 : _top + idx)]; }
   SQInteger absIndex(SQInteger idx) const { return idx > 0 ? _stackbase + idx - 1 : _top + idx; }
+  // The stack never moves, so references into it stay valid; a push that finds it full is
+  // dropped and the running native (or the host's next call) fails with "stack overflow".
   void push(const SQObject& o) {
-    checkPush();
-    _stack[size_t(_top++)] = o;
+    if (checkPush()) _stack[size_t(_top++)] = o;
   }
   void push(SqVal&& o) {
-    checkPush();
-    _stack[size_t(_top++)] = static_cast<SqVal&&>(o);
+    if (checkPush()) _stack[size_t(_top++)] = static_cast<SqVal&&>(o);
+  }
+  bool checkPush() {
+    if (_top < SQInteger(_stack.size())) return true;
+    _stackExhausted = true;
+    return false;
+  }
+  bool hasRoom(SQInteger n) const { return n >= 0 && _top + n <= SQInteger(_stack.size()); }
+  // true (once) when a push was dropped since the last check
+  bool takeStackExhausted() {
+    bool was = _stackExhausted;
+    _stackExhausted = false;
+    return was;
   }
   void pop(SQInteger n = 1) {
     while (n-- > 0) _stack[size_t(--_top)].null();
   }
-  void checkPush();
   SqVal& top() { return _stack[size_t(_top - 1)]; }
 
   // ---- errors ----
@@ -130,8 +147,52 @@ struct SQVM : SQCollectable {
   SQInteger _suspendArgBase = 0;  // arguments of the suspended outermost call
   bool _suspendedNow = false;     // the last protected call ended suspended
   bool _inHook = false;  // the debug hook runs unhooked
+  bool _stackExhausted = false;
   bool _errorHandled = false;  // the handler already saw the current error
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
+};
+
+// What a VM's calls look like at one moment (frames, traps, varargs, stack top and base, nesting
+// counters); restore() pops back to it, after a C++ exception of the host (a native or hook that
+// throws) skipped the VM's own cleanup.
+class SQVMState {
+ public:
+  explicit SQVMState(SQVM* v)
+      : _v(v),
+        _frames(v->_frames.size()),
+        _traps(v->_traps.size()),
+        _vargs(v->_vargs.size()),
+        _top(v->_top),
+        _stackbase(v->_stackbase),
+        _nativeDepth(v->_nativeDepth),
+        _nesting(v->_ss->_nesting),
+        _raiseError(v->_raiseError),
+        _inHook(v->_inHook),
+        _suspendRequested(v->_suspendRequested) {}
+  void restore();
+
+ protected:
+  SQVM* _v;
+
+ private:
+  size_t _frames, _traps, _vargs;
+  SQInteger _top, _stackbase, _nativeDepth, _nesting;
+  bool _raiseError, _inHook, _suspendRequested;
+};
+
+// At an API entry: restores the state of the entry when a host exception unwinds past it (the
+// VM's own exceptions are caught before they get there), then lets the exception go on.
+class SQUnwindGuard : SQVMState {
+ public:
+  explicit SQUnwindGuard(SQVM* v) : SQVMState(v), _exceptions(std::uncaught_exceptions()) {}
+  ~SQUnwindGuard() {
+    if (std::uncaught_exceptions() > _exceptions) restore();
+  }
+  SQUnwindGuard(const SQUnwindGuard&) = delete;
+  SQUnwindGuard& operator=(const SQUnwindGuard&) = delete;
+
+ private:
+  int _exceptions;
 };
 
 namespace sq {

@@ -6,11 +6,6 @@
 #include "sqarray.h"
 #include "sqvm.h"
 
-namespace {
-constexpr SQInteger kMaxNativeDepth = 160;
-constexpr SQInteger kNativeStackReserve = 64;
-}
-
 SQVM::SQVM(SQSharedState* ss, SQInteger stackSize) : SQCollectable(ss) {
   _stack.resize(size_t(stackSize));
   _frames.reserve(64);
@@ -50,11 +45,24 @@ void SQVM::finalize() {
   _suspendValue.null();
 }
 
-void SQVM::checkPush() {
-  if (_top >= SQInteger(_stack.size())) {
-    std::fprintf(stderr, "squirrel: value stack exhausted\n");
-    std::abort();
+void SQVMState::restore() {
+  SQVM* v = _v;
+  SQInteger used = v->_top;
+  while (v->_frames.size() > _frames) {
+    if (v->_top > used) used = v->_top;
+    v->popFrame();
   }
+  if (v->_traps.size() > _traps) v->_traps.resize(_traps);
+  if (v->_vargs.size() > _vargs) v->_vargs.resize(_vargs);
+  if (v->_top > used) used = v->_top;
+  for (SQInteger i = _top; i < used; i++) v->_stack[size_t(i)].null();
+  v->_top = _top;
+  v->_stackbase = _stackbase;
+  v->_nativeDepth = _nativeDepth;
+  v->_ss->_nesting = _nesting;
+  v->_raiseError = _raiseError;
+  v->_inHook = _inHook;
+  v->_suspendRequested = _suspendRequested;
 }
 
 void SQVM::callErrorHandler(const SQObject& error) {
@@ -86,7 +94,7 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
       raise("wrong number of parameters");
     }
   }
-  if (argbase + fp->_stacksize + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
+  if (argbase + fp->_stacksize + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
   if (sq_type(c->_env) == OT_WEAKREF) {
     SQWeakRef* w = _weakref(c->_env);
     if (sq_type(w->_obj) != OT_NULL) _stack[size_t(argbase)] = w->_obj;
@@ -125,8 +133,8 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
 }
 
 void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result) {
-  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
-  if (argbase + nargs + SQInteger(nc->_outers.size()) + kNativeStackReserve > SQInteger(_stack.size()))
+  if (_ss->_nesting >= sq::kMaxNativeDepth) raise("stack overflow");
+  if (argbase + nargs + SQInteger(nc->_outers.size()) + sq::kStackReserve > SQInteger(_stack.size()))
     raise("stack overflow");
   SQInteger np = nc->_nparamscheck;
   if ((np > 0 && nargs != np) || (np < 0 && nargs < -np)) raise("wrong number of parameters");
@@ -152,6 +160,7 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
     }
   }
   SqVal keep(nc);
+  SQVMState entry(this);
   for (size_t i = 0; i < nc->_outers.size(); i++) _stack[size_t(argbase + nargs) + i] = nc->_outers[i];
   nargs += SQInteger(nc->_outers.size());
   if (sq_type(nc->_env) == OT_WEAKREF) {
@@ -161,32 +170,39 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   SQInteger oldBase = _stackbase, oldTop = _top;
   _stackbase = argbase;
   _top = argbase + nargs;
+  size_t frameCount = _frames.size();
   _frames.emplace_back();
   _frames.back().closure = keep;
   _frames.back().base = argbase;
+  _frames.back().vargsBase = SQInteger(_vargs.size());
   enterNested();
   SQInteger r;
-  size_t frameCount = _frames.size();
   try {
     r = nc->_function(this);
   } catch (sq::ScriptError&) {
     // our own library functions raise directly
     r = -2;
+  } catch (...) {
+    // a host exception: a try block costs nothing on the way a native normally returns
+    entry.restore();
+    throw;
   }
   leaveNested();
-  while (_frames.size() >= frameCount) _frames.pop_back();
-  if (r < 0) {
-    for (SQInteger i = argbase; i < _top; i++) _stack[size_t(i)].null();
-    _stackbase = oldBase;
-    _top = oldTop;
-    if (r != -2) _errorHandled = false;
-    throw sq::ScriptError{};
+  if (takeStackExhausted() && r != -2) {
+    _lasterror = SqVal(makeString("stack overflow"));
+    r = SQ_ERROR;
   }
   if (r > 0 && _top > argbase) result = _stack[size_t(_top - 1)];
   else result.null();
+  // the arguments are dead in the caller too
   for (SQInteger i = argbase; i < _top; i++) _stack[size_t(i)].null();
+  while (_frames.size() > frameCount) _frames.pop_back();
   _stackbase = oldBase;
   _top = oldTop;
+  if (r < 0) {
+    if (r != -2) _errorHandled = false;
+    throw sq::ScriptError{};
+  }
 }
 
 void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result) {
@@ -194,7 +210,7 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
     case OT_CLOSURE: {
       SqVal keep(closure);
       SQInteger top = _top;
-      if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
+      if (_ss->_nesting >= sq::kMaxNativeDepth) raise("stack overflow");
       if (!startCall(closure, argbase, nargs, argbase, true)) {
         result = static_cast<SqVal&&>(_stack[size_t(argbase)]);
         _top = top;
@@ -235,7 +251,7 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
       if (metaMethod(closure, MT_CALL, mm)) {
         SqVal self(closure);
         // the object becomes 'this'; the original 'this' is passed as the first argument
-        if (argbase + nargs + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
+        if (argbase + nargs + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
         for (SQInteger i = nargs; i > 0; i--) _stack[size_t(argbase + i)] = _stack[size_t(argbase + i - 1)];
         _stack[size_t(argbase)] = self;
         SQInteger top = _top;
@@ -254,7 +270,7 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
 void SQVM::callWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs, SqVal& result) {
   SqVal fn(closure);
   SQInteger base = _top;
-  if (base + nargs + 1 + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
+  if (base + nargs + 1 + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
   _stack[size_t(base)] = self;
   for (int i = 0; i < nargs; i++) _stack[size_t(base + 1 + i)] = args[i];
   _top = base + nargs + 1;
@@ -306,8 +322,8 @@ void SQVM::resumeGenerator(SQGenerator* g, SqVal& result) {
   SqVal keep(g);
   SQFunctionProto* fp = _closure(g->_closure)->proto();
   SQInteger base = _top;
-  if (base + fp->_stacksize + kNativeStackReserve > SQInteger(_stack.size())) raise("stack overflow");
-  if (_ss->_nesting >= kMaxNativeDepth) raise("stack overflow");
+  if (base + fp->_stacksize + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
+  if (_ss->_nesting >= sq::kMaxNativeDepth) raise("stack overflow");
   for (size_t i = 0; i < g->_stack.size(); i++) _stack[size_t(base) + i] = static_cast<SqVal&&>(g->_stack[i]);
   g->_stack.clear();
   SQInteger vbase = SQInteger(_vargs.size());
@@ -354,7 +370,7 @@ SQRESULT SQVM::suspend(const SQObject& value) {
 
 SQRESULT SQVM::wakeup(const SQObject& value, SqVal& result, bool raiseError) {
   if (_state != SQ_VMSTATE_SUSPENDED || _frames.empty()) return sq_throwerror(this, "cannot wakeup a non suspended vm");
-  if (_ss->_nesting >= 160) return sq_throwerror(this, "stack overflow");
+  if (_ss->_nesting >= sq::kMaxNativeDepth) return sq_throwerror(this, "stack overflow");
   _stack[size_t(_suspendTarget)] = value;
   _state = SQ_VMSTATE_RUNNING;
   bool oldRaise = _raiseError;
@@ -371,6 +387,11 @@ SQRESULT SQVM::wakeup(const SQObject& value, SqVal& result, bool raiseError) {
   } catch (sq::ScriptError&) {
     _state = SQ_VMSTATE_IDLE;
     r = SQ_ERROR;
+  } catch (...) {
+    // a host exception abandons the thread's calls; the caller's guard restores the rest
+    while (!_frames.empty()) popFrame();
+    _state = SQ_VMSTATE_IDLE;
+    throw;
   }
   leaveNested();
   _raiseError = oldRaise;

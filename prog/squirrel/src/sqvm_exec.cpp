@@ -607,7 +607,7 @@ dispatch:
           SQClosure* cl = _closure(fn);
           SQFunctionProto* np = cl->proto();
           if (np->_nparams == i.d && !np->_generator && sq_type(cl->_env) == OT_NULL &&
-              argbase + np->_stacksize + 64 <= SQInteger(_stack.size()) && _frames.size() < 4096) {
+              argbase + np->_stacksize + sq::kStackReserve <= SQInteger(_stack.size()) && _frames.size() < 4096) {
             // plain call: no defaults, varargs, bound environment or generator to set up
             _frames.emplace_back(fn, np->_code.data(), argbase, target, SQInteger(_vargs.size()), _top);
             _top = argbase + np->_stacksize;
@@ -662,6 +662,12 @@ dispatch:
         SqVal obj = R[i.b];
         SqVal key = i.op == OP_PREPCALLK ? SqVal(K[i.d]) : SqVal(R[i.c]);
         SqVal fn;
+        if (sq_type(obj) == OT_CLASS && _class(obj)->get(key, fn)) {
+          // a method called through its class runs on the caller's 'this': Base.constructor(k)
+          R[i.a] = static_cast<SqVal&&>(fn);
+          R[i.a + 1] = R[0];
+          NEXT();
+        }
         if (sq_type(obj) == OT_INSTANCE && _instance(obj)->get(key, fn)) {
         } else if (!get(obj, key, fn, false, false)) {
           raiseIdx(key);

@@ -478,16 +478,6 @@ void SQVM::typeOf(const SQObject& o, SqVal& out) {
 
 void SQVM::clone(const SQObject& o, SqVal& out) {
   switch (sq_type(o)) {
-    case OT_TABLE: {
-      SqVal c(_table(o)->clone());
-      SqVal mm;
-      if (metaMethod(c, MT_CLONED, mm)) {
-        SqVal res;
-        callWith(mm, c, &o, 1, res);
-      }
-      out = c;
-      return;
-    }
     case OT_ARRAY: {
       SQArray* a = SQArray::create(_ss, 0);
       SqVal c(a);
@@ -495,8 +485,9 @@ void SQVM::clone(const SQObject& o, SqVal& out) {
       out = c;
       return;
     }
+    case OT_TABLE:
     case OT_INSTANCE: {
-      SqVal c(_instance(o)->clone());
+      SqVal c = sq_type(o) == OT_TABLE ? SqVal(_table(o)->clone()) : SqVal(_instance(o)->clone());
       SqVal mm;
       if (metaMethod(c, MT_CLONED, mm)) {
         SqVal res;

@@ -101,22 +101,24 @@ void pushStdStream(HSQUIRRELVM v, const char* name, FILE* f) {
   sq_newslot(v, -3, SQFalse);
 }
 
-SQInteger io_loadfile(HSQUIRRELVM v) {
+// loadfile(path [, printerror]) and dofile: pushes the compiled file
+SQRESULT loadFileArgs(HSQUIRRELVM v, SQBool& printerror) {
   const SQChar* path;
   sq_getstring(v, 2, &path);
-  SQBool printerror = SQFalse;
+  printerror = SQFalse;
   if (sq_gettop(v) > 2) sq_getbool(v, 3, &printerror);
-  if (SQ_FAILED(sqstd_loadfile(v, path, printerror))) return SQ_ERROR;
-  return 1;
+  return sqstd_loadfile(v, path, printerror);
+}
+
+SQInteger io_loadfile(HSQUIRRELVM v) {
+  SQBool printerror;
+  return SQ_FAILED(loadFileArgs(v, printerror)) ? SQ_ERROR : 1;
 }
 
 SQInteger io_dofile(HSQUIRRELVM v) {
-  const SQChar* path;
-  sq_getstring(v, 2, &path);
-  SQBool printerror = SQFalse;
-  if (sq_gettop(v) > 2) sq_getbool(v, 3, &printerror);
   // runs with the caller's 'this'
-  if (SQ_FAILED(sqstd_loadfile(v, path, printerror))) return SQ_ERROR;
+  SQBool printerror;
+  if (SQ_FAILED(loadFileArgs(v, printerror))) return SQ_ERROR;
   sq_push(v, 1);
   if (SQ_FAILED(sq_call(v, 1, SQTrue, printerror))) return SQ_ERROR;
   return 1;

@@ -192,26 +192,30 @@ SQInteger rex_match(HSQUIRRELVM v) {
   return 1;
 }
 
-SQInteger rex_search(HSQUIRRELVM v) {
-  SQRex* r = self(v);
+// search and capture: 1 when the pattern was found from the start argument on, 0 when not,
+// an error result otherwise
+SQInteger searchFromStart(HSQUIRRELVM v, SQRex*& r, const SQChar*& s, const SQChar*& b, const SQChar*& e) {
+  r = self(v);
   if (!r) return sq_throwerror(v, "invalid regexp");
-  const SQChar* s;
   SQInteger start;
   if (!startArg(v, s, start)) return sq_throwerror(v, "invalid start index");
-  const SQChar *b, *e;
-  if (!sqstd_rex_searchrange(r, s + start, s + sq_getsize(v, 2), &b, &e)) return 0;
+  return sqstd_rex_searchrange(r, s + start, s + sq_getsize(v, 2), &b, &e) ? 1 : 0;
+}
+
+SQInteger rex_search(HSQUIRRELVM v) {
+  SQRex* r;
+  const SQChar *s, *b, *e;
+  SQInteger found = searchFromStart(v, r, s, b, e);
+  if (found != 1) return found;
   pushRange(v, SQInteger(b - s), SQInteger(e - s));
   return 1;
 }
 
 SQInteger rex_capture(HSQUIRRELVM v) {
-  SQRex* r = self(v);
-  if (!r) return sq_throwerror(v, "invalid regexp");
-  const SQChar* s;
-  SQInteger start;
-  if (!startArg(v, s, start)) return sq_throwerror(v, "invalid start index");
-  const SQChar *b, *e;
-  if (!sqstd_rex_searchrange(r, s + start, s + sq_getsize(v, 2), &b, &e)) return 0;
+  SQRex* r;
+  const SQChar *s, *b, *e;
+  SQInteger found = searchFromStart(v, r, s, b, e);
+  if (found != 1) return found;
   SQInteger n = sqstd_rex_getsubexpcount(r);
   sq_newarray(v, 0);
   for (SQInteger i = 0; i < n; i++) {

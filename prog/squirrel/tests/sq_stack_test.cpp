@@ -243,3 +243,39 @@ TEST_F(SqVmTest, HeldObjectsSurviveCollection) {
   ASSERT_TRUE(run("print(w.ref() == null);"));
   EXPECT_EQ(out(), "truetrue");
 }
+
+namespace {
+SQInteger pushesTooMany(HSQUIRRELVM v) {
+  for (int i = 0; i < 40000; i++) sq_pushinteger(v, i);  // past the main stack's 32768 values
+  return 1;
+}
+}  // namespace
+
+TEST_F(SqVmTest, StackIsBoundedWithoutAborting) {
+  EXPECT_TRUE(SQ_SUCCEEDED(sq_reservestack(v, 1000)));
+  EXPECT_TRUE(SQ_FAILED(sq_reservestack(v, 1 << 20)));
+  EXPECT_EQ(lastError(), "stack overflow");
+  sq_pushroottable(v);
+  sq_pushstring(v, "flood", -1);
+  sq_newclosure(v, pushesTooMany, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+  ASSERT_TRUE(run("try { flood() } catch (e) { print(e + \";\") }"
+                  "local a = array(40000, 1); a[0] = this;"
+                  "try { print.acall(a) } catch (e) { print(e + \";\") }"
+                  "local t = newthread(function(...) { print(vargc) }), b = array(9000, 1); b[0] = t;"
+                  "try { t.call.acall(b) } catch (e) { print(e + \";\") }"
+                  "t.call(1, 2)"));
+  EXPECT_EQ(out(), "stack overflow;stack overflow;stack overflow;2");
+  EXPECT_EQ(sq_gettop(v), 0);
+  // the host pushing past the end: the pushes are dropped and its next call fails
+  for (int i = 0; i < 40000; i++) sq_pushinteger(v, i);
+  EXPECT_EQ(sq_gettop(v), 32768);
+  sq_pushroottable(v);
+  EXPECT_TRUE(SQ_FAILED(sq_call(v, 1, SQFalse, SQFalse)));
+  sq_settop(v, 0);
+  EXPECT_EQ(lastError(), "stack overflow");
+  out().clear();
+  ASSERT_TRUE(run("print(\"still fine\")"));
+  EXPECT_EQ(out(), "still fine");
+}

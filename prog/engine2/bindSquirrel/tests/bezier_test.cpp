@@ -105,9 +105,9 @@ TEST_F(BezierScriptTest, ScriptClass)
   EXPECT_EQ(error_of("BezierSpline.getPoint.call(Point3(), 1)"), "Invalid Instance Type");
 }
 
-using BezierScriptDeathTest = SqBindTest;
+using BezierScriptFatalTest = SqBindTest;
 
-TEST_F(BezierScriptDeathTest, ElementThatIsNotAPoint3IsFatal)
+TEST_F(BezierScriptFatalTest, ElementThatIsNotAPoint3IsFatal)
 {
   EXPECT_SCRIPT_FATAL("BezierSpline([Point3(), 5])", "GetInstance: Invalid argument type");
 }

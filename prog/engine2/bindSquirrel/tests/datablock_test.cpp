@@ -174,9 +174,9 @@ TEST_F(DataBlockRefTest, ResetOfAChildKeepsTheChildUsable)
 
 namespace
 {
-using DataBlockDeathTest = SqBindTest;
+using DataBlockFatalTest = SqBindTest;
 
-TEST_F(DataBlockDeathTest, BlockResultIsFatalWhenTheClassIsGone)
+TEST_F(DataBlockFatalTest, BlockResultIsFatalWhenTheClassIsGone)
 {
   EXPECT_SCRIPT_FATAL("local b = DataBlock(); delete ::DataBlock; b.addBlock(\"x\")",
     "Push\\(\\): could not create INSTANCE \\(check registration name\\)");

@@ -178,16 +178,21 @@ TEST_F(MathTest, OperatorsGiveNullWhenTheClassIsGone)
   EXPECT_EQ(value_of("a * a"), 14.f); // a float needs no instance
 }
 
-using MathDeathTest = MathTest;
+using MathFatalTest = MathTest;
 
-TEST_F(MathDeathTest, FunctionsAndColumnsAreFatalWhenTheClassIsGone)
+const char *const gone_class_text = "Push\\(\\): could not create INSTANCE copy \\(check registration name\\)";
+
+TEST_F(MathFatalTest, FunctionsAreFatalWhenTheClassIsGone)
 {
-  const char *text = "Push\\(\\): could not create INSTANCE copy \\(check registration name\\)";
-  EXPECT_SCRIPT_FATAL("local P = Point3; delete ::TMatrix; math.makeTM(P(0, 0, 1), 1)", text);
-  EXPECT_SCRIPT_FATAL("local m = TMatrix(); delete ::Point3; m[0]", text);
+  EXPECT_SCRIPT_FATAL("local P = Point3; delete ::TMatrix; math.makeTM(P(0, 0, 1), 1)", gone_class_text);
 }
 
-TEST_F(MathDeathTest, WrongConstructorCountsAreFatal)
+TEST_F(MathFatalTest, ColumnsAreFatalWhenTheClassIsGone)
+{
+  EXPECT_SCRIPT_FATAL("local m = TMatrix(); delete ::Point3; m[0]", gone_class_text);
+}
+
+TEST_F(MathFatalTest, WrongConstructorCountsAreFatal)
 {
   EXPECT_SCRIPT_FATAL("Point3(1, 2)", "sqBindMath.cpp,202:\n    Invalid param count 3");
   EXPECT_SCRIPT_FATAL("Color3(1, 2)", "sqBindMath.cpp,41:\n    Invalid param count 3");
@@ -196,7 +201,7 @@ TEST_F(MathDeathTest, WrongConstructorCountsAreFatal)
   EXPECT_SCRIPT_FATAL("BSphere3(1, 2, 3)", "sqBindMath.cpp,390:\n    Invalid param count 4");
 }
 
-TEST_F(MathDeathTest, InstancesOfTheWrongClassAreFatal)
+TEST_F(MathFatalTest, InstancesOfTheWrongClassAreFatal)
 {
   const char *text = "exception: SquirrelError\\(_T\\(\"GetInstance: Invalid argument type\"\\)\\)";
   EXPECT_SCRIPT_FATAL("Point3(1, 2, 3) + Color3()", text);

@@ -103,9 +103,9 @@ TEST_F(MorvuTest, MorvuTableIsMadeOnceAndFilled)
     EXPECT_EQ(run(std::string("return typeof morvu.") + name).ToString(), std::string("function")) << name;
 }
 
-using MorvuDeathTest = MorvuTest;
+using MorvuFatalTest = MorvuTest;
 
-TEST_F(MorvuDeathTest, FatalStopsWithTheScriptText)
+TEST_F(MorvuFatalTest, FatalStopsWithTheScriptText)
 {
   EXPECT_SCRIPT_FATAL("morvu.fatal(\"no track\")",
     "prog/engine2/bindSquirrel/sqMorvuApi.cpp,16:\n    Script caused fatal error:\nno track\n");

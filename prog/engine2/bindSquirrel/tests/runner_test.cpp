@@ -91,9 +91,9 @@ TEST_F(RunnerTest, ScriptErrorsAreFatal)
   EXPECT_EQ(run_script_count(), 1);
 }
 
-using RunnerDeathTest = RunnerTest;
+using RunnerFatalTest = RunnerTest;
 
-TEST_F(RunnerDeathTest, ScriptIncludingItselfIsFatal)
+TEST_F(RunnerFatalTest, ScriptIncludingItselfIsFatal)
 {
   write_file("self.nut", "morvu.includeOnce(\"self.nut\");");
   write_file("loop_a.nut", "morvu.includeOnce(\"loop_b\");");

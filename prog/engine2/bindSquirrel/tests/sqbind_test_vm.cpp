@@ -1,10 +1,7 @@
 #include "sqbind_test_vm.h"
-#include <debug/mvu_fatal.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <filesystem>
 #include <fstream>
-#include <stdio.h>
-#include <unistd.h>
 
 void SqBindTest::SetUp()
 {
@@ -33,11 +30,4 @@ void SqBindTest::write_file(const std::string &name, const std::string &text)
   if (path.has_parent_path())
     std::filesystem::create_directories(path.parent_path());
   std::ofstream(name, std::ios::binary) << text;
-}
-
-void print_fatal_and_exit(const char *message, int exit_code)
-{
-  fprintf(stderr, "%s\n", message);
-  fflush(stderr);
-  _exit(exit_code);
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <bindSquirrel/mvu_sqBind.h>
 #include <debug/mvu_fatal.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqplus/mvu_sqplus.h>
 #include <testing/mvu_testing.h>
@@ -23,13 +24,10 @@ public:
   static void write_file(const std::string &name, const std::string &text);
 };
 
-// Death tests end in the fatal text on standard error and exit code 1.
-void print_fatal_and_exit(const char *message, int exit_code);
-
+// A fatal error raised inside a native unwinds through the script machine, which stays usable.
 #define EXPECT_SCRIPT_FATAL(statement, regex)                                                                          \
-  EXPECT_EXIT(                                                                                                         \
-    {                                                                                                                  \
-      set_fatal_handler(print_fatal_and_exit);                                                                         \
-      run(statement);                                                                                                  \
-    },                                                                                                                 \
-    ::testing::ExitedWithCode(1), regex)
+  do                                                                                                                   \
+  {                                                                                                                    \
+    EXPECT_THAT(mvu::fatal_text_of([&] { run(statement); }), ::testing::ContainsRegex(regex)) << statement;            \
+    EXPECT_EQ(run("return 6 * 7").ToInteger(), 42) << "after " << statement;                                          \
+  } while (0)

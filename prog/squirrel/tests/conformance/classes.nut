@@ -114,3 +114,25 @@ Watched.first <- 1;
 Watched.second <- function() { return "second"; };
 foreach (a in Watched.added) print(a + "\n");
 print(Watched.first + " " + Watched().second() + "\n");
+// base implementations are called through the base class and run on the current 'this'
+class Shape {
+  name = null;
+  sides = 0;
+  constructor(n, s) { name = n; sides = s; }
+  function describe() { return name + " with " + sides + " sides"; }
+  static function kind() { return "shape"; }
+}
+class Square extends Shape {
+  size = 0;
+  constructor(sz) { Shape.constructor("square", 4); size = sz; }
+  function describe() { return Shape.describe() + " of size " + size; }
+  function viaParent() { return parent.describe(); }
+  function viaRoot() { return ::Shape.describe(); }
+}
+local sq = Square(3);
+print(sq.describe() + "\n");
+print(sq.viaParent() + "\n");
+print(sq.viaRoot() + "\n");
+print((sq instanceof Shape) + " " + Shape.sides + " " + Shape.kind() + "\n");
+// the class default delegate still sees the class itself
+print((Shape.instance() instanceof Shape) + " " + typeof Square.getattributes(null) + "\n");

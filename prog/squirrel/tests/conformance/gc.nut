@@ -61,3 +61,14 @@ local wl = list.weakref();
 list = null;
 collectgarbage();
 print("long cyclic chain cleared: " + (wl.ref() == null) + "\n");
+// acyclic garbage never waits for the collector, however deep or mixed
+class Leaf { v = null; constructor(x) { v = x; } }
+local tree = { list = [Leaf(1), { inner = Leaf(2) }], f = function() { return 1; } };
+local wleaf = tree.list[1].inner.weakref(), wfun = tree.f.weakref();
+tree = null;
+print("nested acyclic freed at once: " + (wleaf.ref() == null) + " " + (wfun.ref() == null) + "\n");
+function holdsLocal() { local t = { big = array(10) }; yield t.weakref(); }
+local g2 = holdsLocal();
+local wt2 = resume g2;
+g2 = null;
+print("suspended generator's locals freed with it: " + (wt2.ref() == null) + "\n");
