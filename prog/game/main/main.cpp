@@ -10,13 +10,13 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <workCycle/mvu_driver3dDX9.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_fatalBox.h>
 #include <workCycle/mvu_initVideo.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <workCycle/mvu_settingsTree.h>
+#include <3d/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
-#include <workCycle/mvu_windowSurfaceDriver.h>
 #include <workCycle/mvu_workCycle.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
   console::startup();
   get_settings_tree = settings_tree;
 
-  set_driver3d_seam(window_surface_driver());
+  set_driver3d_seam(dx9_driver3d());
   init_video_module("MorvuWClass", SW_SHOWNORMAL, nullptr, "Loading...", -1, nullptr);
   register_keyboard_module();
   register_mouse_module();
