@@ -1,6 +1,7 @@
-// Getting and releasing game resources. Every handle given out is noted with the factory that issued
-// it, so add-refs and releases by handle reach that factory alone: a small integer handle of one
-// class is not taken by another class's factory that also accepts such values.
+// Getting and releasing game resources. Every non-null handle given out is noted with the factory that
+// issued it, so add-refs and releases by handle reach that factory alone: a small integer handle of
+// one class is not taken by another class's factory that also accepts such values. A handle never
+// noted (null, which is texture id 0, or one from elsewhere) is offered to every factory.
 #include "gameResSystem_local.h"
 #include <debug/mvu_fatal.h>
 
@@ -67,7 +68,7 @@ GameResource *get_game_resource_by_id(int resId)
     return nullptr;
   }
   GameResource *handle = factory->getResource(resId);
-  if (handle)
+  if (handle) // null is also "not made" for most classes: it cannot name its issuer
     note_issue(handle, factory, resId);
   return handle;
 }
@@ -78,7 +79,10 @@ void addref_game_resource(GameResource *resource)
   {
     issue->outstanding++;
     issue->factory->addRef(resource);
+    return;
   }
+  for (GameResourceFactory *f : gameres_tables().factories)
+    f->addRef(resource);
 }
 
 void release_game_resource(GameResource *resource)
@@ -88,7 +92,10 @@ void release_game_resource(GameResource *resource)
     if (issue->outstanding > 0)
       issue->outstanding--;
     issue->factory->release(resource);
+    return;
   }
+  for (GameResourceFactory *f : gameres_tables().factories)
+    f->release(resource);
 }
 
 void release_game_resource_by_id(int resId)

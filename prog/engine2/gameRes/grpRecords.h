@@ -27,7 +27,7 @@ private:
   enum
   {
     DATA_RECORD_MIN = 9, // class id, name length, offset
-    RES_RECORD_MIN = 18, // name length, class id, data name length, block length, reference count
+    RES_RECORD_MIN = 14, // name length, class id, data name length, block length, reference count
   };
   IGenLoad &crd;
   int fileSize;

@@ -54,8 +54,8 @@ void get_game_resource_class_name(uint32_t classId, DynString &out);
 // Sets the no-factory policy: while true a class without factory met on the way is fatal.
 GameResource *get_game_resource(const char *name, bool fatalWithoutFactory = true);
 GameResource *get_game_resource_by_id(int resId);
-// The handle goes to the factory that issued it (the latest issue wins when two factories gave out
-// the same value); a handle the system never gave out is ignored.
+// The handle goes to the factory that issued it (the latest issue still out wins when two factories
+// gave out the same value); null and handles the system never gave out go to every factory.
 void addref_game_resource(GameResource *resource);
 void release_game_resource(GameResource *resource);
 void release_game_resource_by_id(int resId);

@@ -32,7 +32,10 @@ GameResource *FakeFactory::handleOf(const Made &m)
 {
   if (!integerHandles)
     return reinterpret_cast<GameResource *>(const_cast<Made *>(&m));
-  return reinterpret_cast<GameResource *>(intptr_t(firstHandle + (&m - &made[0])));
+  intptr_t index = 0;
+  while (&made[size_t(index)] != &m)
+    index++;
+  return reinterpret_cast<GameResource *>(firstHandle + index);
 }
 
 GameResource *FakeFactory::getResource(int resId)

@@ -100,3 +100,18 @@ TEST_F(GameResTest, PackCorruptedAfterIndexingFailsAtLoad)
   EXPECT_THAT(mvu::fatal_text_of([] { get_game_resource("r"); }), HasSubstr(READ_ERROR));
   EXPECT_TRUE(mesh.log.empty());
 }
+
+// The smallest records a pack can hold, with nothing behind the index, are within the counts' limits.
+TEST_F(GameResTest, PackOfSmallestRecordsIsAccepted)
+{
+  GrpWriter w;
+  for (int i = 0; i < 20; i++)
+    w.addData(MESH, "", {});
+  for (int i = 0; i < 20; i++)
+    w.addResource(i == 0 ? "" : std::string(1, char('a' + i)), MESH, "");
+  std::vector<uint8_t> bytes = w.bytes();
+  EXPECT_EQ(bytes.size(), 4u + 4 + 20 * 9 + 4 + 19 * 15 + 14);
+  ASSERT_TRUE(write_bytes_file("res/small.grp", bytes));
+  read_game_resource_pack_index("res/small.grp");
+  EXPECT_EQ(gameres_tables().resDescs.size(), 20);
+}

@@ -187,9 +187,32 @@ TEST_F(GameResLoad, HandlesGoBackToTheFactoryThatIssuedThem)
   EXPECT_EQ(tex.countOf(get_game_resource_id("tex")), 0);
   EXPECT_EQ(graph.countOf(get_game_resource_id("graph")), 0);
 
-  // Never given out: nobody is offered it.
+  // Never given out: every factory is offered it, and neither holds it.
   release_game_resource(reinterpret_cast<GameResource *>(intptr_t(4)));
   EXPECT_EQ(std::count(tex.log.begin(), tex.log.end(), "release tex"), 2);
+  EXPECT_EQ(graph.countOf(get_game_resource_id("graph")), 0);
+}
+
+// Texture id 0 is the null handle, which cannot name its issuer: it is offered to every factory.
+TEST_F(GameResLoad, NullHandleReachesEveryFactory)
+{
+  tex.firstHandle = 0;
+  GrpWriter w;
+  w.addData(TEX, "t", fake_data("t"));
+  w.addData(MESH, "m", fake_data("m"));
+  w.addResource("tex", TEX, "t");
+  w.addResource("mesh", MESH, "m");
+  save(w, "res/pack.grp");
+  scan_game_resource_packs("res/", true);
+  GameResource *t = get_game_resource("tex");
+  ASSERT_EQ(t, nullptr);
+  EXPECT_EQ(tex.countOf(get_game_resource_id("tex")), 1);
+  addref_game_resource(t);
+  EXPECT_EQ(tex.countOf(get_game_resource_id("tex")), 2);
+  release_game_resource(t);
+  release_game_resource(t);
+  EXPECT_EQ(tex.countOf(get_game_resource_id("tex")), 0);
+  EXPECT_EQ(mesh.countOf(get_game_resource_id("mesh")), 0);
 }
 
 TEST_F(GameResLoad, ReleaseByIdAndNameGoToTheClassFactory)

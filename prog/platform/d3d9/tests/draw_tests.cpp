@@ -416,3 +416,27 @@ TEST_F(D3d9SixteenBitTarget, DrawsAndReadsBack)
   EXPECT_TRUE(near(at(p, 16, 32), 0xFFF80000u, 8)) << std::hex << at(p, 16, 32);
   EXPECT_TRUE(near(at(p, 48, 32), 0xFF00FC00u, 8)) << std::hex << at(p, 48, 32);
 }
+
+// Lines as the debug drawing uses them: a list and a strip through pixel centres, in the texture factor's colour.
+TEST_F(D3d9Draw, LineListsAndStrips)
+{
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFFFFFF00);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  clear(0xFF000000);
+  struct P {
+    float x, y, z, rhw;
+  };
+  const P list[4] = {{0, 10, 0.5f, 1}, {64, 10, 0.5f, 1}, {20, 0, 0.5f, 1}, {20, 64, 0.5f, 1}};
+  const P strip[3] = {{40, 40, 0.5f, 1}, {60, 40, 0.5f, 1}, {60, 60, 0.5f, 1}};
+  device->SetFVF(D3DFVF_XYZRHW);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINELIST, 2, list, sizeof(P)), D3D_OK);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(P)), D3D_OK);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 5, 10), 0xFFFFFF00u);
+  EXPECT_COLOR(at(p, 5, 11), 0xFF000000u);
+  EXPECT_COLOR(at(p, 20, 30), 0xFFFFFF00u);
+  EXPECT_COLOR(at(p, 50, 40), 0xFFFFFF00u);
+  EXPECT_COLOR(at(p, 60, 50), 0xFFFFFF00u);
+  EXPECT_COLOR(at(p, 50, 50), 0xFF000000u);
+}
