@@ -1,7 +1,6 @@
 // The seam's operations, each one call of the Direct3D 9 driver.
 #include <workCycle/mvu_driver3dDX9.h>
 #include <workCycle/mvu_driver3dSeam.h>
-#include "driver3dWindowHost.h"
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dWindowHost.h>
 #include <3d/mvu_texMgr.h>
@@ -14,7 +13,6 @@ public:
   bool initDriver() override { return Driver3d::init_driver(); }
   bool initVideo(const Driver3dVideoParams &p, bool &windowed, HWND &window) override
   {
-    use_win32_window_host();
     Drv3dRect rect{};
     if (p.windowRect)
       rect = {p.windowRect[0], p.windowRect[1], p.windowRect[2], p.windowRect[3]};
