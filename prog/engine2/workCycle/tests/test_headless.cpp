@@ -47,13 +47,19 @@ bool presented_pixel(int x, int y, uint32_t &rgb)
 struct ResetLog final : DriverResetCallback
 {
   void beforeReset() override { calls.push_back(state("before")); }
-  void afterReset() override { calls.push_back(state("after")); }
+  void afterReset() override
+  {
+    calls.push_back(state("after"));
+    if (loseAgain && !--loseAgain)
+      d3d9_make_device_lost(Driver3d::get_device());
+  }
   static std::string state(const char *when)
   {
     bool can_reset = false;
     return std::string(when) + (driver3d().isDeviceLost(can_reset) ? " lost" : " usable");
   }
   std::vector<std::string> calls;
+  int loseAgain = 0; // lose the device again at the end of that reset
 };
 
 class HeadlessDx9 : public ::testing::Test
@@ -149,5 +155,26 @@ TEST_F(HeadlessDx9, LostDeviceIsResetInsideTheCycleWithTheCallbackToldInOrder)
   EXPECT_EQ(log.calls.size(), 2u);
   uint32_t pixel = 0;
   ASSERT_TRUE(presented_pixel(50, 50, pixel));
+  EXPECT_EQ(pixel, scene_colour & 0xFFFFFF);
+}
+
+TEST_F(HeadlessDx9, DeviceLostAgainRightAfterItsResetIsResetOnTheNextPassAndDrawingGoesOn)
+{
+  ResetLog log;
+  log.loseAgain = 1;
+  set_driver3d_reset_callback(&log);
+  set_current_scene(&scene);
+  run_passes(10);
+  d3d9_make_device_lost(Driver3d::get_device());
+  run_passes(1); // reset after the skipped frame, lost again before the present: the present fails
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"before lost", "after usable"}));
+  run_passes(1); // reset before the draw, then the failed present again, waiting, then this frame
+  EXPECT_EQ(log.calls, (std::vector<std::string>{"before lost", "after usable", "before lost", "after usable"}));
+  EXPECT_EQ(scene.draws, 11);
+  run_passes(5);
+  EXPECT_EQ(scene.draws, 16);
+  EXPECT_EQ(presents, 17);
+  uint32_t pixel = 0;
+  ASSERT_TRUE(presented_pixel(300, 200, pixel));
   EXPECT_EQ(pixel, scene_colour & 0xFFFFFF);
 }
