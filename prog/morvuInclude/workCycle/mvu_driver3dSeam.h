@@ -9,7 +9,7 @@ struct Driver3dVideoParams
 {
   HINSTANCE instance;
   // The window procedure of the window the driver makes.
-  intptr_t (*windowProc)(HWND, unsigned, uintptr_t, intptr_t);
+  Driver3dMessageCallback windowProc;
   const char *windowClass;
   int showCommand;
   void *icon;
