@@ -158,9 +158,12 @@ public:
     h = workArea.bottom;
   }
   void adjustRect(Drv3dRect &, uint32_t, uint32_t) override {}
+  int clientX = 0;
+  int messagesToDefault = 0;
   bool getClientArea(HWND, int &x, int &y, int &w, int &h) override
   {
-    x = y = 0;
+    x = clientX;
+    y = 0;
     w = drv.bb.w;
     h = drv.bb.h;
     return true;
@@ -168,7 +171,7 @@ public:
   bool cursorOverClient(HWND) override { return true; }
   void showCursor(bool) override {}
   void paint(HWND) override {}
-  intptr_t defaultProc(HWND, unsigned, uintptr_t, intptr_t) override { return 0; }
+  intptr_t defaultProc(HWND, unsigned, uintptr_t, intptr_t) override { return ++messagesToDefault; }
 };
 
 inline ShapedDirect3D *shaped_d3d = nullptr;

@@ -227,3 +227,28 @@ TEST_F(DriverFrame, ShaderHandlesAndTokenPrograms)
   drv.desc.psVersionMask = mask;
   EXPECT_EQ(lastErrorLine().substr(0, 9), "untouched");
 }
+
+TEST_F(DriverFrame, WindowProcedureAndCaptures)
+{
+  HWND window = Driver3d::get_main_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(Driver3d::window_proc(window, 0x000F, 0, 0), 1); // paint
+  EXPECT_EQ(Driver3d::window_proc(window, 0x0014, 0, 0), 1); // erase background
+  EXPECT_EQ(Driver3d::window_proc(window, 0x0100, 0, 0), 1); // no callback: the default procedure
+  EXPECT_EQ(host.messagesToDefault, 1);
+
+  drawFrame(0xFF000080);
+  ASSERT_TRUE(Driver3d::update_screen(true));
+  host.clientX = -16; // half off the left edge
+  int w = 0, h = 0, stride = 0;
+  EXPECT_NE(Driver3d::capture_screen(w, h, stride), nullptr) << Driver3d::get_last_error();
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 64);
+  Driver3d::release_capture_buffer();
+  host.clientX = -100;
+  EXPECT_EQ(Driver3d::capture_screen(w, h, stride), nullptr);
+  EXPECT_EQ(error_text(), "window out of screen");
+
+  Driver3d::forget_window(window);
+  EXPECT_EQ(Driver3d::get_main_window(), nullptr);
+}
