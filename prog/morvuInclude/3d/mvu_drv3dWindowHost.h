@@ -1,11 +1,12 @@
 // The window facilities the 3-D driver needs to make and adopt its window: class registration, creation,
-// styles, the desktop's work area, cursor and painting. The window layer installs its host; without one the
-// driver uses a headless host whose windows are names only (the device then draws into a hidden window).
+// styles, the desktop's work area, cursor and painting. The driver uses the win32 stand-in's windows unless
+// another host is installed (tests install one whose windows are names only).
 #pragma once
 #include <stdint.h>
 
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
+struct SDL_Window;
 
 struct Drv3dRect
 {
@@ -35,6 +36,8 @@ public:
   virtual void showCursor(bool show) = 0;
   virtual void paint(HWND window) = 0;
   virtual intptr_t defaultProc(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam) = 0;
+  // The window the device presents into; null lets the device draw into a hidden window of its own.
+  virtual SDL_Window *drawable(HWND window) = 0;
 
 protected:
   ~Driver3dWindowHost() = default;
@@ -42,7 +45,7 @@ protected:
 
 namespace Driver3d
 {
-// Null restores the headless host.
+// Null restores the win32 host.
 void set_window_host(Driver3dWindowHost *host);
 Driver3dWindowHost &window_host();
 } // namespace Driver3d

@@ -12,6 +12,10 @@ SQHash hashString(const char* s, size_t len) {
   SQHash h = 2166136261u ^ SQHash(len);
   size_t step = (len >> 5) + 1;
   for (size_t i = len; i >= step; i -= step) h = (h ^ static_cast<unsigned char>(s[i - 1])) * 16777619u;
+  // tables use the low bits: fold the high ones in
+  h ^= h >> 15;
+  h *= 0x2c1b3c6du;
+  h ^= h >> 12;
   return h;
 }
 

@@ -6,7 +6,7 @@ SQTable* SQTable::create(SQSharedState* ss, SQInteger hint) {
   SQTable* t = sq::make<SQTable>(ss);
   if (hint > 0) {
     SQInteger n = 4;
-    while (n * 3 < hint * 4) n *= 2;
+    while (n < hint * 2) n *= 2;
     t->rehash(n);
   }
   return t;
@@ -71,9 +71,10 @@ void SQTable::newSlot(const SQObject& key, const SQObject& val) {
     *s = val;
     return;
   }
-  if ((_used + 1) * 4 > _size * 3) {
+  // linear probing stays short only well below full: at most half the slots used
+  if ((_used + 1) * 2 > _size) {
     SQInteger n = _size ? _size : 4;
-    while ((_count + 1) * 2 > n) n *= 2;  // at most half full once deleted slots are dropped
+    while ((_count + 1) * 3 > n) n *= 2;  // a third full once deleted slots are dropped
     rehash(n);
   }
   SQHash mask = SQHash(_size - 1);

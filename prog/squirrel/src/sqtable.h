@@ -86,15 +86,16 @@ inline bool sameKey(const SQObject& a, const SQObject& b) {
 }  // namespace sq
 
 inline const SQTable::Node* SQTable::find(const SQObject& key) const {
-  if (_size == 0) return nullptr;
+  if (_size == 0 || key._type == OT_NULL) return nullptr;
   SQHash mask = SQHash(_size - 1);
   SQHash i = sq::hashKey(key) & mask;
   for (;;) {
     const Node& n = _nodes[i];
-    if (n.key._type == OT_NULL) {
-      if (n.key._unVal.raw == 0) return nullptr;
-    } else if (sq::sameKey(n.key, key)) {
-      return &n;
+    if (n.key._type == key._type) {
+      // same bits is the common hit (interned strings, objects); numbers compare by value
+      if (n.key._unVal.raw == key._unVal.raw || sq::sameKey(n.key, key)) return &n;
+    } else if (n.key._type == OT_NULL && n.key._unVal.raw == 0) {
+      return nullptr;
     }
     i = (i + 1) & mask;
   }

@@ -80,7 +80,7 @@ bool Driver3d::reset_device()
   release_backbuf_surfaces();
 
   release_buffers_before_reset();
-  reset_textures_for_reset_release();
+  release_textures_for_reset();
   release_state_blocks();
   reset_state_cache();
 

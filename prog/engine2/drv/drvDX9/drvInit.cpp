@@ -189,6 +189,7 @@ bool Driver3d::init_video(HINSTANCE instance, Driver3dMessageCallback callback, 
       w = rect->right - rect->left, h = rect->bottom - rect->top;
   }
 
+  d3d9_set_window_lookup([](D3D9WindowHandle w) { return window_host().drawable(static_cast<HWND>(w)); });
   drv.d3d = direct3d_factory(D3D_SDK_VERSION);
   if (!drv.d3d)
   {
@@ -300,11 +301,10 @@ void Driver3d::release_backbuf_surfaces()
   b.color = b.depth = b.depthMs = nullptr;
 }
 
-bool Driver3d::reset_textures_for_reset_release()
+void Driver3d::release_textures_for_reset()
 {
   if (texture_hooks.releaseForReset)
     texture_hooks.releaseForReset();
-  return true;
 }
 
 bool Driver3d::recreate_textures_after_reset()

@@ -40,11 +40,6 @@ void changed(int kind)
   else if (kind == Driver3d::TM_PROJ)
     persp_valid = wvp_valid = false;
 }
-
-bool read_tm(int kind, Matrix44 &m)
-{
-  return Driver3d::gettm(kind, &m);
-}
 } // namespace
 
 void Driver3d::invalidate_transform_cache() { persp_valid = world_view_valid = wvp_valid = false; }
@@ -147,11 +142,11 @@ void Driver3d::get_world_view_proj_tm(Matrix44 &out, Point4 *extent)
   if (!wvp_valid)
   {
     Matrix44 world = Matrix44::IDENT, view, proj;
-    read_tm(TM_WORLD, world);
+    gettm(TM_WORLD, &world);
     Matrix44 m = world;
-    if (read_tm(TM_VIEW, view))
+    if (gettm(TM_VIEW, &view))
       m = m * view;
-    if (read_tm(TM_PROJ, proj))
+    if (gettm(TM_PROJ, &proj))
       m = m * proj;
     world_view_proj = m;
     float e[4];

@@ -91,7 +91,7 @@ extern DrvState drv;
 #define DRV_ERROR(...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error(__VA_ARGS__))
 #define DRV_ERROR_HR(hr, ...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error_hr((hr), __VA_ARGS__))
 
-// Text of a display format's colour bits, for mode matching and dithering.
+// Colour bits of a display format, for mode matching and dithering.
 int format_color_bits(D3DFORMAT fmt);
 // Bits per pixel of a back-buffer format (32 or 16).
 int d3dformat_bits(D3DFORMAT fmt);
@@ -115,7 +115,7 @@ bool recreate_buffers_after_reset();
 void free_buffers();
 void draw_backbuf_as_target();
 bool texture_target_info(BaseTexture *tex, DrvTargetTexture &out);
-bool reset_textures_for_reset_release();
+void release_textures_for_reset();
 bool recreate_textures_after_reset();
 
 // Hooks the driver's texture code fills (textures are built elsewhere): how a texture reaches the device,

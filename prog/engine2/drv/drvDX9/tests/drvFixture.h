@@ -172,6 +172,7 @@ public:
   void showCursor(bool) override {}
   void paint(HWND) override {}
   intptr_t defaultProc(HWND, unsigned, uintptr_t, intptr_t) override { return ++messagesToDefault; }
+  SDL_Window *drawable(HWND) override { return nullptr; }
 };
 
 inline ShapedDirect3D *shaped_d3d = nullptr;

@@ -129,3 +129,21 @@ TEST_F(DriverBuffers, LoadLaterAndUnload)
   EXPECT_TRUE(plain->isLoaded());
   plain->destroy();
 }
+
+TEST_F(DriverBuffers, BufferWithoutCopyOrDeviceBufferRefusesLocks)
+{
+  Vbuffer *later = Driver3d::create_vb(0, 64, VBCF_NOBACKUP | VBCF_LOADLATER);
+  ASSERT_NE(later, nullptr);
+  void *p = reinterpret_cast<void *>(1);
+  EXPECT_FALSE(later->lock(0, 0, &p, 0));
+  EXPECT_EQ(error_text(), "Vbuffer not loaded");
+  Ibuffer *ib = Driver3d::create_ib(64, VBCF_NOBACKUP | VBCF_LOADLATER);
+  uint16_t *i = nullptr;
+  EXPECT_FALSE(ib->lock(0, 0, &i, 0));
+  EXPECT_EQ(error_text(), "Ibuffer not loaded");
+  EXPECT_TRUE(later->load());
+  EXPECT_TRUE(later->lock(0, 0, &p, 0));
+  EXPECT_TRUE(later->unlock());
+  ib->destroy();
+  later->destroy();
+}

@@ -249,3 +249,69 @@ TEST_F(DriverTest, LastErrorAppendsThePositionOnEveryCall)
   EXPECT_STREQ(Driver3d::get_last_error(), "settm\n(Code 8876086C) in drv.cpp,12");
   EXPECT_STREQ(Driver3d::get_last_error(), "settm\n(Code 8876086C) in drv.cpp,12 in drv.cpp,12");
 }
+
+class PreferSecond final : public Driver3dInitCallback
+{
+public:
+  bool isDeviceAcceptable(const DriverDesc *) override { return true; }
+  int compareDevices(const DriverDesc *, const DriverDesc *) override { return ++compared == 1 ? -1 : 1; }
+  void resetZFormatChoice() override {}
+  bool offerZFormat(int, int stencil) override { return stencil == 0; }
+  int compared = 0;
+};
+
+TEST_F(DriverTest, FullscreenAdapterChoice)
+{
+  static const GUID other = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+  shape_d3d = [](ShapedDirect3D &d) {
+    d.adapters = {ShapedDirect3D::real_guid(), other, ShapedDirect3D::real_guid()};
+    d.modes = {{64, 64, 60, D3DFMT_X8R8G8B8}};
+  };
+  // The callback's comparison takes adapter 1 over adapter 0 and keeps it against adapter 2.
+  PreferSecond cb;
+  ASSERT_TRUE(start(false, &cb)) << lastError;
+  EXPECT_EQ(drv.adapter, 1);
+  EXPECT_EQ(cb.compared, 2);
+  Driver3d::release_driver();
+
+  // adapter_guid names the adapter directly.
+  directx()->setStr("adapter_guid", "11223344-5566-7788-0102030405060708");
+  ASSERT_TRUE(start(false)) << lastError;
+  EXPECT_EQ(drv.adapter, 1);
+  Driver3d::release_driver();
+  directx()->setStr("adapter_guid", "99999999-5566-7788-0102030405060708");
+  ASSERT_TRUE(start(false)) << lastError;
+  EXPECT_EQ(drv.adapter, 0);
+}
+
+TEST_F(DriverTest, WindowPlacementAndPresentSettings)
+{
+  host.workArea = {0, 0, 800, 600};
+  video()->setStr("resolution", "320x600");
+  video()->setBool("force_window_caption_visible", true);
+  video()->setInt("min_target_size", 1024);
+  directx()->setBool("novsync", false);
+  ASSERT_TRUE(start()) << lastError;
+  ASSERT_EQ(host.created.size(), 1u);
+  // The client height becomes (600 + 0 + 3) rounded down to 16, the top -3, the bottom follows both.
+  EXPECT_EQ(host.created[0].top, -3);
+  EXPECT_EQ(host.created[0].bottom, 589);
+  EXPECT_EQ(drv.pp.PresentationInterval, D3DPRESENT_INTERVAL_ONE);
+  EXPECT_EQ(drv.bb.depthW, 1024);
+  EXPECT_EQ(drv.bb.depthH, 1024);
+  Driver3d::release_driver();
+
+  // An existing window becomes the device window; the window found in the out handle is the focus window.
+  ASSERT_TRUE(Driver3d::init_driver());
+  bool windowed = false;
+  int focusName = 0, deviceName = 0;
+  HWND focus = reinterpret_cast<HWND>(&focusName), device = reinterpret_cast<HWND>(&deviceName);
+  HWND out = focus;
+  shape_d3d = [](ShapedDirect3D &d) { d.modes = {{64, 64, 60, D3DFMT_X8R8G8B8}}; };
+  ASSERT_TRUE(Driver3d::init_video(nullptr, nullptr, windowed, nullptr, 1, out, device, nullptr, "t", nullptr, nullptr))
+    << Driver3d::get_last_error();
+  EXPECT_EQ(Driver3d::get_main_window(), focus);
+  EXPECT_EQ(drv.pp.hDeviceWindow, device);
+  ASSERT_FALSE(host.styles.empty());
+  EXPECT_EQ(host.styles.back(), 0x90080000u);
+}

@@ -252,3 +252,21 @@ TEST_F(DriverFrame, WindowProcedureAndCaptures)
   Driver3d::forget_window(window);
   EXPECT_EQ(Driver3d::get_main_window(), nullptr);
 }
+
+TEST_F(DriverTest, PresentsIntoItsOwnWin32Window)
+{
+  Driver3d::set_window_host(nullptr);
+  ASSERT_TRUE(start()) << lastError;
+  ASSERT_NE(Driver3d::window_host().drawable(Driver3d::get_main_window()), nullptr);
+  ASSERT_TRUE(Driver3d::beginscene());
+  ASSERT_TRUE(Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0xFF3060A0), 1.f, 0));
+  ASSERT_TRUE(Driver3d::endscene());
+  ASSERT_TRUE(Driver3d::update_screen(true));
+  int w = 0, h = 0, stride = 0;
+  uint8_t *bits = static_cast<uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
+  ASSERT_NE(bits, nullptr);
+  uint32_t v;
+  memcpy(&v, bits + (h / 2) * stride + (w / 2) * 4, 4);
+  EXPECT_TRUE(near_rgb(v, 0x3060A0)) << std::hex << v;
+  Driver3d::end_fast_capture_screen();
+}
