@@ -3,6 +3,10 @@
 #include "texFixture.h"
 
 #include <ddsFixture.h>
+#include <tgaFixture.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -31,8 +35,26 @@ DdsFields argb_fields(int w, int h)
   return f;
 }
 
+// Every file a test makes also goes to the fuzz target's corpus, behind its level count and skip bytes.
+void add_to_corpus(const std::vector<uint8_t> &file, int skip)
+{
+  static int n = 0;
+  const std::string dir = MVU_DDS_CORPUS;
+  mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0755);
+  mkdir(dir.c_str(), 0755);
+  std::vector<uint8_t> input;
+  input.reserve(file.size() + 2);
+  input.push_back(0);
+  input.push_back(uint8_t(skip));
+  for (uint8_t b : file)
+    input.push_back(b);
+  const std::string name = std::string(MVU_DDS_CORPUS) + "/dds_" + std::to_string(getpid()) + "_" + std::to_string(n++);
+  write_file_bytes(name.c_str(), input);
+}
+
 BaseTexture *create(const std::vector<uint8_t> &file, int skip = 0, uint32_t flags = 0)
 {
+  add_to_corpus(file, skip);
   return Driver3d::create_dds_tex(file.data(), int(file.size()), flags, 0, skip, "test");
 }
 } // namespace
@@ -161,7 +183,6 @@ TEST_F(DriverDds, BadDataEndsInItsErrorText)
   zeroMips[10] |= 0x2;
   DdsFields huge = zero;
   huge.width = huge.height = 0x40000000;
-  DdsFields notCube = zero;
   struct Case
   {
     const char *what;
@@ -178,6 +199,7 @@ TEST_F(DriverDds, BadDataEndsInItsErrorText)
   };
   for (const Case &c : cases)
   {
+    add_to_corpus(std::vector<uint8_t>(c.file.begin(), c.file.begin() + std::min<size_t>(c.file.size(), size_t(c.size))), 0);
     EXPECT_EQ(Driver3d::create_dds_tex(c.file.data(), c.size, 0, 0, 0, c.what), nullptr) << c.what;
     EXPECT_EQ(lastErrorLine(), c.text) << c.what;
   }
@@ -192,5 +214,4 @@ TEST_F(DriverDds, BadDataEndsInItsErrorText)
   EXPECT_FALSE(obj(t)->load_dds_tex(nullptr, 0, 1, 0));
   EXPECT_EQ(lastErrorLine(), "NULL in load_dds_tex");
   t->destroy();
-  (void)notCube;
-}
+  }
