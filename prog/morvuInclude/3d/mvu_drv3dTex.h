@@ -63,4 +63,23 @@ bool set_stage_alpha_op(int stage, int op);
 bool set_stage_alpha_arg1(int stage, int value);
 bool set_stage_alpha_arg2(int stage, int value);
 bool set_texture_factor(E3DCOLOR color);
+// Level 0 of 2D textures; null stands for the back buffer, null rectangles for whole surfaces.
+bool stretch_rect(BaseTexture *source, BaseTexture *dest, const RECT *sourceRect, const RECT *destRect);
+
+// 0 list the live textures into a DynArray of BaseTexture* (p1), 2 free texture memory, 3 begin an
+// occlusion query (p1: its handle, made when null), 4 end it (p1: the query), 5 its visible pixels (p1, p2
+// flush) or -1 while not ready, 6 release it (p1: the handle), 7 bind nothing in place of the 2D texture
+// p1 (null: of every one), 8 end that; others answer 0.
+enum
+{
+  DRV3D_COMMAND_TEXTURE_LIST = 0,
+  DRV3D_COMMAND_TEXTURE_MEMORY = 2,
+  DRV3D_COMMAND_QUERY_BEGIN = 3,
+  DRV3D_COMMAND_QUERY_END = 4,
+  DRV3D_COMMAND_QUERY_RESULT = 5,
+  DRV3D_COMMAND_QUERY_RELEASE = 6,
+  DRV3D_COMMAND_REPLACE_TEXTURES = 7,
+  DRV3D_COMMAND_RESTORE_TEXTURES = 8,
+};
+int driver_command(int command, void *p1, void *p2, void *p3);
 } // namespace Driver3d

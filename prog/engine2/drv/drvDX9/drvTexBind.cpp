@@ -108,7 +108,7 @@ bool stage_state(int stage, D3DTEXTURESTAGESTATETYPE st, int value)
 
 bool Driver3d::settex(int stage, BaseTexture *texture)
 {
-  DriverTex *t = driver_tex(texture);
+  DriverTex *t = texture_replaced(texture) ? nullptr : driver_tex(texture);
   IDirect3DBaseTexture9 *d3dt = t ? t->d3dTex : nullptr;
   HRESULT hr = drv.device->SetTexture(DWORD(stage), d3dt);
   if (hr != D3D_OK)

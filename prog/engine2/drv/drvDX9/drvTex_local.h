@@ -158,6 +158,8 @@ int level_bytes(D3DFORMAT fmt, int w, int h);
 // The "texlog.csv" line when statistics are on.
 void tex_stat_line(const char *format, ...);
 int tex_stat_size(D3DFORMAT fmt, int w, int h, int levels);
+// True while the replacement mode binds no texture in place of this one.
+bool texture_replaced(BaseTexture *t);
 // Unbinds the texture from every stage that holds it.
 void unbind_texture_everywhere(BaseTexture *t);
 

@@ -2,6 +2,8 @@
 // while a state block records), the border colour only with border addressing.
 #include "texFixture.h"
 
+#include <generic/mvu_dynArray.h>
+
 namespace
 {
 DWORD sampler(int stage, D3DSAMPLERSTATETYPE st)
@@ -96,4 +98,51 @@ TEST_F(DriverTexBind, DefaultFilterFollowsAnisotropyAndTheDevice)
   drv.texFilter.linear[0] = false;
   ASSERT_TRUE(Driver3d::settex(0, tex));
   EXPECT_EQ(sampler(0, D3DSAMP_MINFILTER), DWORD(D3DTEXF_POINT));
+}
+
+TEST_F(DriverTexBind, ReplacementModeBindsNothingForTwoDimensionalTextures)
+{
+  BaseTexture *cubeTex = Driver3d::create_cubetex(8, 0, 1, "cube");
+  ASSERT_TRUE(cubeTex);
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_REPLACE_TEXTURES, nullptr, nullptr, nullptr);
+  auto bound = [](int stage) {
+    IDirect3DBaseTexture9 *b = nullptr;
+    Driver3d::get_device()->GetTexture(DWORD(stage), &b);
+    if (b)
+      b->Release();
+    return b;
+  };
+  EXPECT_TRUE(Driver3d::settex(0, tex));
+  EXPECT_EQ(bound(0), nullptr);
+  EXPECT_TRUE(Driver3d::settex(1, cubeTex));
+  EXPECT_EQ(bound(1), cube(cubeTex)->d3dTex);
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_REPLACE_TEXTURES, other, nullptr, nullptr);
+  EXPECT_TRUE(Driver3d::settex(0, tex));
+  EXPECT_EQ(bound(0), obj(tex)->d3dTex);
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_RESTORE_TEXTURES, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(Driver3d::settex(0, other));
+  EXPECT_EQ(bound(0), obj(other)->d3dTex);
+  EXPECT_FALSE(Driver3d::stretch_rect(cubeTex, nullptr, nullptr, nullptr));
+  cubeTex->destroy();
+}
+
+TEST_F(DriverTexBind, CommandListsLiveTexturesAndRunsOcclusionQueries)
+{
+  Tab<BaseTexture *> list;
+  EXPECT_EQ(Driver3d::driver_command(Driver3d::DRV3D_COMMAND_TEXTURE_LIST, &list, nullptr, nullptr), 2);
+  EXPECT_EQ(list[0], tex);
+  EXPECT_EQ(list[1], other);
+  EXPECT_EQ(Driver3d::driver_command(Driver3d::DRV3D_COMMAND_TEXTURE_LIST, nullptr, nullptr, nullptr), 0);
+  EXPECT_GT(Driver3d::driver_command(Driver3d::DRV3D_COMMAND_TEXTURE_MEMORY, nullptr, nullptr, nullptr), 0);
+
+  IDirect3DQuery9 *q = nullptr;
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_BEGIN, &q, nullptr, nullptr);
+  ASSERT_TRUE(q);
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_END, q, nullptr, nullptr);
+  // Nothing was drawn: no pixels, or -1 while the answer is not ready.
+  const int r = Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_RESULT, q, reinterpret_cast<void *>(1), nullptr);
+  EXPECT_TRUE(r == 0 || r == -1) << r;
+  Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_RELEASE, &q, nullptr, nullptr);
+  EXPECT_EQ(q, nullptr);
+  EXPECT_EQ(Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_RESULT, nullptr, nullptr, nullptr), 0);
 }
