@@ -15,7 +15,8 @@ bool start_driver()
   bool windowed = true;
   HWND window = nullptr;
   started = Driver3d::init_driver() &&
-            Driver3d::init_video(nullptr, nullptr, windowed, nullptr, 0, window, nullptr, nullptr, "bench", nullptr, nullptr);
+            Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 0, window, nullptr, nullptr, "bench", nullptr,
+              nullptr);
   return started;
 }
 

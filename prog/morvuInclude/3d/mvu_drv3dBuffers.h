@@ -2,6 +2,7 @@
 // without backup, or by default default-pool with a system-memory copy that refills them after a device reset.
 // Locks of copied buffers go to the copy; the last unlock of nested locks uploads the dirty range once.
 #pragma once
+#include <3d/mvu_baseTexture.h>
 #include <stdint.h>
 
 enum
@@ -33,15 +34,14 @@ enum
 
 class Drv3dBufferImpl;
 
-// The first five operations are those of every driver resource.
-class Vbuffer
+class Vbuffer : public D3dResource
 {
 public:
-  virtual ~Vbuffer();
-  virtual void destroy();
-  virtual int restype() const { return RES3D_VB; }
-  virtual void preload();
-  virtual int ressize() const;
+  ~Vbuffer() override;
+  void destroy() override;
+  int restype() const override { return RES3D_VB; }
+  void preload() override;
+  int ressize() const override;
   virtual bool lock(uint32_t offset, uint32_t size, void **out, int flags);
   virtual bool unlock();
   virtual void swapBuffers();
@@ -57,14 +57,14 @@ protected:
   Drv3dBufferImpl *body;
 };
 
-class Ibuffer
+class Ibuffer : public D3dResource
 {
 public:
-  virtual ~Ibuffer();
-  virtual void destroy();
-  virtual int restype() const { return RES3D_IB; }
-  virtual void preload();
-  virtual int ressize() const;
+  ~Ibuffer() override;
+  void destroy() override;
+  int restype() const override { return RES3D_IB; }
+  void preload() override;
+  int ressize() const override;
   virtual bool lock(uint32_t offset, uint32_t size, uint16_t **out, int flags);
   virtual bool lock32(uint32_t offset, uint32_t size, uint32_t **out, int flags);
   virtual bool unlock();

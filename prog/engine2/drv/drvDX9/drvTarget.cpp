@@ -15,7 +15,7 @@ bool is_current(BaseTexture *tex, int level, int face, bool useDepth)
 
 bool level_desc(const DrvTargetTexture &t, int level, D3DSURFACE_DESC &d)
 {
-  HRESULT hr = t.restype == 1 ? static_cast<IDirect3DCubeTexture9 *>(t.tex)->GetLevelDesc(UINT(level), &d)
+  HRESULT hr = t.restype == RES3D_CUBETEX ? static_cast<IDirect3DCubeTexture9 *>(t.tex)->GetLevelDesc(UINT(level), &d)
                               : static_cast<IDirect3DTexture9 *>(t.tex)->GetLevelDesc(UINT(level), &d);
   if (d3d_failed(hr))
   {
@@ -39,7 +39,7 @@ void Driver3d::resolve_ms_target()
 {
   DrvTargetState &s = drv.rt;
   DrvTargetTexture t;
-  if (!s.surf || !s.tex || !texture_target_info(s.tex, t) || t.restype != 0 || !drv.bb.color)
+  if (!s.surf || !s.tex || !texture_target_info(s.tex, t) || t.restype != RES3D_TEX || !drv.bb.color)
     return;
   IDirect3DSurface9 *dest = nullptr;
   if (static_cast<IDirect3DTexture9 *>(t.tex)->GetSurfaceLevel(UINT(s.level), &dest) == D3D_OK)
@@ -67,9 +67,9 @@ bool Driver3d::restore_render_target(const RenderTarget &rt)
   DrvTargetTexture t;
   if (!texture_target_info(rt.tex, t))
     return false;
-  if (t.restype == 0)
+  if (t.restype == RES3D_TEX)
     return set_tex_render_target(rt.tex, rt.level, rt.useDepth != 0);
-  if (t.restype == 1)
+  if (t.restype == RES3D_CUBETEX)
     return set_cube_render_target(rt.tex, rt.face, rt.level, rt.useDepth != 0);
   return false;
 }
@@ -100,7 +100,7 @@ bool Driver3d::set_render_target(int index, BaseTexture *tex, int level, bool us
     return true;
   }
   DrvTargetTexture t;
-  if (!texture_target_info(tex, t) || t.restype != 0)
+  if (!texture_target_info(tex, t) || t.restype != RES3D_TEX)
   {
     DRV_ERROR("NULL in set_render_target");
     return false;
@@ -109,7 +109,7 @@ bool Driver3d::set_render_target(int index, BaseTexture *tex, int level, bool us
   if (!level_desc(t, level, d))
     return false;
 
-  if (index == 0 && (t.flags & DRV_TEXCF_RTARGET_AA))
+  if (index == 0 && (t.flags & TEXCF_RTARGET_AA))
   {
     resolve_ms_target();
     drv.rt = {int(d.Width), int(d.Height), d.Format, &drv.bb, tex, level, 0, useDepth};
@@ -143,7 +143,7 @@ bool Driver3d::set_render_target(int index, BaseTexture *tex, int level, bool us
     DRV_ERROR_HR(hr, "setrt");
     return false;
   }
-  if (index == 0 && useDepth && !(t.flags & DRV_TEXCF_ZBUF_RT) &&
+  if (index == 0 && useDepth && !(t.flags & TEXCF_ZBUF_RT) &&
       (int(d.Width) > drv.bb.depthW || int(d.Height) > drv.bb.depthH))
   {
     DRV_ERROR_HR(0, "texture cannot use zbuffer, size exceeds screen size");
@@ -167,7 +167,7 @@ bool Driver3d::set_cube_render_target(BaseTexture *tex, int face, int level, boo
   if (is_current(tex, level, face, useDepth))
     return true;
   DrvTargetTexture t;
-  if (!texture_target_info(tex, t) || t.restype != 1)
+  if (!texture_target_info(tex, t) || t.restype != RES3D_CUBETEX)
   {
     DRV_ERROR("NULL in set_render_target");
     return false;

@@ -1,5 +1,6 @@
 // The driver's module-level state, shared by its source files. Private to drvDX9.
 #pragma once
+#include <3d/mvu_baseTexture.h>
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dWindowHost.h>
 #include <d3d9.h>
@@ -10,13 +11,8 @@ class Drv3dBufferImpl;
 struct DrvTargetTexture
 {
   IDirect3DBaseTexture9 *tex; // an IDirect3DTexture9 for type 0, IDirect3DCubeTexture9 for type 1
-  int restype;                // 0 2-D, 1 cube
-  uint32_t flags;             // creation flags (multisampled target, depth-matched target)
-};
-enum : uint32_t
-{
-  DRV_TEXCF_ZBUF_RT = 0x1000,
-  DRV_TEXCF_RTARGET_AA = 0x20000,
+  int restype;                // RES3D_TEX or RES3D_CUBETEX
+  uint32_t flags;             // TEXCF_* creation flags (TEXCF_RTARGET_AA, TEXCF_ZBUF_RT)
 };
 
 struct DrvBackBuffer

@@ -120,7 +120,7 @@ TEST_F(DriverTargets, TextureLargerThanTheDepthBufferCannotUseIt)
   EXPECT_FALSE(Driver3d::set_tex_render_target(as_base(t), 0, true));
   EXPECT_EQ(lastErrorLine(), "texture cannot use zbuffer, size exceeds screen size");
   EXPECT_NE(Driver3d::get_last_error(), std::string()); // with the code 0
-  t.flags = DRV_TEXCF_ZBUF_RT;
+  t.flags = TEXCF_ZBUF_RT;
   EXPECT_TRUE(Driver3d::set_tex_render_target(as_base(t), 0, true));
   Driver3d::set_backbuf_render_target();
   big->Release();
@@ -135,7 +135,7 @@ TEST_F(DriverTargets, MultisampledTargetIsResolvedWhenTheTargetChanges)
   Driver3d::set_backbuf_render_target();
   d->SetRenderTarget(0, drv.bb.color);
 
-  tex.flags = DRV_TEXCF_RTARGET_AA;
+  tex.flags = TEXCF_RTARGET_AA;
   ASSERT_TRUE(Driver3d::beginscene());
   ASSERT_TRUE(Driver3d::set_tex_render_target(as_base(tex), 0, true)) << Driver3d::get_last_error();
   EXPECT_EQ(bound(), drv.bb.color); // drawn into the multisampled back buffer
