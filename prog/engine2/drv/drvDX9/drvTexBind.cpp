@@ -110,7 +110,8 @@ bool Driver3d::settex(int stage, BaseTexture *texture)
 {
   DriverTex *t = texture_replaced(texture) ? nullptr : driver_tex(texture);
   IDirect3DBaseTexture9 *d3dt = t ? t->d3dTex : nullptr;
-  HRESULT hr = drv.device->SetTexture(DWORD(stage), d3dt);
+  // The stage caches have 16 entries; the device has no more texture stages either.
+  HRESULT hr = stage >= 0 && stage < 16 ? drv.device->SetTexture(DWORD(stage), d3dt) : D3DERR_INVALIDCALL;
   if (hr != D3D_OK)
   {
     DRV_ERROR_HR(hr, "settex error");

@@ -65,6 +65,29 @@ TEST_F(DriverTextures, ExplicitDxt1CodeAndTypesWithoutFormats)
   EXPECT_EQ(lastErrorLine(), "CubeTexture format not supported");
 }
 
+TEST_F(DriverTextures, ResSizeCountsEveryLevelAndDxtBlocksWhole)
+{
+  BaseTexture *argb = Driver3d::create_tex(nullptr, 8, 8, TEXFMT_A8R8G8B8, 0, "argb");
+  BaseTexture *dxt = Driver3d::create_tex(nullptr, 8, 8, TEXFMT_DXT1, 0, "dxt");
+  ASSERT_TRUE(argb && dxt);
+  EXPECT_EQ(argb->ressize(), (64 + 16 + 4 + 1) * 4);
+  EXPECT_EQ(dxt->ressize(), (4 + 1 + 1 + 1) * 8);
+  argb->destroy();
+  dxt->destroy();
+  EXPECT_FALSE(Driver3d::settex(16, nullptr));
+  EXPECT_EQ(lastErrorLine(), "settex error");
+}
+
+TEST_F(DriverTextures, DepthMatchedTargetNeverExceedsTheDepthBuffer)
+{
+  BaseTexture *t = Driver3d::create_tex(nullptr, 1000, 30, TEXCF_RTARGET | TEXCF_ZBUF_RT, 1, "zrt");
+  ASSERT_TRUE(t) << Driver3d::get_last_error();
+  EXPECT_LE(obj(t)->width, drv.bb.depthW);
+  EXPECT_LE(obj(t)->height, drv.bb.depthH);
+  EXPECT_EQ(obj(t)->height, 32 <= drv.bb.depthH ? 32 : 16);
+  t->destroy();
+}
+
 TEST_F(DriverTextures, AnisotropyIsKeptWithinOneAndTheDeviceMaximum)
 {
   BaseTexture *t = Driver3d::create_tex(nullptr, 4, 4, 0, 1, "a");
