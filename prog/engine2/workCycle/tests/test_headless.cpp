@@ -178,3 +178,22 @@ TEST_F(HeadlessDx9, DeviceLostAgainRightAfterItsResetIsResetOnTheNextPassAndDraw
   ASSERT_TRUE(presented_pixel(300, 200, pixel));
   EXPECT_EQ(pixel, scene_colour & 0xFFFFFF);
 }
+
+// A windowed override of 0 asks for full screen: the flag the driver writes back is the mode it made.
+TEST(HeadlessDx9FullScreen, DriverWritesBackTheModeItMade)
+{
+  set_driver3d_seam(dx9_driver3d());
+  windowed = true;
+  init_video_module("MorvuWClass", 1, nullptr, "Loading...", 0, nullptr);
+  init_startup_modules(0x7FFFFFFF);
+  ASSERT_NE(get_main_window(), nullptr);
+  EXPECT_FALSE(windowed);
+  int w = 0, h = 0;
+  driver3d().getTargetSize(w, h);
+  EXPECT_GT(w, 0);
+  EXPECT_TRUE(driver3d().updateScreen(false));
+  term_startup_modules(0x7FFFFFFF);
+  while (startup_module_count())
+    unregister_startup_module(get_startup_module(0));
+  set_driver3d_seam(nullptr);
+}
