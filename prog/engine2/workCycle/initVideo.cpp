@@ -1,11 +1,11 @@
 // The "video" start-up module and the graphics settings it reads.
 #include <workCycle/mvu_initVideo.h>
-#include <3d/mvu_texMgr.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <3d/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
+#include <3d/mvu_settingsTree.h>
+#include <3d/mvu_texMgr.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>

@@ -2,6 +2,7 @@
 // or '/': "quiet" shows no fatal box, "addpath:<folder>" adds a search folder, "frames:<n>" (or a
 // bare number) ends the run after n presented frames. Without a display the run is headless and
 // ends after 300 frames unless told otherwise.
+#include <3d/mvu_settingsTree.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
@@ -15,7 +16,6 @@
 #include <workCycle/mvu_fatalBox.h>
 #include <workCycle/mvu_initVideo.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <3d/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
 #include <stdio.h>

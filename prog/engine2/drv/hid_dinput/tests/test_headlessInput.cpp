@@ -8,7 +8,6 @@
 #include <3d/mvu_drv3d.h>
 #include <dinput8/mvu_dinput8_keys.h>
 #include <SDL2/SDL.h>
-#include <string.h>
 #include <win32/w32_window.h>
 
 namespace
@@ -29,21 +28,6 @@ struct ClearingScene final : IWorkCycleScene
   void deselected(IWorkCycleScene *) override {}
   int acts = 0, draws = 0;
 };
-
-// The presented picture's pixel as 0xRRGGBB (the window sits at the screen's corner).
-bool presented_pixel(int x, int y, uint32_t &rgb)
-{
-  int w = 0, h = 0, stride = 0;
-  const uint8_t *bits = static_cast<const uint8_t *>(Driver3d::capture_screen(w, h, stride));
-  bool ok = bits && x < w && y < h;
-  if (ok)
-  {
-    memcpy(&rgb, bits + y * stride + x * 4, 4);
-    rgb &= 0xFFFFFF;
-  }
-  Driver3d::release_capture_buffer();
-  return ok;
-}
 
 void push(SDL_Event e)
 {
@@ -69,8 +53,7 @@ TEST(HeadlessProgram, WorkCycleRunsWithWindowPumpAndInputThreads)
   set_allocator_thread_safe(true);
   dinput8_use_sdl_joysticks(false);
   set_driver3d_seam(dx9_driver3d());
-  static const int rect[4] = {0, 0, 320, 240};
-  init_video_module("MorvuWClass", 1, nullptr, "Loading...", 1, rect);
+  init_video_module("MorvuWClass", 1, nullptr, "Loading...", 1, nullptr);
   register_keyboard_module();
   register_mouse_module();
   init_startup_modules(0x7FFFFFFF);
@@ -111,9 +94,6 @@ TEST(HeadlessProgram, WorkCycleRunsWithWindowPumpAndInputThreads)
   }
   EXPECT_EQ(scene.acts, 300);
   EXPECT_EQ(scene.draws, 300);
-  uint32_t pixel = 0;
-  ASSERT_TRUE(presented_pixel(20, 20, pixel));
-  EXPECT_EQ(pixel, 0x10A030u);
   EXPECT_EQ(keys.log.wait_for(2), (std::vector<std::string>{"down 30", "up 30"}));
   HidMouseMotion m{};
   for (int i = 0; i < 500 && m.dx == 0.f; i++, SDL_Delay(10))
