@@ -1,0 +1,147 @@
+#include <gameRes/mvu_standInResources.h>
+#include <resFile/mvu_resFile.h>
+#include <util/mvu_string.h>
+#include <memory/mvu_mem.h>
+
+StandInResource::~StandInResource() { data_allocator->free(data); }
+
+bool StandInResource::loadBytes(IGenLoad &stream)
+{
+  int n = stream.readInt();
+  if (n < 0)
+    return false;
+  // Read in pieces: a false count runs into the stream's end before it costs the memory.
+  for (int done = 0; done < n;)
+  {
+    int piece = n - done < (1 << 16) ? n - done : (1 << 16);
+    void *grown = data_allocator->realloc(data, size_t(done + piece));
+    if (!grown)
+      return false;
+    data = static_cast<uint8_t *>(grown);
+    stream.read(data + done, piece);
+    done += piece;
+    dataSize = done;
+  }
+  return true;
+}
+
+DynamicRenderableSceneLodsResource::~DynamicRenderableSceneLodsResource() = default;
+
+bool DynamicRenderableSceneLodsResource::load(IGenLoad &stream)
+{
+  int slots = stream.readInt();
+  if (slots < 0 || slots > 256)
+    return false;
+  for (int i = 0; i < slots; i++)
+  {
+    DynString name;
+    name.printf(8, "#%d", i);
+    textures.append(texmgr_add_with_factory(name.str(), get_stub_texture_factory()));
+  }
+  return loadBytes(stream);
+}
+
+bool DynamicRenderableSceneLodsResource::replaceTexture(TextureId oldId, TextureId newId)
+{
+  bool changed = false;
+  for (TextureId &t : textures)
+    if (t == oldId && t != newId)
+    {
+      t = newId;
+      changed = true;
+    }
+  return changed;
+}
+
+void DynamicRenderableSceneLodsResource::setTextureByResource(TextureId oldId, int) { replaceTexture(oldId, BAD_TEXTUREID); }
+
+DynPaintResource *DynPaintResource::load(IGenLoad &stream)
+{
+  DynPaintResource *paint = new DynPaintResource;
+  if (!paint->loadBytes(stream))
+  {
+    delete paint;
+    return nullptr;
+  }
+  return paint;
+}
+
+static bool tagged_load(StandInResource &object, IGenLoad &stream, int tag)
+{
+  return stream.readInt() == tag && object.loadBytes(stream);
+}
+
+bool AnimData::load(IGenLoad &stream) { return size() == 0 && tagged_load(*this, stream, 0x4D494E41); } // "ANIM"
+bool FastPhysSystem::load(IGenLoad &stream) { return tagged_load(*this, stream, 0x30687066); } // "fph0"
+
+namespace
+{
+template <class T>
+class StandInReader final : public ResourceFileFactory
+{
+public:
+  explicit StandInReader(const char *name) : name(name) {}
+  void getClassId(int *out) override { *out = int(T::classId); }
+  bool isClass(const int *id) override { return unsigned(*id) == T::classId; }
+  const char *className() override { return name; }
+  DObject *load(IGenLoad &stream, int) override
+  {
+    T *object = new T;
+    if (!readInto(*object, stream))
+    {
+      delete object;
+      return nullptr;
+    }
+    return object;
+  }
+
+private:
+  static bool readInto(DynamicRenderableSceneLodsResource &m, IGenLoad &s) { return m.load(s); }
+  static bool readInto(StandInResource &r, IGenLoad &s) { return r.loadBytes(s); }
+  const char *name;
+};
+} // namespace
+
+void register_dynobj_resource_factory()
+{
+  static StandInReader<DynamicRenderableSceneLodsResource> reader("dynobj");
+  register_resource_file_factory(&reader);
+}
+
+void register_physics_resource_factory()
+{
+  static StandInReader<PhysicsResource> reader("MorvuPhysics");
+  register_resource_file_factory(&reader);
+}
+
+static void copy_bytes(Tab<uint8_t> &to, const Tab<uint8_t> &from)
+{
+  if (from.size())
+    to.insert(to.size(), from.begin(), from.size());
+}
+
+IslLight::IslLight(const IslLight &other) : intensity(other.intensity), texture(other.texture)
+{
+  copy_bytes(points, other.points);
+  copy_bytes(indices, other.indices);
+}
+
+IslLight::~IslLight() = default;
+
+static bool read_elements(IGenLoad &stream, Tab<uint8_t> &to, int elementSize)
+{
+  int n = stream.readInt();
+  if (n < 0 || n > (1 << 20))
+    return false;
+  for (int i = 0; i < n * elementSize; i++)
+    to.append(stream.readUInt8());
+  return true;
+}
+
+bool IslLight::load(IslLight *light, IGenLoad &stream)
+{
+  if (stream.readInt() != 0x324C5349) // "ISL2"
+    return false;
+  light->intensity = stream.readReal();
+  return read_elements(stream, light->points, 12) && read_elements(stream, light->indices, 2);
+}

@@ -1,0 +1,505 @@
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <gameRes/mvu_animEffectGameRes.h>
+#include <fx/mvu_baseEffectObject.h>
+#include <gameRes/mvu_standInAnim.h>
+#include <pdl/mvu_pdl.h>
+#include <peWriter.h>
+#include <blkWriter.h>
+#include <fx/mvu_effectFactory.h>
+#include <gameRes/mvu_standInResources.h>
+#include <nodeTree/mvu_geomNodeTree.h>
+#include <grpWriter.h>
+#include <nodeTreeWriter.h>
+#include <resFileWriter.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <testing/mvu_testing.h>
+#include <gtest/gtest.h>
+#include <string>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace
+{
+typedef std::vector<uint8_t> Bytes;
+
+Bytes ints(std::initializer_list<int32_t> values)
+{
+  Bytes out;
+  for (int32_t v : values)
+    for (int i = 0; i < 4; i++)
+      out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+  return out;
+}
+
+Bytes operator+(Bytes a, const Bytes &b)
+{
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Stand-in data: byte count, bytes.
+Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+
+// Textures stand in as their resource ids plus 1000, not counted.
+class FakeTextureFactory final : public GameResourceFactory
+{
+public:
+  uint32_t classId() override { return TEXTURE_GAMERES_CLASS; }
+  const char *className() override { return "Texture"; }
+  GameResource *getResource(int resId) override { return reinterpret_cast<GameResource *>(intptr_t(1000 + resId)); }
+  void addRef(GameResource *) override {}
+  void release(GameResource *) override {}
+  void releaseById(int) override {}
+  bool freeUnused() override { return false; }
+  void loadData(int, IGenLoad &) override {}
+  void createResource(int, int, const int *, int) override {}
+  void reset() override {}
+} fake_textures;
+
+int live_effects = 0;
+
+// Keeps its parameter bytes and the resource its first parameter byte names.
+class TestEffect final : public BaseEffectObject
+{
+public:
+  TestEffect() { live_effects++; }
+  ~TestEffect() override { live_effects--; }
+  void loadParamsData(const void *params, int size, GameResRefResolver *resolver) override
+  {
+    bytes.assign(static_cast<const uint8_t *>(params), static_cast<const uint8_t *>(params) + size);
+    ref = size ? resolver->getReference(bytes[0]) : nullptr;
+    outside = resolver->getReference(99);
+  }
+  Bytes bytes;
+  GameResource *ref = nullptr, *outside = nullptr;
+};
+
+class TestEffectClass final : public EffectFactory
+{
+public:
+  TestEffectClass(const char *name, bool isEffect) : name(name), isEffect(isEffect) {}
+  BaseEffectObject *create() override { return new TestEffect; }
+  const char *getClassName() override { return name; }
+  bool isSubOf(unsigned id) override { return isEffect && id == BaseEffectObject::classId; }
+  const char *name;
+  bool isEffect;
+} test_fx("TestFx", true), not_fx("NotFx", false);
+
+Bytes effect_data(const std::string &cls, const Bytes &params)
+{
+  Bytes out = {uint8_t(cls.size()), uint8_t(cls.size() >> 8)};
+  out.insert(out.end(), cls.begin(), cls.end());
+  return out + ints({int32_t(params.size())}) + params;
+}
+
+AnimGraphPlugins::Translator *given_translator = nullptr;
+bool plugin_entry() { return true; }
+void plugin_make_graph() {}
+void plugin_set_translator(AnimGraphPlugins::Translator *t) { given_translator = t; }
+const PdlBuiltinExport graph_plugin_exports[] = {{"entry", reinterpret_cast<void *>(&plugin_entry)},
+  {"make_graph", reinterpret_cast<void *>(&plugin_make_graph)},
+  {"set_translator", reinterpret_cast<void *>(&plugin_set_translator)}};
+const PdlBuiltinModule graph_plugin = {"graphplug.pdl", graph_plugin_exports, 3, nullptr};
+
+Bytes text_field(const std::string &text)
+{
+  Bytes out = ints({int32_t(text.size())});
+  out.insert(out.end(), text.begin(), text.end());
+  out.resize(out.size() + (4 - text.size() % 4) % 4, 0xEE);
+  return out;
+}
+
+Bytes anim_char_data(const std::string &plugin)
+{
+  DataBlock blk;
+  blk.addStr("root", "Pelvis");
+  Bytes image = sample_plugin_image();
+  return blk_bytes(blk, BlkForm::Binary) + text_field(plugin) + ints({int32_t(image.size())}) + image;
+}
+
+Bytes floats(float a, float b, float c)
+{
+  Bytes out;
+  for (float f : {a, b, c})
+  {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    out = out + ints({int32_t(bits)});
+  }
+  return out;
+}
+
+struct Factories : ::testing::Test
+{
+  static void SetUpTestSuite()
+  {
+    init_case_tables();
+    add_base_path("./");
+    mkdir("res", 0777);
+    register_dynobj_resource_factory();
+    register_game_resource_factory(&fake_textures);
+    register_paintable_texture_gameres_factory();
+    register_dynmodel_gameres_factory();
+    register_anim2data_gameres_factory();
+    register_geom_node_tree_gameres_factory();
+    register_ragdoll_gameres_factory();
+    register_fast_phys_gameres_factory();
+    register_phys_sys_gameres_factory();
+    register_isl_light_gameres_factory();
+    register_phys_obj_gameres_factory();
+    register_character_gameres_factory();
+    register_anim_gameres_factories();
+    register_pdl_builtin_module(&graph_plugin);
+    register_effect_gameres_factory();
+    register_effect_factory(&test_fx);
+    register_effect_factory(&not_fx);
+  }
+  static void pack(const GrpWriter &w, const std::string &name)
+  {
+    std::string path = "res/" + name + ".grp";
+    ASSERT_TRUE(w.save(path.c_str()));
+    read_game_resource_pack_index(path.c_str());
+  }
+};
+
+template <class T>
+T *get(const char *name)
+{
+  return reinterpret_cast<T *>(get_game_resource(name));
+}
+} // namespace
+
+TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
+{
+  GrpWriter w;
+  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({4}) + blob(3)));
+  w.addData(TEXTURE_GAMERES_CLASS, "texdata", {});
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "treedata", node_tree_bytes({{"root", -1}}));
+  w.addResource("dm_tex", TEXTURE_GAMERES_CLASS, "texdata");
+  w.addResource("dm_tree", GEOM_NODE_TREE_GAMERES_CLASS, "treedata");
+  w.addResource("dm_car", DYNMODEL_GAMERES_CLASS, "mesh", {"dm_tex", "", "dm_tree"});
+  pack(w, "dynmodel");
+
+  auto *model = get<DynamicRenderableSceneLodsResource>("dm_car");
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->size(), 3);
+  EXPECT_EQ(model->getRefCount(), 3); // data record, game-resource record, this request
+  ASSERT_EQ(model->textureCount(), 4);
+  EXPECT_EQ(model->texture(0), 1000 + get_game_resource_id("dm_tex"));
+  EXPECT_EQ(model->texture(1), BAD_TEXTUREID); // empty reference
+  EXPECT_EQ(model->texture(2), BAD_TEXTUREID); // not a texture
+  EXPECT_EQ(model->texture(3), texmgr_find("#3")); // no reference: the slot keeps its placeholder
+  EXPECT_STREQ(texmgr_get_name(model->texture(3)), "#3");
+
+  // One more holder keeps it; with only the factory's two it goes.
+  free_unused_game_resources();
+  EXPECT_EQ(model->getRefCount(), 3);
+  release_game_resource(reinterpret_cast<GameResource *>(model));
+  EXPECT_EQ(model->getRefCount(), 2);
+  free_unused_game_resources();
+  auto *again = get<DynamicRenderableSceneLodsResource>("dm_car");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->getRefCount(), 3); // made anew from the pack
+  release_game_resource_by_name("dm_car");
+}
+
+TEST_F(Factories, PhysSysWithOnlyTheRecordsReferenceIsFreed)
+{
+  GrpWriter w;
+  w.addData(PHYS_SYS_GAMERES_CLASS, "phys", resource_file_bytes(PhysicsResource::classId, blob(5)));
+  w.addData(RAGDOLL_GAMERES_CLASS, "rag", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addResource("ps_a", PHYS_SYS_GAMERES_CLASS, "phys");
+  w.addResource("ps_b", PHYS_SYS_GAMERES_CLASS, "phys");
+  w.addResource("ps_rag", RAGDOLL_GAMERES_CLASS, "rag");
+  pack(w, "physsys");
+
+  auto *a = get<PhysicsResource>("ps_a");
+  auto *b = get<PhysicsResource>("ps_b");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a, b); // one data, one object
+  EXPECT_EQ(a->getRefCount(), 3);
+  EXPECT_EQ(a->size(), 5);
+  release_game_resource_by_id(get_game_resource_id("ps_b"));
+  EXPECT_EQ(a->getRefCount(), 2);
+  free_unused_game_resources();
+  EXPECT_EQ(a->getRefCount(), 2); // count 2 stays
+  auto *rag = get<PhysicsResource>("ps_rag");
+  ASSERT_NE(rag, nullptr);
+  EXPECT_NE(rag, a);
+  release_game_resource(reinterpret_cast<GameResource *>(a));
+  free_unused_game_resources(); // count 1: freed
+  auto *fresh = get<PhysicsResource>("ps_a");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->getRefCount(), 2);
+}
+
+TEST_F(Factories, GeomNodeTreesAreSharedAndCountedByTheRecord)
+{
+  GrpWriter w;
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "skel", node_tree_bytes({{"Pelvis", -1}, {"Spine", 0}}));
+  w.addResource("gt_a", GEOM_NODE_TREE_GAMERES_CLASS, "skel");
+  w.addResource("gt_b", GEOM_NODE_TREE_GAMERES_CLASS, "skel");
+  pack(w, "geomtree");
+  auto *a = get<GeomNodeTree>("gt_a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(get<GeomNodeTree>("gt_b"), a);
+  EXPECT_EQ(a->findNodeIndex("Spine"), 1);
+  release_game_resource(reinterpret_cast<GameResource *>(a));
+  free_unused_game_resources();
+  EXPECT_EQ(a->findNodeIndex("Spine"), 1); // one holder left
+  release_game_resource_by_name("gt_b");
+  release_game_resource_by_name("gt_b"); // never below 0
+  free_unused_game_resources();
+  auto *b = get<GeomNodeTree>("gt_b");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->nodesCount(), 2);
+}
+
+TEST_F(Factories, FastPhysAndAnim2Data)
+{
+  GrpWriter w;
+  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", ints({0x30687066}) + blob(2));
+  w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0, 0x4D494E41}) + blob(4));
+  w.addData(ANIM2DATA_GAMERES_CLASS, "badclip", ints({0, 0x12345678}));
+  w.addResource("fa_phys", FAST_PHYS_GAMERES_CLASS, "fp");
+  w.addResource("fa_clip", ANIM2DATA_GAMERES_CLASS, "clip");
+  w.addResource("fa_bad", ANIM2DATA_GAMERES_CLASS, "badclip");
+  pack(w, "fastanim");
+  auto *fp = get<FastPhysSystem>("fa_phys");
+  ASSERT_NE(fp, nullptr);
+  EXPECT_EQ(fp->size(), 2);
+  auto *clip = get<AnimData>("fa_clip");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(get<AnimData>("fa_clip"), clip);
+  EXPECT_EQ(clip->getRefCount(), 1); // the record's only: requests are not counted
+  EXPECT_EQ(clip->size(), 4);
+  EXPECT_EQ(get<AnimData>("fa_bad"), nullptr);
+  free_unused_game_resources();
+  EXPECT_EQ(get<AnimData>("fa_clip"), clip);
+}
+
+TEST_F(Factories, PaintableTexturesShareTheDataObjectAndResetReloads)
+{
+  GrpWriter w;
+  w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "paint", blob(6) + ints({int32_t(PAINTABLE_TEXTURE_GAMERES_CLASS)}));
+  w.addResource("pt_a", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
+  w.addResource("pt_b", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
+  pack(w, "paint");
+  auto *a = get<DynPaintResource>("pt_a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+  EXPECT_EQ(a->getRefCount(), 1);
+  EXPECT_EQ(a->size(), 6);
+  release_game_resource_by_name("pt_a");
+  free_unused_game_resources(); // pt_b still holds the data
+  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+}
+
+TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
+{
+  GrpWriter w;
+  Bytes light = ints({0x324C5349}) + ints({0x40000000}) + ints({1}) + Bytes(12, 7) + ints({2}) + Bytes(4, 9);
+  w.addData(ISL_LIGHT_GAMERES_CLASS, "lamp", light);
+  w.addData(TEXTURE_GAMERES_CLASS, "ltex", {});
+  w.addResource("il_tex", TEXTURE_GAMERES_CLASS, "ltex");
+  w.addResource("il_a", ISL_LIGHT_GAMERES_CLASS, "lamp", {"il_tex"});
+  w.addResource("il_b", ISL_LIGHT_GAMERES_CLASS, "lamp");
+  pack(w, "isl");
+  auto *a = get<IslLight>("il_a");
+  auto *b = get<IslLight>("il_b");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->texture, 1000 + get_game_resource_id("il_tex"));
+  EXPECT_EQ(b->texture, BAD_TEXTUREID);
+  EXPECT_FLOAT_EQ(a->intensity, 2.0f);
+  EXPECT_EQ(a->points.size(), 12);
+  EXPECT_EQ(a->indices.size(), 4);
+  EXPECT_NE(a->points.begin(), b->points.begin()); // arrays duplicated
+  release_game_resource(reinterpret_cast<GameResource *>(b));
+  free_unused_game_resources();
+  EXPECT_EQ(a->points.size(), 12);
+}
+
+TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
+{
+  GrpWriter w;
+  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({0}) + blob(1)));
+  w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addData(PHYS_OBJ_GAMERES_CLASS, "po1", ints({0x306F6870, 1, 1}));
+  w.addData(PHYS_OBJ_GAMERES_CLASS, "po2", ints({0x306F6870, 2, 1}));
+  w.addResource("po_model", DYNMODEL_GAMERES_CLASS, "pomesh");
+  w.addResource("po_phys", PHYS_SYS_GAMERES_CLASS, "pophys");
+  w.addResource("po_obj", PHYS_OBJ_GAMERES_CLASS, "po1", {"po_model", "po_phys", "po_phys"});
+  w.addResource("po_v2", PHYS_OBJ_GAMERES_CLASS, "po2", {"po_phys", "po_model"});
+  w.addResource("po_short", PHYS_OBJ_GAMERES_CLASS, "po1", {"po_model"});
+  pack(w, "physobj");
+  auto *model = get<DynamicRenderableSceneLodsResource>("po_model");
+  auto *phys = get<PhysicsResource>("po_phys");
+  ASSERT_NE(model, nullptr);
+  ASSERT_NE(phys, nullptr);
+  // Factory's two + this get + the description's one.
+  EXPECT_EQ(model->getRefCount(), 4);
+  // Record, this get, po_obj's and po_v2's descriptions.
+  EXPECT_EQ(phys->getRefCount(), 4);
+  EXPECT_NE(get_game_resource("po_obj"), nullptr);
+  EXPECT_NE(get_game_resource("po_v2"), nullptr);
+  EXPECT_EQ(get_game_resource("po_short"), nullptr);
+  release_game_resource_by_name("po_obj");
+  release_game_resource_by_name("po_v2");
+  free_unused_game_resources();
+  EXPECT_EQ(model->getRefCount(), 3);
+  EXPECT_EQ(phys->getRefCount(), 2);
+}
+
+TEST_F(Factories, AnimBundlesListTheirReferencesAndGraphsAreNumbered)
+{
+  GrpWriter w;
+  w.addData(ANIM_BNL_GAMERES_CLASS, "bnl", {0}); // nothing is read, but data needs an offset
+  w.addData(ANIM_GRAPH_GAMERES_CLASS, "graph", {0});
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "abtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ab_tree", GEOM_NODE_TREE_GAMERES_CLASS, "abtree");
+  w.addResource("ab_graph0", ANIM_GRAPH_GAMERES_CLASS, "graph");
+  w.addResource("ab_graph1", ANIM_GRAPH_GAMERES_CLASS, "graph");
+  w.addResource("ab_bundle", ANIM_BNL_GAMERES_CLASS, "bnl", {"ab_tree", "", "ab_graph1"});
+  pack(w, "anim");
+  auto *list = get<DynArray>("ab_bundle");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count, 3);
+  GameResource **items = static_cast<GameResource **>(list->data);
+  EXPECT_EQ(reinterpret_cast<GeomNodeTree *>(items[0])->findNodeIndex("root"), 0);
+  EXPECT_EQ(items[1], nullptr);
+  const GameResource *graph1 = items[2];
+  EXPECT_EQ(get_game_resource("ab_graph1"), graph1);
+  EXPECT_EQ(get_game_resource("ab_graph0"), nullptr); // position 0: indistinguishable from missing
+  EXPECT_EQ(intptr_t(graph1), 1);
+  // Graphs nobody counts go; later records move down.
+  release_game_resource_by_name("ab_graph0");
+  release_game_resource_by_name("ab_graph1");
+  free_unused_game_resources();
+  EXPECT_EQ(get_game_resource("ab_graph1"), nullptr); // graph 1 kept its count and moved down to position 0
+  EXPECT_EQ(get_game_resource("ab_bundle"), reinterpret_cast<GameResource *>(list)); // bundles stay
+}
+
+TEST_F(Factories, EffectsAreMadeFromKnownEffectClassesWithTheirParameters)
+{
+  GrpWriter w;
+  w.addData(EFFECT_GAMERES_CLASS, "fx", effect_data("testfx", {0, 5, 6}));
+  w.addData(EFFECT_GAMERES_CLASS, "notfx", effect_data("NotFx", {1}));
+  w.addData(EFFECT_GAMERES_CLASS, "unknown", effect_data("Nothing", {1}));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "fxtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("fx_tree", GEOM_NODE_TREE_GAMERES_CLASS, "fxtree");
+  w.addResource("fx_a", EFFECT_GAMERES_CLASS, "fx", {"fx_tree"});
+  w.addResource("fx_not", EFFECT_GAMERES_CLASS, "notfx");
+  w.addResource("fx_unknown", EFFECT_GAMERES_CLASS, "unknown");
+  pack(w, "effects");
+  auto *fx = get<TestEffect>("fx_a");
+  ASSERT_NE(fx, nullptr);
+  EXPECT_EQ(fx->bytes, (Bytes{0, 5, 6}));
+  EXPECT_EQ(fx->ref, get_game_resource("fx_tree"));
+  EXPECT_EQ(fx->outside, nullptr);
+  EXPECT_EQ(get_game_resource("fx_not"), nullptr);
+  EXPECT_EQ(get_game_resource("fx_unknown"), nullptr);
+  EXPECT_EQ(live_effects, 1);
+  release_game_resource(reinterpret_cast<GameResource *>(fx));
+  free_unused_game_resources();
+  EXPECT_EQ(live_effects, 0);
+  // The data went too: the pack is read again.
+  auto *again = get<TestEffect>("fx_a");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->bytes, (Bytes{0, 5, 6}));
+}
+
+TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)
+{
+  GrpWriter w;
+  w.addData(CHARACTER_GAMERES_CLASS, "chr6", ints({0x31726863}) + text_field("Hips01") + floats(1, 2, 3));
+  w.addData(CHARACTER_GAMERES_CLASS, "chr4", ints({0x31726863}) + text_field("Root") + floats(4, 5, 6));
+  w.addData(CHARACTER_GAMERES_CLASS, "chrx", ints({0x12345678}));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "chtree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ch_tree", GEOM_NODE_TREE_GAMERES_CLASS, "chtree");
+  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_tree", "ch_tree"});
+  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
+  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_tree", "ch_tree", "", ""});
+  w.addResource("ch_one", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree"});
+  pack(w, "characters");
+  auto *six = get<AnimCharacter2>("ch_six");
+  ASSERT_NE(six, nullptr);
+  EXPECT_STREQ(six->rootNode.str(), "Hips01");
+  EXPECT_EQ(six->params[2], 3.0f); // two bytes of padding skipped
+  EXPECT_STREQ(six->name.str(), "ch_six");
+  EXPECT_EQ(six->first, get_game_resource("ch_tree"));
+  auto *four = get<AnimCharacter2>("ch_four");
+  ASSERT_NE(four, nullptr);
+  EXPECT_STREQ(four->rootNode.str(), "Root");
+  EXPECT_EQ(four->params[0], 4.0f);
+  auto *def = get<AnimCharacter2>("ch_default");
+  ASSERT_NE(def, nullptr);
+  EXPECT_STREQ(def->rootNode.str(), "Pelvis");
+  EXPECT_EQ(def->params[0], 150.0f);
+  EXPECT_EQ(def->params[1], 300.0f);
+  EXPECT_EQ(def->params[2], 10.0f);
+  EXPECT_EQ(get_game_resource("ch_one"), nullptr);
+}
+
+TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
+{
+  GrpWriter w;
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "ac1", anim_char_data("graphplug"));
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "ac2", anim_char_data("GRAPHPLUG"));
+  w.addData(ANIM_CHAR_GAMERES_CLASS, "acbad", anim_char_data("nosuchplugin"));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "actree", node_tree_bytes({{"root", -1}}));
+  w.addResource("ac_tree", GEOM_NODE_TREE_GAMERES_CLASS, "actree");
+  w.addResource("ac_a", ANIM_CHAR_GAMERES_CLASS, "ac1", {"ac_tree"});
+  w.addResource("ac_b", ANIM_CHAR_GAMERES_CLASS, "ac2", {"ac_tree"});
+  w.addResource("ac_bad", ANIM_CHAR_GAMERES_CLASS, "acbad", {"ac_tree"});
+  w.addResource("ac_none", ANIM_CHAR_GAMERES_CLASS, "ac1");
+  pack(w, "animchar");
+  struct Payload
+  {
+    AnimationGraph *graph;
+    int pluginSlot;
+  };
+  auto *a = get<Payload>("ac_a");
+  auto *b = get<Payload>("ac_b");
+  auto *bad = get<Payload>("ac_bad");
+  auto *none = get<Payload>("ac_none");
+  ASSERT_TRUE(a && b && bad && none);
+  ASSERT_GT(a->pluginSlot, 0);
+  EXPECT_EQ(a->pluginSlot, b->pluginSlot);
+  EXPECT_EQ(AnimGraphPlugins::refCount(a->pluginSlot - 1), 2);
+  EXPECT_NE(given_translator, nullptr);
+  EXPECT_EQ(bad->pluginSlot, 0);
+  EXPECT_STREQ(a->graph->description.getStr("root", ""), "Pelvis");
+  EXPECT_EQ(a->graph->resource, get_game_resource("ac_tree"));
+  EXPECT_EQ(none->graph->resource, nullptr);
+  const int plugin = a->pluginSlot - 1;
+  free_unused_game_resources(); // counts of 1 go, and with them the records
+  EXPECT_EQ(AnimGraphPlugins::refCount(plugin), 0);
+}
+
+// Last: a fatal error leaves the pack loader inside its request.
+TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
+{
+  struct Case
+  {
+    Bytes data;
+    const char *text;
+  } cases[] = {
+    {blob(2) + ints({0x1234}), "invalid resource PaintableTexture "},
+    {ints({-5}), "error while reading resource PaintableTexture in stream"},
+  };
+  int n = 0;
+  for (const Case &c : cases)
+  {
+    std::string tag = "ptbad" + std::to_string(n++);
+    GrpWriter w;
+    w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, tag, c.data);
+    w.addResource(tag, PAINTABLE_TEXTURE_GAMERES_CLASS, tag);
+    pack(w, tag);
+    std::string text = mvu::fatal_text_of([&] { get_game_resource(tag.c_str()); });
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
+}

@@ -1,0 +1,104 @@
+// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, physics
+// descriptions, paint resources, animation clips, fast-physics systems): DObjects of the real class
+// id that hold the bytes they were loaded from, so the factories' sharing rules are real now.
+// Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
+#pragma once
+#include <generic/mvu_DObject.h>
+#include <ioSys/mvu_genIo.h>
+#include <3d/mvu_texMgr.h>
+
+class StandInResource : public DObject
+{
+public:
+  ~StandInResource() override;
+  const char *getClassName() override { return className; }
+  bool isSubOf(unsigned id) override { return id == classIdOf || DObject::isSubOf(id); }
+  // Reads the byte count and the bytes; false for a negative count.
+  bool loadBytes(IGenLoad &stream);
+
+  const uint8_t *bytes() const { return data; }
+  int size() const { return dataSize; }
+
+protected:
+  StandInResource(unsigned id, const char *name) : classIdOf(id), className(name) {}
+
+private:
+  unsigned classIdOf;
+  const char *className;
+  uint8_t *data = nullptr;
+  int dataSize = 0;
+};
+
+class DynamicRenderableSceneLodsResource : public StandInResource
+{
+public:
+  static const unsigned classId = 0xC03E9CC2;
+  DynamicRenderableSceneLodsResource() : StandInResource(classId, "DynamicRenderableSceneLodsResource") {}
+  ~DynamicRenderableSceneLodsResource() override;
+  // The materials' textures: slot i starts as the texture named "#i".
+  bool load(IGenLoad &stream);
+  bool replaceTexture(TextureId oldId, TextureId newId);
+  // The texture-by-resource hook: this class clears the slot.
+  virtual void setTextureByResource(TextureId oldId, int resId);
+  int textureCount() const { return textures.size(); }
+  TextureId texture(int i) const { return textures[i]; }
+
+private:
+  Tab<TextureId> textures;
+};
+
+class PhysicsResource : public StandInResource
+{
+public:
+  static const unsigned classId = 0xABEFB687;
+  PhysicsResource() : StandInResource(classId, "PhysicsResource") {}
+};
+
+class DynPaintResource : public StandInResource
+{
+public:
+  static const unsigned classId = 0x986DBEDD;
+  DynPaintResource() : StandInResource(classId, "DynPaintResource") {}
+  // Null when the data is malformed.
+  static DynPaintResource *load(IGenLoad &stream);
+};
+
+class AnimData : public StandInResource
+{
+public:
+  static const unsigned classId = 0x40C586F9;
+  AnimData() : StandInResource(classId, "AnimData") {}
+  // The tag "ANIM", then the stand-in data; false for another tag or a clip already loaded.
+  bool load(IGenLoad &stream);
+};
+
+class FastPhysSystem : public StandInResource
+{
+public:
+  static const unsigned classId = 0x969ECD91;
+  FastPhysSystem() : StandInResource(classId, "FastPhysSystem") {}
+  // The tag "fph0", then the stand-in data.
+  bool load(IGenLoad &stream);
+};
+
+// The legacy resource-file readers of the model ("dynobj") and physics ("MorvuPhysics") classes.
+void register_dynobj_resource_factory();
+void register_physics_resource_factory();
+
+// The image-space light description (made on data_allocator). Stand-in form after the tag "ISL2":
+// float, int32 count and 12-byte elements, int32 count and 2-byte elements.
+class IslLight
+{
+public:
+  IslLight() = default;
+  IslLight(const IslLight &other);
+  IslLight &operator=(const IslLight &) = delete;
+  ~IslLight();
+  // False for another tag; the factory does not check it.
+  static bool load(IslLight *light, IGenLoad &stream);
+
+  float intensity = 1.0f;
+  TextureId texture = BAD_TEXTUREID;
+  Tab<uint8_t> points{data_allocator}; // 12-byte elements
+  Tab<uint8_t> indices{data_allocator}; // 2-byte elements
+};
