@@ -215,3 +215,34 @@ TEST_F(DriverDds, BadDataEndsInItsErrorText)
   EXPECT_EQ(lastErrorLine(), "NULL in load_dds_tex");
   t->destroy();
   }
+
+TEST_F(DriverDds, WideAndFloatDataKeepTheirFormatWhereTheDeviceHasIt)
+{
+  DdsFields f;
+  f.width = f.height = 2;
+  f.fourCC = D3DFMT_A16B16G16R16;
+  BaseTexture *t = create(dds_file(f, std::vector<uint8_t>(2 * 2 * 8, 0x11)));
+  ASSERT_TRUE(t) << Driver3d::get_last_error();
+  EXPECT_EQ(obj(t)->format, D3DFMT_A16B16G16R16);
+  t->destroy();
+  f.fourCC = D3DFMT_A32B32G32R32F;
+  t = create(dds_file(f, std::vector<uint8_t>(2 * 2 * 16, 0)));
+  ASSERT_TRUE(t) << Driver3d::get_last_error();
+  EXPECT_EQ(obj(t)->format, D3DFMT_A32B32G32R32F);
+  t->destroy();
+  EXPECT_EQ(create(dds_file(f, std::vector<uint8_t>(2 * 2 * 16 - 1, 0))), nullptr);
+  EXPECT_EQ(lastErrorLine(), "invalid DDS data");
+}
+
+TEST_F(DriverDds, UnknownFourCcFailsWithTheFormatSpelledOut)
+{
+  DdsFields f;
+  f.width = f.height = 4;
+  f.fourCC = dds_fourcc('A', 'B', 'C', 'D');
+  EXPECT_EQ(create(dds_file(f, std::vector<uint8_t>(16, 0))), nullptr);
+  EXPECT_EQ(lastErrorLine().rfind("Error creating DDS D3DFORMAT(0x", 0), 0u) << lastErrorLine();
+  EXPECT_NE(lastErrorLine().find("FOURCC=ABCD) size=4x4, levels=1 renderTarget=no  (hr="), std::string::npos)
+    << lastErrorLine();
+  EXPECT_TRUE(Driver3d::check_texformat(TEXFMT_DXT1));
+  EXPECT_FALSE(Driver3d::check_texformat(4));
+}

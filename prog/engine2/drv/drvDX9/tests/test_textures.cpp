@@ -264,3 +264,47 @@ TEST_F(DriverTextures, StatisticsLinesCarryTheSizeOfEveryLevel)
   EXPECT_NE(log.find(";create_tex;256;256;0;256;256;349524\n"), std::string::npos) << log;
   EXPECT_NE(log.find(";Tex::destroy;256;256;0;256;256;-349524\n"), std::string::npos) << log;
 }
+
+TEST_F(DriverTextures, CubeFacesTakeUploadsOfTheirOwnAndRenderTargetCubesComeBackAfterAReset)
+{
+  BaseTexture *c = Driver3d::create_cubetex(20, TEXCF_ALPHA8, 0, "cube");
+  ASSERT_TRUE(c) << Driver3d::get_last_error();
+  CubeTextureInfo info;
+  ASSERT_TRUE(cube(c)->getinfo(&info, 1));
+  EXPECT_EQ(info.size, 8); // 20 rounds to 16
+  EXPECT_EQ(cube(c)->format, D3DFMT_A8R8G8B8);
+  std::vector<uint32_t> px(16 * 16, 0x80402010);
+  ASSERT_TRUE(cube(c)->updateTex32(reinterpret_cast<const uint8_t *>(px.data()), 64, 5, 0, 1));
+  D3DLOCKED_RECT lr;
+  ASSERT_EQ(cube(c)->texture->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  EXPECT_EQ(*static_cast<uint32_t *>(lr.pBits), 0x80402010u);
+  cube(c)->texture->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1);
+  c->destroy();
+
+  BaseTexture *rt = Driver3d::create_cubetex(16, TEXCF_RTARGET, 1, "cubert");
+  ASSERT_TRUE(rt) << Driver3d::get_last_error();
+  d3d9_make_device_lost(Driver3d::get_device());
+  bool canReset;
+  Driver3d::is_device_lost(&canReset);
+  ASSERT_TRUE(Driver3d::reset_device()) << Driver3d::get_last_error();
+  ASSERT_TRUE(cube(rt)->texture);
+  EXPECT_TRUE(Driver3d::set_cube_render_target(rt, 2, 0, false)) << Driver3d::get_last_error();
+  EXPECT_TRUE(Driver3d::set_backbuf_render_target());
+  rt->destroy();
+}
+
+TEST_F(DriverTextures, RectangleUploadTouchesOnlyItsRectangle)
+{
+  BaseTexture *t = Driver3d::create_tex(nullptr, 4, 4, TEXFMT_A8R8G8B8, 1, "rect");
+  ASSERT_TRUE(t);
+  std::vector<uint32_t> zero(16, 0), image(16);
+  ASSERT_TRUE(obj(t)->updateTex32(reinterpret_cast<const uint8_t *>(zero.data()), 16, 0, 0));
+  for (int i = 0; i < 16; i++)
+    image[size_t(i)] = 0xFF000000u | uint32_t(i);
+  ASSERT_TRUE(obj(t)->updateTex32Rect(reinterpret_cast<const uint8_t *>(image.data()), 16, 1, 2, 2, 1, 0));
+  std::vector<uint32_t> want(16, 0);
+  want[9] = image[9];
+  want[10] = image[10];
+  EXPECT_EQ(texels(t, 0), want);
+  t->destroy();
+}
