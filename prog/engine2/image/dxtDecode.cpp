@@ -1,6 +1,6 @@
 // Software decoding of DXT1 and DXT5 levels, for textures that must become lockable as 32-bit.
 // Endpoints expand without replicating their high bits, as the driver has always done.
-#include "d3dFormats_local.h"
+#include <d3d9types.h>
 #include <image/mvu_pixelConvert.h>
 #include <stddef.h>
 
@@ -83,8 +83,8 @@ void put_block(const Bgra colours[4], uint32_t indices, const int *alphas, int x
 
 bool decode_dxt_level(uint32_t format, const uint8_t *blocks, int width, int height, uint8_t *dst, int dstPitch)
 {
-  const bool dxt5 = format == d3dfmt::DXT5;
-  if (!dxt5 && format != d3dfmt::DXT1)
+  const bool dxt5 = format == D3DFMT_DXT5;
+  if (!dxt5 && format != D3DFMT_DXT1)
     return false;
   const uint8_t *block = blocks;
   for (int by = 0; by < height; by += 4)

@@ -1,6 +1,6 @@
 // Upload and read-back conversions. Grey sources are widened to B = G = R = grey with alpha 255 (or
 // the stored alpha), which gives exactly their colour-format results; only the bump formats differ.
-#include "d3dFormats_local.h"
+#include <d3d9types.h>
 #include <image/mvu_pixelConvert.h>
 #include <stddef.h>
 #include <string.h>
@@ -79,30 +79,30 @@ struct Target
 
 template <int S>
 constexpr Target colour_targets[] = {
-  {d3dfmt::R8G8B8, convert_row<S, 3, store_r8g8b8>},
-  {d3dfmt::A8R8G8B8, convert_row<S, 4, store_a8r8g8b8>},
-  {d3dfmt::X8R8G8B8, convert_row<S, 4, store_a8r8g8b8>},
-  {d3dfmt::R5G6B5, convert_row<S, 2, store_r5g6b5>},
-  {d3dfmt::X1R5G5B5, convert_row<S, 2, store_a1r5g5b5>},
-  {d3dfmt::A1R5G5B5, convert_row<S, 2, store_a1r5g5b5>},
-  {d3dfmt::A4R4G4B4, convert_row<S, 2, store_a4r4g4b4>},
-  {d3dfmt::X4R4G4B4, convert_row<S, 2, store_a4r4g4b4>},
-  {d3dfmt::R3G3B2, convert_row<S, 1, store_r3g3b2>},
-  {d3dfmt::A8R3G3B2, convert_row<S, 2, store_a8r3g3b2>},
-  {d3dfmt::L8, convert_row<S, 1, store_l8>},
-  {d3dfmt::A8L8, convert_row<S, 2, store_a8l8>},
-  {d3dfmt::A4L4, convert_row<S, 1, store_a4l4>},
+  {D3DFMT_R8G8B8, convert_row<S, 3, store_r8g8b8>},
+  {D3DFMT_A8R8G8B8, convert_row<S, 4, store_a8r8g8b8>},
+  {D3DFMT_X8R8G8B8, convert_row<S, 4, store_a8r8g8b8>},
+  {D3DFMT_R5G6B5, convert_row<S, 2, store_r5g6b5>},
+  {D3DFMT_X1R5G5B5, convert_row<S, 2, store_a1r5g5b5>},
+  {D3DFMT_A1R5G5B5, convert_row<S, 2, store_a1r5g5b5>},
+  {D3DFMT_A4R4G4B4, convert_row<S, 2, store_a4r4g4b4>},
+  {D3DFMT_X4R4G4B4, convert_row<S, 2, store_a4r4g4b4>},
+  {D3DFMT_R3G3B2, convert_row<S, 1, store_r3g3b2>},
+  {D3DFMT_A8R3G3B2, convert_row<S, 2, store_a8r3g3b2>},
+  {D3DFMT_L8, convert_row<S, 1, store_l8>},
+  {D3DFMT_A8L8, convert_row<S, 2, store_a8l8>},
+  {D3DFMT_A4L4, convert_row<S, 1, store_a4l4>},
 };
 
 constexpr Target grey_bump_targets[] = {
-  {d3dfmt::V8U8, convert_row<1, 2, store_grey2>},
-  {d3dfmt::X8L8V8U8, convert_row<1, 4, store_grey4>},
-  {d3dfmt::Q8W8V8U8, convert_row<1, 4, store_grey4>},
+  {D3DFMT_V8U8, convert_row<1, 2, store_grey2>},
+  {D3DFMT_X8L8V8U8, convert_row<1, 4, store_grey4>},
+  {D3DFMT_Q8W8V8U8, convert_row<1, 4, store_grey4>},
 };
 
 constexpr Target grey_alpha_bump_targets[] = {
-  {d3dfmt::V8U8, convert_row<2, 2, store_a8l8>},
-  {d3dfmt::X8L8V8U8, convert_row<2, 4, store_grey_alpha_ff>},
+  {D3DFMT_V8U8, convert_row<2, 2, store_a8l8>},
+  {D3DFMT_X8L8V8U8, convert_row<2, 4, store_grey_alpha_ff>},
 };
 
 template <size_t N>
@@ -156,11 +156,11 @@ void readback_row(const uint8_t *src, uint8_t *dst, int count)
 }
 
 constexpr Target readback_sources[] = {
-  {d3dfmt::A8R8G8B8, readback_row<4, store_a8r8g8b8>},
-  {d3dfmt::X8R8G8B8, readback_row<4, store_a8r8g8b8>},
-  {d3dfmt::R5G6B5, readback_row<2, readback_r5g6b5>},
-  {d3dfmt::X1R5G5B5, readback_row<2, readback_a1r5g5b5>},
-  {d3dfmt::A1R5G5B5, readback_row<2, readback_a1r5g5b5>},
+  {D3DFMT_A8R8G8B8, readback_row<4, store_a8r8g8b8>},
+  {D3DFMT_X8R8G8B8, readback_row<4, store_a8r8g8b8>},
+  {D3DFMT_R5G6B5, readback_row<2, readback_r5g6b5>},
+  {D3DFMT_X1R5G5B5, readback_row<2, readback_a1r5g5b5>},
+  {D3DFMT_A1R5G5B5, readback_row<2, readback_a1r5g5b5>},
 };
 
 bool convert_rows(RowConverter row, const uint8_t *src, int srcPitch, uint8_t *dst, int dstPitch, int width, int height)
@@ -200,11 +200,11 @@ bool is_signed_format(uint32_t format)
 {
   switch (format)
   {
-    case d3dfmt::V8U8:
-    case d3dfmt::L6V5U5:
-    case d3dfmt::X8L8V8U8:
-    case d3dfmt::Q8W8V8U8:
-    case d3dfmt::V16U16: return true;
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8:
+    case D3DFMT_V16U16: return true;
     default: return false;
   }
 }

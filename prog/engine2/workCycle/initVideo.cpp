@@ -2,9 +2,10 @@
 #include <workCycle/mvu_initVideo.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <workCycle/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
+#include <3d/mvu_settingsTree.h>
+#include <3d/mvu_texMgr.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
@@ -12,11 +13,7 @@
 #include <new>
 #include <string.h>
 
-DataBlock *(*get_settings_tree)() = nullptr;
-
 bool range_fog = false;
-float texture_anisotropy = 1.f;
-int texture_quality = 0;
 int lightmap_quality = 0;
 float vis_range_mul = 1.f;
 int water_quality = 0;
@@ -24,6 +21,9 @@ bool use_static_bump = true;
 
 namespace
 {
+// Capability bits a device needs one of: Gouraud alpha blending, clamp or wrap texture addressing.
+constexpr uint32_t acceptable_caps = 0x10 | 0x100 | 0x20000000;
+
 const char *const quality_words[] = {"high", "medium", "low", "ultralow"};
 
 // The level of a quality word, or the current level for any other text.
@@ -39,13 +39,10 @@ int quality_level(const char *text, int current)
 class VideoInitCallback final : public Driver3dInitCallback
 {
 public:
-  bool isDeviceAcceptable(const Driver3dDesc &desc) override
+  bool isDeviceAcceptable(const DriverDesc *desc) override { return desc->caps & acceptable_caps; }
+  int compareDevices(const DriverDesc *candidate, const DriverDesc *best) override
   {
-    return desc.caps & (DRV3D_CAPS_GOURAUD_ALPHA | DRV3D_CAPS_TEX_CLAMP | DRV3D_CAPS_TEX_WRAP);
-  }
-  int compareDevices(const Driver3dDesc &candidate, const Driver3dDesc &best) override
-  {
-    bool c = candidate.caps & DRV3D_CAPS_HW_TNL, b = best.caps & DRV3D_CAPS_HW_TNL;
+    bool c = candidate->caps & DDCAPS_HW_TNL, b = best->caps & DDCAPS_HW_TNL;
     return c && !b ? -1 : (b && !c ? 1 : 0);
   }
   void resetZFormatChoice() override { bestDepth = bestStencil = 0; }
@@ -103,7 +100,7 @@ void draw_first_frame()
     if (IWorkCycleScene *scene = get_current_scene())
       scene->draw();
     else
-      driver3d().clearView(CLEAR_TARGET | CLEAR_ZBUFFER | CLEAR_STENCIL, 0x00404040u, 1.f, 0);
+      driver3d().clearView(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER | Driver3d::CLEAR_STENCIL, 0x00404040u, 1.f, 0);
     driver3d().endScene();
   }
   driver3d().updateScreen(true);
@@ -152,7 +149,7 @@ void VideoModule::init()
     fatal_error("Error initializing video (%s):\n%s", driver3d().getDriverName(), driver3d().getLastError());
   }
   set_main_window(window);
-  range_fog = driver3d().getDesc().caps & DRV3D_CAPS_RANGE_FOG;
+  range_fog = driver3d().getDesc().caps & DDCAPS_RANGE_FOG;
   draw_first_frame();
   process_window_messages();
   read_graphics_settings(video, graphics);

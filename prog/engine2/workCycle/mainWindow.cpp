@@ -51,7 +51,7 @@ intptr_t main_window_proc(HWND window, unsigned message, uintptr_t wparam, intpt
   case WM_DESTROY:
     main_window = nullptr;
     if (has_driver3d())
-      driver3d().windowDestroyed();
+      driver3d().windowDestroyed(window);
     if (close_requested)
       exit_program(0);
     break;

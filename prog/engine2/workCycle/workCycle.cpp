@@ -72,7 +72,7 @@ void clear_to_black()
   int width = 0, height = 0;
   driver3d().getTargetSize(width, height);
   driver3d().setView(0, 0, width, height, 0.f, 1.f);
-  driver3d().clearView(CLEAR_TARGET, 0, 1.f, 0);
+  driver3d().clearView(Driver3d::CLEAR_TARGET, 0, 1.f, 0);
 }
 
 void sample_fps()

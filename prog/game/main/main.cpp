@@ -2,6 +2,7 @@
 // or '/': "quiet" shows no fatal box, "addpath:<folder>" adds a search folder, "frames:<n>" (or a
 // bare number) ends the run after n presented frames. Without a display the run is headless and
 // ends after 300 frames unless told otherwise.
+#include <3d/mvu_settingsTree.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
@@ -10,13 +11,12 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <workCycle/mvu_driver3dDX9.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_fatalBox.h>
 #include <workCycle/mvu_initVideo.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <workCycle/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
-#include <workCycle/mvu_windowSurfaceDriver.h>
 #include <workCycle/mvu_workCycle.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
   console::startup();
   get_settings_tree = settings_tree;
 
-  set_driver3d_seam(window_surface_driver());
+  set_driver3d_seam(dx9_driver3d());
   init_video_module("MorvuWClass", SW_SHOWNORMAL, nullptr, "Loading...", -1, nullptr);
   register_keyboard_module();
   register_mouse_module();

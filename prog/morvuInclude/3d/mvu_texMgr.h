@@ -57,5 +57,12 @@ extern float texture_anisotropy;
 // gamma 0 and below behave as 1. The same ramp serves red, green and blue.
 void make_gamma_ramp(float gamma, uint16_t ramp[256]);
 
+class LoadStallCallback;
+// Makes cb the current loading-stall callback (null: the default object) and gives the driver the same
+// argument, null included: it marks points while it makes textures from DDS data.
+void set_load_stall_cb(LoadStallCallback *cb);
+// The gamma ramp of make_gamma_ramp to the display; needs the driver's device.
+void set_gamma(float gamma);
+
 // Any NaN bit pattern, of either sign; not the infinities.
 bool is_nan_float(float x);

@@ -1,43 +1,15 @@
 // What the work cycle, the main window and the video module need of the 3-D driver, as one small
-// interface. The Direct3D 9 driver provides it; until then a driver over the window's surface
-// does (mvu_windowSurfaceDriver.h), and tests record the calls. Main thread only.
+// interface. The Direct3D 9 driver provides it (mvu_driver3dDX9.h); tests record the calls.
+// Descriptions, the device-selection callback and the clear flags are the driver's. Main thread only.
 #pragma once
+#include <3d/mvu_drv3d.h>
 #include <stdint.h>
-
-typedef struct HWND__ *HWND;
-typedef struct HINSTANCE__ *HINSTANCE;
-
-// Capability bits of the driver's description that the platform layer reads.
-inline constexpr uint32_t DRV3D_CAPS_GOURAUD_ALPHA = 0x10, DRV3D_CAPS_TEX_CLAMP = 0x100,
-                          DRV3D_CAPS_TEX_WRAP = 0x20000000, DRV3D_CAPS_RANGE_FOG = 0x2000000,
-                          DRV3D_CAPS_HW_TNL = 0x4000000;
-// Clear flags, as the driver's clearview takes them.
-inline constexpr int CLEAR_TARGET = 1, CLEAR_ZBUFFER = 2, CLEAR_STENCIL = 4;
-
-struct Driver3dDesc
-{
-  uint32_t caps;
-  int maxSimulTextures;
-};
-
-// Asked by the driver while it chooses the adapter and the depth format.
-class Driver3dInitCallback
-{
-public:
-  virtual bool isDeviceAcceptable(const Driver3dDesc &desc) = 0;
-  virtual int compareDevices(const Driver3dDesc &candidate, const Driver3dDesc &best) = 0;
-  virtual void resetZFormatChoice() = 0;
-  virtual bool offerZFormat(int depth_bits, int stencil_bits) = 0;
-
-protected:
-  ~Driver3dInitCallback() = default;
-};
 
 struct Driver3dVideoParams
 {
   HINSTANCE instance;
   // The window procedure of the window the driver makes.
-  intptr_t (*windowProc)(HWND, unsigned, uintptr_t, intptr_t);
+  Driver3dMessageCallback windowProc;
   const char *windowClass;
   int showCommand;
   void *icon;
@@ -56,9 +28,9 @@ public:
   virtual void releaseDriver() = 0;
   virtual const char *getDriverName() = 0;
   virtual const char *getLastError() = 0;
-  virtual const Driver3dDesc &getDesc() = 0;
+  virtual const DriverDesc &getDesc() = 0;
   // The main window is gone: forget it.
-  virtual void windowDestroyed() = 0;
+  virtual void windowDestroyed(HWND window) = 0;
 
   // Lost device: true when lost; can_reset tells whether a reset may be tried now.
   virtual bool isDeviceLost(bool &can_reset) = 0;

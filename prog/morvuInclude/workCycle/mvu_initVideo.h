@@ -11,10 +11,9 @@ typedef struct HICON__ *HICON;
 void init_video_module(const char *window_class, int show_command, HICON icon, const char *title,
   int windowed_override, const int *window_rect);
 
-// Graphics settings written by the module's init.
+// Graphics settings written by the module's init; texture_quality and texture_anisotropy are the
+// texture manager's (mvu_texMgr.h).
 extern bool range_fog;
-extern float texture_anisotropy;
-extern int texture_quality;  // 0 high .. 3 ultralow
 extern int lightmap_quality; // 0 high .. 3 ultralow
 extern float vis_range_mul;
 extern int water_quality; // 0 high, 1 low

@@ -372,6 +372,7 @@ bool Driver3d::create_device(int width, int height, int refresh, int depth, int 
   if (drv.desc.caps2 & DDCAPS2_INSTANCING)
     drv.device->SetRenderState(D3DRS_POINTSIZE, d3d_fourcc('I', 'N', 'S', 'T'));
   drv.texFilter = make_tex_filter_limits(drv.desc);
+  init_texture_formats();
   reset_fog_caches();
   apply_default_states();
   return true;

@@ -10,6 +10,7 @@ bool recording = false;
 } // namespace
 
 void Driver3d::end_recording_flag() { recording = false; }
+bool Driver3d::is_recording_state_block() { return recording; }
 
 bool Driver3d::begin_state_block()
 {

@@ -3,7 +3,7 @@
 #include <hid/mvu_hidDinput.h>
 #include <hid/mvu_hidState.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <workCycle/mvu_settingsTree.h>
+#include <3d/mvu_settingsTree.h>
 #include <workCycle/mvu_startupModules.h>
 #include <dataBlock/mvu_dataBlock.h>
 

@@ -5,6 +5,14 @@
 #include <string>
 #include <vector>
 
+inline DriverDesc make_desc(uint32_t caps, int max_simul_textures)
+{
+  DriverDesc d{};
+  d.caps = caps;
+  d.maxSimulTextures = max_simul_textures;
+  return d;
+}
+
 class RecordingDriver final : public Driver3dSeam
 {
 public:
@@ -20,8 +28,8 @@ public:
   void releaseDriver() override { log("releaseDriver"); }
   const char *getDriverName() override { return "recording"; }
   const char *getLastError() override { return "the last error"; }
-  const Driver3dDesc &getDesc() override { return desc; }
-  void windowDestroyed() override { log("windowDestroyed"); }
+  const DriverDesc &getDesc() override { return desc; }
+  void windowDestroyed(HWND) override { log("windowDestroyed"); }
   bool isDeviceLost(bool &can_reset) override
   {
     log("isDeviceLost");
@@ -83,7 +91,7 @@ public:
   std::vector<std::string> calls;
   bool initDriverOk = true, initVideoOk = true, beginOk = true, lost = false, canReset = true;
   std::deque<bool> presentResults;
-  Driver3dDesc desc{DRV3D_CAPS_GOURAUD_ALPHA, 4};
+  DriverDesc desc = make_desc(0x10, 4); // Gouraud alpha blending
   Driver3dVideoParams params{};
   bool windowedIn = false;
   HWND madeWindow = nullptr;

@@ -2,7 +2,8 @@
 #include "recordingScene.h"
 #include <workCycle/mvu_initVideo.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <workCycle/mvu_settingsTree.h>
+#include <3d/mvu_settingsTree.h>
+#include <3d/mvu_texMgr.h>
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
 #include <dataBlock/mvu_dataBlock.h>
@@ -13,6 +14,9 @@
 namespace
 {
 DataBlock *settings_tree = nullptr;
+
+bool accepts(Driver3dInitCallback &cb, DriverDesc d) { return cb.isDeviceAcceptable(&d); }
+int compare(Driver3dInitCallback &cb, DriverDesc candidate, DriverDesc best) { return cb.compareDevices(&candidate, &best); }
 
 class VideoModule : public ::testing::Test
 {
@@ -119,7 +123,7 @@ TEST_F(VideoModule, OtherGraphicsSettingsAndTheirDefaults)
   settings.addBlock("graphics")->addBool("limitfps", true);
   settings.addBlock("graphics")->addReal("anisotropy", 4.f);
   settings.addBlock("video")->addReal("gamma", 1.5f);
-  driver.desc.caps |= DRV3D_CAPS_RANGE_FOG;
+  driver.desc.caps |= DDCAPS_RANGE_FOG;
   start();
   EXPECT_EQ(water_quality, 0);
   EXPECT_EQ(lightmap_quality, 3);
@@ -156,12 +160,12 @@ TEST_F(VideoModule, DeviceSelectionRules)
 {
   start();
   Driver3dInitCallback &cb = *driver.params.callback;
-  EXPECT_FALSE(cb.isDeviceAcceptable({0x8, 4}));
+  EXPECT_FALSE(accepts(cb, make_desc(0x8, 4)));
   for (uint32_t caps : {0x10u, 0x100u, 0x20000000u})
-    EXPECT_TRUE(cb.isDeviceAcceptable({caps, 4}));
-  EXPECT_EQ(cb.compareDevices({DRV3D_CAPS_HW_TNL, 4}, {0, 4}), -1);
-  EXPECT_EQ(cb.compareDevices({0, 4}, {DRV3D_CAPS_HW_TNL, 4}), 1);
-  EXPECT_EQ(cb.compareDevices({DRV3D_CAPS_HW_TNL, 4}, {DRV3D_CAPS_HW_TNL, 2}), 0);
+    EXPECT_TRUE(accepts(cb, make_desc(caps, 4)));
+  EXPECT_EQ(compare(cb, make_desc(DDCAPS_HW_TNL, 4), make_desc(0, 4)), -1);
+  EXPECT_EQ(compare(cb, make_desc(0, 4), make_desc(DDCAPS_HW_TNL, 4)), 1);
+  EXPECT_EQ(compare(cb, make_desc(DDCAPS_HW_TNL, 4), make_desc(DDCAPS_HW_TNL, 2)), 0);
 
   cb.resetZFormatChoice();
   EXPECT_TRUE(cb.offerZFormat(16, 0));

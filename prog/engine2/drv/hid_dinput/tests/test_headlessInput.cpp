@@ -1,10 +1,11 @@
 // The program's real path, headless: the video module's window, the message pump feeding the
 // input layer, the keyboard and mouse drivers' threads and the work cycle with a recording scene.
 #include "hidFixture.h"
+#include <workCycle/mvu_driver3dDX9.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_initVideo.h>
-#include <workCycle/mvu_windowSurfaceDriver.h>
 #include <workCycle/mvu_workCycle.h>
+#include <3d/mvu_drv3d.h>
 #include <dinput8/mvu_dinput8_keys.h>
 #include <SDL2/SDL.h>
 #include <win32/w32_window.h>
@@ -20,7 +21,7 @@ struct ClearingScene final : IWorkCycleScene
   void draw() override
   {
     draws++;
-    driver3d().clearView(CLEAR_TARGET, 0xFF10A030u, 1.f, 0);
+    driver3d().clearView(Driver3d::CLEAR_TARGET, 0xFF10A030u, 1.f, 0);
   }
   void beforeDraw(int, float) override {}
   void selected(IWorkCycleScene *) override {}
@@ -51,7 +52,7 @@ TEST(HeadlessProgram, WorkCycleRunsWithWindowPumpAndInputThreads)
   GTEST_FLAG_SET(death_test_style, "threadsafe"); // the input threads and SDL's run beside us
   set_allocator_thread_safe(true);
   dinput8_use_sdl_joysticks(false);
-  set_driver3d_seam(window_surface_driver());
+  set_driver3d_seam(dx9_driver3d());
   init_video_module("MorvuWClass", 1, nullptr, "Loading...", 1, nullptr);
   register_keyboard_module();
   register_mouse_module();
@@ -93,9 +94,6 @@ TEST(HeadlessProgram, WorkCycleRunsWithWindowPumpAndInputThreads)
   }
   EXPECT_EQ(scene.acts, 300);
   EXPECT_EQ(scene.draws, 300);
-  uint32_t pixel = 0;
-  ASSERT_TRUE(window_surface_pixel(20, 20, pixel));
-  EXPECT_EQ(pixel & 0xFFFFFF, 0x10A030u);
   EXPECT_EQ(keys.log.wait_for(2), (std::vector<std::string>{"down 30", "up 30"}));
   HidMouseMotion m{};
   for (int i = 0; i < 500 && m.dx == 0.f; i++, SDL_Delay(10))

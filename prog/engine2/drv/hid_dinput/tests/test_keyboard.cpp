@@ -1,6 +1,6 @@
 #include "hidFixture.h"
 #include <dinput8/mvu_dinput8_keys.h>
-#include <workCycle/mvu_settingsTree.h>
+#include <3d/mvu_settingsTree.h>
 #include <dataBlock/mvu_dataBlock.h>
 
 namespace
