@@ -99,8 +99,7 @@ TEST_F(SqUnwindTest, NativeThrowingThroughScriptFramesRestoresTheVm) {
   static const char* const kRoutes[] = {
       "boom()",
       // several script frames deep, inside script try/catch, with varargs
-      "function a(n, ...) { if (n == 0) return boom(); try { return a(n - 1, 1, 2) } catch (e) { print(e) } }"
-      "a(6)",
+      "function a(n, ...) { if (n == 0) return boom(); try { return a(n - 1, 1, 2) } catch (e) { print(e) } } a(6)",
       // script -> native -> script -> native
       "function deep() { return boom() } callBack(function() { return deep() })",
       // metamethods, sort comparers and generators nest interpreter loops
