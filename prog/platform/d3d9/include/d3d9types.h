@@ -5,38 +5,8 @@
 
 #include <cstdint>
 
-// The base types are the ones the win32 and DirectInput stand-ins declare, identically, so that a unit may
-// include any of the three layers in any order; the layer itself needs neither of them.
-typedef uint8_t BYTE;
-typedef uint16_t WORD;
-typedef uint32_t DWORD;
-typedef int32_t LONG;
-typedef uint32_t ULONG;
-typedef int INT;
-typedef unsigned UINT;
-typedef int BOOL;
-typedef int32_t HRESULT;
-typedef void *HANDLE;
-#if __has_include(<dinput8/mvu_dinput8_types.h>)
-#include <dinput8/mvu_dinput8_types.h>
-#elif !defined(MVU_WIN32_BASE_TYPES)
-#define MVU_WIN32_BASE_TYPES
-struct GUID
-{
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-};
-#endif
-#if __has_include(<win32/w32_window.h>)
+#include <win32/w32_com.h>
 #include <win32/w32_window.h>
-#else
-struct RECT
-{
-  LONG left, top, right, bottom;
-};
-#endif
 
 // Window handles are opaque to the layer; a lookup hook turns them into SDL windows (d3d9.h).
 typedef void *D3D9WindowHandle;
@@ -54,12 +24,6 @@ constexpr DWORD d3d_fourcc(char a, char b, char c, char d)
 // Result codes.
 constexpr HRESULT d3d_result(uint32_t v) { return HRESULT(v); }
 constexpr HRESULT D3D_OK = 0;
-// The general results are macros, written as the other stand-ins write them.
-#define S_OK ((HRESULT)0)
-#define S_FALSE ((HRESULT)1)
-#define E_NOTIMPL ((HRESULT)0x80004001)
-#define E_FAIL ((HRESULT)0x80004005)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
 constexpr HRESULT D3DERR_WRONGTEXTUREFORMAT = d3d_result(0x88760818u);
 constexpr HRESULT D3DERR_UNSUPPORTEDCOLOROPERATION = d3d_result(0x88760819u);
 constexpr HRESULT D3DERR_UNSUPPORTEDCOLORARG = d3d_result(0x8876081Au);

@@ -1,15 +1,9 @@
-// The Windows base types the DirectInput 8 stand-in speaks in beyond those of the win32 stand-in:
-// results (HRESULT), GUIDs, the small integer types and the COM base every interface starts with.
+// The Windows base types the DirectInput 8 stand-in speaks in beyond the win32 stand-in's types and
+// COM base: characters, window and instance handles, path length.
 #pragma once
 
-#include <win32/w32_types.h>
+#include <win32/w32_com.h>
 
-#include <cstdint>
-#include <cstring>
-
-typedef int32_t HRESULT;
-typedef uint16_t WORD;
-typedef uint8_t BYTE;
 typedef char CHAR;
 typedef char16_t WCHAR;
 typedef uintptr_t UINT_PTR;
@@ -17,44 +11,4 @@ typedef void *LPVOID;
 typedef struct HWND__ *HWND;
 typedef struct HINSTANCE__ *HINSTANCE;
 
-// The Direct3D stand-in declares the same record in a block of this name.
-#ifndef MVU_WIN32_BASE_TYPES
-struct GUID
-{
-  uint32_t Data1;
-  uint16_t Data2;
-  uint16_t Data3;
-  uint8_t Data4[8];
-};
-#endif
-typedef const GUID &REFGUID;
-typedef const GUID &REFIID;
-
-inline bool operator==(const GUID &a, const GUID &b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
-
-#define SUCCEEDED(hr) (((HRESULT)(hr)) >= 0)
-#define FAILED(hr) (((HRESULT)(hr)) < 0)
-#define S_OK ((HRESULT)0)
-#define S_FALSE ((HRESULT)1)
-#define E_NOTIMPL ((HRESULT)0x80004001)
-#define E_NOINTERFACE ((HRESULT)0x80004002)
-#define E_POINTER ((HRESULT)0x80004003)
-#define E_FAIL ((HRESULT)0x80004005)
-#define E_ACCESSDENIED ((HRESULT)0x80070005)
-#define E_HANDLE ((HRESULT)0x80070006)
-#define E_OUTOFMEMORY ((HRESULT)0x8007000E)
-#define E_INVALIDARG ((HRESULT)0x80070057)
-#define E_PENDING ((HRESULT)0x8000000A)
 #define MAX_PATH 260
-
-// The COM base every DirectInput interface starts with.
-struct IUnknown
-{
-  virtual HRESULT QueryInterface(REFIID iid, void **object) = 0;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
-
-protected:
-  ~IUnknown() = default;
-};
-typedef IUnknown *LPUNKNOWN;

@@ -4,8 +4,13 @@
 #include <stdint.h>
 
 typedef int BOOL;
+typedef int INT;
+typedef unsigned UINT;
+typedef uint8_t BYTE;
+typedef uint16_t WORD;
 typedef uint32_t DWORD;
 typedef int32_t LONG;
+typedef uint32_t ULONG;
 typedef uint64_t ULONG_PTR;
 typedef uint64_t DWORD_PTR;
 typedef void *HANDLE;
