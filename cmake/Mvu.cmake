@@ -73,3 +73,31 @@ function(mvu_add_child_folders)
     endif()
   endforeach()
 endfunction()
+
+# mvu_writer_tool(name SOURCES ... [DEPS ...]): the command-line program of the writer library `name`,
+# built under the same name.
+function(mvu_writer_tool name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name}Tool ${A_SOURCES})
+  set_target_properties(${name}Tool PROPERTIES OUTPUT_NAME ${name})
+  target_compile_options(${name}Tool PRIVATE ${MVU_WARNINGS})
+  target_link_libraries(${name}Tool PRIVATE ${name} ${A_DEPS})
+endfunction()
+
+# mvu_fuzz_corpus(fuzz_target COMMAND program args...): writes a fuzz target's starting corpus at build
+# time, in the fuzz build only; the corpus folder is passed as the command's last argument.
+function(mvu_fuzz_corpus target)
+  if(NOT MVU_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "COMMAND" ${ARGN})
+  list(GET A_COMMAND 0 program)
+  set(corpus ${CMAKE_BINARY_DIR}/fuzz-corpus/${target})
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus.stamp)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${corpus}
+    COMMAND ${A_COMMAND} ${corpus}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${program} COMMENT "Writing the ${target} starting corpus")
+  add_custom_target(${target}_corpus ALL DEPENDS ${stamp})
+endfunction()
