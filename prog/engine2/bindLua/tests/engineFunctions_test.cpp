@@ -121,6 +121,8 @@ TEST_F(EngineFunctions, ConsoleFunctionsTakeTheirLastArgument)
                            " console.get_next_command()"),
     "true false h older h");
   EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:b@", "command:cls", "show", "hide"));
+  // Hiding saved the history, newest first.
+  EXPECT_THAT(folder.read("console_cmd.blk"), ::testing::MatchesRegex("[^o]*\"h\"[^h]*\"older\"[^h]*"));
 }
 
 TEST_F(EngineFunctions, LocalizedTextsOrTheEmptyText)
