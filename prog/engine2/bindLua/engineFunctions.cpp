@@ -3,6 +3,9 @@
 #include <bindLua/mvu_luaColorVector3.h>
 #include <bindLua/mvu_scriptSys.h>
 #include "engineNeighbours.h"
+#include <console/mvu_console.h>
+#include <localization/mvu_localization.h>
+#include <workCycle/mvu_fatalBox.h>
 #include "luaErrors.h"
 #include "luaNumbers.h"
 #include "scriptSys_local.h"
@@ -71,13 +74,6 @@ int console_get_next_command(lua_State *L)
   return 1;
 }
 
-// One draw of the shared generator: 15 bits.
-int32_t random_draw()
-{
-  engine_random_state = engine_random_state * 1103515245u + 12345u;
-  return int32_t(engine_random_state >> 16 & 0x7FFF);
-}
-
 int32_t whole_argument(lua_State *L, int index) { return float_to_int_round(lua_to_float(L, index)); }
 
 // A value between lo and hi, both included; the span is taken in 64 bits, as it may exceed int32.
@@ -85,7 +81,7 @@ int32_t random_between(int32_t lo, int32_t hi)
 {
   if (lo == hi)
     return lo;
-  return int32_t(lo + random_draw() % (int64_t(hi) - lo + 1));
+  return int32_t(lo + engine_rand() % (int64_t(hi) - lo + 1));
 }
 
 int game_random(lua_State *L)
@@ -93,14 +89,14 @@ int game_random(lua_State *L)
   int args = lua_gettop(L);
   if (args == 0)
   {
-    lua_push_float(L, float(random_draw()) * (1.0f / 32768.0f));
+    lua_push_float(L, float(engine_rand()) * (1.0f / 32768.0f));
     return 1;
   }
   int32_t result;
   if (args == 1)
   {
     int32_t n = whole_argument(L, 1);
-    result = n <= 1 ? 1 : random_draw() % n + 1;
+    result = n <= 1 ? 1 : engine_rand() % n + 1;
   }
   else
   {

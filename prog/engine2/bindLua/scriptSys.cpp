@@ -22,6 +22,7 @@ void set_current_lua_scene(LuaScriptOwner *scene) { current_lua_scene = scene; }
 LuaScriptOwner *get_current_lua_scene() { return current_lua_scene; }
 
 const char *lua_current_script_folder_text() { return lua_current_script_folder.c_str(); }
+void reset_lua_current_script_folder() { lua_current_script_folder.clear(); }
 
 // The whole file as one chunk named by its path; LUA_ERRFILE (stack untouched) when none opens.
 // Loading raises nothing, so the stream and buffer may live here.

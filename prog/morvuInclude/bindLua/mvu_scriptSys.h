@@ -21,6 +21,12 @@ protected:
   ~LuaScriptOwner() = default;
 };
 
+// Called once by the game initialisation: puts the module "lua_script_system" (priority 200,
+// flags 0x40) in the start-up list; true. A second call while started does nothing.
+bool init_lua_script_system();
+// Takes the module out of the start-up list; false when not started.
+bool term_lua_script_system();
+
 void set_current_lua_scene(LuaScriptOwner *scene);
 LuaScriptOwner *get_current_lua_scene();
 

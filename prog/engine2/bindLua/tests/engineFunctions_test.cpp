@@ -1,7 +1,9 @@
 #include "fakeNeighbours.h"
 #include "luaSnippet.h"
 #include "scriptFolder.h"
-#include "../engineNeighbours.h"
+#include <cfgReader/mvu_cfgReader.h>
+#include <localization/mvu_localization.h>
+#include <workCycle/mvu_fatalBox.h>
 #include <bindLua/mvu_scriptSys.h>
 #include <testing/mvu_testing.h>
 #include <gmock/gmock.h>
@@ -44,12 +46,12 @@ uint32_t next_draw(uint32_t &state)
 
 TEST_F(EngineFunctions, RandomWithoutArgumentsFromStartValuesZeroAndOne)
 {
-  engine_random_state = 0;
+  random_state = 0;
   EXPECT_EQ(run_snippet(L, "return game.random()"), "0");
-  EXPECT_EQ(engine_random_state, 12345u);
-  engine_random_state = 1;
+  EXPECT_EQ(random_state, 12345u);
+  random_state = 1;
   EXPECT_EQ(run_snippet(L, "return game.random()"), "0.51385498046875");
-  EXPECT_EQ(engine_random_state, 1103527590u);
+  EXPECT_EQ(random_state, 1103527590u);
 }
 
 struct RandomCase
@@ -71,10 +73,10 @@ TEST_P(RandomCases, MatchTheGenerator)
   int64_t expected = c.lo;
   if (c.draws)
     expected = c.lo + next_draw(state) % (c.hi - c.lo + 1);
-  engine_random_state = c.start;
+  random_state = c.start;
   // The result crosses as a 32-bit float.
   EXPECT_EQ(std::stod(run_snippet(L, std::string("return game.random(") + c.args + ")")), double(float(expected))) << c.args;
-  EXPECT_EQ(engine_random_state, state) << c.args;
+  EXPECT_EQ(random_state, state) << c.args;
 }
 
 const RandomCase random_cases[] = {
@@ -102,7 +104,7 @@ TEST_F(EngineFunctions, RandomOverAWideRangeStaysBelowTheLowerBoundPlus32768)
 {
   for (uint32_t start : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu})
   {
-    engine_random_state = start;
+    random_state = start;
     EXPECT_EQ(run_snippet(L, "local lo, hi = math.huge, -math.huge"
                              " for i = 1, 1000 do local v = game.random(100000) lo = math.min(lo, v) hi = math.max(hi, v) end"
                              " return lo >= 1, hi <= 32768"),
@@ -112,16 +114,26 @@ TEST_F(EngineFunctions, RandomOverAWideRangeStaysBelowTheLowerBoundPlus32768)
 
 TEST_F(EngineFunctions, ConsoleFunctionsTakeTheirLastArgument)
 {
-  fake_neighbours.consoleVisible = true;
-  EXPECT_EQ(run_snippet(L, "console.puts('a', 'b') console.command('x', 'cls') console.add_history_command('h')"
-                           " console.show() console.hide() console.puts() console.command(nil)"
-                           " return console.isVisible(), console.get_prev_command(), console.get_next_command()"),
-    "true older newer");
-  EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:b@", "command:cls", "history:h", "show", "hide"));
+  EXPECT_EQ(run_snippet(L, "console.puts('a', 'b') console.command('x', 'cls') console.add_history_command('older')"
+                           " console.add_history_command('h') console.show() local shown = console.isVisible()"
+                           " console.hide() console.puts() console.command(nil)"
+                           " return shown, console.isVisible(), console.get_prev_command(), console.get_prev_command(),"
+                           " console.get_next_command()"),
+    "true false h older h");
+  EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:b@", "command:cls", "show", "hide"));
+  // Hiding saved the history, newest first.
+  EXPECT_THAT(folder.read("console_cmd.blk"), ::testing::MatchesRegex("[^o]*\"h\"[^h]*\"older\"[^h]*"));
 }
 
 TEST_F(EngineFunctions, LocalizedTextsOrTheEmptyText)
 {
+  // The table is global for the process: filled once, from a file of this test's folder.
+  static const bool loaded = [this] {
+    folder.write("texts.txt", "Error;Ошибка\r\nwindow_title;Kestrovan 2\r\n");
+    CfgReader cfg;
+    return cfg.parseAndSelect("[english]\n1 = texts.txt\n", "english") && load_localization(cfg);
+  }();
+  ASSERT_TRUE(loaded);
   EXPECT_EQ(run_snippet(L, "return morvu.getLocText('Error'), morvu.getLocText('x', 'window_title'), '[' .. morvu.getLocText('none') .. ']'"),
     "Ошибка Kestrovan 2 []");
   EXPECT_EQ(run_snippet(L, "return '[' .. morvu.getLocText() .. ']'"), "[]");

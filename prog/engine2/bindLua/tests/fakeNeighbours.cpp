@@ -1,47 +1,70 @@
 #include "fakeNeighbours.h"
 #include "../engineNeighbours.h"
-#include <cstring>
 #include <bindLua/mvu_scriptSys.h>
+#include <console/mvu_console.h>
 #include <lua.hpp>
 
 FakeNeighbours fake_neighbours;
-uint32_t engine_random_state = 0;
 
-void reset_fake_neighbours() { fake_neighbours = FakeNeighbours(); }
-
-namespace console
+namespace
 {
 // Each text is recorded with the script folder current at the time: "puts:text@folder".
-void puts(const char *text) { fake_neighbours.calls.push_back(std::string("puts:") + text + "@" + lua_current_script_folder_text()); }
-bool command(const char *line)
+struct RecordingConsole final : ConsoleDriver
 {
-  fake_neighbours.calls.push_back(std::string("command:") + line);
-  return true;
-}
-void show() { fake_neighbours.calls.push_back("show"); }
-void hide() { fake_neighbours.calls.push_back("hide"); }
-bool isVisible() { return fake_neighbours.consoleVisible; }
-void add_history_command(const char *line) { fake_neighbours.calls.push_back(std::string("history:") + line); }
-const char *get_prev_command() { return fake_neighbours.prevCommand.c_str(); }
-const char *get_next_command() { return fake_neighbours.nextCommand.c_str(); }
-} // namespace console
-
-struct LocalizationEntry
-{
-  const char *key, *text;
+  void init(const char *) override {}
+  void shutdown() override {}
+  void puts(const char *text) override
+  {
+    fake_neighbours.calls.push_back(std::string("puts:") + text + "@" + lua_current_script_folder_text());
+  }
+  void show() override
+  {
+    visible = true;
+    fake_neighbours.calls.push_back("show");
+  }
+  void hide() override
+  {
+    visible = false;
+    fake_neighbours.calls.push_back("hide");
+  }
+  bool isVisible() override { return visible; }
+  float getHeight() override { return 0.f; }
+  void setHeight(float) override {}
+  void saveToFile(const char *) override {}
+  void getLines(ConsoleStrList &) override {}
+  void setLines(const ConsoleStrList &) override {}
+  bool visible = false;
 };
 
-static const LocalizationEntry localization[] = {{"Error", "Ошибка"}, {"window_title", "Kestrovan 2"}};
-
-const LocalizationEntry *find_localization_entry(const char *key)
+// Takes every command: "command:word word".
+struct RecordingProcessor final : ConsoleProcessor
 {
-  for (const LocalizationEntry &e : localization)
-    if (!strcmp(e.key, key))
-      return &e;
-  return nullptr;
-}
+  RecordingProcessor() : ConsoleProcessor(0) {}
+  void destroy() override {}
+  void fillCmdList(ConsoleStrList &) override {}
+  bool printHelp(const char **, int) override { return false; }
+  bool processCommand(const char **argv, int argc) override
+  {
+    std::string line = "command:";
+    for (int i = 0; i < argc; i++)
+      line += (i ? " " : "") + std::string(argv[i]);
+    fake_neighbours.calls.push_back(line);
+    return true;
+  }
+};
 
-const char *localization_entry_text(const LocalizationEntry *entry) { return entry ? entry->text : ""; }
+RecordingConsole recording_console;
+RecordingProcessor recording_processor;
+} // namespace
+
+void reset_fake_neighbours()
+{
+  fake_neighbours = FakeNeighbours();
+  recording_console.visible = false;
+  if (console::get_driver() != &recording_console)
+    console::set_driver(&recording_console, "");
+  console::add_processor(&recording_processor);
+}
 
 void add_screen_message(const char *text, ScreenMessageKeepAlive, int, E3DCOLOR color)
 {

@@ -1,5 +1,5 @@
-// Recording stand-ins for the console, screen messages, localization table, shared random state
-// and GUI registration that the engine functions call.
+// Recording stand-ins for the GUI's screen messages and registration, and a recording console
+// driver and command processor installed in the real console.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <string>
@@ -7,12 +7,11 @@
 
 struct FakeNeighbours
 {
-  std::vector<std::string> calls; // "puts:text", "command:line", "show", ...
+  std::vector<std::string> calls; // "puts:text@folder", "command:line", "show", "hide"
   std::vector<std::pair<std::string, uint32_t>> screenMessages;
-  bool consoleVisible = false;
   int guiRegistrations = 0;
-  std::string prevCommand = "older", nextCommand = "newer";
 };
 
 extern FakeNeighbours fake_neighbours;
+// Clears the records and (once) installs the recording console driver and processor.
 void reset_fake_neighbours();
