@@ -7,6 +7,7 @@
 #include <image/mvu_image.h>
 #include <ioSys/mvu_memIo.h>
 #include <memory/mvu_mem.h>
+#include <osApiWrappers/mvu_asyncRead.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <testing/mvu_testing.h>
@@ -232,4 +233,31 @@ TEST_F(TexFactories, PackTextureDataTooShortForItsFooterIsAFatalReadError)
   TexPackFactoryOwner owner("short.dtbp");
   ASSERT_EQ(owner.idCount(), 1);
   EXPECT_THAT(mvu::fatal_text_of([&] { texmgr_acquire(owner.ids()[0]); }), EndsWith("Error reading DDS stream"));
+}
+
+TEST_F(TexFactories, OverlappedReadsAtUnalignedOffsetsAndPastTheFileEnd)
+{
+  TextureFileInfo info;
+  info.addrU = 3;
+  const std::vector<uint8_t> prefixed = prefixed_texture_bytes(dds_bytes(), info, 32);
+  std::vector<uint8_t> file(777 + prefixed.size(), 0xAB);
+  std::copy(prefixed.begin(), prefixed.end(), file.begin() + 777);
+  ASSERT_TRUE(write_bytes_file("block.bin", file));
+  void *handle = async_file_open("block.bin", false);
+  ASSERT_TRUE(handle);
+  for (int sector : {1, 512, 4096})
+  {
+    BaseTexture *t = ddstexture::load_async(handle, sector, 777, int(prefixed.size()), 0, 0, 0, true, nullptr, nullptr);
+    ASSERT_TRUE(t) << sector;
+    t->destroy();
+  }
+  // A range running past the end of the file is refused, not read from stale buffer bytes.
+  for (int sector : {1, 512})
+  {
+    EXPECT_EQ(ddstexture::load_async(handle, sector, 777, int(prefixed.size()) + 1, 0, 0, 0, false, nullptr, nullptr), nullptr);
+    EXPECT_THAT(
+      mvu::fatal_text_of([&] { ddstexture::load_async(handle, sector, 777 + 8, int(prefixed.size()), 0, 0, 0, true, nullptr, nullptr); }),
+      EndsWith("Error reading DDS stream"));
+  }
+  async_file_close(handle);
 }
