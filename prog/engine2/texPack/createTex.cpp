@@ -8,6 +8,8 @@
 #include <osApiWrappers/mvu_strCase.h>
 #include <texPack/mvu_texPack.h>
 
+#define TEX_FATAL(...) (set_fatal_location("lib3d/createTex", __LINE__), fatal_error(__VA_ARGS__))
+
 namespace
 {
 Tab<CreateTexFactory *, 8> *creators = nullptr;
@@ -67,7 +69,7 @@ BaseTexture *create_texture(const char *name, int flags, int levels, bool fatal)
         return texture;
   }
   if (fatal)
-    MVU_FATAL("can't create tex: %s", name);
+    TEX_FATAL("can't create tex: %s", name);
   return nullptr;
 }
 

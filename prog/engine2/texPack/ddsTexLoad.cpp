@@ -10,14 +10,15 @@
 #include <texFile/mvu_textureFileInfo.h>
 #include <texPack/mvu_texPack.h>
 
-#define STALL_POINT() load_stall_point(__FILE__, __LINE__)
+#define STALL_POINT() load_stall_point("lib3d/dtxLoad", __LINE__)
+#define TEX_FATAL(...) (set_fatal_location("lib3d/dtxLoad", __LINE__), fatal_error(__VA_ARGS__))
 
 namespace
 {
 BaseTexture *refuse_stream(bool fatal)
 {
   if (fatal)
-    MVU_FATAL("Error reading DDS stream");
+    TEX_FATAL("Error reading DDS stream");
   return nullptr;
 }
 } // namespace
@@ -35,7 +36,7 @@ BaseTexture *ddstexture::create_from_memory(const void *data, int size, int qual
   if (!texture)
   {
     if (fatal)
-      MVU_FATAL("Error creating DDS texture:\n%s", Driver3d::get_last_error());
+      TEX_FATAL("Error creating DDS texture:\n%s", Driver3d::get_last_error());
     return nullptr;
   }
   texture->setAddressU(info->addrU & 7);
@@ -72,20 +73,20 @@ BaseTexture *ddstexture::load(const char *path, int quality, int flags, int leve
   if (!path || !*path)
   {
     if (fatal)
-      MVU_FATAL("ddstexture::load - Empty filename");
+      TEX_FATAL("ddstexture::load - Empty filename");
     return nullptr;
   }
   if (!file_exists(path))
   {
     if (fatal)
-      MVU_FATAL("can't find file %s", path);
+      TEX_FATAL("can't find file %s", path);
     return nullptr;
   }
   NamedFileLoadStream stream(path);
   if (!stream.fileHandle())
   {
     if (fatal)
-      MVU_FATAL("Can't open file %s", path);
+      TEX_FATAL("Can't open file %s", path);
     return nullptr;
   }
   TextureFileInfo fromFile;

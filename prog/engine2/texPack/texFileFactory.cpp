@@ -2,7 +2,7 @@
 #include <ioSys/mvu_loadStall.h>
 #include <texPack/mvu_texPack.h>
 
-#define STALL_POINT() load_stall_point(__FILE__, __LINE__)
+#define STALL_POINT() load_stall_point("lib3d/texMgrFileFactory", __LINE__)
 
 namespace
 {

@@ -1,5 +1,7 @@
 // Textures through the driver: stream loading, the creators, packs registered with the texture
 // manager, and the "tex/missing" fallback. Each test runs in a process of its own.
+#include "drvTex_local.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <blkWriter.h>
@@ -260,4 +262,34 @@ TEST_F(TexFactories, OverlappedReadsAtUnalignedOffsetsAndPastTheFileEnd)
       EndsWith("Error reading DDS stream"));
   }
   async_file_close(handle);
+}
+
+TEST_F(TexFactories, AddressModesFromSuffixesAndFootersAndQualityThreeDropsAllItMay)
+{
+  TextureFileInfo footer;
+  footer.addrU = 3;
+  footer.addrV = 0;
+  ASSERT_TRUE(write_bytes_file("tex/clamped.dtx", with_texture_footer(dds_bytes(64), footer)));
+  ASSERT_TRUE(write_bytes_file("tex/plain@Acc.dds", dds_bytes(64)));
+  footer.addrU = 0;
+  ASSERT_TRUE(write_bytes_file("tex/wrapped.dtx", with_texture_footer(dds_bytes(64), footer)));
+  texture_anisotropy = 2.9f;
+  struct Case
+  {
+    const char *name;
+    int quality, address, levels;
+  } cases[] = {{"tex/clamped.dtx", 0, D3DTADDRESS_CLAMP, 7}, {"tex/plain@Acc.dds", 0, D3DTADDRESS_CLAMP, 7},
+    {"tex/wrapped.dtx", 0, D3DTADDRESS_WRAP, 7}, {"tex/wrapped.dtx", 3, D3DTADDRESS_WRAP, 3}};
+  for (const Case &c : cases)
+  {
+    BaseTexture *t = ddstexture::load(c.name, c.quality, 0, 0, true, nullptr);
+    ASSERT_TRUE(t) << c.name;
+    const DriverTex *d = dynamic_cast<DriverTex *>(t);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->s.addressU, c.address) << c.name;
+    EXPECT_EQ(d->s.addressV, c.address) << c.name;
+    EXPECT_EQ(d->s.anisotropy, 2) << c.name;
+    EXPECT_EQ(t->level_count(), c.levels) << c.name << " " << c.quality;
+    t->destroy();
+  }
 }
