@@ -98,5 +98,6 @@ protected:
   static inline int window_object;
 };
 
-// The threads of this process with that name (from /proc).
-int threads_named(const char *name);
+// The threads of this process with that name (from /proc), once the count has settled on the
+// expected one or a bounded wait has passed.
+int threads_named(const char *name, int expected);

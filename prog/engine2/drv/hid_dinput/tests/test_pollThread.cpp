@@ -78,9 +78,9 @@ TEST(PollThread, RefreshTwiceKeepsOneThreadAndDeletingWaitsForItsEnd)
   auto *d = new BareDriver;
   d->refreshDeviceList();
   d->refreshDeviceList();
-  EXPECT_EQ(threads_named("bare_thread"), 1);
+  EXPECT_EQ(threads_named("bare_thread", 1), 1);
   d->destroy();
-  EXPECT_EQ(threads_named("bare_thread"), 0);
+  EXPECT_EQ(threads_named("bare_thread", 0), 0);
 }
 
 TEST(PollThread, StopReturnsOnlyAfterTheThreadAcknowledged)
