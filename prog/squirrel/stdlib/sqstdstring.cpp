@@ -36,20 +36,20 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
       continue;
     }
     // %[flags][width][.precision]conversion, width and precision at most two digits
-    std::string spec = "%";
+    std::string directive = "%";
     i++;
-    while (i < fmtLen && isFlag(fmt[i]) && spec.size() < 7) spec += fmt[i++];
+    while (i < fmtLen && isFlag(fmt[i]) && directive.size() < 7) directive += fmt[i++];
     int digits = 0;
     while (i < fmtLen && std::isdigit((unsigned char)fmt[i])) {
       if (++digits > 2) return sq_throwerror(v, "width format too long");
-      spec += fmt[i++];
+      directive += fmt[i++];
     }
     if (i < fmtLen && fmt[i] == '.') {
-      spec += fmt[i++];
+      directive += fmt[i++];
       digits = 0;
       while (i < fmtLen && std::isdigit((unsigned char)fmt[i])) {
         if (++digits > 2) return sq_throwerror(v, "precision format too long");
-        spec += fmt[i++];
+        directive += fmt[i++];
       }
     }
     if (i >= fmtLen) return sq_throwerror(v, "invalid format");
@@ -60,28 +60,28 @@ SQRESULT sqstd_format(HSQUIRRELVM v, SQInteger nformatstringidx, SQInteger* outl
       case 'd': case 'i': case 'x': case 'X': case 'o': case 'u': case 'c': {
         SQInteger n;
         if (SQ_FAILED(sq_getinteger(v, nparam, &n))) return sq_throwerror(v, "integer expected for the specified format");
-        spec += conv;
-        std::snprintf(buf, sizeof(buf), spec.c_str(), int(n));
+        directive += conv;
+        std::snprintf(buf, sizeof(buf), directive.c_str(), int(n));
         out += buf;
         break;
       }
       case 'f': case 'g': case 'G': case 'e': case 'E': {
         SQFloat f;
         if (SQ_FAILED(sq_getfloat(v, nparam, &f))) return sq_throwerror(v, "float expected for the specified format");
-        spec += conv;
-        std::snprintf(buf, sizeof(buf), spec.c_str(), double(f));
+        directive += conv;
+        std::snprintf(buf, sizeof(buf), directive.c_str(), double(f));
         out += buf;
         break;
       }
       case 's': {
         const SQChar* s;
         if (SQ_FAILED(sq_getstring(v, nparam, &s))) return sq_throwerror(v, "string expected for the specified format");
-        spec += 's';
-        if (spec == "%s") {
+        directive += 's';
+        if (directive == "%s") {
           out.append(s, size_t(sq_getsize(v, nparam)));
         } else {
           std::vector<char> big(size_t(sq_getsize(v, nparam)) + 256);
-          std::snprintf(big.data(), big.size(), spec.c_str(), s);
+          std::snprintf(big.data(), big.size(), directive.c_str(), s);
           out += big.data();
         }
         break;

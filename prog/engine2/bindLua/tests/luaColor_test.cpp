@@ -5,32 +5,13 @@
 
 namespace
 {
-struct Case
+class ColorCases : public SnippetCases
 {
-  const char *code;
-  const char *expected; // the results, or "error: " and a part of the message
 };
 
-class ColorCases : public ::testing::TestWithParam<Case>
-{
-protected:
-  void SetUp() override { L = new_state_with_classes(); }
-  void TearDown() override { lua_close(L); }
-  lua_State *L = nullptr;
-};
+TEST_P(ColorCases, GiveTheExpectedValueOrError) { check(); }
 
-TEST_P(ColorCases, GiveTheExpectedValueOrError)
-{
-  std::string got = run_snippet(L, GetParam().code);
-  std::string expected = GetParam().expected;
-  if (expected.rfind("error: ", 0) == 0)
-    EXPECT_THAT(got, ::testing::AllOf(::testing::StartsWith("error: "), ::testing::HasSubstr(expected.substr(7))))
-      << GetParam().code;
-  else
-    EXPECT_EQ(got, expected) << GetParam().code;
-}
-
-const Case constructors[] = {
+const SnippetCase constructors[] = {
   {"return tostring(Color())", "Color(0 0 0 255)"},
   {"local c = Color(300, -1, 2.9) return c.r, c.g, c.b, c.a", "44 255 2 255"},
   {"return tostring(Color(1, 2, 3, 4))", "Color(1 2 3 4)"},
@@ -48,7 +29,7 @@ const Case constructors[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Constructors, ColorCases, ::testing::ValuesIn(constructors));
 
-const Case arithmetic[] = {
+const SnippetCase arithmetic[] = {
   {"return (Color(200, 0, 0) + Color(100, 0, 0)).r", "44"},
   {"return tostring(Color(10, 10, 10) - Color(20, 0, 0))", "Color(246 10 10 0)"},
   {"local w = Color(255, 255, 255) return tostring(w * w)", "Color(1 1 1 1)"},
@@ -72,7 +53,7 @@ const Case arithmetic[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, ColorCases, ::testing::ValuesIn(arithmetic));
 
-const Case division_by_zero[] = {
+const SnippetCase division_by_zero[] = {
   {"return Color(10, 20, 30, 40) / Color(0, 1, 1, 1)", "error: Color - divide by zero R!"},
   {"return Color(10, 20, 30, 40) / Color(1, 0, 0, 1)", "error: Color - divide by zero G!"},
   {"return Color(10, 20, 30, 40) / Color(1, 1, 0, 0)", "error: Color - divide by zero B!"},
@@ -83,7 +64,7 @@ const Case division_by_zero[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DivisionByZero, ColorCases, ::testing::ValuesIn(division_by_zero));
 
-const Case fields[] = {
+const SnippetCase fields[] = {
   {"local c = Color(1, 2, 3, 4) return c[1.9], c[2], c[3], c[4], c['2'], c.R, c.g, c.B, c.A", "1 2 3 4 2 1 2 3 4"},
   {"return Color(1, 2, 3)[5]", "error: Color - invalid index: 5"},
   {"return Color(1, 2, 3)[0.5]", "error: Color - invalid index: 0"},
@@ -96,7 +77,7 @@ const Case fields[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Fields, ColorCases, ::testing::ValuesIn(fields));
 
-const Case methods[] = {
+const SnippetCase methods[] = {
   {"local c = Color(1, 2, 3, 4) c:zero() return tostring(c)", "Color(0 0 0 0)"},
   {"return Color(255, 255, 255):rgbsum(), Color(1, 2, 4):average()", "765 2.3333332538605"},
   {"return Color(100, 0, 0):brightness(), Color(0, 0, 0):brightness()", "29.89999961853 0"},
@@ -107,7 +88,7 @@ const Case methods[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Methods, ColorCases, ::testing::ValuesIn(methods));
 
-const Case deletion[] = {
+const SnippetCase deletion[] = {
   {"local c = Color(1, 2, 3) c:delete() return tostring(c)", "NULL value"},
   {"local c = Color(1, 2, 3) c:delete() return c.r", "error: Color expected, got userdata"},
   {"local c = Color(1, 2, 3) c:delete() return c + c", "error: Color expected, got userdata"},
@@ -117,13 +98,7 @@ const Case deletion[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Deletion, ColorCases, ::testing::ValuesIn(deletion));
 
-class ColorNative : public ::testing::Test
-{
-protected:
-  void SetUp() override { L = new_state_with_classes(); }
-  void TearDown() override { lua_close(L); }
-  lua_State *L = nullptr;
-};
+using ColorNative = ClassesState;
 
 TEST_F(ColorNative, PushedColourIsAFreshCopyReadBackExactly)
 {

@@ -1,4 +1,5 @@
 #include "luaSnippet.h"
+#include <gmock/gmock.h>
 #include <bindLua/mvu_luaColorVector3.h>
 #include <filesystem>
 #include <fstream>
@@ -47,4 +48,15 @@ std::string run_snippet(lua_State *L, const std::string &code)
   }
   lua_settop(L, base);
   return out;
+}
+
+void SnippetCases::check()
+{
+  std::string got = run_snippet(L, GetParam().code);
+  std::string expected = GetParam().expected;
+  if (expected.rfind("error: ", 0) == 0)
+    EXPECT_THAT(got, ::testing::AllOf(::testing::StartsWith("error: "), ::testing::HasSubstr(expected.substr(7))))
+      << GetParam().code;
+  else
+    EXPECT_EQ(got, expected) << GetParam().code;
 }

@@ -5,32 +5,13 @@
 
 namespace
 {
-struct Case
+class Vector3Cases : public SnippetCases
 {
-  const char *code;
-  const char *expected; // the results, or "error: " and a part of the message
 };
 
-class Vector3Cases : public ::testing::TestWithParam<Case>
-{
-protected:
-  void SetUp() override { L = new_state_with_classes(); }
-  void TearDown() override { lua_close(L); }
-  lua_State *L = nullptr;
-};
+TEST_P(Vector3Cases, GiveTheExpectedValueOrError) { check(); }
 
-TEST_P(Vector3Cases, GiveTheExpectedValueOrError)
-{
-  std::string got = run_snippet(L, GetParam().code);
-  std::string expected = GetParam().expected;
-  if (expected.rfind("error: ", 0) == 0)
-    EXPECT_THAT(got, ::testing::AllOf(::testing::StartsWith("error: "), ::testing::HasSubstr(expected.substr(7))))
-      << GetParam().code;
-  else
-    EXPECT_EQ(got, expected) << GetParam().code;
-}
-
-const Case constructors[] = {
+const SnippetCase constructors[] = {
   {"return tostring(Vector3())", "Vector3(0.0000 0.0000 0.0000)"},
   {"return tostring(Vector3(1, 2, 3))", "Vector3(1.0000 2.0000 3.0000)"},
   {"return tostring(Vector3(Vector3(1, 2, 3)))", "Vector3(1.0000 2.0000 3.0000)"},
@@ -45,7 +26,7 @@ const Case constructors[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Constructors, Vector3Cases, ::testing::ValuesIn(constructors));
 
-const Case arithmetic[] = {
+const SnippetCase arithmetic[] = {
   {"return tostring(Vector3(1, 2, 3) + Vector3(0.5, -2, 10))", "Vector3(1.5000 0.0000 13.0000)"},
   {"return tostring(Vector3(1, 2, 3) - Vector3(3, 2, 1))", "Vector3(-2.0000 0.0000 2.0000)"},
   {"return tostring(-Vector3(1, -2, 0))", "Vector3(-1.0000 2.0000 0.0000)"},
@@ -63,7 +44,7 @@ const Case arithmetic[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, Vector3Cases, ::testing::ValuesIn(arithmetic));
 
-const Case division_by_zero[] = {
+const SnippetCase division_by_zero[] = {
   {"return Vector3(1, 2, 3) / Vector3(0, 1, 1)", "error: Vector3 - divide by zero X!"},
   {"return Vector3(1, 2, 3) / Vector3(1, 0, 1)", "error: Vector3 - divide by zero Y!"},
   {"return Vector3(1, 2, 3) / Vector3(1, 1, 1e-30)", "error: Vector3 - divide by zero Z!"},
@@ -72,7 +53,7 @@ const Case division_by_zero[] = {
 };
 INSTANTIATE_TEST_SUITE_P(DivisionByZero, Vector3Cases, ::testing::ValuesIn(division_by_zero));
 
-const Case methods_and_fields[] = {
+const SnippetCase methods_and_fields[] = {
   {"return Vector3(3, 4, 0):length()", "5"},
   {"local v = Vector3(0, 0, 0) v:normalize() return tostring(v)", "Vector3(0.0000 0.0000 0.0000)"},
   {"local v = Vector3(3, 0, 4) v:normalize() return v.x, v.y, v.z", "0.60000002384186 0 0.80000001192093"},
@@ -89,13 +70,7 @@ const Case methods_and_fields[] = {
 };
 INSTANTIATE_TEST_SUITE_P(MethodsAndFields, Vector3Cases, ::testing::ValuesIn(methods_and_fields));
 
-class Vector3Native : public ::testing::Test
-{
-protected:
-  void SetUp() override { L = new_state_with_classes(); }
-  void TearDown() override { lua_close(L); }
-  lua_State *L = nullptr;
-};
+using Vector3Native = ClassesState;
 
 int get_vector_from_first(lua_State *L)
 {
