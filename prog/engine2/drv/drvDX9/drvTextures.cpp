@@ -207,6 +207,31 @@ bool target_info(BaseTexture *tex, DrvTargetTexture &out)
   out = {t->d3dTex, tex->restype(), t->flags};
   return true;
 }
+// A destroyed texture leaves the table, the render target and every stage it is bound to.
+void forget_texture(BaseTexture *t, int tableIndex)
+{
+  if (tableIndex >= 0)
+    Driver3d::texture_table()[size_t(tableIndex)] = nullptr;
+  if (drv.rt.tex == t)
+    Driver3d::set_backbuf_render_target();
+  Driver3d::unbind_texture_everywhere(t);
+}
+
+// The bytes of every level of a 2-D or cube texture (one face for a cube).
+template <class D3dTexture>
+int levels_size(D3dTexture *texture)
+{
+  if (!texture)
+    return 0;
+  int sum = 0;
+  for (DWORD i = 0; i < texture->GetLevelCount(); i++)
+  {
+    D3DSURFACE_DESC d;
+    if (texture->GetLevelDesc(i, &d) == D3D_OK)
+      sum += Driver3d::level_bytes(d.Format, int(d.Width), int(d.Height));
+  }
+  return sum;
+}
 } // namespace
 
 std::vector<DriverTex *> &Driver3d::texture_table() { return table; }
@@ -468,11 +493,7 @@ void TexObj::destroy()
   if (texture)
     Driver3d::tex_stat_line("NULL;%p;Tex::destroy;%d;%d;%d;%d;%d;%d\n", (void *)texture, width, height, 0, width,
       height, -Driver3d::tex_stat_size(format, width, height, levels));
-  if (tableIndex >= 0)
-    Driver3d::texture_table()[size_t(tableIndex)] = nullptr;
-  if (drv.rt.tex == this)
-    Driver3d::set_backbuf_render_target();
-  Driver3d::unbind_texture_everywhere(this);
+  forget_texture(this, tableIndex);
   delete this;
 }
 
@@ -482,19 +503,7 @@ void TexObj::preload()
     texture->PreLoad();
 }
 
-int TexObj::ressize() const
-{
-  if (!texture)
-    return 0;
-  int sum = 0;
-  for (DWORD i = 0; i < texture->GetLevelCount(); i++)
-  {
-    D3DSURFACE_DESC d;
-    if (texture->GetLevelDesc(i, &d) == D3D_OK)
-      sum += Driver3d::level_bytes(d.Format, int(d.Width), int(d.Height));
-  }
-  return sum;
-}
+int TexObj::ressize() const { return levels_size(texture); }
 
 bool TexObj::getinfo(TextureInfo *info, int level)
 {
@@ -573,11 +582,7 @@ void CubeTexObj::destroy()
   if (texture)
     Driver3d::tex_stat_line("NULL;%p;CubeTex::destroy;%d;%d;%d;%d;%d;%d\n", (void *)texture, size, size, 0, size,
       size, -6 * Driver3d::tex_stat_size(format, size, size, levels));
-  if (tableIndex >= 0)
-    Driver3d::texture_table()[size_t(tableIndex)] = nullptr;
-  if (drv.rt.tex == this)
-    Driver3d::set_backbuf_render_target();
-  Driver3d::unbind_texture_everywhere(this);
+  forget_texture(this, tableIndex);
   delete this;
 }
 
@@ -587,19 +592,7 @@ void CubeTexObj::preload()
     texture->PreLoad();
 }
 
-int CubeTexObj::ressize() const
-{
-  if (!texture)
-    return 0;
-  int sum = 0;
-  for (DWORD i = 0; i < texture->GetLevelCount(); i++)
-  {
-    D3DSURFACE_DESC d;
-    if (texture->GetLevelDesc(i, &d) == D3D_OK)
-      sum += Driver3d::level_bytes(d.Format, int(d.Width), int(d.Height));
-  }
-  return sum;
-}
+int CubeTexObj::ressize() const { return levels_size(texture); }
 
 bool CubeTexObj::getinfo(CubeTextureInfo *info, int level)
 {
