@@ -9,6 +9,19 @@
 
 namespace hid
 {
+// Hands a device to another client, telling the old one it was let go and the new one it has it.
+template <class Client, class Device>
+void change_client(Client *&client, Client *next, Device *device)
+{
+  if (next == client)
+    return;
+  if (client)
+    client->detached(device);
+  client = next;
+  if (client)
+    client->attached(device);
+}
+
 void clear_mouse_state();
 void clear_keyboard_state();
 void add_mouse_motion(float dx, float dy);

@@ -178,16 +178,7 @@ void JoystickDevice::removeEffect(JoyEffect *effect)
       e = nullptr;
 }
 
-void JoystickDevice::setClient(IJoystickClient *c)
-{
-  if (c == client)
-    return;
-  if (client)
-    client->detached(this);
-  client = c;
-  if (client)
-    client->attached(this);
-}
+void JoystickDevice::setClient(IJoystickClient *c) { change_client(client, c, this); }
 
 int JoystickDevice::getButtonIndex(const char *n) { return find_name(buttons, n); }
 int JoystickDevice::getPovHatIndex(const char *n) { return find_name(hats, n); }

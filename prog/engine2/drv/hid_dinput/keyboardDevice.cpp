@@ -37,16 +37,7 @@ public:
 
   const char *getName() override { return "Keyboard @ dinput8"; }
   const KeyboardRawState &getRawState() override { return state; }
-  void setClient(IKeyboardClient *c) override
-  {
-    if (c == client)
-      return;
-    if (client)
-      client->detached(this);
-    client = c;
-    if (client)
-      client->attached(this);
-  }
+  void setClient(IKeyboardClient *c) override { change_client(client, c, this); }
   IKeyboardClient *getClient() override { return client; }
   int getKeyCount() override { return 238; }
   const char *getKeyName(int code) override { return key_name(code); }

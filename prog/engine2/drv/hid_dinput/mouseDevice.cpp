@@ -32,16 +32,7 @@ public:
 
   const char *getName() override { return "Mouse @ dinput8"; }
   const MouseRawState &getRawState() override { return state; }
-  void setClient(IMouseClient *c) override
-  {
-    if (c == client)
-      return;
-    if (client)
-      client->detached(this);
-    client = c;
-    if (client)
-      client->attached(this);
-  }
+  void setClient(IMouseClient *c) override { change_client(client, c, this); }
   IMouseClient *getClient() override { return client; }
   int getButtonCount() override { return 3; }
   const char *getButtonName(int index) override { return index >= 0 && index < 5 ? button_names[index] : nullptr; }
