@@ -4,6 +4,7 @@
 #pragma once
 #include <stdint.h>
 
+void register_texture_gameres_factory();
 void register_paintable_texture_gameres_factory();
 void register_dynmodel_gameres_factory();
 void register_isl_light_gameres_factory();
