@@ -13,6 +13,19 @@
 #include <vector>
 
 using Tokens = std::vector<int32_t>;
+
+// A malformed program and what is wrong with it, for the converters' error tables.
+struct BadProgram
+{
+  const char *what;
+  Tokens tokens;
+};
+
+// Cases are named by their index; their descriptions do not make test names.
+inline std::string bad_program_name(const testing::TestParamInfo<BadProgram> &info)
+{
+  return "case" + std::to_string(info.index);
+}
 using Words = std::vector<uint32_t>;
 
 inline Words convert_fsh(const Tokens &tokens)

@@ -8,12 +8,6 @@ using testing::HasSubstr;
 
 namespace
 {
-struct BadProgram
-{
-  const char *what;
-  Tokens tokens;
-};
-
 class FshExcError : public testing::TestWithParam<BadProgram>
 {};
 
@@ -83,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FshExcError,
     BadProgram{"ps_2_0 texld coordinate modifier", {VERSION, PS20, TEX, REG, 0, TEX, 0, NEG, SMP, 0, END}},
     BadProgram{"def into a temporary", {VERSION, PS11, DEF, REG, 0, 0, 0, 0, 0, END}},
     BadProgram{"ps_2_0 def into a temporary", {VERSION, PS20, DEF, REG, 0, 0, 0, 0, 0, END}}),
-  [](const testing::TestParamInfo<BadProgram> &info) { return "case" + std::to_string(info.index); });
+  bad_program_name);
 
 class FshExcOutOfBuf : public testing::TestWithParam<BadProgram>
 {};
@@ -108,5 +102,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, FshExcOutOfBuf,
     BadProgram{"ends inside the DEF values", {VERSION, PS20, DEF, CONST, 0, 1, 2, 3}},
     BadProgram{"ends after COISSUE", {VERSION, PS14, COISSUE}},
     BadProgram{"ends after texld's control", {VERSION, PS20, TEX, PROJ}}),
-  [](const testing::TestParamInfo<BadProgram> &info) { return "case" + std::to_string(info.index); });
+  bad_program_name);
 } // namespace

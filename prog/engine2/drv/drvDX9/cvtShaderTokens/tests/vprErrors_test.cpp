@@ -8,12 +8,6 @@ using testing::HasSubstr;
 
 namespace
 {
-struct BadProgram
-{
-  const char *what;
-  Tokens tokens;
-};
-
 class VprExcError : public testing::TestWithParam<BadProgram>
 {};
 
@@ -43,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, VprExcError,
     BadProgram{"relative input", {V_MARK, V_11, V_MOV, V_R, 0, V_V, 0, V_REL, V_END}},
     BadProgram{"def without a constant register", {V_MARK, V_11, V_DEF, V_R, 0, 0, 0, 0, 0, V_END}},
     BadProgram{"dcl without an input register", {V_MARK, V_11, V_DCL, 0, 0, V_R, 0, V_END}}),
-  [](const testing::TestParamInfo<BadProgram> &info) { return "case" + std::to_string(info.index); });
+  bad_program_name);
 
 class VprExcOutOfBuf : public testing::TestWithParam<BadProgram>
 {};
@@ -64,5 +58,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, VprExcOutOfBuf,
     BadProgram{"ends after a constant number", {V_MARK, V_11, V_MOV, V_R, 0, V_C, 1}},
     BadProgram{"ends in dcl", {V_MARK, V_11, V_DCL, 0}},
     BadProgram{"ends in def", {V_MARK, V_11, V_DEF, V_C, 0, 1, 2}}),
-  [](const testing::TestParamInfo<BadProgram> &info) { return "case" + std::to_string(info.index); });
+  bad_program_name);
 } // namespace
