@@ -21,21 +21,26 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# configure_and_build [target]: the whole tree, or one target and what it needs.
 configure_and_build() {
   local kind=${MVU_BUILD:-default}
   build=$top/build/$kind
   local args=(-G Ninja -S "$top" -B "$build")
+  if command -v ccache >/dev/null; then
+    export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
+    args+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
   if [[ $kind == asan ]]; then
     args+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMVU_SANITIZE=ON -DMVU_FUZZ=ON -DMVU_BENCH=OFF)
   fi
   cmake "${args[@]}" >/dev/null # every time: module folders join the build when they appear
-  cmake --build "$build" --parallel "$(nproc)"
+  cmake --build "$build" --parallel "$(nproc)" ${1:+--target "$1"}
 }
 
 case "${1:-}" in
   run)
     install_packages
-    configure_and_build
+    configure_and_build game
     cd "$top/build/${MVU_BUILD:-default}/data/demo"
     exec "$build/prog/game/main/Kestrovan2" -quiet "${@:2}"
     ;;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a build (executables named fuzz_*) for a bounded time, all at once.
+# Inputs reach 64 KB so the formats' size fields are exercised.
 # A target's starting corpus is <build>/fuzz-corpus/<target>, written by the tests' writers.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd) # absolute: each target runs from its own crash folder
@@ -16,7 +17,7 @@ for exe in "${targets[@]}"; do
   name=$(basename "$exe")
   corpus=$build/fuzz-corpus/$name
   mkdir -p "$corpus" "$build/fuzz-crashes/$name"
-  ( cd "$build/fuzz-crashes/$name" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  ( cd "$build/fuzz-crashes/$name" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -print_final_stats=0 "$corpus" >"../$name.log" 2>&1 ) &
   pids+=("$!:$name")
 done
