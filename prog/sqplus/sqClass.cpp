@@ -10,11 +10,60 @@
 
 namespace SqPlus
 {
+namespace
+{
+struct BaseLink
+{
+  SQUserPointer tag, base;
+  BaseCast to_base;
+};
+std::vector<BaseLink> base_links;
+
+const BaseLink *link_of(SQUserPointer tag)
+{
+  for (const BaseLink &l : base_links)
+    if (l.tag == tag)
+      return &l;
+  return nullptr;
+}
+
+bool is_bound_base(SQUserPointer tag)
+{
+  for (const BaseLink &l : base_links)
+    if (l.base == tag)
+      return true;
+  return false;
+}
+
+// The tag of the native type that made the instance's object: its class's, or for a script class
+// derived from a bound one, the nearest bound base's.
+SQUserPointer native_tag(HSQUIRRELVM v, SQInteger idx)
+{
+  SQInteger top = sq_gettop(v);
+  SQUserPointer tag = nullptr;
+  sq_getclass(v, idx);
+  while (sq_gettype(v, -1) == OT_CLASS && SQ_SUCCEEDED(sq_gettypetag(v, -1, &tag)) && !tag)
+    sq_getbase(v, -1);
+  sq_settop(v, top);
+  return tag;
+}
+} // namespace
+
 SQUserPointer instance_up(HSQUIRRELVM v, SQInteger idx, SQUserPointer tag)
 {
   SQUserPointer up = nullptr;
-  if (sq_gettype(v, idx) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(v, idx, &up, tag)))
+  if (sq_gettype(v, idx) != OT_INSTANCE || SQ_FAILED(sq_getinstanceup(v, idx, &up, tag)) || !up)
     return nullptr;
+  if (!is_bound_base(tag))
+    return up;
+  for (SQUserPointer t = native_tag(v, idx); t && t != tag;)
+  {
+    const BaseLink *link = link_of(t);
+    if (!link)
+      break;
+    up = link->to_base(up);
+    t = link->base;
+  }
   return up;
 }
 
@@ -80,6 +129,7 @@ namespace
 {
 struct MemberVar
 {
+  SQUserPointer owner; // the tag of the class whose native type holds the variable
   std::string name;
   size_t offset;
   VarGetter get;
@@ -94,7 +144,6 @@ struct VarTable
 };
 
 std::vector<std::unique_ptr<VarTable>> var_tables;
-std::vector<std::pair<SQUserPointer, SQUserPointer>> base_tags; // (class tag, base tag)
 
 VarTable *table_of(SQUserPointer tag)
 {
@@ -106,10 +155,8 @@ VarTable *table_of(SQUserPointer tag)
 
 SQUserPointer base_tag_of(SQUserPointer tag)
 {
-  for (auto &b : base_tags)
-    if (b.first == tag)
-      return b.second;
-  return nullptr;
+  const BaseLink *link = link_of(tag);
+  return link ? link->base : nullptr;
 }
 
 const MemberVar *find_var(SQUserPointer tag, const char *name)
@@ -134,7 +181,7 @@ SQInteger locate_var(HSQUIRRELVM v, const MemberVar *&var, char *&object)
     sq_reseterror(v);
     return SQ_ERROR;
   }
-  object = static_cast<char *>(instance_up(v, 1, table->tag));
+  object = static_cast<char *>(instance_up(v, 1, var->owner));
   if (!object)
     return sq_throwerror(v, "Invalid Instance Type");
   return 0;
@@ -160,7 +207,8 @@ SQInteger set_var(HSQUIRRELVM v)
 }
 } // namespace
 
-SquirrelObject new_class(const char *name, const char *base_name, SQUserPointer tag)
+SquirrelObject new_class(const char *name, SQUserPointer tag, const char *base_name, SQUserPointer base_tag,
+  BaseCast to_base)
 {
   HSQUIRRELVM v = SquirrelVM::GetVMPtr();
   SQInteger top = sq_gettop(v);
@@ -173,9 +221,11 @@ SquirrelObject new_class(const char *name, const char *base_name, SQUserPointer 
     if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) != OT_CLASS)
       fatal_error("SQClassDef: base class '%s' of '%s' is not registered", base_name, name);
     sq_remove(v, -2);
-    SQUserPointer base_tag = nullptr;
-    sq_gettypetag(v, -1, &base_tag);
-    base_tags.push_back({tag, base_tag});
+    SQUserPointer bound_tag = nullptr;
+    sq_gettypetag(v, -1, &bound_tag);
+    if (bound_tag != base_tag)
+      fatal_error("SQClassDef: base class '%s' of '%s' is bound for another native type", base_name, name);
+    base_links.push_back({tag, base_tag, to_base});
   }
   sq_newclass(v, base_name ? SQTrue : SQFalse);
   sq_settypetag(v, -1, tag);
@@ -197,12 +247,12 @@ void add_member_var(const SquirrelObject &cls, SQUserPointer tag, const char *na
     new_slot_closure(cls.GetObjectHandle(), "_get", &get_var, &table, sizeof(table));
     new_slot_closure(cls.GetObjectHandle(), "_set", &set_var, &table, sizeof(table));
   }
-  table->vars.push_back({name, offset, get, set});
+  table->vars.push_back({tag, name, offset, get, set});
 }
 
 void forget_member_vars()
 {
   var_tables.clear();
-  base_tags.clear();
+  base_links.clear();
 }
 } // namespace SqPlus

@@ -134,6 +134,7 @@ template <class T>
 void Push(HSQUIRRELVM v, T *object)
   requires(!std::is_same_v<std::remove_cv_t<T>, char>)
 {
+  static_assert(std::is_class_v<T>, "SqPlus pushes pointers only to bound classes (a string is const char *)");
   if (!object)
     sq_pushnull(v);
   else if (!PushReference(v, const_cast<std::remove_cv_t<T> *>(object)))
@@ -153,11 +154,23 @@ void push_argument(HSQUIRRELVM v, T *x)
   Push(v, x);
 }
 
+// A script value is converted into a temporary: no native can write back through a reference to it.
+template <class A>
+inline constexpr bool takes_converted_value =
+  !(std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>> && Arg<A>::scalar);
+template <class... A>
+constexpr void check_parameters()
+{
+  static_assert((takes_converted_value<A> && ...),
+    "SqPlus passes numbers, bools, strings and SquirrelObject by value or const reference, never by non-const reference");
+}
+
 // Checks the arguments from index 2 left to right (argc: the index of the last one), then calls and
 // pushes the result.
 template <class R, class... A, class Call, size_t... I>
 SQInteger invoke_checked(HSQUIRRELVM v, SQInteger argc, Call &&call, std::index_sequence<I...>)
 {
+  check_parameters<A...>();
   if (!((SQInteger(I) + 2 <= argc && Arg<A>::match(v, SQInteger(I) + 2)) && ...))
     return sq_throwerror(v, "Incorrect function argument");
   if constexpr (std::is_void_v<R>)
@@ -259,7 +272,12 @@ struct VarAccess
   }
 };
 
-SquirrelObject new_class(const char *name, const char *base_name, SQUserPointer tag);
+// The native pointer of a derived class's object turned into its base's.
+typedef SQUserPointer (*BaseCast)(SQUserPointer derived);
+// A class under the name in the root table; with a base name, derived from that bound class, which must
+// carry base_tag (else fatal), its instances' pointers cast by to_base where the base's members need them.
+SquirrelObject new_class(const char *name, SQUserPointer tag, const char *base_name, SQUserPointer base_tag,
+  BaseCast to_base);
 void add_member_var(const SquirrelObject &cls, SQUserPointer tag, const char *name, size_t offset, VarGetter get,
   VarSetter set);
 
@@ -300,19 +318,28 @@ void RegisterGlobal(R (*f)(A...), const char *name)
 // A function that reads its arguments itself.
 void RegisterVarArgs(const SquirrelObject &table, SQFUNCTION f, const char *name);
 
-// Binds T as a script class. A base class name makes it derive from that bound class (T must then
-// derive from the base's native type, at offset 0). Default-constructible types get a constructor
-// that ignores its arguments and owns a new T; a "constructor" given later replaces it.
-template <class T>
+// Binds T as a script class; SQClassDef<T, Base>(name, base_name) makes it derive from the class bound
+// for Base, a native base of T at any offset (members of Base get the Base part of the object).
+// Default-constructible types get a constructor that ignores its arguments and owns a new T; a
+// "constructor" given later replaces it. A derived type without one has no constructor at all: the
+// base's would give the instance a native object of the wrong type.
+template <class T, class Base = void>
 class SQClassDef
 {
 public:
-  explicit SQClassDef(const char *name, const char *base_name = nullptr)
+  explicit SQClassDef(const char *name)
   {
-    ClassType<T>::name = name;
-    classObj = new_class(name, base_name, ClassType<T>::tag());
-    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
-      staticFuncVarArgs(&construct_default, "constructor");
+    static_assert(std::is_void_v<Base>, "a derived class is bound with its base's script name: SQClassDef<T, Base>(name, base_name)");
+    define(name, nullptr, nullptr, nullptr);
+  }
+  SQClassDef(const char *name, const char *base_name)
+  {
+    static_assert(!std::is_void_v<Base>, "a derived class names its base's native type: SQClassDef<T, Base>(name, base_name)");
+    if constexpr (!std::is_void_v<Base>)
+    {
+      static_assert(std::is_convertible_v<T *, Base *>, "Base must be a public, unambiguous base of T");
+      define(name, base_name, ClassType<Base>::tag(), &to_base);
+    }
   }
 
   // Members called on an instance of T (or of a class derived from it), else "Invalid Instance Type".
@@ -377,6 +404,23 @@ public:
 private:
   SquirrelObject classObj;
 
+  void define(const char *name, const char *base_name, SQUserPointer base_tag, BaseCast cast)
+  {
+    ClassType<T>::name = name;
+    classObj = new_class(name, ClassType<T>::tag(), base_name, base_tag, cast);
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+      staticFuncVarArgs(&construct_default, "constructor");
+    else if (base_name)
+      staticFuncVarArgs(&construct_nothing, "constructor");
+  }
+  static SQUserPointer to_base(SQUserPointer derived)
+  {
+    if constexpr (std::is_void_v<Base>)
+      return derived;
+    else
+      return static_cast<Base *>(static_cast<T *>(derived));
+  }
+  static SQInteger construct_nothing(HSQUIRRELVM) { return 0; }
   SQClassDef &closure(const char *name, SQFUNCTION f, const void *data, size_t size)
   {
     new_slot_closure(classObj.GetObjectHandle(), name, f, data, size);
@@ -398,6 +442,7 @@ private:
   template <class... A, size_t... I>
   static SQInteger construct_with(HSQUIRRELVM v, std::index_sequence<I...>)
   {
+    check_parameters<A...>();
     if (!(Arg<A>::match(v, SQInteger(I) + 2) && ...))
       return sq_throwerror(v, "Incorrect function argument");
     adopt_new(v, new T(Arg<A>::get(v, SQInteger(I) + 2)...));

@@ -4,6 +4,7 @@
 #pragma once
 #include <squirrel.h>
 #include <stddef.h>
+#include <string>
 #include <type_traits>
 
 class SquirrelObject;
@@ -48,10 +49,12 @@ void new_slot_at_top(HSQUIRRELVM v);
 
 // Arguments: match says whether the value at idx can be taken as T, get takes it.
 // An instance of another class is a mismatch; an instance of the class without a native object
-// passes the match and fails the fetch.
+// passes the match and fails the fetch. A type the layer cannot convert does not compile.
 template <class T>
 struct ArgTraits // a bound class, taken by reference to the instance's native value
 {
+  static_assert(std::is_class_v<T>,
+    "SqPlus cannot convert this type: use a number, an enum, bool, const char *, std::string, SquirrelObject or a bound class");
   static constexpr bool scalar = false;
   static bool match(HSQUIRRELVM v, SQInteger idx) { return instance_has_tag(v, idx, ClassType<T>::tag()); }
   static T &get(HSQUIRRELVM v, SQInteger idx) { return *static_cast<T *>(instance_up_or_fatal(v, idx, ClassType<T>::tag())); }
@@ -59,6 +62,7 @@ struct ArgTraits // a bound class, taken by reference to the instance's native v
 template <class T>
 struct ArgTraits<T *> // a bound class or null
 {
+  static_assert(std::is_class_v<T>, "SqPlus passes pointers only to bound classes (a string is const char *)");
   static constexpr bool scalar = false;
   static bool match(HSQUIRRELVM v, SQInteger idx)
   {
@@ -69,20 +73,28 @@ struct ArgTraits<T *> // a bound class or null
     return sq_gettype(v, idx) == OT_NULL ? nullptr : static_cast<T *>(instance_up_or_fatal(v, idx, ClassType<T>::tag()));
   }
 };
-template <>
-struct ArgTraits<int>
+
+// Integers of every width and sign, and enums, take a script integer and convert as C converts.
+template <class T>
+concept IntegerLike = (std::is_integral_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>;
+
+template <class T>
+  requires IntegerLike<T>
+struct ArgTraits<T>
 {
   static constexpr bool scalar = true;
   static bool match(HSQUIRRELVM v, SQInteger idx) { return sq_gettype(v, idx) == OT_INTEGER; }
-  static int get(HSQUIRRELVM v, SQInteger idx)
+  static T get(HSQUIRRELVM v, SQInteger idx)
   {
     SQInteger i = 0;
     sq_getinteger(v, idx, &i);
-    return i;
+    return static_cast<T>(i);
   }
 };
-template <>
-struct ArgTraits<float>
+// Floating types of every width take a number.
+template <class T>
+  requires std::is_floating_point_v<T>
+struct ArgTraits<T>
 {
   static constexpr bool scalar = true;
   static bool match(HSQUIRRELVM v, SQInteger idx)
@@ -90,11 +102,11 @@ struct ArgTraits<float>
     SQObjectType t = sq_gettype(v, idx);
     return t == OT_INTEGER || t == OT_FLOAT;
   }
-  static float get(HSQUIRRELVM v, SQInteger idx)
+  static T get(HSQUIRRELVM v, SQInteger idx)
   {
     SQFloat f = 0;
     sq_getfloat(v, idx, &f);
-    return f;
+    return T(f);
   }
 };
 template <>
@@ -122,6 +134,18 @@ struct ArgTraits<const char *>
   }
 };
 template <>
+struct ArgTraits<std::string> // a copy of the script string
+{
+  static constexpr bool scalar = true;
+  static bool match(HSQUIRRELVM v, SQInteger idx) { return ArgTraits<const char *>::match(v, idx); }
+  static std::string get(HSQUIRRELVM v, SQInteger idx)
+  {
+    const SQChar *s = "";
+    sq_getstring(v, idx, &s);
+    return std::string(s, size_t(sq_getsize(v, idx)));
+  }
+};
+template <>
 struct ArgTraits<SquirrelObject> // any value
 {
   static constexpr bool scalar = true;
@@ -137,21 +161,29 @@ template <class R>
 struct ResultCast : ArgTraits<R>
 {
 };
-template <>
-struct ResultCast<int> : ArgTraits<float>
+template <class R>
+  requires IntegerLike<R>
+struct ResultCast<R> : ArgTraits<float>
 {
-  static int get(HSQUIRRELVM v, SQInteger idx)
+  static R get(HSQUIRRELVM v, SQInteger idx)
   {
     float f = ArgTraits<float>::get(v, idx);
     // truncated toward zero; out of the int range the nearest end (NaN: 0)
-    return f >= 2147483648.f ? 2147483647 : f <= -2147483648.f ? -2147483647 - 1 : f == f ? int(f) : 0;
+    return static_cast<R>(f >= 2147483648.f ? 2147483647 : f <= -2147483648.f ? -2147483647 - 1 : f == f ? int(f) : 0);
   }
 };
 
-inline void push_argument(HSQUIRRELVM v, int x) { sq_pushinteger(v, x); }
-inline void push_argument(HSQUIRRELVM v, float x) { sq_pushfloat(v, x); }
-inline void push_argument(HSQUIRRELVM v, double x) { sq_pushfloat(v, SQFloat(x)); }
-inline void push_argument(HSQUIRRELVM v, bool x) { sq_pushbool(v, x ? SQTrue : SQFalse); }
+template <class T>
+  requires std::is_arithmetic_v<T> || std::is_enum_v<T>
+void push_argument(HSQUIRRELVM v, T x)
+{
+  if constexpr (std::is_same_v<T, bool>)
+    sq_pushbool(v, x ? SQTrue : SQFalse);
+  else if constexpr (std::is_floating_point_v<T>)
+    sq_pushfloat(v, SQFloat(x));
+  else
+    sq_pushinteger(v, SQInteger(x));
+}
 inline void push_argument(HSQUIRRELVM v, const char *x)
 {
   if (x)
@@ -159,6 +191,7 @@ inline void push_argument(HSQUIRRELVM v, const char *x)
   else
     sq_pushnull(v);
 }
+inline void push_argument(HSQUIRRELVM v, const std::string &x) { sq_pushstring(v, x.data(), SQInteger(x.size())); }
 inline void push_argument(HSQUIRRELVM v, decltype(nullptr)) { sq_pushnull(v); }
 void push_argument(HSQUIRRELVM v, const SquirrelObject &x);
 } // namespace SqPlus

@@ -47,5 +47,5 @@ inline void bind_test_classes()
   SqPlus::SQClassDef<Other>("Other").var(&Other::n, "n");
   SqPlus::SQClassDef<Body>("Body").func(&Body::getId, "getId").var(&Body::pos, "pos").var(&Body::mass, "mass")
     .var(&Body::id, "id").var(&Body::active, "active");
-  SqPlus::SQClassDef<Car>("Car", "Body").func(&Car::getGears, "getGears").var(&Car::gears, "gears");
+  SqPlus::SQClassDef<Car, Body>("Car", "Body").func(&Car::getGears, "getGears").var(&Car::gears, "gears");
 }
