@@ -11,7 +11,9 @@ namespace
 {
 Tab<char *, 8> run_scripts(main_allocator);
 
-// Files whose run has not ended yet, innermost last: running one of them again would never end.
+// Files whose run has not ended yet, innermost last. A file may run itself again (a guarded re-run
+// ends); only a nesting this deep is taken for one that never would.
+constexpr int max_nested_runs = 32;
 std::vector<DynString> running;
 
 // Nothing reads what scripts print.
@@ -31,13 +33,13 @@ void record(const char *name)
     run_scripts.append(*name ? clone_string(name, string_allocator) : nullptr);
 }
 
-[[noreturn]] void include_cycle_fatal(const char *name)
+[[noreturn]] void nesting_fatal(const char *name)
 {
   DynString chain;
   for (const DynString &s : running)
     chain.appendPrintf(0, "%s -> ", s.str());
   chain.append(name);
-  fatal_error("Squirrel script includes itself: %s\n%s", name, chain.str());
+  fatal_error("Squirrel scripts nested deeper than %d runs: %s\n%s", max_nested_runs, name, chain.str());
 }
 
 struct FileCloser
@@ -51,9 +53,8 @@ struct RunningScope
 {
   explicit RunningScope(const DynString &name)
   {
-    for (const DynString &s : running)
-      if (path_equal(s.str(), name.str()))
-        include_cycle_fatal(name.str());
+    if (int(running.size()) >= max_nested_runs)
+      nesting_fatal(name.str());
     running.push_back(name);
   }
   ~RunningScope() { running.pop_back(); }

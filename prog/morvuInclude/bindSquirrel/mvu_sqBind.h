@@ -11,8 +11,8 @@ void init_squirrel_vm();
 void shutdown_squirrel_vm();
 
 // Runs a script file (tried as given, then with ".nut"); false when neither opens. An empty file
-// runs nothing. The opened name is recorded once in the list of run scripts. A file that is run again
-// while it is still running (a script including itself, directly or through others) is fatal.
+// runs nothing. The opened name is recorded once in the list of run scripts, after its run. A file may
+// run again while it is still running (directly or through others); a run inside 32 others is fatal.
 bool runScript(const char *file_name);
 // Runs the file unless its normalised name is already in the list (compared as paths, any case).
 void includeOnce(const char *file_name);

@@ -1,4 +1,4 @@
-// Running script files: the list of run scripts, includeOnce, console text, and the include cycle.
+// Running script files: the list of run scripts, includeOnce, console text, and files running themselves again.
 #include "sqbind_test_vm.h"
 #include <memory/mvu_mem.h>
 #include <vector>
@@ -91,15 +91,56 @@ TEST_F(RunnerTest, ScriptErrorsAreFatal)
   EXPECT_EQ(run_script_count(), 1);
 }
 
+TEST_F(RunnerTest, FileRunsItselfAgainWhileRunning)
+{
+  // directly, and through another file; includeOnce finds no entry while the file still runs
+  write_file("again.nut", "if (!(\"depth\" in getroottable())) depth <- 0;\n"
+                          "depth++;\n"
+                          "if (depth < 3) morvu.runScript(\"again\");\n");
+  write_file("ping.nut", "if (!(\"hops\" in getroottable())) hops <- \"\";\n"
+                         "hops += \"p\";\n"
+                         "if (hops.len() < 5) morvu.includeOnce(\"pong.nut\");\n");
+  write_file("pong.nut", "hops += \"q\"; morvu.includeOnce(\"Ping.nut\");");
+  EXPECT_TRUE(runScript("again"));
+  EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("depth").ToInteger(), 3);
+  includeOnce("ping.nut");
+  EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("hops").ToString(), std::string("pqpqp"));
+  // a file is recorded when its innermost run ends, once whatever the case of its name
+  EXPECT_EQ(recorded(), (std::vector<std::string>{"again.nut", "Ping.nut", "pong.nut"}));
+}
+
+// A chain of files each running the next: n files nested.
+void write_chain(int n)
+{
+  for (int i = 0; i < n; i++)
+    SqBindTest::write_file("chain" + std::to_string(i) + ".nut",
+      i + 1 < n ? "morvu.runScript(\"chain" + std::to_string(i + 1) + "\");" : "deepest <- " + std::to_string(i) + ";");
+}
+
+TEST_F(RunnerTest, ThirtyTwoNestedRunsFinish)
+{
+  write_chain(32);
+  EXPECT_TRUE(runScript("chain0"));
+  EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("deepest").ToInteger(), 31);
+  EXPECT_EQ(run_script_count(), 32);
+}
+
 using RunnerFatalTest = RunnerTest;
 
-TEST_F(RunnerFatalTest, ScriptIncludingItselfIsFatal)
+TEST_F(RunnerFatalTest, RunsNestedDeeperThanThirtyTwoAreFatal)
 {
   write_file("self.nut", "morvu.includeOnce(\"self.nut\");");
-  write_file("loop_a.nut", "morvu.includeOnce(\"loop_b\");");
-  write_file("loop_b.nut", "morvu.runScript(\"Loop_A.nut\");");
-  EXPECT_SCRIPT_FATAL("morvu.runScript(\"self\")", "Squirrel script includes itself: self.nut\nself.nut -> self.nut");
-  EXPECT_SCRIPT_FATAL("morvu.includeOnce(\"loop_a.nut\")",
-    "Squirrel script includes itself: Loop_A.nut\nloop_a.nut -> loop_b.nut -> Loop_A.nut");
+  std::string text = mvu::fatal_text_of([] { runScript("self"); });
+  std::string chain;
+  for (int i = 0; i < 32; i++)
+    chain += "self.nut -> ";
+  EXPECT_NE(text.find("Squirrel scripts nested deeper than 32 runs: self.nut\n" + chain + "self.nut"), std::string::npos)
+    << text;
+  write_chain(33);
+  EXPECT_SCRIPT_FATAL("morvu.runScript(\"chain0\")", "nested deeper than 32 runs: chain32.nut\nchain0.nut -> chain1.nut");
+  // no unwound run was recorded or stays running: the 32 files from the second one run and are recorded
+  EXPECT_EQ(run_script_count(), 0);
+  EXPECT_TRUE(runScript("chain1"));
+  EXPECT_EQ(run_script_count(), 32);
 }
 } // namespace
