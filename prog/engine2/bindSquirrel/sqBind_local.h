@@ -7,8 +7,6 @@
 // one Newton step; 0 for 0.
 float estimated_length(float squared_length);
 
-const SquirrelEngineHooks &squirrel_engine_hooks();
-
 // The root-table slot of that name, made an empty table when missing.
 SquirrelObject root_table_slot(const char *name);
 

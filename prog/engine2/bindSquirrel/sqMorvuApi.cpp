@@ -1,16 +1,18 @@
 // The engine table `morvu`: script running, screen and debug output, a fatal stop, time and texts.
 #include "sqBind_local.h"
+#include <3d/mvu_debug3d.h>
 #include <debug/mvu_fatal.h>
+#include <localization/mvu_localization.h>
 #include <osApiWrappers/mvu_timer.h>
 
 namespace
 {
-SquirrelEngineHooks hooks = {};
+SquirrelScreenMessageHook show_screen_message = nullptr;
 
 void screenlog(const char *text)
 {
-  if (hooks.addScreenMessage)
-    hooks.addScreenMessage(text, 0xFFFFFFFFu);
+  if (show_screen_message)
+    show_screen_message(text, E3DCOLOR(0xFFFFFFFFu));
 }
 
 void debug_line(const Point3 &start, const Point3 &dir, float length, int r, int g, int b)
@@ -19,8 +21,8 @@ void debug_line(const Point3 &start, const Point3 &dir, float length, int r, int
   Point3 end = start;
   if (len > 0 || len < 0) // a zero or not comparable length gives a line of no length
     end = start + dir * (length / len);
-  if (hooks.addDebugLine)
-    hooks.addDebugLine(start, end, E3DCOLOR(0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255)));
+  add_debug_line(start.x, start.y, start.z, end.x, end.y, end.z,
+    E3DCOLOR(0xFF000000u | uint32_t(r & 255) << 16 | uint32_t(g & 255) << 8 | uint32_t(b & 255)));
 }
 
 bool run_script(const char *name) { return runScript(name); }
@@ -35,15 +37,10 @@ void fatal(const char *text)
 
 int cur_time() { return int(uint32_t(getCurTime())); }
 
-const char *loc_text(const char *key)
-{
-  const char *text = hooks.findLocalizedText ? hooks.findLocalizedText(key) : nullptr;
-  return text ? text : "";
-}
+const char *loc_text(const char *key) { return localization_entry_text(find_localization_entry(key)); }
 } // namespace
 
-const SquirrelEngineHooks &squirrel_engine_hooks() { return hooks; }
-void set_squirrel_engine_hooks(const SquirrelEngineHooks &h) { hooks = h; }
+void set_squirrel_screen_message_hook(SquirrelScreenMessageHook hook) { show_screen_message = hook; }
 
 SquirrelObject root_table_slot(const char *name)
 {

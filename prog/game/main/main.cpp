@@ -3,6 +3,7 @@
 // bare number) ends the run after n presented frames. Without a display the run is headless and
 // ends after 300 frames unless told otherwise.
 #include <3d/mvu_settingsTree.h>
+#include <bindSquirrel/mvu_sqBind.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
@@ -95,6 +96,9 @@ DataBlock *settings_tree()
 
 void before_draw() {}
 
+// Script screen messages go to the console until the GUI's message list shows them.
+void show_script_message(const char *text, E3DCOLOR) { console::print("\n%s", text); }
+
 void after_present()
 {
   if (frames_to_run > 0 && ++frames_presented == frames_to_run)
@@ -112,6 +116,7 @@ int main(int argc, char **argv)
   init_cpu_timer();
   init_random_state();
   console::startup();
+  set_squirrel_screen_message_hook(show_script_message);
   get_settings_tree = settings_tree;
 
   set_driver3d_seam(dx9_driver3d());

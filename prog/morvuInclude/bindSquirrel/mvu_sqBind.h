@@ -3,7 +3,6 @@
 // Scripts run on the main thread; a script error that leaves a run is the fatal error of SqPlus.
 #pragma once
 #include <math/mvu_math3d.h>
-#include <stdint.h>
 
 // Creates the machine (standard libraries and error handlers) with a print function that shows nothing.
 void init_squirrel_vm();
@@ -31,14 +30,9 @@ void register_math_api(); // Point3, Color3, Color4, TMatrix, BSphere3, BezierSp
 // removeBlock, removeBlockById, the next getBlockByNameEx) is cut off: using it is "Invalid Instance Type".
 void register_datablock_class();
 
-// Engine services that `morvu` forwards to, installed by the game once they exist: timed screen
-// messages, timed debug lines and the localization table. Until then the calls do nothing and every
-// key's text is empty.
-struct SquirrelEngineHooks
-{
-  void (*addScreenMessage)(const char *text, uint32_t color);
-  void (*addDebugLine)(const Point3 &from, const Point3 &to, E3DCOLOR color);
-  const char *(*findLocalizedText)(const char *key); // null for a missing key
-};
-void set_squirrel_engine_hooks(const SquirrelEngineHooks &hooks);
+// Where `screenlog` shows its text until the GUI's message list exists; the program entry installs it.
+// Without one the text is shown nowhere. (`debug_line` adds the driver's timed debug lines and
+// `getLocText` reads the engine's localization table.)
+typedef void (*SquirrelScreenMessageHook)(const char *text, E3DCOLOR color);
+void set_squirrel_screen_message_hook(SquirrelScreenMessageHook hook);
 

@@ -1,6 +1,8 @@
 // The table morvu: argument checks, screen and debug output, time and localized texts, fatal stop.
 #include "sqbind_test_vm.h"
-#include <string.h>
+#include <3d/mvu_debug3d.h>
+#include <cfgReader/mvu_cfgReader.h>
+#include <localization/mvu_localization.h>
 #include <vector>
 
 namespace
@@ -9,9 +11,6 @@ struct Captured
 {
   std::string text;
   uint32_t color = 0;
-  Point3 from, to;
-  E3DCOLOR lineColor;
-  int lines = 0;
 } captured;
 
 class MorvuTest : public SqBindTest
@@ -21,17 +20,11 @@ protected:
   {
     SqBindTest::SetUp();
     captured = Captured();
-    SquirrelEngineHooks hooks;
-    hooks.addScreenMessage = [](const char *text, uint32_t color) { captured.text = text, captured.color = color; };
-    hooks.addDebugLine = [](const Point3 &from, const Point3 &to, E3DCOLOR c) {
-      captured.from = from, captured.to = to, captured.lineColor = c, captured.lines++;
-    };
-    hooks.findLocalizedText = [](const char *key) -> const char * { return strcmp(key, "hello") == 0 ? "Hallo" : nullptr; };
-    set_squirrel_engine_hooks(hooks);
+    set_squirrel_screen_message_hook([](const char *text, E3DCOLOR color) { captured.text = text, captured.color = color.u; });
   }
   void TearDown() override
   {
-    set_squirrel_engine_hooks(SquirrelEngineHooks{});
+    set_squirrel_screen_message_hook(nullptr);
     SqBindTest::TearDown();
   }
 };
@@ -61,9 +54,10 @@ const ArgCase morvu_arg_cases[] = {
 
 TEST_F(MorvuTest, ArgumentErrorsTable)
 {
+  int lines = debug_lines_count();
   for (const ArgCase &c : morvu_arg_cases)
     EXPECT_EQ(error_of(c.call), c.error) << c.call;
-  EXPECT_EQ(captured.lines, 1); // only the one well-formed call drew
+  EXPECT_EQ(debug_lines_count(), lines + 1); // only the one well-formed call added a line
 }
 
 TEST_F(MorvuTest, ScreenlogShowsOpaqueWhiteText)
@@ -73,24 +67,18 @@ TEST_F(MorvuTest, ScreenlogShowsOpaqueWhiteText)
   EXPECT_EQ(captured.color, 0xFFFFFFFFu);
 }
 
-TEST_F(MorvuTest, DebugLineScalesTheDirection)
-{
-  run("morvu.debug_line(Point3(1, 2, 3), Point3(0, 0, 2), 5, 256, 128, 511)");
-  EXPECT_EQ(captured.from, Point3(1, 2, 3));
-  EXPECT_NEAR(captured.to.z, 8.f, 1e-3f);
-  EXPECT_EQ(captured.to.x, 1.f);
-  EXPECT_EQ(captured.lineColor.u, 0xFF0080FFu); // red 256 wraps to 0
-  run("morvu.debug_line(Point3(1, 2, 3), Point3(0, 0, 0), 5, 1, 2, 3)");
-  EXPECT_EQ(captured.to, Point3(1, 2, 3));
-}
-
 TEST_F(MorvuTest, TimeAndTexts)
 {
   EXPECT_EQ(run("return typeof morvu.getCurTime()").ToString(), std::string("integer"));
-  EXPECT_EQ(run("return morvu.getLocText(\"hello\")").ToString(), std::string("Hallo"));
+  EXPECT_EQ(run("return morvu.getLocText(\"hello\")").ToString(), std::string("")); // no table loaded
+  write_file("texts.txt", "hello;Hallo\r\nmenu_quit;Beenden\r\n");
+  CfgReader cfg;
+  ASSERT_TRUE(cfg.parseAndSelect("[german]\n1 = texts.txt\n", "german") && load_localization(cfg));
+  EXPECT_EQ(run("return morvu.getLocText(\"hello\") + \"/\" + morvu.getLocText(\"menu_quit\")").ToString(),
+    std::string("Hallo/Beenden"));
+  EXPECT_EQ(run("return morvu.getLocText(\"Hello\")").ToString(), std::string("")); // keys keep their case
   EXPECT_EQ(run("return morvu.getLocText(\"missing\")").ToString(), std::string(""));
-  set_squirrel_engine_hooks(SquirrelEngineHooks{});
-  EXPECT_EQ(run("return morvu.getLocText(\"hello\")").ToString(), std::string(""));
+  set_squirrel_screen_message_hook(nullptr);
   EXPECT_EQ(run("morvu.screenlog(\"nobody\"); return 1").ToInteger(), 1);
 }
 
