@@ -413,13 +413,7 @@ private:
     else if (base_name)
       staticFuncVarArgs(&construct_nothing, "constructor");
   }
-  static SQUserPointer to_base(SQUserPointer derived)
-  {
-    if constexpr (std::is_void_v<Base>)
-      return derived;
-    else
-      return static_cast<Base *>(static_cast<T *>(derived));
-  }
+  static SQUserPointer to_base(SQUserPointer derived) { return static_cast<Base *>(static_cast<T *>(derived)); }
   static SQInteger construct_nothing(HSQUIRRELVM) { return 0; }
   SQClassDef &closure(const char *name, SQFUNCTION f, const void *data, size_t size)
   {
