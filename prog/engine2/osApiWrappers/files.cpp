@@ -1,5 +1,6 @@
 #include "basePath_local.h"
 #include <osApiWrappers/mvu_files.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -63,14 +64,19 @@ int file_printf(FILE *file, const char *format, ...)
 int file_seek_to(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_SET) : -1; }
 int file_seek_rel(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_CUR) : -1; }
 int file_seek_from_end(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_END) : -1; }
-int file_tell(FILE *file) { return file ? (int)ftell(file) : -1; }
+// Positions and lengths past the int range are failures, never their low bits.
+int file_tell(FILE *file)
+{
+  off_t pos = file ? ftello(file) : -1;
+  return pos >= 0 && pos <= INT_MAX ? int(pos) : -1;
+}
 
 int file_length(FILE *file)
 {
   struct stat info;
   if (!file || fstat(fileno(file), &info) != 0)
     return -1;
-  return (int)info.st_size;
+  return info.st_size <= INT_MAX ? int(info.st_size) : -1;
 }
 
 bool file_exists(const char *name)

@@ -64,7 +64,8 @@ int import_module(const char *name)
   if (!file)
     return -1;
   FileLoadStream stream(file);
-  index = pdl_load_image(name, stream, file_length(file));
+  int length = file_length(file); // -1 would mean "size in the stream"
+  index = length < 0 ? -1 : pdl_load_image(name, stream, length);
   stream.close();
   return index;
 }

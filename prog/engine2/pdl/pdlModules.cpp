@@ -143,7 +143,8 @@ int pdl_load(const char *name)
   if (!file)
     return -1;
   FileLoadStream stream(file);
-  int index = pdl_load_stream(name, stream, file_length(file));
+  int length = file_length(file); // -1 would mean "size in the stream"
+  int index = length < 0 ? -1 : pdl_load_stream(name, stream, length);
   stream.close();
   return index;
 }

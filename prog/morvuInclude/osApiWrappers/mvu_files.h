@@ -20,6 +20,7 @@ int file_printf(FILE *file, const char *format, ...);
 int file_seek_to(FILE *file, int offset);
 int file_seek_rel(FILE *file, int offset);
 int file_seek_from_end(FILE *file, int offset);
+// -1 also for a position or length of 2 GiB or more: the int interface cannot hold it.
 int file_tell(FILE *file);
 int file_length(FILE *file);
 

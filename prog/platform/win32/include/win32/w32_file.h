@@ -28,7 +28,7 @@ struct w32_finddata_t
 {
   unsigned attrib;
   int64_t time_create, time_access, time_write;
-  uint32_t size;
+  int64_t size;
   char name[260];
 };
 // Folder search with a mask of '*' and '?' wildcards in its last component, matched without regard
