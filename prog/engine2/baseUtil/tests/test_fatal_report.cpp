@@ -94,6 +94,40 @@ TEST_F(FatalReport, MissingFileStillReachesDisplayHook)
   rmdir("fatalerr");
 }
 
+TEST_F(FatalReport, UnwritableFileSendsTheReportToStandardError)
+{
+  mkdir("fatalerr", 0755); // no display hook either, as with "quiet"
+  EXPECT_EXIT(
+    {
+      set_fatal_location("q.cpp", 2);
+      fatal_error("not lost");
+    },
+    ExitedWithCode(1), "q.cpp,2:\n    not lost\nCall stack \\(");
+  rmdir("fatalerr");
+}
+
+TEST_F(FatalReport, PlantedLinkIsReplacedNotFollowed)
+{
+  write_file("elsewhere", "keep me");
+  for (const char *target : {"elsewhere", "missing/target"})
+  {
+    ASSERT_EQ(symlink(target, "fatalerr"), 0) << target;
+    EXPECT_EXIT(
+      {
+        set_fatal_location("l.cpp", 3);
+        fatal_error("here");
+      },
+      ExitedWithCode(1), "");
+    struct stat info;
+    ASSERT_EQ(lstat("fatalerr", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << target;
+    EXPECT_THAT(read_file("fatalerr"), StartsWith("l.cpp,3:\n    here\nCall stack ("));
+    EXPECT_EQ(read_file("elsewhere"), "keep me");
+    unlink("fatalerr");
+  }
+  EXPECT_FALSE(file_exists("missing"));
+}
+
 TEST_F(FatalReport, FatalInsideFatalKeepsFirstReport)
 {
   EXPECT_EXIT(
