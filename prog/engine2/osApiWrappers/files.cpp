@@ -3,7 +3,9 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <string.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <util/mvu_formatExt.h>
 #include <win32/w32_file.h>
 
@@ -77,6 +79,26 @@ int file_length(FILE *file)
   if (!file || fstat(fileno(file), &info) != 0)
     return -1;
   return info.st_size <= INT_MAX ? int(info.st_size) : -1;
+}
+
+bool write_file_replacing(const char *name, const void *bytes, int size)
+{
+  if (!name || !*name || size < 0)
+    return false;
+  bool written = false;
+  bool opened = for_each_base_name(name, [&](const char *full) {
+    std::string fresh = std::string(full) + ".new";
+    FILE *file = w32_fopen(fresh.c_str(), "wb");
+    if (!file)
+      return false;
+    bool ok = fwrite(bytes, 1, size_t(size), file) == size_t(size) && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok = fclose(file) == 0 && ok;
+    written = ok && w32_rename(fresh.c_str(), full) == 0;
+    if (!written)
+      w32_remove(fresh.c_str());
+    return true;
+  });
+  return opened && written;
 }
 
 bool file_exists(const char *name)

@@ -24,6 +24,10 @@ int file_seek_from_end(FILE *file, int offset);
 int file_tell(FILE *file);
 int file_length(FILE *file);
 
+// The whole content or nothing: written to name + ".new" under the first base folder where that
+// opens, flushed to disk and checked, then renamed over name there. False (old file kept) on any error.
+bool write_file_replacing(const char *name, const void *bytes, int size);
+
 // These three skip one leading '/' or '\' and then a leading "./" or ".\" of the name.
 bool file_exists(const char *name);
 bool path_exists(const char *name);
