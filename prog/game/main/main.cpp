@@ -24,6 +24,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <win32/w32_msgBox.h>
+#include <win32/w32_process.h>
 #include <win32/w32_sync.h>
 #include <win32/w32_window.h>
 
@@ -93,6 +94,15 @@ DataBlock *settings_tree()
   return settings;
 }
 
+// One processor reads the time-stamp counter: the first the process may use. Pinned once the
+// libraries have made their worker threads (the GL driver's), which would otherwise inherit the pin.
+void pin_main_thread()
+{
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process)
+    SetThreadAffinityMask(GetCurrentThread(), process & (~process + 1));
+}
+
 void before_draw() {}
 
 void after_present()
@@ -106,7 +116,6 @@ int main(int argc, char **argv)
 {
   set_fatal_display_hook(fatal_error_box);
   read_run_options(argc, argv);
-  SetThreadAffinityMask(GetCurrentThread(), 1); // one processor reads the time-stamp counter
   init_early_startup();
   register_search_folders(argc, argv);
   init_cpu_timer();
@@ -120,6 +129,7 @@ int main(int argc, char **argv)
   register_mouse_module();
   init_startup_modules(0x7FFFFFFF);
   init_all_startup_modules();
+  pin_main_thread();
 
   set_main_window_title("Kestrovan2");
   work_cycle_before_draw_hook = before_draw;
