@@ -119,7 +119,7 @@ int main(int argc, char **argv)
   init_early_startup();
   register_search_folders(argc, argv);
   init_cpu_timer();
-  init_random_state();
+  init_random_seed();
   console::startup();
   get_settings_tree = settings_tree;
 
