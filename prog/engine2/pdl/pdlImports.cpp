@@ -47,7 +47,7 @@ void *resolve_entry(PdlModule &module, uint32_t value, int source)
   if (value & BY_NUMBER)
     address = pdl_image_export_by_number(from, value & ~BY_NUMBER);
   else if (const char *name = module.image.text(value + 2))
-    address = pdl_image_export(from, name);
+    address = pdl_find_export(from, name);
   return reinterpret_cast<void *>(uintptr_t(address));
 }
 
