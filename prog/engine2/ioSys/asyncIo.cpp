@@ -10,7 +10,7 @@ static const char *const UNIT = "ioSys/asyncIo";
 static constexpr int COPY_PIECE = 16384;
 static constexpr int MAX_BUFFER = 131072;
 
-#define STALL_POINT() cb->markPoint(__FILE__, __LINE__)
+#define STALL_POINT() cb->markPoint(UNIT, __LINE__)
 
 int AsyncFileLoadStream::bufferSizeForSector(int sector_size)
 {

@@ -1,6 +1,9 @@
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_memIo.h>
 #include <ioSys/mvu_fileIo.h>
+#include <ioSys/mvu_asyncIo.h>
+#include <ioSys/mvu_zlibIo.h>
+#include <functional>
 #include <testing/mvu_peakAlloc.h>
 #include <testing/mvu_testing.h>
 #include <memory/mvu_mem.h>
@@ -213,5 +216,58 @@ TEST(ReadInPieces, FalseSizeEndsAtTheStreamNotInMemory)
     }
     EXPECT_LE(peak.largest, size_t(2 * c.streamBytes > 65536 ? 2 * c.streamBytes : 65536)) << c.size;
     main_allocator->free(bytes);
+  }
+}
+
+// Every stream failure names its source unit as "module/unit,line:", never a path of the build machine.
+TEST(StreamFatalTexts, LocationsAreSourceUnits)
+{
+  const uint8_t few[3] = {1, 2, 3};
+  const uint8_t badBlock[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<std::function<void()>> failures = {
+    [&] {
+      MemoryLoadStream s(few, 3);
+      s.readInt();
+    },
+    [&] {
+      MemoryLoadStream s(badBlock, 4);
+      s.beginBlock();
+    },
+    [&] {
+      MemoryLoadStream s(few, 3);
+      s.endBlock();
+    },
+    [&] {
+      MemoryLoadStream s(few, 3);
+      uint8_t *bytes = nullptr;
+      read_in_pieces(s, 100, main_allocator, bytes);
+    },
+    [] {
+      FileLoadStream s(nullptr);
+      s.readInt();
+    },
+    [] {
+      FileSaveStream s(nullptr);
+      s.writeInt(1);
+    },
+    [&] {
+      MemoryLoadStream source(few, 3);
+      ZlibLoadStream s(source);
+      uint8_t b[8];
+      s.read(b, 8);
+    },
+    [] {
+      AsyncFileLoadStream s("no_such_async.bin", nullptr);
+      s.readInt();
+    },
+  };
+  const testing::Matcher<std::string> form = testing::MatchesRegex("[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*,[0-9]+:\n    .*");
+  for (size_t i = 0; i < failures.size(); i++)
+  {
+    std::string text = mvu::fatal_text_of(failures[i]);
+    std::string location = text.substr(0, text.find(':'));
+    EXPECT_THAT(text, form) << i;
+    EXPECT_THAT(location, testing::StartsWith("ioSys/")) << i;
+    EXPECT_THAT(location, testing::Not(testing::HasSubstr("."))) << i;
   }
 }
