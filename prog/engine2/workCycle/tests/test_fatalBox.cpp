@@ -4,6 +4,7 @@
 #include <debug/mvu_fatal.h>
 #include <gtest/gtest.h>
 #include <math/mvu_noise.h>
+#include <testing/mvu_captureStderr.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -44,9 +45,9 @@ protected:
   }
   std::string box(const char *message)
   {
-    ::testing::internal::CaptureStderr();
+    mvu::StderrCapture capture;
     fatal_error_box("FATAL ERROR", message, "the stack");
-    return ::testing::internal::GetCapturedStderr();
+    return capture.text();
   }
   TermCounter module;
 };
@@ -87,9 +88,9 @@ TEST_F(FatalBox, LongTextIsCutAndStillShown)
 TEST_F(FatalBox, AnotherThreadNeverRunsTheTerminationPass)
 {
   std::string shown;
-  ::testing::internal::CaptureStderr();
+  mvu::StderrCapture capture;
   std::thread([] { fatal_error_box("FATAL ERROR", "from a polling thread", ""); }).join();
-  shown = ::testing::internal::GetCapturedStderr();
+  shown = capture.text();
   EXPECT_EQ(shown, "FATAL ERROR\nfrom a polling thread\n\n");
   EXPECT_EQ(module.terms, 0);
 }
