@@ -2,6 +2,8 @@
 
 set(MVU_INCLUDE_ROOT ${CMAKE_SOURCE_DIR}/prog/morvuInclude)
 set(MVU_WARNINGS -Wall -Wextra)
+# __FILE__ (assertions, the few direct uses) never carries the build machine's folders.
+add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
 
 if(MVU_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

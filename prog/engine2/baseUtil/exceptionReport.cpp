@@ -1,5 +1,6 @@
 // The unhandled-exception report: one table of the codes that get one, registers, call stack.
 #include <debug/mvu_exception.h>
+#include "fatalFile_local.h"
 #include <debug/mvu_callStack.h>
 #include <debug/mvu_fatal.h>
 #include <util/mvu_boundedText.h>
@@ -83,8 +84,10 @@ long top_level_exception_filter(EXCEPTION_POINTERS *pointers)
   void *frames[CALL_STACK_FRAMES];
   const CONTEXT &c = *pointers->ContextRecord;
   capture_call_stack_from_context(frames, CALL_STACK_FRAMES, c.Rsp, c.Rip, c.Rbp);
+  const char *stack = format_call_stack(frames, CALL_STACK_FRAMES);
+  write_fatal_file(report, stack);
   if (FatalDisplayHook hook = get_fatal_display_hook())
-    hook("Exception", report, format_call_stack(frames, CALL_STACK_FRAMES));
+    hook("Exception", report, stack);
   exit_program(2);
 }
 

@@ -1,9 +1,11 @@
 // The fatal path: one report, one handler that finishes it, then the process ends.
 #include <debug/mvu_fatal.h>
+#include "fatalFile_local.h"
 #include <debug/mvu_callStack.h>
 #include <util/mvu_boundedText.h>
 #include <util/mvu_formatExt.h>
 #include <atomic>
+#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -58,17 +60,10 @@ void compose(const char *format, va_list args)
 
 [[noreturn]] void finish(const char *text, int exit_code)
 {
-  FILE *file = fopen("fatalerr", "w");
-  if (file)
-    fwrite(text, 1, strlen(text), file);
   void *frames[CALL_STACK_FRAMES];
   capture_call_stack(frames, CALL_STACK_FRAMES, 3);
   const char *stack = format_call_stack(frames, CALL_STACK_FRAMES);
-  if (file)
-  {
-    fprintf(file, "\n%s", stack);
-    fclose(file);
-  }
+  write_fatal_file(text, stack);
   if (display_hook)
     display_hook("FATAL ERROR", text, stack);
   exit_program(exit_code);
@@ -88,6 +83,21 @@ void compose(const char *format, va_list args)
   finish(message, exit_code);
 }
 } // namespace
+
+void write_fatal_file(const char *text, const char *call_stack)
+{
+  // Whatever is there goes first (a link is removed, not its target), then the name is created anew.
+  unlink("fatalerr");
+  int fd = open("fatalerr", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  FILE *file = fd >= 0 ? fdopen(fd, "w") : nullptr;
+  if (fd >= 0 && !file)
+    close(fd);
+  bool written = file && fprintf(file, "%s\n%s", text, call_stack) >= 0;
+  if (file && fclose(file) != 0)
+    written = false;
+  if (!written)
+    fprintf(stderr, "%s\n%s", text, call_stack);
+}
 
 void set_fatal_location(const char *file, int line)
 {

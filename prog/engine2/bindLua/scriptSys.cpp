@@ -31,7 +31,9 @@ static int load_script_chunk(lua_State *L, const char *path)
   NamedFileLoadStream stream(path);
   if (!stream.fileHandle())
     return LUA_ERRFILE;
-  int length = std::max(file_length(stream.fileHandle()), 0);
+  int length = file_length(stream.fileHandle());
+  if (length < 0)
+    return LUA_ERRFILE;
   std::vector<char> text(length + 1);
   int got = std::max(stream.readUpTo(text.data(), length), 0);
   text[got] = 0;

@@ -91,7 +91,7 @@ bool runScript(const char *file_name)
   FileCloser closer{file};
   int len = file_length(file);
   if (len <= 0)
-    return true;
+    return len == 0;
   std::vector<char> text(size_t(len) + 1);
   if (file_read(file, text.data(), len) != len)
     return false;

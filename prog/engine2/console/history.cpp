@@ -2,6 +2,9 @@
 #include "console_local.h"
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fatal.h>
+#include <ioSys/mvu_memIo.h>
+#include <osApiWrappers/mvu_files.h>
 #include <memory/mvu_mem.h>
 #include <string.h>
 
@@ -25,6 +28,24 @@ void clear_history()
   while (history.size())
     remove_entry(history.size() - 1);
   cursor = -1;
+}
+
+// A file cut off by a kill or a full disk must not stop the game: its parse errors, fatal for
+// every other data block, leave an empty block here.
+void load_undamaged(DataBlock &blk)
+{
+  struct Damaged
+  {};
+  FatalHandler previous = set_fatal_handler([](const char *, int) { throw Damaged{}; });
+  try
+  {
+    blk.load(history_file);
+  }
+  catch (const Damaged &)
+  {
+    blk.reset();
+  }
+  set_fatal_handler(previous);
 }
 } // namespace
 
@@ -66,14 +87,17 @@ void console::save_history()
   DataBlock blk;
   for (int i = 0; i < history.size(); i++)
     blk.addStr("cmd", text_of(i));
-  blk.saveToTextFile(history_file); // a history that cannot be written is simply not kept
+  MemorySaveStream text;
+  blk.saveText(text);
+  // All or nothing: a failed write keeps the previous file; the history itself is simply not kept.
+  write_file_replacing(history_file, text.bytes().data(), int(text.bytes().size()));
 }
 
 void console::load_history()
 {
   clear_history();
   DataBlock blk;
-  blk.load(history_file);
+  load_undamaged(blk);
   for (int i = 0; i < blk.paramCount() && history.size() < max_history; i++)
   {
     if (blk.getParamType(i) != DataBlock::TYPE_STRING || strcmp(blk.getParamName(i), "cmd") != 0)

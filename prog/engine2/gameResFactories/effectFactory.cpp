@@ -14,7 +14,7 @@ struct EffectData
 {
   int dataId;
   EffectFactory *effectClass;
-  void *params; // data_allocator
+  uint8_t *params; // data_allocator
   int paramsSize;
 };
 
@@ -74,8 +74,9 @@ public:
     EffectData &d = datas[index];
     d.effectClass = cls;
     d.paramsSize = stream.beginBlock();
-    d.params = data_allocator->alloc(size_t(d.paramsSize > 0 ? d.paramsSize : 1));
-    stream.read(d.params, d.paramsSize);
+    d.params = static_cast<uint8_t *>(data_allocator->alloc(1)); // an empty block is a block too
+    if (!read_in_pieces(stream, d.paramsSize, data_allocator, d.params))
+      d.paramsSize = 0;
     stream.endBlock();
   }
   void createResource(int resId, int dataId, const int *refIds, int refCount) override

@@ -10,18 +10,10 @@ bool StandInResource::loadBytes(IGenLoad &stream)
   int n = stream.readInt();
   if (n < 0)
     return false;
-  // Read in pieces: a false count runs into the stream's end before it costs the memory.
-  for (int done = 0; done < n;)
-  {
-    int piece = n - done < (1 << 16) ? n - done : (1 << 16);
-    void *grown = data_allocator->realloc(data, size_t(done + piece));
-    if (!grown)
-      return false;
-    data = static_cast<uint8_t *>(grown);
-    stream.read(data + done, piece);
-    done += piece;
-    dataSize = done;
-  }
+  dataSize = 0;
+  if (!read_in_pieces(stream, n, data_allocator, data))
+    return false;
+  dataSize = n;
   return true;
 }
 

@@ -3,13 +3,14 @@
 #include "ioFail.h"
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_asyncRead.h>
+#include <climits>
 #include <cstring>
 
 static const char *const UNIT = "ioSys/asyncIo";
 static constexpr int COPY_PIECE = 16384;
 static constexpr int MAX_BUFFER = 131072;
 
-#define STALL_POINT() cb->markPoint(__FILE__, __LINE__)
+#define STALL_POINT() cb->markPoint(UNIT, __LINE__)
 
 int AsyncFileLoadStream::bufferSizeForSector(int sector_size)
 {
@@ -36,13 +37,16 @@ AsyncFileLoadStream::AsyncFileLoadStream(const char *name, LoadStallCallback *st
   if (!handle)
     return;
   STALL_POINT();
-  size = int(async_file_size(handle));
-  if (size < 1)
+  int64_t whole = async_file_size(handle);
+  if (whole < 1 || whole > INT_MAX)
   {
     async_file_close(handle);
     handle = nullptr;
+    if (whole > INT_MAX)
+      io_fail(UNIT, __LINE__, "exception: LoadException(\"file of 2 GiB or more\",0)");
     return;
   }
+  size = int(whole);
   STALL_POINT();
   if (sectorSize == 1)
     buf = (char *)main_allocator->alloc(bufSize);

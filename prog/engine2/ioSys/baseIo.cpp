@@ -1,5 +1,6 @@
 #include <ioSys/mvu_genIo.h>
 #include "ioFail.h"
+#include <memory/mvu_mem.h>
 #include <cstring>
 
 int32_t IGenLoad::readInt()
@@ -29,6 +30,24 @@ float IGenLoad::readReal()
   float f;
   memcpy(&f, &bits, 4);
   return f;
+}
+
+bool read_in_pieces(IGenLoad &stream, int size, IAllocator *allocator, uint8_t *&bytes)
+{
+  // The block doubles, so it never holds more than twice what the stream has delivered.
+  for (int64_t done = 0; done < size;)
+  {
+    int64_t next = done < (1 << 16) ? (1 << 16) : 2 * done;
+    if (next > size)
+      next = size;
+    void *grown = allocator->realloc(bytes, size_t(next));
+    if (!grown)
+      return false;
+    bytes = static_cast<uint8_t *>(grown);
+    stream.read(bytes + done, int(next - done));
+    done = next;
+  }
+  return true;
 }
 
 void IGenSave::writeInt(int32_t v)

@@ -62,7 +62,7 @@ void ZlibLoadStream::probeEnd()
   while (refill())
   {
     if (stallCb)
-      stallCb->markPoint(__FILE__, __LINE__);
+      stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);
     int rc = inflate(&z->strm, Z_SYNC_FLUSH);
     if (rc == Z_STREAM_END)
     {
@@ -77,7 +77,7 @@ void ZlibLoadStream::probeEnd()
 int ZlibLoadStream::inflateInto(void *ptr, int n)
 {
   if (stallCb)
-    stallCb->markPoint(__FILE__, __LINE__);
+    stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);
   if (n <= 0 || !ptr || ended)
     return 0;
   if (!started)
@@ -93,7 +93,7 @@ int ZlibLoadStream::inflateInto(void *ptr, int n)
   {
     refill();
     if (stallCb)
-      stallCb->markPoint(__FILE__, __LINE__);
+      stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);
     int rc = inflate(&z->strm, Z_SYNC_FLUSH);
     if (rc == Z_OK)
     {

@@ -1,4 +1,5 @@
 #include <math/mvu_math3d.h>
+#include <math/mvu_noise.h>
 #include <debug/mvu_fatal.h>
 #include <cmath>
 #include <cstring>
@@ -210,4 +211,5 @@ void init_math3d()
     double v = k < 32768 ? 2.0 * (1.0 + j) : 1.0 + j;
     fast_sqrt_table[k] = float_mantissa(float(std::sqrt(v)));
   }
+  init_noise(0x42C5FFB1);
 }

@@ -14,7 +14,7 @@ constexpr int READ_CHUNK = 65536; // elements per read: storage grows only as da
 
 [[noreturn]] void bad_data(const char *what)
 {
-  set_fatal_location(__FILE__, __LINE__);
+  set_fatal_location("lib3d/mesh", __LINE__);
   fatal_error("exception: IGenLoad::LoadException(\"%s\",cb.tell())", what);
 }
 
@@ -132,7 +132,7 @@ void Mesh::load(IGenLoad &cb)
   int version = cb.readInt();
   if (version != 1 && version != 2)
   {
-    set_fatal_location(__FILE__, __LINE__);
+    set_fatal_location("lib3d/mesh", __LINE__);
     fatal_error("exception: IGenLoad::LoadException(\"wrond mesh version\",cb.tell())");
   }
   clearAll();

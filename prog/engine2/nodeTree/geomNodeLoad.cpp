@@ -45,19 +45,10 @@ struct FileData
 // stream's end before it costs the memory.
 void read_data(IGenLoad &stream, int size, FileData &out)
 {
-  const int piece = 1 << 16;
-  for (int done = 0; done < size;)
+  if (!read_in_pieces(stream, size, main_allocator, out.bytes))
   {
-    int n = size - done < piece ? size - done : piece;
-    void *grown = main_allocator->realloc(out.bytes, size_t(done + n));
-    if (!grown)
-    {
-      set_fatal_location("nodeTree/geomNodeTree", 48);
-      fatal_error("not enough memory for %d bytes of node tree", size);
-    }
-    out.bytes = static_cast<uint8_t *>(grown);
-    stream.read(out.bytes + done, n);
-    done += n;
+    set_fatal_location("nodeTree/geomNodeTree", 48);
+    fatal_error("not enough memory for %d bytes of node tree", size);
   }
 }
 

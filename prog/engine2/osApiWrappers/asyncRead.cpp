@@ -48,7 +48,15 @@ void async_file_close(void *handle)
   }
 }
 
-unsigned async_file_size(void *handle) { return GetFileSize(handle, nullptr); }
+int64_t async_file_size(void *handle)
+{
+  DWORD high = 0;
+  SetLastError(ERROR_SUCCESS);
+  DWORD low = GetFileSize(handle, &high);
+  if (low == 0xFFFFFFFFu && GetLastError() != ERROR_SUCCESS)
+    return -1;
+  return int64_t(uint64_t(high) << 32 | low);
+}
 
 int get_sector_size(const char *path)
 {

@@ -1,8 +1,11 @@
 #include "basePath_local.h"
 #include <osApiWrappers/mvu_files.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <string.h>
+#include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <util/mvu_formatExt.h>
 #include <win32/w32_file.h>
 
@@ -63,14 +66,39 @@ int file_printf(FILE *file, const char *format, ...)
 int file_seek_to(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_SET) : -1; }
 int file_seek_rel(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_CUR) : -1; }
 int file_seek_from_end(FILE *file, int offset) { return file ? fseek(file, offset, SEEK_END) : -1; }
-int file_tell(FILE *file) { return file ? (int)ftell(file) : -1; }
+// Positions and lengths past the int range are failures, never their low bits.
+int file_tell(FILE *file)
+{
+  off_t pos = file ? ftello(file) : -1;
+  return pos >= 0 && pos <= INT_MAX ? int(pos) : -1;
+}
 
 int file_length(FILE *file)
 {
   struct stat info;
   if (!file || fstat(fileno(file), &info) != 0)
     return -1;
-  return (int)info.st_size;
+  return info.st_size <= INT_MAX ? int(info.st_size) : -1;
+}
+
+bool write_file_replacing(const char *name, const void *bytes, int size)
+{
+  if (!name || !*name || size < 0)
+    return false;
+  bool written = false;
+  bool opened = for_each_base_name(name, [&](const char *full) {
+    std::string fresh = std::string(full) + ".new";
+    FILE *file = w32_fopen(fresh.c_str(), "wb");
+    if (!file)
+      return false;
+    bool ok = fwrite(bytes, 1, size_t(size), file) == size_t(size) && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    ok = fclose(file) == 0 && ok;
+    written = ok && w32_rename(fresh.c_str(), full) == 0;
+    if (!written)
+      w32_remove(fresh.c_str());
+    return true;
+  });
+  return opened && written;
 }
 
 bool file_exists(const char *name)

@@ -1,4 +1,5 @@
 #include "basePath_local.h"
+#include <limits.h>
 #include <osApiWrappers/mvu_findFile.h>
 #include <string.h>
 #include <win32/w32_file.h>
@@ -23,7 +24,7 @@ void fill(FindData *find, const FindFileSearch &search)
 {
   strncpy(find->name, search.data.name, sizeof(find->name) - 1);
   find->name[sizeof(find->name) - 1] = 0;
-  find->size = (int)search.data.size;
+  find->size = search.data.size <= INT_MAX ? int(search.data.size) : -1; // never its low bits
   find->attr = (int)search.data.attrib;
 }
 

@@ -1,6 +1,7 @@
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <string.h>
+#include <string>
 
 namespace
 {
@@ -97,14 +98,11 @@ bool path_equal(const char *a, const char *b)
 {
   if (!a || !b)
     return a == b;
-  char pa[260], pb[260];
-  strncpy(pa, a, 259);
-  pa[259] = 0;
-  strncpy(pb, b, 259);
-  pb[259] = 0;
-  normalize_path(pa);
-  normalize_path(pb);
-  return compare_strings_nocase(pa, pb) == 0;
+  // Whole paths: two files under one long folder are not the same file.
+  std::string pa(a), pb(b);
+  normalize_path(pa.data());
+  normalize_path(pb.data());
+  return compare_strings_nocase(pa.c_str(), pb.c_str()) == 0;
 }
 
 char *get_folder(char *out, const char *path)

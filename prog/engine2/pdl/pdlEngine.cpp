@@ -25,7 +25,7 @@ struct EngineImport
 };
 
 // Sorted by byte-wise comparison of the names.
-const EngineImport engine_imports[] = {
+const EngineImport pdl_engine_imports[] = {
   {"@dlfree@4", reinterpret_cast<void *>(&dl_free)},
   {"@dlfree_anywhere@4", reinterpret_cast<void *>(&free_anywhere)},
   {"@dlmalloc@4", reinterpret_cast<void *>(&dl_malloc)},
@@ -49,7 +49,7 @@ PdlEngineInterface *get_pdl_engine_interface()
 
 void *pdl_engine_import(const char *name)
 {
-  for (const EngineImport &entry : engine_imports)
+  for (const EngineImport &entry : pdl_engine_imports)
   {
     int order = strcmp(entry.name, name);
     if (order == 0)

@@ -27,7 +27,7 @@ uint64_t function_address(const PdlModule &module, const ExportDirectory &d, uin
 }
 } // namespace
 
-uint64_t pdl_image_export(const PdlModule &module, const char *name)
+uint64_t pdl_find_export(const PdlModule &module, const char *name)
 {
   ExportDirectory d;
   if (!read_directory(module, d))

@@ -47,7 +47,7 @@ void *resolve_entry(PdlModule &module, uint32_t value, int source)
   if (value & BY_NUMBER)
     address = pdl_image_export_by_number(from, value & ~BY_NUMBER);
   else if (const char *name = module.image.text(value + 2))
-    address = pdl_image_export(from, name);
+    address = pdl_find_export(from, name);
   return reinterpret_cast<void *>(uintptr_t(address));
 }
 
@@ -64,7 +64,8 @@ int import_module(const char *name)
   if (!file)
     return -1;
   FileLoadStream stream(file);
-  index = pdl_load_image(name, stream, file_length(file));
+  int length = file_length(file); // -1 would mean "size in the stream"
+  index = length < 0 ? -1 : pdl_load_image(name, stream, length);
   stream.close();
   return index;
 }

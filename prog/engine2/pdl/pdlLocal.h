@@ -54,7 +54,7 @@ void pdl_release_imports(const PdlModule &module);
 // The address of an engine entry by byte-wise name; null when it has none.
 void *pdl_engine_import(const char *name);
 // The export's function address in the image's memory; 0 when absent.
-uint64_t pdl_image_export(const PdlModule &module, const char *name);
+uint64_t pdl_find_export(const PdlModule &module, const char *name);
 uint64_t pdl_image_export_by_number(const PdlModule &module, uint32_t number);
 
 // The module table.

@@ -143,7 +143,8 @@ int pdl_load(const char *name)
   if (!file)
     return -1;
   FileLoadStream stream(file);
-  int index = pdl_load_stream(name, stream, file_length(file));
+  int length = file_length(file); // -1 would mean "size in the stream"
+  int index = length < 0 ? -1 : pdl_load_stream(name, stream, length);
   stream.close();
   return index;
 }
@@ -151,7 +152,7 @@ int pdl_load(const char *name)
 void *pdl_get_proc(int module, const char *name)
 {
   PdlModule *m = pdl_module_at(module);
-  if (!m || !pdl_image_export(*m, name))
+  if (!m || !pdl_find_export(*m, name))
     return nullptr;
   for (int i = 0; i < m->builtin->exportCount; i++)
     if (strcmp(m->builtin->exports[i].name, name) == 0)
@@ -176,7 +177,7 @@ void *pdl_image_address(int module, uint32_t rva)
 void *pdl_find_image_export(int module, const char *name)
 {
   PdlModule *m = pdl_module_at(module);
-  return m ? reinterpret_cast<void *>(uintptr_t(pdl_image_export(*m, name))) : nullptr;
+  return m ? reinterpret_cast<void *>(uintptr_t(pdl_find_export(*m, name))) : nullptr;
 }
 
 void *pdl_resolved_import(int module, uint32_t slotRva)

@@ -53,19 +53,19 @@ BaseTexture *ddstexture::load_from_stream(IGenLoad &stream, int size, int qualit
   if (size < 1)
     return refuse_stream(fatal);
   // The whole block is read, so the stream always ends up after it, whatever its form.
-  uint8_t *block = static_cast<uint8_t *>(main_allocator->alloc(size_t(size)));
-  stream.read(block, size);
+  struct Block
+  {
+    uint8_t *bytes = nullptr;
+    ~Block() { main_allocator->free(bytes); }
+  } owned;
+  if (!read_in_pieces(stream, size, main_allocator, owned.bytes))
+    return refuse_stream(fatal);
+  uint8_t *block = owned.bytes;
   TextureFileInfo detected;
   int dataOffset = 0, dataSize = size;
   if (!info && !detect_texture_form(block, size, detected, dataOffset, dataSize))
-  {
-    main_allocator->free(block);
     return refuse_stream(fatal);
-  }
-  BaseTexture *texture =
-    create_from_memory(block + dataOffset, dataSize, quality, flags, levels, fatal, info ? info : &detected, name);
-  main_allocator->free(block);
-  return texture;
+  return create_from_memory(block + dataOffset, dataSize, quality, flags, levels, fatal, info ? info : &detected, name);
 }
 
 BaseTexture *ddstexture::load(const char *path, int quality, int flags, int levels, bool fatal, TextureFileInfo *info)

@@ -17,7 +17,7 @@ std::atomic<bool> box_running{false};
 } // namespace
 
 bool fatal_box_quiet = false;
-uint32_t random_state = 1;
+uint32_t random_seed = 1;
 
 void fatal_error_box(const char *caption, const char *message, const char *call_stack)
 {
@@ -38,13 +38,13 @@ void fatal_error_box(const char *caption, const char *message, const char *call_
 
 int engine_rand()
 {
-  random_state = random_state * 1103515245u + 12345u;
-  return int((random_state >> 16) & 0x7FFF);
+  random_seed = random_seed * 1103515245u + 12345u;
+  return int((random_seed >> 16) & 0x7FFF);
 }
 
-void init_random_state()
+void init_random_seed()
 {
-  random_state = uint32_t(cpu_ticks());
+  random_seed = uint32_t(cpu_ticks());
   init_math3d();
 }
 

@@ -25,6 +25,7 @@
 #include <strings.h>
 #include <unistd.h>
 #include <win32/w32_msgBox.h>
+#include <win32/w32_process.h>
 #include <win32/w32_sync.h>
 #include <win32/w32_window.h>
 
@@ -94,6 +95,15 @@ DataBlock *settings_tree()
   return settings;
 }
 
+// One processor reads the time-stamp counter: the first the process may use. Pinned once the
+// libraries have made their worker threads (the GL driver's), which would otherwise inherit the pin.
+void pin_main_thread()
+{
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process)
+    SetThreadAffinityMask(GetCurrentThread(), process & (~process + 1));
+}
+
 void before_draw() {}
 
 // Script screen messages go to the console until the GUI's message list shows them.
@@ -110,11 +120,10 @@ int main(int argc, char **argv)
 {
   set_fatal_display_hook(fatal_error_box);
   read_run_options(argc, argv);
-  SetThreadAffinityMask(GetCurrentThread(), 1); // one processor reads the time-stamp counter
   init_early_startup();
   register_search_folders(argc, argv);
   init_cpu_timer();
-  init_random_state();
+  init_random_seed();
   console::startup();
   set_squirrel_screen_message_hook(show_script_message);
   get_settings_tree = settings_tree;
@@ -125,6 +134,7 @@ int main(int argc, char **argv)
   register_mouse_module();
   init_startup_modules(0x7FFFFFFF);
   init_all_startup_modules();
+  pin_main_thread();
 
   set_main_window_title("Kestrovan2");
   work_cycle_before_draw_hook = before_draw;

@@ -2,6 +2,7 @@
 // the report goes to "fatalerr" and the display hook, and the process ends. The handler that
 // finishes a report is replaceable, so tests can turn fatal errors into C++ exceptions.
 #pragma once
+#include <debug/mvu_sourceUnit.h>
 
 // Remembers the location that prefixes the next fatal message; ignored for a null file or a
 // negative line. Leading '.', '/' and '\' of the file name are skipped.
@@ -15,7 +16,7 @@ void set_fatal_location(const char *file, int line);
 // Deletes the marker "running" from the working folder and ends the process at once.
 [[noreturn]] void exit_program(int code);
 
-#define MVU_FATAL(...) (set_fatal_location(__FILE__, __LINE__), fatal_error(__VA_ARGS__))
+#define MVU_FATAL(...) (set_fatal_location(MVU_SOURCE_UNIT, __LINE__), fatal_error(__VA_ARGS__))
 
 // Finishes a fatal report. The default handler writes "fatalerr", appends the call stack, calls the
 // display hook and exits with exit_code. A handler that returns lets the default finish the job;

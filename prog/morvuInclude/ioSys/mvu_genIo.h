@@ -33,6 +33,13 @@ public:
   float readReal();
 };
 
+class IAllocator;
+
+// Grows bytes (through the allocator) to size bytes read from the stream in pieces, so that a false
+// size from data runs into the stream's end before it costs the memory. False when memory runs out;
+// the block stays the caller's whatever happens, also when the stream fails.
+bool read_in_pieces(IGenLoad &stream, int size, IAllocator *allocator, uint8_t *&bytes);
+
 class IGenSave
 {
 public:

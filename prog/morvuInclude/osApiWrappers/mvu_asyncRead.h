@@ -2,12 +2,13 @@
 // whose alertable waits let this thread's finished reads deliver their completions. Reads are
 // issued and polled on the main thread only.
 #pragma once
+#include <stdint.h>
 
 // Opens an existing file directly (no search folders); null on failure.
 void *async_file_open(const char *name, bool unbuffered);
 // Also closes the shared wait event of the polls.
 void async_file_close(void *handle);
-unsigned async_file_size(void *handle); // low 32 bits
+int64_t async_file_size(void *handle); // the whole size; -1 on failure
 // Bytes per sector of the volume holding the path's folder (the current one for a bare name); 0 on failure.
 int get_sector_size(const char *path);
 

@@ -20,8 +20,13 @@ int file_printf(FILE *file, const char *format, ...);
 int file_seek_to(FILE *file, int offset);
 int file_seek_rel(FILE *file, int offset);
 int file_seek_from_end(FILE *file, int offset);
+// -1 also for a position or length of 2 GiB or more: the int interface cannot hold it.
 int file_tell(FILE *file);
 int file_length(FILE *file);
+
+// The whole content or nothing: written to name + ".new" under the first base folder where that
+// opens, flushed to disk and checked, then renamed over name there. False (old file kept) on any error.
+bool write_file_replacing(const char *name, const void *bytes, int size);
 
 // These three skip one leading '/' or '\' and then a leading "./" or ".\" of the name.
 bool file_exists(const char *name);

@@ -3,7 +3,7 @@
 #pragma once
 
 void normalize_path(char *path);
-// Both copied (cut to 259 characters), normalised and compared without regard to case.
+// Both copied whole, normalised and compared without regard to case.
 bool path_equal(const char *a, const char *b);
 // out (260 characters) gets the normalised path cut after its last '/' (or first ':'); returns out.
 char *get_folder(char *out, const char *path);

@@ -9,10 +9,10 @@ void fatal_error_box(const char *caption, const char *message, const char *call_
 extern bool fatal_box_quiet;
 
 // The engine's shared linear congruential generator: state = state * 1103515245 + 12345.
-extern uint32_t random_state;
+extern uint32_t random_seed;
 // The generator's value 0..32767 after one step.
 int engine_rand();
 // The low 32 bits of the time-stamp counter, then the math tables.
-void init_random_state();
+void init_random_seed();
 // The case tables, before the search folders are registered.
 void init_early_startup();

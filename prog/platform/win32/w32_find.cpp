@@ -53,7 +53,7 @@ bool take_next(Search &search, w32_finddata_t *data)
     // As on Windows, a folder carries no read-only mark (callers test folders for exactly 0x10).
     if (!S_ISDIR(info.st_mode) && access(full.c_str(), W_OK) != 0)
       data->attrib |= W32_A_RDONLY;
-    data->size = S_ISDIR(info.st_mode) ? 0 : uint32_t(info.st_size);
+    data->size = S_ISDIR(info.st_mode) ? 0 : int64_t(info.st_size);
     data->time_create = data->time_write = info.st_mtime;
     data->time_access = info.st_atime;
     strncpy(data->name, entry->d_name, sizeof(data->name) - 1);

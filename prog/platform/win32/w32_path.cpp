@@ -79,6 +79,7 @@ FILE *w32_fopen(const char *name, const char *mode)
 }
 
 int w32_remove(const char *name) { return unlink(w32_resolve_path(name).c_str()); }
+int w32_rename(const char *from, const char *to) { return rename(w32_resolve_path(from).c_str(), w32_resolve_path(to).c_str()); }
 
 int w32_access(const char *name, int mode)
 {

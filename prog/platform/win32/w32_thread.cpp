@@ -1,8 +1,10 @@
 // Threads: a handle is signalled when its thread has ended.
 #include "w32_objects.h"
+#include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <win32/w32_process.h>
 #include <win32/w32_sync.h>
 
 namespace
@@ -18,6 +20,29 @@ struct Thread : w32::Object
 
 // The pseudo handle of the current thread, as on Windows.
 const HANDLE current_thread_handle = (HANDLE)(intptr_t)-2;
+
+// Read as the program loads, before any thread is pinned: Linux threads inherit their creator's
+// processors, Windows threads get the process's.
+cpu_set_t read_process_cpus()
+{
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof(set), &set) != 0)
+  {
+    CPU_ZERO(&set);
+    CPU_SET(0, &set);
+  }
+  return set;
+}
+const cpu_set_t process_cpus = read_process_cpus();
+
+DWORD_PTR mask_of(const cpu_set_t &set)
+{
+  DWORD_PTR mask = 0;
+  for (int cpu = 0; cpu < 64; cpu++)
+    if (CPU_ISSET(cpu, &set))
+      mask |= DWORD_PTR(1) << cpu;
+  return mask;
+}
 
 void *thread_main(void *p)
 {
@@ -46,6 +71,7 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES *, size_t stack_size, LPTHREAD_START_ROU
   pthread_attr_init(&attributes);
   if (stack_size)
     pthread_attr_setstacksize(&attributes, stack_size < 65536 ? 65536 : stack_size);
+  pthread_attr_setaffinity_np(&attributes, sizeof(process_cpus), &process_cpus);
   pthread_t id;
   int failed = pthread_create(&id, &attributes, thread_main, thread);
   pthread_attr_destroy(&attributes);
@@ -78,16 +104,26 @@ HANDLE GetCurrentThread() { return current_thread_handle; }
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask)
 {
   cpu_set_t old_set, new_set;
-  if (thread != current_thread_handle || sched_getaffinity(0, sizeof(old_set), &old_set) != 0)
-    return 0;
-  CPU_ZERO(&new_set);
-  DWORD_PTR old_mask = 0;
-  for (int cpu = 0; cpu < 64; cpu++)
+  if (thread != current_thread_handle || !mask || (mask & ~mask_of(process_cpus)) || pthread_getaffinity_np(pthread_self(), sizeof(old_set), &old_set) != 0)
   {
-    if (CPU_ISSET(cpu, &old_set))
-      old_mask |= DWORD_PTR(1) << cpu;
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  CPU_ZERO(&new_set);
+  for (int cpu = 0; cpu < 64; cpu++)
     if (mask & (DWORD_PTR(1) << cpu))
       CPU_SET(cpu, &new_set);
+  return pthread_setaffinity_np(pthread_self(), sizeof(new_set), &new_set) == 0 ? mask_of(old_set) : 0;
+}
+
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR *process_mask, DWORD_PTR *system_mask)
+{
+  if (process != GetCurrentProcess() || !process_mask || !system_mask)
+  {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
   }
-  return sched_setaffinity(0, sizeof(new_set), &new_set) == 0 ? old_mask : 0;
+  *process_mask = mask_of(process_cpus);
+  *system_mask = *process_mask;
+  return TRUE;
 }

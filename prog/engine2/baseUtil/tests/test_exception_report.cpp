@@ -174,7 +174,10 @@ TEST_F(ExceptionExit, ReportGoesToTheHookAndEndsWithCodeTwo)
   write_file("running", "1");
   EXPECT_EXIT(die_in_filter(), ExitedWithCode(2), "<Exception>\nIn thread <TopLevel>\nException C0000094 at 00007FFF12345678: integer /0\n.*Call stack \\(");
   EXPECT_FALSE(file_exists("running"));
-  EXPECT_FALSE(file_exists("fatalerr"));
+  // The crash report is kept in "fatalerr" as fatal reports are.
+  std::string kept = read_file("fatalerr");
+  EXPECT_EQ(kept.rfind("In thread <TopLevel>\nException C0000094 at 00007FFF12345678: integer /0\n", 0), 0u) << kept;
+  EXPECT_NE(kept.find("\nCall stack ("), std::string::npos);
 }
 
 TEST_F(ExceptionExit, WriteToInaccessibleMemory)

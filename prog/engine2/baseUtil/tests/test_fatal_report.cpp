@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <thread>
 
 using ::testing::ExitedWithCode;
@@ -94,6 +95,40 @@ TEST_F(FatalReport, MissingFileStillReachesDisplayHook)
   rmdir("fatalerr");
 }
 
+TEST_F(FatalReport, UnwritableFileSendsTheReportToStandardError)
+{
+  mkdir("fatalerr", 0755); // no display hook either, as with "quiet"
+  EXPECT_EXIT(
+    {
+      set_fatal_location("q.cpp", 2);
+      fatal_error("not lost");
+    },
+    ExitedWithCode(1), "q.cpp,2:\n    not lost\nCall stack \\(");
+  rmdir("fatalerr");
+}
+
+TEST_F(FatalReport, PlantedLinkIsReplacedNotFollowed)
+{
+  write_file("elsewhere", "keep me");
+  for (const char *target : {"elsewhere", "missing/target"})
+  {
+    ASSERT_EQ(symlink(target, "fatalerr"), 0) << target;
+    EXPECT_EXIT(
+      {
+        set_fatal_location("l.cpp", 3);
+        fatal_error("here");
+      },
+      ExitedWithCode(1), "");
+    struct stat info;
+    ASSERT_EQ(lstat("fatalerr", &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << target;
+    EXPECT_THAT(read_file("fatalerr"), StartsWith("l.cpp,3:\n    here\nCall stack ("));
+    EXPECT_EQ(read_file("elsewhere"), "keep me");
+    unlink("fatalerr");
+  }
+  EXPECT_FALSE(file_exists("missing"));
+}
+
 TEST_F(FatalReport, FatalInsideFatalKeepsFirstReport)
 {
   EXPECT_EXIT(
@@ -165,11 +200,37 @@ TEST(FatalThrow, ReportAfterAThrownOneStartsAfresh)
   EXPECT_THROW(MVU_FATAL("y"), mvu::FatalError);
 }
 
-TEST(FatalThrow, MacroUsesThisFile)
+TEST(FatalThrow, MacroNamesThisSourceUnit)
 {
   std::string text = mvu::fatal_text_of([] { MVU_FATAL("here"); });
-  EXPECT_THAT(text, HasSubstr("baseUtil/tests/test_fatal_report.cpp,"));
+  EXPECT_THAT(text, StartsWith("baseUtil/tests/test_fatal_report,"));
   EXPECT_THAT(text, ::testing::EndsWith(":\n    here"));
+}
+
+// The unit is the path below the engine (or program) folder without its extension, however the build names the file.
+TEST(FatalThrow, SourceUnitOfEveryFormOfPath)
+{
+  struct Case
+  {
+    const char *path, *unit;
+  } cases[] = {
+    {"/home/builder/kestrovan/prog/engine2/ioSys/fileIo.cpp", "ioSys/fileIo"},
+    {"../../prog/engine2/drv/drvDX9/drvDraw.cpp", "drv/drvDX9/drvDraw"},
+    {"prog/engine2/mesh/mesh.cpp", "mesh/mesh"},
+    {"/srv/prog/x/prog/game/main/main.cpp", "game/main/main"},
+    {"C:\\src\\prog\\engine2\\math\\math3d.cpp", "math/math3d"},
+    {"/elsewhere/tools/dds/ddsWriter.cpp", "dds/ddsWriter"},
+    {"/opt/myprog/engine2/a.cpp", "engine2/a"},
+    {"unit.h", "unit"},
+  };
+  for (const Case &c : cases)
+  {
+    int start = mvu::source_unit_start(c.path), length = mvu::source_unit_length(c.path);
+    std::string unit(c.path + start, size_t(length));
+    std::replace(unit.begin(), unit.end(), '\\', '/');
+    EXPECT_EQ(unit, c.unit) << c.path;
+  }
+  static_assert(mvu::source_unit_length("/a/prog/engine2/ioSys/zlibIo.cpp") == 12);
 }
 
 TEST(FatalThrow, LongMessageIsCutToTheBuffer)

@@ -46,12 +46,12 @@ uint32_t next_draw(uint32_t &state)
 
 TEST_F(EngineFunctions, RandomWithoutArgumentsFromStartValuesZeroAndOne)
 {
-  random_state = 0;
+  random_seed = 0;
   EXPECT_EQ(run_snippet(L, "return game.random()"), "0");
-  EXPECT_EQ(random_state, 12345u);
-  random_state = 1;
+  EXPECT_EQ(random_seed, 12345u);
+  random_seed = 1;
   EXPECT_EQ(run_snippet(L, "return game.random()"), "0.51385498046875");
-  EXPECT_EQ(random_state, 1103527590u);
+  EXPECT_EQ(random_seed, 1103527590u);
 }
 
 struct RandomCase
@@ -73,10 +73,10 @@ TEST_P(RandomCases, MatchTheGenerator)
   int64_t expected = c.lo;
   if (c.draws)
     expected = c.lo + next_draw(state) % (c.hi - c.lo + 1);
-  random_state = c.start;
+  random_seed = c.start;
   // The result crosses as a 32-bit float.
   EXPECT_EQ(std::stod(run_snippet(L, std::string("return game.random(") + c.args + ")")), double(float(expected))) << c.args;
-  EXPECT_EQ(random_state, state) << c.args;
+  EXPECT_EQ(random_seed, state) << c.args;
 }
 
 const RandomCase random_cases[] = {
@@ -104,7 +104,7 @@ TEST_F(EngineFunctions, RandomOverAWideRangeStaysBelowTheLowerBoundPlus32768)
 {
   for (uint32_t start : {0u, 1u, 0x7FFFFFFFu, 0xFFFFFFFFu})
   {
-    random_state = start;
+    random_seed = start;
     EXPECT_EQ(run_snippet(L, "local lo, hi = math.huge, -math.huge"
                              " for i = 1, 1000 do local v = game.random(100000) lo = math.min(lo, v) hi = math.max(hi, v) end"
                              " return lo >= 1, hi <= 32768"),

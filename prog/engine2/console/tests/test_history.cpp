@@ -1,5 +1,9 @@
 #include "consoleFixture.h"
 #include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fatal.h>
+#include <testing/mvu_testing.h>
+#include <gmock/gmock.h>
+#include <filesystem>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -112,4 +116,59 @@ TEST_F(History, MissingFileGivesAnEmptyHistory)
   console::load_history();
   EXPECT_EQ(console::history_count(), 0);
   EXPECT_EQ(console::get_prev_command(), std::string(""));
+}
+
+TEST_F(History, DamagedFileGivesAnEmptyHistoryAndFatalErrorsStayFatal)
+{
+  struct Case
+  {
+    std::string text;
+    int entries; // an unclosed block at the end still keeps what came before it
+  } cut[] = {
+    {"cmd:t=\"help con\"\ncmd:t=\"con ha", 0},
+    {"cmd:t=\"a\"\ncmd:t", 0},
+    {"cmd:t=\"a\"\ncmd:t=", 0},
+    {std::string("blk \x01\x00\x00\x00\xff", 9), 0},
+    {"cmd:t=\"a\"\nsub{\ncmd:t=\"b\"\n", 1},
+  };
+  for (const Case &c : cut)
+  {
+    FILE *f = fopen("console_cmd.blk", "wb");
+    fwrite(c.text.data(), 1, c.text.size(), f);
+    fclose(f);
+    console::add_history_command("old");
+    console::startup();
+    EXPECT_EQ(console::history_count(), c.entries) << c.text;
+    EXPECT_EQ(console::get_prev_command(), std::string(c.entries ? "a" : ""));
+  }
+  EXPECT_THAT(mvu::fatal_text_of([] { MVU_FATAL("still fatal"); }), testing::EndsWith("still fatal"));
+}
+
+TEST_F(History, SaveReplacesTheFileWholeOrKeepsTheOldOne)
+{
+  console::add_history_command("first");
+  console::hide();
+  EXPECT_FALSE(std::filesystem::exists("console_cmd.blk.new"));
+  console::add_history_command("second");
+  struct Case
+  {
+    const char *what;
+    void (*plant)();
+  } failures[] = {
+    {"no room", [] { std::filesystem::create_symlink("/dev/full", "console_cmd.blk.new"); }},
+    {"cannot create", [] { std::filesystem::create_directory("console_cmd.blk.new"); }},
+  };
+  for (const Case &c : failures)
+  {
+    c.plant();
+    console::hide();
+    std::filesystem::remove("console_cmd.blk.new");
+    console::load_history();
+    EXPECT_EQ(back(2), (std::vector<std::string>{"first", ""})) << c.what;
+    console::add_history_command("second");
+  }
+  console::hide();
+  console::load_history();
+  EXPECT_EQ(back(2), (std::vector<std::string>{"second", "first"}));
+  EXPECT_FALSE(std::filesystem::exists("console_cmd.blk.new"));
 }

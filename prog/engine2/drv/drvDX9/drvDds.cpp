@@ -117,7 +117,7 @@ void copy_level(const DdsHeader &h, const uint8_t *src, int64_t bytes, int64_t r
   const int64_t rowBytes = bytes / rows;
   int64_t sinceStall = 0;
   if (drv.stallCb)
-    drv.stallCb->markPoint(__FILE__, __LINE__);
+    drv.stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);
   for (int64_t y = 0; y < rows; y++, src += rowBytes, dst += pitch)
   {
     if (convert)
@@ -137,7 +137,7 @@ void copy_level(const DdsHeader &h, const uint8_t *src, int64_t bytes, int64_t r
     sinceStall += rowBytes;
     if (drv.stallCb && sinceStall >= STALL_PIECE && y + 1 < rows)
     {
-      drv.stallCb->markPoint(__FILE__, __LINE__);
+      drv.stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);
       sinceStall = 0;
     }
   }

@@ -177,5 +177,5 @@ void free_texture_pools();
   do                                                                                                                   \
   {                                                                                                                    \
     if (drv.stallCb)                                                                                                   \
-      drv.stallCb->markPoint(__FILE__, __LINE__);                                                                      \
+      drv.stallCb->markPoint(MVU_SOURCE_UNIT, __LINE__);                                                                      \
   } while (0)

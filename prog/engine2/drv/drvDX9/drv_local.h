@@ -4,6 +4,7 @@
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dWindowHost.h>
 #include <d3d9.h>
+#include <debug/mvu_sourceUnit.h>
 
 class Drv3dBufferImpl;
 
@@ -84,8 +85,8 @@ struct DrvState
 extern DrvState drv;
 
 // Failure helpers: remember the caller's position, set the text, answer the failure value.
-#define DRV_ERROR(...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error(__VA_ARGS__))
-#define DRV_ERROR_HR(hr, ...) (Driver3d::set_error_pos(__FILE__, __LINE__), Driver3d::set_error_hr((hr), __VA_ARGS__))
+#define DRV_ERROR(...) (Driver3d::set_error_pos(MVU_SOURCE_UNIT, __LINE__), Driver3d::set_error(__VA_ARGS__))
+#define DRV_ERROR_HR(hr, ...) (Driver3d::set_error_pos(MVU_SOURCE_UNIT, __LINE__), Driver3d::set_error_hr((hr), __VA_ARGS__))
 
 // Colour bits of a display format, for mode matching and dithering.
 int format_color_bits(D3DFORMAT fmt);

@@ -58,7 +58,7 @@ private:
 
 std::string pack_path()
 {
-  return "/tmp/fuzz_grp_" + std::to_string(getpid()) + ".grp";
+  return "fuzz_grp_" + std::to_string(getpid()) + ".grp";
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 using testing::HasSubstr;
@@ -112,4 +113,13 @@ TEST(AsyncFileLoadStream, EmptyOrMissingFileHasNoHandle)
     EXPECT_EQ(crd.readUpTo(&b, 1), 0);
     EXPECT_THAT(mvu::fatal_text_of([&] { crd.read(&b, 1); }), HasSubstr("\"eof\""));
   }
+}
+
+TEST(AsyncFileLoadStream, FileOfTwoGigabytesOrMoreIsRefused)
+{
+  fclose(fopen("async_huge.bin", "wb"));
+  std::filesystem::resize_file("async_huge.bin", (4ll << 30) + 19); // sparse
+  EXPECT_THAT(mvu::fatal_text_of([] { AsyncFileLoadStream crd("async_huge.bin", nullptr); }),
+    HasSubstr("exception: LoadException(\"file of 2 GiB or more\",0)"));
+  std::filesystem::remove("async_huge.bin");
 }

@@ -1,7 +1,13 @@
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_memIo.h>
 #include <ioSys/mvu_fileIo.h>
+#include <ioSys/mvu_asyncIo.h>
+#include <ioSys/mvu_zlibIo.h>
+#include <functional>
+#include <testing/mvu_peakAlloc.h>
 #include <testing/mvu_testing.h>
+#include <memory/mvu_mem.h>
+#include <algorithm>
 #include <osApiWrappers/mvu_basePath.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -182,4 +188,86 @@ TEST(FileStreams, RoundTripAndMissingFile)
   EXPECT_THAT(mvu::fatal_text_of([&] { missing.tell(); }), HasSubstr("ioSys/fileIo,61:"));
   FileSaveStream noFile;
   EXPECT_THAT(mvu::fatal_text_of([&] { noFile.write(&b, 1); }), HasSubstr("ioSys/fileIo,12:\n    exception: SaveException(\"file not open\",0)"));
+}
+
+// A size from data that the stream cannot deliver ends in the stream's end, not in a block of that size.
+TEST(ReadInPieces, FalseSizeEndsAtTheStreamNotInMemory)
+{
+  std::vector<uint8_t> data(200000);
+  for (size_t i = 0; i < data.size(); i++)
+    data[i] = uint8_t(i * 13);
+  struct Case
+  {
+    int size, streamBytes;
+    bool fails;
+  } cases[] = {{0, 0, false}, {1, 1, false}, {200000, 200000, false}, {0x7FFFFFF0, 4, true}, {0x7FFFFFF0, 200000, true}};
+  for (const Case &c : cases)
+  {
+    MemoryLoadStream stream(data.data(), c.streamBytes);
+    uint8_t *bytes = nullptr;
+    mvu::PeakAllocScope peak(main_allocator);
+    if (c.fails)
+      EXPECT_THAT(mvu::fatal_text_of([&] { read_in_pieces(stream, c.size, main_allocator, bytes); }), HasSubstr("read error"));
+    else
+    {
+      ASSERT_TRUE(read_in_pieces(stream, c.size, main_allocator, bytes));
+      EXPECT_TRUE(std::equal(data.begin(), data.begin() + c.size, bytes)) << c.size;
+      EXPECT_EQ(stream.tell(), c.size);
+    }
+    EXPECT_LE(peak.largest, size_t(2 * c.streamBytes > 65536 ? 2 * c.streamBytes : 65536)) << c.size;
+    main_allocator->free(bytes);
+  }
+}
+
+// Every stream failure names its source unit as "module/unit,line:", never a path of the build machine.
+TEST(StreamFatalTexts, LocationsAreSourceUnits)
+{
+  const uint8_t few[3] = {1, 2, 3};
+  const uint8_t badBlock[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  std::vector<std::function<void()>> failures = {
+    [&] {
+      MemoryLoadStream s(few, 3);
+      s.readInt();
+    },
+    [&] {
+      MemoryLoadStream s(badBlock, 4);
+      s.beginBlock();
+    },
+    [&] {
+      MemoryLoadStream s(few, 3);
+      s.endBlock();
+    },
+    [&] {
+      MemoryLoadStream s(few, 3);
+      uint8_t *bytes = nullptr;
+      read_in_pieces(s, 100, main_allocator, bytes);
+    },
+    [] {
+      FileLoadStream s(nullptr);
+      s.readInt();
+    },
+    [] {
+      FileSaveStream s(nullptr);
+      s.writeInt(1);
+    },
+    [&] {
+      MemoryLoadStream source(few, 3);
+      ZlibLoadStream s(source);
+      uint8_t b[8];
+      s.read(b, 8);
+    },
+    [] {
+      AsyncFileLoadStream s("no_such_async.bin", nullptr);
+      s.readInt();
+    },
+  };
+  const testing::Matcher<std::string> form = testing::MatchesRegex("[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*,[0-9]+:\n    .*");
+  for (size_t i = 0; i < failures.size(); i++)
+  {
+    std::string text = mvu::fatal_text_of(failures[i]);
+    std::string location = text.substr(0, text.find(':'));
+    EXPECT_THAT(text, form) << i;
+    EXPECT_THAT(location, testing::StartsWith("ioSys/")) << i;
+    EXPECT_THAT(location, testing::Not(testing::HasSubstr("."))) << i;
+  }
 }

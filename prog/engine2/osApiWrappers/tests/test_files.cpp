@@ -1,5 +1,7 @@
 #include "searchFolders.h"
+#include <osApiWrappers/mvu_asyncRead.h>
 #include <osApiWrappers/mvu_files.h>
+#include <osApiWrappers/mvu_findFile.h>
 
 using Files = SearchFolders;
 
@@ -81,4 +83,40 @@ TEST_F(Files, NullFileGivesMinusOne)
   EXPECT_EQ(file_seek_from_end(nullptr, 0), -1);
   EXPECT_EQ(file_tell(nullptr), -1);
   EXPECT_EQ(file_length(nullptr), -1);
+}
+
+// A sparse file in the test's own folder: sizes of 2 GiB and more are failures, never their low 32 bits.
+TEST_F(Files, SizesOfTwoGigabytesAndMoreAreNotCut)
+{
+  struct Case
+  {
+    long long bytes;
+    int length, findSize;
+  } cases[] = {
+    {(4ll << 30) + 19, -1, -1},
+    {2ll << 30, -1, -1},
+    {(2ll << 30) - 1, 0x7FFFFFFF, 0x7FFFFFFF},
+  };
+  for (const Case &c : cases)
+  {
+    write("game/big.bin", "");
+    std::filesystem::resize_file("game/big.bin", c.bytes);
+    FILE *f = file_open("big.bin", FILE_OPEN_READ);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(file_length(f), c.length) << c.bytes;
+    EXPECT_EQ(file_seek_from_end(f, 0), 0);
+    EXPECT_EQ(file_tell(f), c.length) << c.bytes;
+    file_close(f);
+
+    FindData find;
+    ASSERT_TRUE(find_first_file("big.bin", 0, &find));
+    EXPECT_EQ(find.size, c.findSize) << c.bytes;
+    find_close(&find);
+
+    void *handle = async_file_open("game/big.bin", false);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(async_file_size(handle), c.bytes);
+    async_file_close(handle);
+  }
+  std::filesystem::remove("game/big.bin");
 }

@@ -57,8 +57,11 @@ TEST(PathEqual, ComparesNormalisedPathsWithoutCase)
   EXPECT_FALSE(path_equal("a", nullptr));
   EXPECT_FALSE(path_equal(nullptr, "a"));
   EXPECT_FALSE(path_equal("a/b", "a/c"));
-  std::string long_a(300, 'x'), long_b = std::string(259, 'x') + "different";
-  EXPECT_TRUE(path_equal(long_a.c_str(), long_b.c_str())); // both cut to 259 characters
+  // Whole paths count, however long the folder they share.
+  const std::string folder = "C:/" + std::string(300, 'd') + "/";
+  EXPECT_FALSE(path_equal((folder + "a.blk").c_str(), (folder + "b.blk").c_str()));
+  EXPECT_TRUE(path_equal((folder + "sub/../a.blk").c_str(), (folder + "A.BLK").c_str()));
+  EXPECT_FALSE(path_equal(std::string(300, 'x').c_str(), (std::string(259, 'x') + "different").c_str()));
 }
 
 TEST(PathParts, FolderFileNameExtensionAndSlash)

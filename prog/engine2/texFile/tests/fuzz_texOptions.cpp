@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     return true;
   }();
   (void)ready;
-  static const std::string path = "/tmp/fuzz_texOptions_" + std::to_string(getpid()) + ".dtx";
+  static const std::string path = "fuzz_texOptions_" + std::to_string(getpid()) + ".dtx";
 
   std::string name(reinterpret_cast<const char *>(bytes), size);
   TextureFileInfo info;

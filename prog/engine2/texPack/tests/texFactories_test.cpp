@@ -12,6 +12,7 @@
 #include <osApiWrappers/mvu_asyncRead.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
+#include <testing/mvu_peakAlloc.h>
 #include <testing/mvu_testing.h>
 #include <texFile/mvu_textureFileInfo.h>
 #include <texPack/mvu_texPack.h>
@@ -88,6 +89,15 @@ TEST_F(TexFactories, StreamFormsMakeTexturesAndBadPrefixesAreRefused)
   MemoryLoadStream fatalStream(bad.data(), int(bad.size()));
   EXPECT_THAT(mvu::fatal_text_of([&] { ddstexture::load_from_stream(fatalStream, int(bad.size()), 0, 0, 0, true, nullptr, nullptr); }),
     EndsWith("Error reading DDS stream"));
+  // A size from the stream is not reserved before the stream has delivered it.
+  const uint8_t hugeSize[4] = {0xF0, 0xFF, 0xFF, 0x7F};
+  MemoryLoadStream hugeStream(hugeSize, 4);
+  {
+    mvu::PeakAllocScope peak(main_allocator);
+    EXPECT_THAT(mvu::fatal_text_of([&] { ddstexture::load_from_stream(hugeStream, 0, 0, 0, 0, false, nullptr, nullptr); }),
+      HasSubstr("LoadException(\"read error\""));
+    EXPECT_LE(peak.largest, 65536u);
+  }
   // "DDSx" data reaches the driver, which takes only "DDS ".
   std::vector<uint8_t> ddsx = dds;
   ddsx[3] = 'x';

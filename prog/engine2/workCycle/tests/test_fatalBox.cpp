@@ -3,6 +3,8 @@
 #include <workCycle/mvu_startupModules.h>
 #include <debug/mvu_fatal.h>
 #include <gtest/gtest.h>
+#include <math/mvu_noise.h>
+#include <testing/mvu_captureStderr.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,9 +45,9 @@ protected:
   }
   std::string box(const char *message)
   {
-    ::testing::internal::CaptureStderr();
+    mvu::StderrCapture capture;
     fatal_error_box("FATAL ERROR", message, "the stack");
-    return ::testing::internal::GetCapturedStderr();
+    return capture.text();
   }
   TermCounter module;
 };
@@ -86,9 +88,9 @@ TEST_F(FatalBox, LongTextIsCutAndStillShown)
 TEST_F(FatalBox, AnotherThreadNeverRunsTheTerminationPass)
 {
   std::string shown;
-  ::testing::internal::CaptureStderr();
+  mvu::StderrCapture capture;
   std::thread([] { fatal_error_box("FATAL ERROR", "from a polling thread", ""); }).join();
-  shown = ::testing::internal::GetCapturedStderr();
+  shown = capture.text();
   EXPECT_EQ(shown, "FATAL ERROR\nfrom a polling thread\n\n");
   EXPECT_EQ(module.terms, 0);
 }
@@ -109,11 +111,27 @@ TEST_F(FatalBox, FatalErrorDuringTheTerminationPassKeepsTheFirstReport)
 
 TEST(RandomState, StepsAsTheLinearCongruentialGenerator)
 {
-  random_state = 0;
+  random_seed = 0;
   EXPECT_EQ(engine_rand(), int((12345u >> 16) & 0x7FFF));
-  EXPECT_EQ(random_state, 12345u);
+  EXPECT_EQ(random_seed, 12345u);
   uint32_t next = 12345u * 1103515245u + 12345u;
   EXPECT_EQ(engine_rand(), int((next >> 16) & 0x7FFF));
-  init_random_state();
+  init_random_seed();
   init_early_startup();
+}
+
+// The noise tables are ready once the generator is seeded: values worked out by hand from the start-up
+// seed 0x42C5FFB1 through the table-filling draws and Perlin's interpolation.
+TEST(RandomState, SeedingAlsoFillsTheStartUpNoiseTables)
+{
+  init_random_seed();
+  const int perm[8] = {243, 244, 135, 66, 25, 14, 202, 246};
+  for (int n = 0; n < 8; n++)
+    EXPECT_EQ(noise_perm(n), perm[n]) << n;
+  struct
+  {
+    float x, noise;
+  } cases[] = {{0.5f, -0.0322265625f}, {0.25f, 0.021148681640625f}, {1.75f, -0.072235107421875f}, {3.0f, 0.0f}};
+  for (const auto &c : cases)
+    EXPECT_FLOAT_EQ(noise1(c.x), c.noise) << c.x;
 }

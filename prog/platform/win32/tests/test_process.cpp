@@ -1,10 +1,13 @@
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <string>
 #include <unistd.h>
 #include <win32/w32_process.h>
 
 TEST(Win32NamedMutex, SecondHolderSeesTheFirst)
 {
+  setenv("XDG_RUNTIME_DIR", std::filesystem::current_path().c_str(), 1); // the lock file stays in the test's folder
   std::string name = "Global\\mvu-test-" + std::to_string(getpid());
   EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
   HANDLE first = CreateMutexA(nullptr, FALSE, name.c_str());

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <sched.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <win32/w32_process.h>
 #include <win32/w32_sync.h>
 
 TEST(Win32CriticalSection, IsRecursiveAndExcludesOtherThreads)
@@ -78,8 +80,8 @@ TEST(Win32Sleep, AlertableSleepWithNothingQueuedReturnsZero)
 TEST(Win32Thread, AffinityMaskPinsTheCallingThread)
 {
   HANDLE thread = CreateThread(nullptr, 0, [](void *) -> DWORD {
-    DWORD_PTR allowed = SetThreadAffinityMask(GetCurrentThread(), ~DWORD_PTR(0));
-    if (allowed == 0)
+    DWORD_PTR allowed = 0, system = 0;
+    if (!GetProcessAffinityMask(GetCurrentProcess(), &allowed, &system) || allowed == 0)
       return 1;
     int first = __builtin_ctzll(allowed);
     if (SetThreadAffinityMask(GetCurrentThread(), DWORD_PTR(1) << first) != allowed)
@@ -93,4 +95,51 @@ TEST(Win32Thread, AffinityMaskPinsTheCallingThread)
   GetExitCodeThread(thread, &code);
   EXPECT_EQ(code, 0u);
   CloseHandle(thread);
+}
+
+namespace
+{
+DWORD_PTR thread_mask()
+{
+  cpu_set_t set;
+  pthread_getaffinity_np(pthread_self(), sizeof(set), &set);
+  DWORD_PTR mask = 0;
+  for (int cpu = 0; cpu < 64; cpu++)
+    if (CPU_ISSET(cpu, &set))
+      mask |= DWORD_PTR(1) << cpu;
+  return mask;
+}
+} // namespace
+
+// As on Windows: the pin holds for the pinned thread alone; threads made after it keep the process's processors.
+TEST(Win32Thread, PinOfOneThreadLeavesLaterThreadsTheProcessMask)
+{
+  DWORD_PTR process = 0, system = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &process, &system));
+  ASSERT_NE(process, 0u);
+  EXPECT_EQ(thread_mask(), process);
+  const DWORD_PTR last = DWORD_PTR(1) << (63 - __builtin_clzll(process)); // not CPU 0 where there is a choice
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), last), process);
+  EXPECT_EQ(thread_mask(), last);
+  EXPECT_EQ(sched_getcpu(), 63 - __builtin_clzll(process));
+
+  static DWORD_PTR seen;
+  seen = 0;
+  HANDLE thread = CreateThread(nullptr, 0, [](void *) -> DWORD { return seen = thread_mask(), 0; }, nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+  CloseHandle(thread);
+  EXPECT_EQ(seen, process);
+  DWORD_PTR now = 0;
+  ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &now, &system));
+  EXPECT_EQ(now, process); // the process keeps what it was given
+
+  // Processors outside the process's are refused, and the pin stays.
+  const DWORD_PTR outside = ~process;
+  if (outside)
+  {
+    EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), outside & (~outside + 1)), 0u);
+  }
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), 0), 0u);
+  EXPECT_EQ(thread_mask(), last);
+  EXPECT_EQ(SetThreadAffinityMask(GetCurrentThread(), process), last);
 }

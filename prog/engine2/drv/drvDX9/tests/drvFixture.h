@@ -236,7 +236,7 @@ protected:
   static std::string error_text()
   {
     std::string e = Driver3d::get_last_error();
-    return e.substr(0, e.find(" in /"));
+    return e.substr(0, e.find(" in drv/"));
   }
 
   // The last error's first line (a Direct3D code follows on the next).

@@ -16,6 +16,8 @@ std::string w32_resolve_path(const char *name);
 FILE *w32_fopen(const char *name, const char *mode);
 // Files only; 0 on success.
 int w32_remove(const char *name);
+// Replaces an existing target in one step, as MoveFileEx with MOVEFILE_REPLACE_EXISTING; 0 on success.
+int w32_rename(const char *from, const char *to);
 // 0 when the name exists (mode 0) or is writable (mode 2), -1 otherwise.
 int w32_access(const char *name, int mode);
 
@@ -28,7 +30,7 @@ struct w32_finddata_t
 {
   unsigned attrib;
   int64_t time_create, time_access, time_write;
-  uint32_t size;
+  int64_t size;
   char name[260];
 };
 // Folder search with a mask of '*' and '?' wildcards in its last component, matched without regard

@@ -26,8 +26,12 @@ HANDLE CreateThread(SECURITY_ATTRIBUTES *attributes, size_t stack_size, LPTHREAD
 BOOL GetExitCodeThread(HANDLE thread, DWORD *code);
 DWORD GetCurrentThreadId();
 HANDLE GetCurrentThread();
-// Pins a thread (only the current one is supported) to the processors of the mask; returns the old mask or 0.
+// Pins a thread (only the current one is supported) to the processors of the mask, which must lie
+// within the process's; returns the thread's old mask, or 0. As on Windows, threads made later are
+// not pinned by it: those made through CreateThread start with the process's mask.
 DWORD_PTR SetThreadAffinityMask(HANDLE thread, DWORD_PTR mask);
+// The processors the process was given when it started (only the current process is supported).
+BOOL GetProcessAffinityMask(HANDLE process, DWORD_PTR *process_mask, DWORD_PTR *system_mask);
 
 // WAIT_OBJECT_0 when signalled, WAIT_TIMEOUT, or (alertable) WAIT_IO_COMPLETION after completion
 // routines of this thread ran.

@@ -1,6 +1,6 @@
 // Perlin's reference gradient noise with its tables drawn from a linear congruential generator, and the
 // fractal sum of octaves.
-#include <mathExt/mvu_noise.h>
+#include <math/mvu_noise.h>
 
 #include <math.h>
 

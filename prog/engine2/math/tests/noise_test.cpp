@@ -1,6 +1,6 @@
 // Gradient noise with the start-up tables (0x42C5FFB1), checked against values worked out independently from
 // the table-filling and interpolation rules.
-#include <mathExt/mvu_noise.h>
+#include <math/mvu_noise.h>
 
 #include <gtest/gtest.h>
 
