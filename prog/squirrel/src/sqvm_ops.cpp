@@ -496,9 +496,7 @@ void SQVM::clone(const SQObject& o, SqVal& out) {
       out = c;
       return;
     }
-    case OT_USERDATA:
-    case OT_CLASS: raise("cannot clone %s", sq::typeName(sq_type(o)));
-    default: out = o; return;
+    default: raise("cloning a %s", sq::typeName(sq_type(o)));
   }
 }
 
