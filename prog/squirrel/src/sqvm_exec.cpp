@@ -73,7 +73,7 @@ bool SQVM::foreachStep(SQInteger reg) {
       SQArray* a = _array(cont);
       if (pos >= a->size()) return false;
       key.setInteger(pos);
-      val = a->_values[size_t(pos)];
+      val = sq::realVal(a->_values[size_t(pos)]);
       it.setInteger(pos + 1);
       return true;
     }
@@ -296,7 +296,7 @@ dispatch:
           SQArray* a = _array(o);
           SQInteger k = _integer(R[i.c]);
           if (k >= 0 && k < a->size()) {
-            R[i.a] = a->_values[size_t(k)];
+            R[i.a] = sq::realVal(a->_values[size_t(k)]);
             DISPATCH();
           }
         }

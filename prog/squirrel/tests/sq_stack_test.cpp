@@ -234,13 +234,14 @@ TEST_F(SqVmTest, HeldObjectsSurviveCollection) {
   sq_pop(v, 2);
   ASSERT_TRUE(run("delete held;"));
   sq_collectgarbage(v);
-  ASSERT_TRUE(run("print(w.ref() != null);"));
+  // a weak reference kept in a slot reads as its target
+  ASSERT_TRUE(run("print(w != null);"));
   sq_pushobject(v, obj);
   EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
   sq_pop(v, 1);
   EXPECT_TRUE(sq_release(v, &obj));
   sq_collectgarbage(v);
-  ASSERT_TRUE(run("print(w.ref() == null);"));
+  ASSERT_TRUE(run("print(w == null);"));
   EXPECT_EQ(out(), "truetrue");
 }
 
