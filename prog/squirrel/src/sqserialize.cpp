@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t kMagic = 0xFAFA;
 constexpr uint32_t kTag = 0x53514952;  // "SQIR"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 2: a closure's default values come before its free variables
 constexpr uint32_t kMaxCount = 1u << 20;
 constexpr int kLoadedStack = 256;  // every 8-bit register index stays inside a loaded frame
 

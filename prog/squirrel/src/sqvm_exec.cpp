@@ -591,9 +591,10 @@ dispatch:
         SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d)]);
         SQClosure* c = SQClosure::create(_ss, p);
         SqVal cv(c);
-        size_t no = p->_outerNames.size();
-        for (size_t k = 0; k < no; k++) c->_outers.push_back(R[i.b + int(k)]);
-        for (SQInteger k = 0; k < p->_ndefaults; k++) c->_defaults.push_back(R[i.b + int(no) + k]);
+        // default values, then free variables, in consecutive registers
+        SQInteger nd = p->_ndefaults;
+        for (SQInteger k = 0; k < nd; k++) c->_defaults.push_back(R[i.b + k]);
+        for (size_t k = 0; k < p->_outerNames.size(); k++) c->_outers.push_back(R[i.b + nd + SQInteger(k)]);
         R[i.a] = static_cast<SqVal&&>(cv);
         checkMemory();
         NEXT();
