@@ -204,7 +204,7 @@ class Reader {
     };
     for (SQInteger pc = 0; pc < ncode; pc++) {
       const SQInstruction& i = p->_code[size_t(pc)];
-      check(i.op <= OP_PREPCALLENV);
+      check(i.op < kOpcodeCount);
       switch (i.op) {
         case OP_LOADK: case OP_GETK: case OP_GETENV: case OP_SETK: case OP_SETENV: case OP_PREPCALLK:
         case OP_PREPCALLENV:
@@ -215,7 +215,7 @@ class Reader {
         case OP_LOADNULLS: check(i.d >= 0 && i.d <= kLoadedStack && i.a + i.d <= kLoadedStack); break;
         case OP_GETOUTER: check(i.d >= 0 && size_t(i.d) < p->_outerNames.size()); break;
         case OP_NEWMEMBER: check((i.d & 0xFFFF) <= kLoadedStack); break;
-        case OP_CALL: check(i.d >= 1 && i.d <= kLoadedStack && i.c + i.d <= kLoadedStack); break;
+        case OP_CALL: case OP_TAILCALL: check(i.d >= 1 && i.d <= kLoadedStack && i.c + i.d <= kLoadedStack); break;
         case OP_CLOSURE: {
           check(i.d >= 0 && i.d < nfun);
           const SQFunctionProto* f = _funcproto(p->_functions[size_t(i.d)]);

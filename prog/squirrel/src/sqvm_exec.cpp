@@ -236,10 +236,11 @@ void SQVM::run(SQInteger entry, SqVal& result) {
       &&L_OP_JNGTK,
       &&L_OP_JNGEK,
       &&L_OP_INCJ,
-      &&L_OP_PREPCALLENV};
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_PREPCALLENV) + 1, "one label per opcode");
+      &&L_OP_PREPCALLENV,
+      &&L_OP_TAILCALL};
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(kOpcodeCount), "one label per opcode");
   // with a debug hook every instruction passes the line check first
-  static const void* kHooked[size_t(OP_PREPCALLENV) + 1];
+  static const void* kHooked[kOpcodeCount];
   if (!kHooked[0])
     for (auto& l : kHooked) l = &&L_HOOK;
   const void* const* labels = kLabels;
@@ -636,6 +637,31 @@ dispatch:
         }
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
+      }
+      L_OP_TAILCALL: {
+        // 'return f(...)': a script callee takes over this frame, so tail recursion runs in
+        // constant stack; anything else is a plain call (the RETURN after it does the rest)
+        const SqVal& fn = R[i.b];
+        if (sq_type(fn) != OT_CLOSURE || _closure(fn)->proto()->_generator || ci->generator ||
+            (!_traps.empty() && _traps.back().frame >= SQInteger(_frames.size()) - 1))
+          goto L_OP_CALL;
+        BUDGET();
+        SqVal callee = fn;
+        SQClosure* cl = _closure(callee);
+        if (ci->nvargs) {
+          _vargs.resize(size_t(ci->vargsBase));
+          ci->nvargs = 0;
+        }
+        // checked where the arguments are, while this frame is still whole
+        SQInteger nvargs = bindArguments(cl, ci->base + i.c, i.d);
+        SQInteger n = cl->proto()->_nparams;
+        for (SQInteger k = 0; k < n; k++) R[k] = static_cast<SqVal&&>(R[i.c + k]);
+        for (SQInteger k = n; k < fp->_stacksize; k++) R[k].null();
+        ci->closure = static_cast<SqVal&&>(callee);
+        ci->ip = cl->proto()->_code.data();
+        ci->nvargs = nvargs;
+        _top = ci->base + cl->proto()->_stacksize;
+        goto newframe;
       }
       L_OP_PREPCALLK: {
         // method lookup on an instance or table without copying the key or the object twice
