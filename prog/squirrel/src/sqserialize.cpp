@@ -198,9 +198,10 @@ class Reader {
     SQInteger nlit = SQInteger(p->_literals.size());
     SQInteger nfun = SQInteger(p->_functions.size());
     check(ncode > 0 && p->_code.back().op == OP_RETURN);
+    // a jump lands on an instruction: the code ends with the RETURN, nothing runs past it
     auto jump = [&](SQInteger pc, int32_t d) {
       int64_t t = int64_t(pc) + 1 + int64_t(d);
-      check(t >= 0 && t <= int64_t(ncode));
+      check(t >= 0 && t < int64_t(ncode));
     };
     for (SQInteger pc = 0; pc < ncode; pc++) {
       const SQInstruction& i = p->_code[size_t(pc)];
@@ -212,6 +213,8 @@ class Reader {
           if (i.op == OP_PREPCALLK || i.op == OP_PREPCALLENV) check(i.a + 1 < kLoadedStack);
           break;
         case OP_PREPCALL: check(i.a + 1 < kLoadedStack); break;
+        // a constructor's size hint: every element or slot it announces needs an instruction
+        case OP_NEWARRAY: case OP_NEWTABLE: check(i.d >= 0 && i.d <= ncode); break;
         case OP_LOADNULLS: check(i.d >= 0 && i.d <= kLoadedStack && i.a + i.d <= kLoadedStack); break;
         case OP_GETOUTER: check(i.d >= 0 && size_t(i.d) < p->_outerNames.size()); break;
         case OP_NEWMEMBER: check((i.d & 0xFFFF) <= kLoadedStack); break;
