@@ -638,31 +638,9 @@ dispatch:
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
       }
-      L_OP_TAILCALL: {
-        // 'return f(...)': a script callee takes over this frame, so tail recursion runs in
-        // constant stack; anything else is a plain call (the RETURN after it does the rest)
-        const SqVal& fn = R[i.b];
-        if (sq_type(fn) != OT_CLOSURE || _closure(fn)->proto()->_generator || ci->generator ||
-            (!_traps.empty() && _traps.back().frame >= SQInteger(_frames.size()) - 1))
-          goto L_OP_CALL;
-        BUDGET();
-        SqVal callee = fn;
-        SQClosure* cl = _closure(callee);
-        if (ci->nvargs) {
-          _vargs.resize(size_t(ci->vargsBase));
-          ci->nvargs = 0;
-        }
-        // checked where the arguments are, while this frame is still whole
-        SQInteger nvargs = bindArguments(cl, ci->base + i.c, i.d);
-        SQInteger n = cl->proto()->_nparams;
-        for (SQInteger k = 0; k < n; k++) R[k] = static_cast<SqVal&&>(R[i.c + k]);
-        for (SQInteger k = n; k < fp->_stacksize; k++) R[k].null();
-        ci->closure = static_cast<SqVal&&>(callee);
-        ci->ip = cl->proto()->_code.data();
-        ci->nvargs = nvargs;
-        _top = ci->base + cl->proto()->_stacksize;
+      L_OP_TAILCALL:
+        if (!tailCall(i)) goto L_OP_CALL;
         goto newframe;
-      }
       L_OP_PREPCALLK: {
         // method lookup on an instance or table without copying the key or the object twice
         const SqVal& o = R[i.b];
@@ -840,6 +818,35 @@ dispatch:
         NEXT();
       }
       raise("internal error: bad instruction");
+}
+
+// 'return f(...)': a script callee takes over the frame, so tail recursion runs in constant
+// stack; false for anything else, which is a plain call (the RETURN after it does the rest).
+// Kept out of the interpreter loop, whose hot paths it would crowd.
+[[gnu::noinline]] bool SQVM::tailCall(const SQInstruction& i) {
+  SQCallInfo* ci = &_frames.back();
+  SqVal* R = _stack.data() + ci->base;
+  const SqVal& fn = R[i.b];
+  if (sq_type(fn) != OT_CLOSURE || _closure(fn)->proto()->_generator || ci->generator ||
+      (!_traps.empty() && _traps.back().frame >= SQInteger(_frames.size()) - 1))
+    return false;
+  BUDGET();
+  SqVal callee = fn;
+  SQClosure* cl = _closure(callee);
+  if (ci->nvargs) {
+    _vargs.resize(size_t(ci->vargsBase));
+    ci->nvargs = 0;
+  }
+  // checked where the arguments are, while this frame is still whole
+  SQInteger nvargs = bindArguments(cl, ci->base + i.c, i.d);
+  SQInteger n = cl->proto()->_nparams, size = _closure(ci->closure)->proto()->_stacksize;
+  for (SQInteger k = 0; k < n; k++) R[k] = static_cast<SqVal&&>(R[i.c + k]);
+  for (SQInteger k = n; k < size; k++) R[k].null();
+  ci->closure = static_cast<SqVal&&>(callee);
+  ci->ip = cl->proto()->_code.data();
+  ci->nvargs = nvargs;
+  _top = ci->base + cl->proto()->_stacksize;
+  return true;
 }
 
 void SQVM::callDebugHook(int event, SQFunctionProto* fp, SQInteger line) {

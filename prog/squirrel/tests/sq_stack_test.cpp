@@ -223,6 +223,26 @@ TEST_F(SqVmTest, ToStringScratchpadAndCompare) {
   sq_pop(v, 1);
 }
 
+TEST_F(SqVmTest, CloneCopiesContainersAndRefusesPlainValues) {
+  sq_pushinteger(v, 5);
+  EXPECT_TRUE(SQ_FAILED(sq_clone(v, -1)));
+  EXPECT_EQ(lastError(), "cloning a integer");
+  sq_pushfloat(v, 1.5f);
+  EXPECT_TRUE(SQ_FAILED(sq_clone(v, -1)));
+  EXPECT_EQ(lastError(), "cloning a float");
+  EXPECT_EQ(sq_gettop(v), 2);
+  sq_settop(v, 0);
+  sq_newarray(v, 0);
+  sq_pushinteger(v, 1);
+  sq_arrayappend(v, -2);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_clone(v, -1)));
+  sq_pushinteger(v, 2);
+  sq_arrayappend(v, -2);
+  EXPECT_EQ(sq_getsize(v, -1), 2);
+  EXPECT_EQ(sq_getsize(v, -2), 1);
+  sq_settop(v, 0);
+}
+
 TEST_F(SqVmTest, HeldObjectsSurviveCollection) {
   ASSERT_TRUE(run("held <- {}; held.me <- held; w <- held.weakref();"));
   HSQOBJECT obj;
