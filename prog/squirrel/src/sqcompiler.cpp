@@ -700,10 +700,11 @@ class Compiler {
       Exp e;
       commaExpression(e);
       r = toAnyReg(e);
-      // 'return f(...)' outside a try: the callee takes over the frame; the RETURN stays for
-      // the paths that jump to it and for callees that cannot
+      // 'return f(...)' in a function (not the main body) outside a try: the callee takes over
+      // the frame; the RETURN stays for the paths that jump to it and for callees that cannot
       SQInstruction* last = pc() > start ? &proto()->_code.back() : nullptr;
-      if (!isYield && fs_->trapDepth == 0 && last && last->op == OP_CALL && last->a == r) last->op = OP_TAILCALL;
+      if (!isYield && fs_->parent && fs_->trapDepth == 0 && last && last->op == OP_CALL && last->a == r)
+        last->op = OP_TAILCALL;
     }
     if (!isYield && fs_->trapDepth > 0) emit(OP_POPTRAP, 0, 0, 0, fs_->trapDepth);
     emit(isYield ? OP_YIELD : OP_RETURN, r, 0, 0, 0);

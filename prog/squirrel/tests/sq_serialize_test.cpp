@@ -94,20 +94,32 @@ const Damage kDamages[] = {
     {"jump past the end", "local i = 0; while (i < 3) i++; return i;", OP_JMP, INT_MAX},
     {"jump far away", "local i = 0; while (i < 3) i++; return i;", OP_JMP, 1 << 30},
     {"literal out of range", "local a = \"a\", b = \"b\"; return a + b;", OP_LOADK, 1000},
-    {"call with too many arguments", "function f(a) { return a; } return f(1);", OP_TAILCALL, 300},
+    {"call with too many arguments", "function f(a) { return a; } return f(1);", OP_CALL, 300},
+    {"tail call with too many arguments", "function f(a) { return a; } function g() { return f(1); } return g();",
+     OP_TAILCALL, 300},
 };
+
+// Gives the first instruction with that opcode, in the function or one nested in it, the
+// operand d (INT_MAX: a jump just past the function's last instruction); false if none.
+bool damageInstruction(SQFunctionProto* p, SQOpcode op, int32_t d) {
+  auto& code = p->_code;
+  for (size_t at = 0; at < code.size(); at++) {
+    if (code[at].op != op) continue;
+    code[at].d = d == INT_MAX ? int32_t(code.size() - at - 1) : d;
+    return true;
+  }
+  for (auto& f : p->_functions)
+    if (damageInstruction(_funcproto(f), op, d)) return true;
+  return false;
+}
 }  // namespace
 
 TEST_F(SqVmTest, DamagedOperandsAreRefusedOnLoad) {
   for (const Damage& dm : kDamages) {
     SCOPED_TRACE(dm.what);
     ASSERT_TRUE(SQ_SUCCEEDED(sq_compilebuffer(v, dm.script, SQInteger(strlen(dm.script)), "dmg", SQTrue)));
-    // damaged in the compiled function itself; the writer copies what it is given
-    auto& code = _closure(v->stackAt(-1))->proto()->_code;
-    size_t at = 0;
-    while (at < code.size() && code[at].op != dm.op) at++;
-    ASSERT_LT(at, code.size());
-    code[at].d = dm.d == INT_MAX ? int32_t(code.size() - at - 1) : dm.d;
+    // damaged in the compiled function itself (or a nested one); the writer copies what it is given
+    ASSERT_TRUE(damageInstruction(_closure(v->stackAt(-1))->proto(), dm.op, dm.d));
     std::string bytes;
     ASSERT_TRUE(SQ_SUCCEEDED(sq_writeclosure(v, writeToString, &bytes)));
     sq_pop(v, 1);
