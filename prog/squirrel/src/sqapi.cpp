@@ -703,7 +703,7 @@ SQRESULT sq_rawdeleteslot(HSQUIRRELVM v, SQInteger idx, SQBool pushval) {
   SqVal* s = _table(self)->slot(key);
   SqVal old;
   if (s) {
-    old = *s;
+    old = sq::realVal(*s);
     _table(self)->remove(key);
   }
   if (pushval) v->push(static_cast<SqVal&&>(old));
@@ -835,7 +835,7 @@ SQRESULT sq_next(HSQUIRRELVM v, SQInteger idx) {
     case OT_ARRAY:
       if (pos < _array(o)->size()) {
         key = SqVal::integer(pos);
-        val = _array(o)->_values[size_t(pos)];
+        val = sq::realVal(_array(o)->_values[size_t(pos)]);
         n = pos + 1;
       }
       break;

@@ -1,4 +1,4 @@
-// Arrays, user data blocks and weak references.
+// Arrays and user data blocks.
 #pragma once
 #include "sqvalue.h"
 
@@ -37,10 +37,4 @@ struct SQUserData : SQCollectable {
   SQUserPointer _typetag = nullptr;
   SQInteger _size = 0;
   alignas(16) unsigned char _data[1];
-};
-
-// Does not keep its target alive; the target clears it when it dies.
-struct SQWeakRef : SQRefCounted {
-  SQObject _obj;
-  void release() override;
 };

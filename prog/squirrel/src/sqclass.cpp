@@ -100,7 +100,7 @@ bool SQClass::get(const SQObject& key, SqVal& out) const {
   SQObject enc;
   if (!_members->get(key, enc)) return false;
   SQInteger e = _integer(enc);
-  out = isField(e) ? _defaultvalues[size_t(memberIndex(e))].val : _methods[size_t(memberIndex(e))].val;
+  out = isField(e) ? sq::realVal(_defaultvalues[size_t(memberIndex(e))].val) : _methods[size_t(memberIndex(e))].val;
   return true;
 }
 
@@ -125,7 +125,7 @@ SQInteger SQClass::next(SQInteger pos, SqVal& key, SqVal& val) const {
   SQInteger n = _members->next(pos, key, enc);
   if (n < 0) return n;
   SQInteger e = _integer(enc);
-  val = isField(e) ? _defaultvalues[size_t(memberIndex(e))].val : _methods[size_t(memberIndex(e))].val;
+  val = isField(e) ? sq::realVal(_defaultvalues[size_t(memberIndex(e))].val) : _methods[size_t(memberIndex(e))].val;
   return n;
 }
 
@@ -190,7 +190,7 @@ bool SQInstance::get(const SQObject& key, SqVal& out) const {
   if (SQClass::isField(e)) {
     size_t idx = size_t(SQClass::memberIndex(e));
     if (idx >= _values.size()) return false;
-    out = _values[idx];
+    out = sq::realVal(_values[idx]);
   } else {
     out = _class->_methods[size_t(SQClass::memberIndex(e))].val;
   }

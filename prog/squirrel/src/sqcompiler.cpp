@@ -696,9 +696,15 @@ class Compiler {
     int r = kNoReg;
     if (lex_.token() != ';' && lex_.token() != '}' && lex_.token() != TK_EOF &&
         lex_.line() == lex_.prevLine()) {
+      int start = pc();
       Exp e;
       commaExpression(e);
       r = toAnyReg(e);
+      // 'return f(...)' in a function (not the main body) outside a try: the callee takes over
+      // the frame; the RETURN stays for the paths that jump to it and for callees that cannot
+      SQInstruction* last = pc() > start ? &proto()->_code.back() : nullptr;
+      if (!isYield && fs_->parent && fs_->trapDepth == 0 && last && last->op == OP_CALL && last->a == r)
+        last->op = OP_TAILCALL;
     }
     if (!isYield && fs_->trapDepth > 0) emit(OP_POPTRAP, 0, 0, 0, fs_->trapDepth);
     emit(isYield ? OP_YIELD : OP_RETURN, r, 0, 0, 0);
@@ -1565,14 +1571,10 @@ class Compiler {
     openFunction(fs, outer);
     fs.proto->_name = str(name.empty() ? sq::str("unknown") : name);
     addLocal(str("this"));
-    // parameters are parsed in the new function, defaults are evaluated in the outer one
-    int nparams = 1;
-    struct PendingDefault {
-      SqVal value;
-      bool isConst;
-      sq::str ident;
-    };
-    vec<PendingDefault> pending;
+    // parameters belong to the new function; default values are expressions of the enclosing
+    // one, evaluated when the closure is made into consecutive registers, the free variables after
+    int first = outer->freeReg;
+    int nparams = 1, ndefaults = 0;
     while (lex_.token() != ')') {
       if (lex_.token() == TK_VARPARAMS) {
         lex_.next();
@@ -1584,19 +1586,12 @@ class Compiler {
       addLocal(pname);
       nparams++;
       if (accept('=')) {
-        // default values: constants or names resolved in the enclosing function
-        PendingDefault d;
-        if (lex_.token() == TK_IDENTIFIER) {
-          d.isConst = false;
-          d.ident = lex_.text();
-          lex_.next();
-        } else {
-          d.isConst = true;
-          d.value = constValue();
-          if (lex_.token() == TK_NULL) lex_.next();
-        }
-        pending.push_back(d);
-      } else if (!pending.empty()) {
+        fs_ = outer;
+        Exp d;
+        expression(d);
+        toExactReg(d, first + ndefaults++);
+        fs_ = &fs;
+      } else if (ndefaults) {
         error("expected '='");
       }
       if (lex_.token() == ',') {
@@ -1607,7 +1602,7 @@ class Compiler {
     }
     lex_.next();
     fs.proto->_nparams = nparams;
-    fs.proto->_ndefaults = SQInteger(pending.size());
+    fs.proto->_ndefaults = ndefaults;
     vec<sq::str> outerNames;
     if (accept(':')) {
       expect('(');
@@ -1632,20 +1627,10 @@ class Compiler {
     SqVal p = closeFunction();
     int idx = int(proto()->_functions.size());
     proto()->_functions.push_back(p);
-    // outers then defaults, in consecutive registers of the enclosing function
-    int first = fs_->freeReg;
-    int reg = first;
+    int reg = first + ndefaults;
     for (const sq::str& n : outerNames) {
       Exp o;
       resolveName(o, n);
-      toExactReg(o, reg++);
-    }
-    for (PendingDefault& d : pending) {
-      Exp o;
-      if (d.isConst)
-        setConstant(o, d.value);
-      else
-        resolveName(o, d.ident);
       toExactReg(o, reg++);
     }
     fs_->freeReg = first;

@@ -73,19 +73,13 @@ SQInteger num_tochar(HSQUIRRELVM v) {
 // ---- strings ----
 SQInteger str_tointeger(HSQUIRRELVM v) {
   SqVal n;
-  if (!strToNum(_string(arg(v, 1))->_val, n)) {
-    sq_pushnull(v);
-    return 1;
-  }
+  if (!strToNum(_string(arg(v, 1))->_val, n)) return sq_throwerror(v, "cannot convert the string");
   return ret(v, SqVal::integer(tointeger(n)));
 }
 
 SQInteger str_tofloat(HSQUIRRELVM v) {
   SqVal n;
-  if (!strToNum(_string(arg(v, 1))->_val, n)) {
-    sq_pushnull(v);
-    return 1;
-  }
+  if (!strToNum(_string(arg(v, 1))->_val, n)) return sq_throwerror(v, "cannot convert the string");
   return ret(v, SqVal::real(tofloat(n)));
 }
 

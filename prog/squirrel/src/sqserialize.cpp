@@ -10,7 +10,7 @@ namespace {
 
 constexpr uint16_t kMagic = 0xFAFA;
 constexpr uint32_t kTag = 0x53514952;  // "SQIR"
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;  // 2: a closure's default values come before its free variables
 constexpr uint32_t kMaxCount = 1u << 20;
 constexpr int kLoadedStack = 256;  // every 8-bit register index stays inside a loaded frame
 
@@ -198,13 +198,14 @@ class Reader {
     SQInteger nlit = SQInteger(p->_literals.size());
     SQInteger nfun = SQInteger(p->_functions.size());
     check(ncode > 0 && p->_code.back().op == OP_RETURN);
+    // a jump lands on an instruction: the code ends with the RETURN, nothing runs past it
     auto jump = [&](SQInteger pc, int32_t d) {
       int64_t t = int64_t(pc) + 1 + int64_t(d);
-      check(t >= 0 && t <= int64_t(ncode));
+      check(t >= 0 && t < int64_t(ncode));
     };
     for (SQInteger pc = 0; pc < ncode; pc++) {
       const SQInstruction& i = p->_code[size_t(pc)];
-      check(i.op <= OP_PREPCALLENV);
+      check(i.op < kOpcodeCount);
       switch (i.op) {
         case OP_LOADK: case OP_GETK: case OP_GETENV: case OP_SETK: case OP_SETENV: case OP_PREPCALLK:
         case OP_PREPCALLENV:
@@ -212,10 +213,12 @@ class Reader {
           if (i.op == OP_PREPCALLK || i.op == OP_PREPCALLENV) check(i.a + 1 < kLoadedStack);
           break;
         case OP_PREPCALL: check(i.a + 1 < kLoadedStack); break;
+        // a constructor's size hint: every element or slot it announces needs an instruction
+        case OP_NEWARRAY: case OP_NEWTABLE: check(i.d >= 0 && i.d <= ncode); break;
         case OP_LOADNULLS: check(i.d >= 0 && i.d <= kLoadedStack && i.a + i.d <= kLoadedStack); break;
         case OP_GETOUTER: check(i.d >= 0 && size_t(i.d) < p->_outerNames.size()); break;
         case OP_NEWMEMBER: check((i.d & 0xFFFF) <= kLoadedStack); break;
-        case OP_CALL: check(i.d >= 1 && i.d <= kLoadedStack && i.c + i.d <= kLoadedStack); break;
+        case OP_CALL: case OP_TAILCALL: check(i.d >= 1 && i.d <= kLoadedStack && i.c + i.d <= kLoadedStack); break;
         case OP_CLOSURE: {
           check(i.d >= 0 && i.d < nfun);
           const SQFunctionProto* f = _funcproto(p->_functions[size_t(i.d)]);

@@ -118,7 +118,7 @@ SQInteger SQTable::next(SQInteger pos, SqVal& key, SqVal& val) const {
   for (SQInteger i = pos < 0 ? 0 : pos; i < _size; i++) {
     if (_nodes[i].key._type != OT_NULL) {
       key = _nodes[i].key;
-      val = _nodes[i].val;
+      val = sq::realVal(_nodes[i].val);
       return i + 1;
     }
   }

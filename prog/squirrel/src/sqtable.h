@@ -16,7 +16,14 @@ struct SQTable : SQCollectable {
   bool get(const SQObject& key, SQObject& out) const {
     const Node* n = find(key);
     if (!n) return false;
-    out = n->val;
+    out = sq::realVal(n->val);
+    return true;
+  }
+  // the same into an owning value (the plain overload would not add a reference)
+  bool get(const SQObject& key, SqVal& out) const {
+    const Node* n = find(key);
+    if (!n) return false;
+    out = sq::realVal(n->val);
     return true;
   }
   // Plain pointer to the value slot, or null.

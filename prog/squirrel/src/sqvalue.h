@@ -20,6 +20,12 @@ struct SQRefCounted {
   void clearWeakRef();
 };
 
+// Does not keep its target alive; the target clears it when it dies.
+struct SQWeakRef : SQRefCounted {
+  SQObject _obj;
+  void release() override;
+};
+
 // Objects that can be part of a cycle: kept on the shared state's list for the collector.
 struct SQCollectable : SQRefCounted {
   SQCollectable* _gcNext = nullptr;
@@ -175,6 +181,11 @@ struct SqVal : SQObject {
 static_assert(sizeof(SqVal) == 16, "values stay 16 bytes");
 
 namespace sq {
+// A weak reference kept in a table, array or field reads as its target (null once it died).
+inline const SQObject& realVal(const SQObject& o) {
+  return o._type == OT_WEAKREF ? o._unVal.pWeakRef->_obj : o;
+}
+
 // Freeing a long chain of objects would recurse once per link; past a depth the release is
 // queued and done by the outermost release instead.
 bool deferRelease(SQRefCounted* p);

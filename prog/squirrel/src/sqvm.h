@@ -84,6 +84,10 @@ struct SQVM : SQCollectable {
   bool handleError(SQInteger entryFrame);
   void popFrame();
   bool startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root);
+  bool tailCall(const SQInstruction& i);
+  // Fits the arguments at argbase to the closure's parameters (defaults, bound 'this', extra
+  // arguments to the varargs) and checks the stack room; returns the number of varargs.
+  SQInteger bindArguments(SQClosure* c, SQInteger argbase, SQInteger nargs);
   void resumeGenerator(SQGenerator* g, SqVal& result);
   void callErrorHandler(const SQObject& error);
   // event 'c' (call), 'l' (new line) or 'r' (return) for the debug hook

@@ -80,10 +80,11 @@ void SQVM::callErrorHandler(const SQObject& error) {
   _lasterror = err;
 }
 
-bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root) {
-  SQClosure* c = _closure(closure);
+SQInteger SQVM::bindArguments(SQClosure* c, SQInteger argbase, SQInteger nargs) {
   SQFunctionProto* fp = c->proto();
   SQInteger nparams = fp->_nparams;
+  // before the defaults are written: they may go past the arguments
+  if (argbase + fp->_stacksize + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
   if (nargs != nparams) {
     if (nargs < nparams) {
       SQInteger missing = nparams - nargs;
@@ -94,18 +95,26 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
       raise("wrong number of parameters");
     }
   }
-  if (argbase + fp->_stacksize + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
   if (sq_type(c->_env) == OT_WEAKREF) {
     SQWeakRef* w = _weakref(c->_env);
     if (sq_type(w->_obj) != OT_NULL) _stack[size_t(argbase)] = w->_obj;
   }
-  SQInteger nvargs = 0, vbase = SQInteger(_vargs.size());
+  SQInteger nvargs = 0;
   if (fp->_varparams && nargs > nparams) {
     nvargs = nargs - nparams;
     for (SQInteger i = 0; i < nvargs; i++) {
       _vargs.push_back(static_cast<SqVal&&>(_stack[size_t(argbase + nparams + i)]));
     }
   }
+  return nvargs;
+}
+
+bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs, SQInteger target, bool root) {
+  SQClosure* c = _closure(closure);
+  SQFunctionProto* fp = c->proto();
+  SQInteger nparams = fp->_nparams;
+  SQInteger vbase = SQInteger(_vargs.size());
+  SQInteger nvargs = bindArguments(c, argbase, nargs);
   if (fp->_generator) {
     SqVal g(SQGenerator::create(_ss, c));
     SQGenerator* gen = _generator(g);

@@ -73,7 +73,7 @@ bool SQVM::foreachStep(SQInteger reg) {
       SQArray* a = _array(cont);
       if (pos >= a->size()) return false;
       key.setInteger(pos);
-      val = a->_values[size_t(pos)];
+      val = sq::realVal(a->_values[size_t(pos)]);
       it.setInteger(pos + 1);
       return true;
     }
@@ -236,10 +236,11 @@ void SQVM::run(SQInteger entry, SqVal& result) {
       &&L_OP_JNGTK,
       &&L_OP_JNGEK,
       &&L_OP_INCJ,
-      &&L_OP_PREPCALLENV};
-  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(OP_PREPCALLENV) + 1, "one label per opcode");
+      &&L_OP_PREPCALLENV,
+      &&L_OP_TAILCALL};
+  static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == size_t(kOpcodeCount), "one label per opcode");
   // with a debug hook every instruction passes the line check first
-  static const void* kHooked[size_t(OP_PREPCALLENV) + 1];
+  static const void* kHooked[kOpcodeCount];
   if (!kHooked[0])
     for (auto& l : kHooked) l = &&L_HOOK;
   const void* const* labels = kLabels;
@@ -296,7 +297,7 @@ dispatch:
           SQArray* a = _array(o);
           SQInteger k = _integer(R[i.c]);
           if (k >= 0 && k < a->size()) {
-            R[i.a] = a->_values[size_t(k)];
+            R[i.a] = sq::realVal(a->_values[size_t(k)]);
             DISPATCH();
           }
         }
@@ -591,9 +592,10 @@ dispatch:
         SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d)]);
         SQClosure* c = SQClosure::create(_ss, p);
         SqVal cv(c);
-        size_t no = p->_outerNames.size();
-        for (size_t k = 0; k < no; k++) c->_outers.push_back(R[i.b + int(k)]);
-        for (SQInteger k = 0; k < p->_ndefaults; k++) c->_defaults.push_back(R[i.b + int(no) + k]);
+        // default values, then free variables, in consecutive registers
+        SQInteger nd = p->_ndefaults;
+        for (SQInteger k = 0; k < nd; k++) c->_defaults.push_back(R[i.b + k]);
+        for (size_t k = 0; k < p->_outerNames.size(); k++) c->_outers.push_back(R[i.b + nd + SQInteger(k)]);
         R[i.a] = static_cast<SqVal&&>(cv);
         checkMemory();
         NEXT();
@@ -636,6 +638,9 @@ dispatch:
         _stack[size_t(target)] = static_cast<SqVal&&>(res);
         NEXT();
       }
+      L_OP_TAILCALL:
+        if (!tailCall(i)) goto L_OP_CALL;
+        goto newframe;
       L_OP_PREPCALLK: {
         // method lookup on an instance or table without copying the key or the object twice
         const SqVal& o = R[i.b];
@@ -813,6 +818,35 @@ dispatch:
         NEXT();
       }
       raise("internal error: bad instruction");
+}
+
+// 'return f(...)': a script callee takes over the frame, so tail recursion runs in constant
+// stack; false for anything else, which is a plain call (the RETURN after it does the rest).
+// Kept out of the interpreter loop, whose hot paths it would crowd.
+[[gnu::noinline]] bool SQVM::tailCall(const SQInstruction& i) {
+  SQCallInfo* ci = &_frames.back();
+  SqVal* R = _stack.data() + ci->base;
+  const SqVal& fn = R[i.b];
+  if (sq_type(fn) != OT_CLOSURE || _closure(fn)->proto()->_generator || ci->generator ||
+      (!_traps.empty() && _traps.back().frame >= SQInteger(_frames.size()) - 1))
+    return false;
+  BUDGET();
+  SqVal callee = fn;
+  SQClosure* cl = _closure(callee);
+  if (ci->nvargs) {
+    _vargs.resize(size_t(ci->vargsBase));
+    ci->nvargs = 0;
+  }
+  // checked where the arguments are, while this frame is still whole
+  SQInteger nvargs = bindArguments(cl, ci->base + i.c, i.d);
+  SQInteger n = cl->proto()->_nparams, size = _closure(ci->closure)->proto()->_stacksize;
+  for (SQInteger k = 0; k < n; k++) R[k] = static_cast<SqVal&&>(R[i.c + k]);
+  for (SQInteger k = n; k < size; k++) R[k].null();
+  ci->closure = static_cast<SqVal&&>(callee);
+  ci->ip = cl->proto()->_code.data();
+  ci->nvargs = nvargs;
+  _top = ci->base + cl->proto()->_stacksize;
+  return true;
 }
 
 void SQVM::callDebugHook(int event, SQFunctionProto* fp, SQInteger line) {

@@ -121,7 +121,7 @@ bool SQVM::get(const SQObject& self, const SQObject& key, SqVal& out, bool raw, 
         SQInteger i = tointeger(key);
         SQArray* a = _array(self);
         if (i >= 0 && i < a->size()) {
-          out = a->_values[size_t(i)];
+          out = sq::realVal(a->_values[size_t(i)]);
           return true;
         }
         return false;
@@ -157,11 +157,17 @@ bool SQVM::get(const SQObject& self, const SQObject& key, SqVal& out, bool raw, 
       SqVal res;
       SQInteger frames = SQInteger(_frames.size());
       SQInteger top = _top;
+      // a lookup's _get runs with error reporting off: throwing null only means "not found",
+      // and a real error is reported where it ends up
+      bool raiseError = _raiseError;
+      _raiseError = false;
       try {
         callWith(mm, self, &key, 1, res);
+        _raiseError = raiseError;
         out = res;
         return true;
       } catch (sq::ScriptError&) {
+        _raiseError = raiseError;
         _top = top;
         while (SQInteger(_frames.size()) > frames) _frames.pop_back();
         if (!_lasterror.isNull()) throw;
@@ -241,7 +247,14 @@ void SQVM::newSlot(const SQObject& self, const SQObject& key, const SQObject& va
       return;
     }
     case OT_CLASS: newMember(self, key, val, kNull, isStatic); return;
-    case OT_INSTANCE: raise("class instances do not support the new slot operator");
+    case OT_INSTANCE: {
+      SqVal mm;
+      if (!metaMethod(self, MT_NEWSLOT, mm)) raise("class instances do not support the new slot operator");
+      SqVal keep(self), res;
+      SQObject args[2] = {key, val};
+      callWith(mm, self, args, 2, res);
+      return;
+    }
     default: raise("indexing %s with %s", sq::typeName(sq_type(self)), sq::typeName(sq_type(key)));
   }
 }
@@ -261,28 +274,20 @@ void SQVM::newMember(const SQObject& cls, const SQObject& key, const SQObject& v
 }
 
 void SQVM::deleteSlot(const SQObject& self, const SQObject& key, SqVal& out) {
-  if (sq_type(self) != OT_TABLE) {
-    if (sq_type(self) == OT_USERDATA || sq_type(self) == OT_INSTANCE) {
-      SqVal mm;
-      if (metaMethod(self, MT_DELSLOT, mm)) {
-        callWith(mm, self, &key, 1, out);
-        return;
-      }
-    }
-    raise("cannot delete a slot from %s", sq::typeName(sq_type(self)));
+  SQObjectType t = sq_type(self);
+  if (t != OT_TABLE && t != OT_USERDATA && t != OT_INSTANCE) raise("cannot delete a slot from %s", sq::typeName(t));
+  // a delegate's _delslot takes every delete, whether the slot exists or not
+  SqVal mm;
+  if (metaMethod(self, MT_DELSLOT, mm)) {
+    SqVal keep(self);
+    callWith(mm, self, &key, 1, out);
+    return;
   }
-  SQTable* t = _table(self);
-  SqVal* s = t->slot(key);
-  if (!s) {
-    SqVal mm;
-    if (metaMethod(self, MT_DELSLOT, mm)) {
-      callWith(mm, self, &key, 1, out);
-      return;
-    }
-    raiseIdx(key);
-  }
-  out = *s;
-  t->remove(key);
+  if (t != OT_TABLE) raise("cannot delete a slot from %s", sq::typeName(t));
+  SqVal* s = _table(self)->slot(key);
+  if (!s) raiseIdx(key);
+  out = sq::realVal(*s);
+  _table(self)->remove(key);
 }
 
 void SQVM::concat(const SQObject& a, const SQObject& b, SqVal& out) {
@@ -496,9 +501,7 @@ void SQVM::clone(const SQObject& o, SqVal& out) {
       out = c;
       return;
     }
-    case OT_USERDATA:
-    case OT_CLASS: raise("cannot clone %s", sq::typeName(sq_type(o)));
-    default: out = o; return;
+    default: raise("cloning a %s", sq::typeName(sq_type(o)));
   }
 }
 
@@ -519,9 +522,9 @@ void SQVM::createClass(SQClass* base, const SQObject& attrs, SqVal& out) {
   SqVal c(SQClass::create(_ss, base));
   if (sq_type(attrs) != OT_NULL) _class(c)->_attributes = attrs;
   if (base && !base->_metamethods[MT_INHERITED].isNull()) {
-    SqVal res, baseVal(base);
-    SQObject arg = c;
-    callWith(base->_metamethods[MT_INHERITED], baseVal, &arg, 1, res);
+    // the new class is 'this'; its attributes (or null) the argument
+    SqVal res, hook = base->_metamethods[MT_INHERITED];
+    callWith(hook, c, &attrs, 1, res);
   }
   out = c;
 }

@@ -18,13 +18,20 @@
 namespace {
 std::string g_out;
 
+// Whole output however long: measured first, then formatted in place.
 void printFunc(HSQUIRRELVM, const SQChar* fmt, ...) {
-  char buf[8192];
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
-  int n = std::vsnprintf(buf, sizeof(buf), fmt, ap);
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
   va_end(ap);
-  if (n > 0) g_out.append(buf, size_t(n) < sizeof(buf) ? size_t(n) : sizeof(buf) - 1);
+  if (n > 0) {
+    size_t at = g_out.size();
+    g_out.resize(at + size_t(n) + 1);
+    std::vsnprintf(g_out.data() + at, size_t(n) + 1, fmt, again);
+    g_out.resize(at + size_t(n));
+  }
+  va_end(again);
 }
 
 std::string readFile(const std::string& path) {

@@ -223,6 +223,26 @@ TEST_F(SqVmTest, ToStringScratchpadAndCompare) {
   sq_pop(v, 1);
 }
 
+TEST_F(SqVmTest, CloneCopiesContainersAndRefusesPlainValues) {
+  sq_pushinteger(v, 5);
+  EXPECT_TRUE(SQ_FAILED(sq_clone(v, -1)));
+  EXPECT_EQ(lastError(), "cloning a integer");
+  sq_pushfloat(v, 1.5f);
+  EXPECT_TRUE(SQ_FAILED(sq_clone(v, -1)));
+  EXPECT_EQ(lastError(), "cloning a float");
+  EXPECT_EQ(sq_gettop(v), 2);
+  sq_settop(v, 0);
+  sq_newarray(v, 0);
+  sq_pushinteger(v, 1);
+  sq_arrayappend(v, -2);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_clone(v, -1)));
+  sq_pushinteger(v, 2);
+  sq_arrayappend(v, -2);
+  EXPECT_EQ(sq_getsize(v, -1), 2);
+  EXPECT_EQ(sq_getsize(v, -2), 1);
+  sq_settop(v, 0);
+}
+
 TEST_F(SqVmTest, HeldObjectsSurviveCollection) {
   ASSERT_TRUE(run("held <- {}; held.me <- held; w <- held.weakref();"));
   HSQOBJECT obj;
@@ -234,13 +254,14 @@ TEST_F(SqVmTest, HeldObjectsSurviveCollection) {
   sq_pop(v, 2);
   ASSERT_TRUE(run("delete held;"));
   sq_collectgarbage(v);
-  ASSERT_TRUE(run("print(w.ref() != null);"));
+  // a weak reference kept in a slot reads as its target
+  ASSERT_TRUE(run("print(w != null);"));
   sq_pushobject(v, obj);
   EXPECT_EQ(sq_gettype(v, -1), OT_TABLE);
   sq_pop(v, 1);
   EXPECT_TRUE(sq_release(v, &obj));
   sq_collectgarbage(v);
-  ASSERT_TRUE(run("print(w.ref() == null);"));
+  ASSERT_TRUE(run("print(w == null);"));
   EXPECT_EQ(out(), "truetrue");
 }
 

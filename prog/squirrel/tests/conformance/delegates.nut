@@ -1,7 +1,7 @@
 // default delegates of every type, and table delegates with metamethods
 print((5).tofloat() + " " + (5.7).tointeger() + " " + (-5.7).tointeger() + " " + (65).tochar() + " " + (3).tostring() + " " + typeof (3).tostring() + "\n");
 print(true.tointeger() + " " + (1.0 / 4).tostring() + "\n");
-print("123".tointeger() + " " + "0x10".tointeger() + " " + "2.5".tofloat() + " " + "7".tofloat() + " " + ("abc".tointeger() == null) + "\n");
+print("123".tointeger() + " " + "0x10".tointeger() + " " + "2.5".tofloat() + " " + "7".tofloat() + "\n");
 print("Hello".len() + " " + "Hello".toupper() + " " + "Hello".tolower() + " " + "Hello".tostring() + "\n");
 print("Hello".slice(1) + " " + "Hello".slice(1, -1) + " " + "Hello".slice(-3) + " " + "Hello"[1] + "\n");
 print("banana".find("an") + " " + "banana".find("an", 2) + " " + ("banana".find("x") == null) + "\n");
@@ -31,6 +31,10 @@ a.clear();
 print(a.len() + "\n");
 local t = { x = 1 };
 print(t.len() + " " + t.rawget("x") + " " + t.rawin("x") + " " + t.rawin("y") + "\n");
+local rt = { inner = { v = 1 } };
+local winner = rt.inner.weakref();
+for (local i = 0; i < 3; i++) rt.rawget("inner");
+print("rawget keeps the value: " + (winner.ref() != null) + " " + rt.inner.v + "\n");
 t.rawset("y", 2);
 print(t.len() + " " + t.rawdelete("y") + " " + t.len() + "\n");
 t.clear();

@@ -25,7 +25,7 @@ print(msg(function() { class A {} local a = A(); a.y <- 1; }) + "\n");
 print(msg(function() { local t = {}; t[null] <- 1; }) + "\n");
 print(msg(function() { local x = -"s"; }) + "\n");
 print(msg(function() { throw "custom"; }) + "\n");
-print(msg(function() { function r() { return r(); } r(); }) + "\n");
+print(msg(function() { function r() { return 1 + r(); } r(); }) + "\n");
 print(msg(function() { return 1 instanceof 2; }) + "\n");
 print(msg(function() { local g = 1; resume g; }) + "\n");
 print(msg(function() { class B extends 5 {} }) + "\n");

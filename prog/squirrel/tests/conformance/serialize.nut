@@ -1,5 +1,5 @@
 // compiled closures written to files and loaded back; damaged files are rejected
-local src = "local t = { n = 3 }; function sq(x) { return x * x; } class K { v = 2; function get() { return v * 10; } } local s = 0; for (local i = 0; i < t.n; i++) s += sq(i); try { throw \"e\"; } catch (e) { s += 100; } function g() { yield 1; yield 2; } foreach (x in g()) s += x; return s + K().get() + vargc;";
+local src = "local t = { n = 3 }; function sq(x) { return x * x; } class K { v = 2; function get() { return v * 10; } } local s = 0; for (local i = 0; i < t.n; i++) s += sq(i); try { throw \"e\"; } catch (e) { s += 100; } function g() { yield 1; yield 2; } foreach (x in g()) s += x; local base = 5; local h = function(a, b = base + 1) : (base) { return a + b * base; }; s += h(1000); return s + K().get() + vargc;";
 local f = compilestring(src, "serialized");
 print(f() + "\n");
 writeclosuretofile("ser_test.cnut", f);

@@ -73,3 +73,7 @@ print((getenv("SQUIRREL_SURELY_UNSET_VARIABLE") == null) + " " + (time() > 0) + 
 local d = date(0, 'u');
 print(d.year + " " + d.month + " " + d.day + " " + d.hour + "\n");
 print((typeof stdout) + " " + (stdout instanceof file) + "\n");
+// long output is printed whole
+local long = "";
+for (local i = 0; i < 1100; i++) long += "0123456789";
+print(long + "|" + long.len() + "\n");
