@@ -264,9 +264,7 @@ struct Builder
     out.code = rd.counted<const uint32_t>(v.code, 4, 4);
     out.codeCount = v.code.count;
     out.bindings = rd.counted<const GlobalVarBinding>(v.bindings, sizeof(GlobalVarBinding), 1);
-    out.bindingCount = v.bindings.count;
-    for (int i = 0; i < out.bindingCount && rd.ok; i++)
-      rd.check(out.bindings[i].global >= 0 && size_t(out.bindings[i].global) < side.globals.size());
+    out.bindingCount = v.bindings.count; // global ids are only compared, offsets are the snapshot's
   }
 
   void variant(const Class &c, const ShaderClass &cls, const VariantCode &v, ShaderVariantCode &out)
