@@ -138,6 +138,8 @@ struct Builder
   void intervals()
   {
     const uint8_t *t = rd.counted(h.tables[TAB_INTERVALS], sizeof(Interval), 1);
+    if (!rd.ok)
+      return;
     side.intervals.resize(size_t(h.tables[TAB_INTERVALS].count));
     for (size_t i = 0; i < side.intervals.size() && rd.ok; i++)
     {
@@ -151,6 +153,8 @@ struct Builder
   void names(const Ref &table, std::vector<const char *> &out)
   {
     const uint8_t *t = rd.counted(table, 4, 1);
+    if (!rd.ok)
+      return;
     out.resize(size_t(table.count));
     for (size_t i = 0; i < out.size() && rd.ok; i++)
       out[i] = rd.name(record<uint32_t>(t, int(i)));
@@ -160,6 +164,8 @@ struct Builder
   {
     const uint8_t *t = rd.counted(h.tables[TAB_GLOBALS], sizeof(GlobalVar), 1);
     const int count = h.tables[TAB_GLOBALS].count;
+    if (!rd.ok)
+      return;
     side.globals.resize(size_t(count));
     side.globalValues.assign(size_t(count), {});
     for (int i = 0; i < count && rd.ok; i++)
@@ -192,7 +198,11 @@ struct Builder
     for (int i = 0; i < count; i++)
     {
       const Class &c = record<Class>(t, i);
-      if (!rd.check(c.variants.count >= 0 && c.dynVariants.count >= 0 && c.staticVars.count >= 0))
+      // The spans first, so that the native arrays are never larger than the file can describe.
+      rd.counted(c.variants, sizeof(VariantCode), 1);
+      rd.counted(c.dynVariants, sizeof(DynVariant), 1);
+      rd.counted(c.staticVars, sizeof(StaticVarDesc), 1);
+      if (!rd.ok)
         return;
       variants += size_t(c.variants.count), dyn += size_t(c.dynVariants.count), vars += size_t(c.staticVars.count);
     }
