@@ -76,14 +76,20 @@ public:
     return v;
   }
 
-  float real(const char *key, size_t index, size_t count)
+  // A float, or its raw bits as 0x followed by hex digits.
+  uint32_t real(const char *key, size_t index, size_t count)
   {
     const std::string &text = values(key, count)[index];
     char *end = nullptr;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') &&
+        text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos)
+      return uint32_t(strtoul(text.c_str(), &end, 16));
     const float f = strtof(text.c_str(), &end);
     if (end == text.c_str() || *end)
       throw std::runtime_error(std::string("'") + key + "' needs a number");
-    return f;
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    return u;
   }
 
   int function(const char *key)
@@ -128,13 +134,6 @@ private:
   }
 };
 
-uint32_t float_bits(float f)
-{
-  uint32_t u;
-  memcpy(&u, &f, 4);
-  return u;
-}
-
 void assemble(Statement &s, std::vector<uint32_t> &out)
 {
   const int op = s.opcode();
@@ -161,7 +160,7 @@ void assemble(Statement &s, std::vector<uint32_t> &out)
       break;
     case SLS_IMM_REAL:
       out.push_back(stcode_vw(op, s.operand("reg", role[0], 0xFFFF)));
-      out.push_back(float_bits(s.real("val", 0, 1)));
+      out.push_back(s.real("val", 0, 1));
       break;
     case SLS_VAL: out.push_back(stcode_vw(op, s.operand("val", STR_VALUE, 0xFFFF))); break;
     case SLS_FOGCOLOR:
@@ -183,7 +182,7 @@ void assemble(Statement &s, std::vector<uint32_t> &out)
     case SLS_IMM_VEC:
       out.push_back(stcode_vw(op, s.operand("reg", role[0], 0xFFFF)));
       for (size_t k = 0; k < 4; k++)
-        out.push_back(float_bits(s.real("val", k, 4)));
+        out.push_back(s.real("val", k, 4));
       break;
     case SLS_BLEND: out.push_back(stcode_ab(op, s.operand("s", STR_VALUE, 0xFFF), s.operand("d", STR_VALUE, 0xFFF))); break;
     case SLS_STENCIL_ON:
