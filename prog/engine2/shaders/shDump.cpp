@@ -70,10 +70,13 @@ private:
   }
 };
 
+// Element i of a stored array, at any alignment.
 template <class T>
-const T &record(const uint8_t *p, int i)
+T record(const uint8_t *p, int i)
 {
-  return reinterpret_cast<const T *>(p)[i];
+  T v;
+  memcpy(&v, p + size_t(i) * sizeof(T), sizeof(T));
+  return v;
 }
 
 bool read_header(const Header &h, int fileSize)
@@ -107,7 +110,7 @@ struct Builder
     side.stcode.resize(size_t(h.tables[TAB_STCODE].count));
     for (size_t i = 0; i < side.stcode.size(); i++)
     {
-      const Ref &r = record<Ref>(stcode, int(i));
+      const Ref r = record<Ref>(stcode, int(i));
       side.stcode[i] = {rd.counted<uint32_t>(r, 4, 4), r.count};
     }
     code_table(vprog, h.tables[TAB_VPROG].count, side.vprog);
@@ -125,7 +128,7 @@ struct Builder
     out.resize(size_t(count));
     for (int i = 0; i < count && rd.ok; i++)
     {
-      const Ref &r = record<Ref>(table, i);
+      const Ref r = record<Ref>(table, i);
       if (!rd.check(r.count > 0 && r.count % 4 == 0))
         return;
       const uint32_t *words = rd.single<const uint32_t>(r.ofs, r.count, 4);
@@ -143,7 +146,7 @@ struct Builder
     side.intervals.resize(size_t(h.tables[TAB_INTERVALS].count));
     for (size_t i = 0; i < side.intervals.size() && rd.ok; i++)
     {
-      const Interval &v = record<Interval>(t, int(i));
+      const Interval v = record<Interval>(t, int(i));
       const float *bounds = rd.single<const float>(v.boundsOfs, 4 * v.boundCount, 4);
       rd.check(bounds || !v.boundCount);
       side.intervals[i] = {bounds, v.id, v.kind, v.boundCount};
@@ -170,7 +173,7 @@ struct Builder
     side.globalValues.assign(size_t(count), {});
     for (int i = 0; i < count && rd.ok; i++)
     {
-      const GlobalVar &g = record<GlobalVar>(t, i);
+      const GlobalVar g = record<GlobalVar>(t, i);
       if (!rd.check(g.type <= VT_TEXTURE && g.nameId < side.varNames.size()))
         return;
       ShaderGlobalSlot &slot = side.globalValues[size_t(i)];
@@ -197,7 +200,7 @@ struct Builder
     size_t variants = 0, dyn = 0, vars = 0;
     for (int i = 0; i < count; i++)
     {
-      const Class &c = record<Class>(t, i);
+      const Class c = record<Class>(t, i);
       // The spans first, so that the native arrays are never larger than the file can describe.
       rd.counted(c.variants, sizeof(VariantCode), 1);
       rd.counted(c.dynVariants, sizeof(DynVariant), 1);
@@ -213,7 +216,7 @@ struct Builder
     variants = dyn = vars = 0;
     for (int i = 0; i < count && rd.ok; i++)
     {
-      const Class &c = record<Class>(t, i);
+      const Class c = record<Class>(t, i);
       ShaderClass &out = side.classes[size_t(i)];
       out = {};
       out.variants = c.variants.count ? &side.variants[variants] : nullptr;
@@ -243,7 +246,7 @@ struct Builder
     const uint8_t *vars = rd.counted(c.staticVars, sizeof(StaticVarDesc), 1);
     for (int i = 0; i < out.staticVarCount && rd.ok; i++)
     {
-      const StaticVarDesc &v = record<StaticVarDesc>(vars, i);
+      const StaticVarDesc v = record<StaticVarDesc>(vars, i);
       rd.check(v.type <= VT_TEXTURE && v.nameId < side.varNames.size());
       out.staticVars[i] = {rd.single<const void>(v.defaultOfs, stored_default_size(v.type), 1), v.nameId, v.type, v.flag};
     }

@@ -47,6 +47,8 @@ const BadSource BAD[] = {
     "vertexShader 'vs': line 2"},
 };
 
+void PrintTo(const BadSource &s, std::ostream *os) { *os << s.name; }
+
 class CompileErrors : public ::testing::TestWithParam<BadSource>
 {
 };
