@@ -279,12 +279,17 @@ private:
     return words;
   }
 
-  int program(const DataBlock *b, const StcodeSymbols &sym, const VariantDef &v, const std::string &where)
+  int program(const DataBlock *b, const StcodeSymbols &sym, const ClassDef &c, const VariantDef &v, const std::string &where)
   {
     std::vector<uint32_t> words = statements(b, sym, where);
     if (words.empty())
       return 0;
-    const StcodeLimits limits = {model.registers, int(model.globals.size()), v.blockSize, v.lightmapOfs};
+    std::vector<int> textures;
+    for (const StaticVarBinding &b : v.bindings)
+      if (c.vars[b.var].type == VT_TEXTURE && b.ofs != v.lightmapOfs)
+        textures.push_back(b.ofs);
+    const StcodeLimits limits = {model.registers, int(model.globals.size()), v.blockSize, v.lightmapOfs, textures.data(),
+      int(textures.size())};
     const int bad = stcode_find_bad_operand(words.data(), int(words.size()), limits);
     if (bad >= 0)
       fail(where + ": instruction at word " + std::to_string(bad) + " (" + stcode_opcode_name(stcode_op(words[size_t(bad)])) +
@@ -416,7 +421,7 @@ private:
           fail(dwhere + ": at most two passes");
         const std::string pwhere = dwhere + " pass " + std::to_string(p);
         dyn.pass[p++] = PassDef{shader_ref(*pass, "vs", vshNames), shader_ref(*pass, "ps", pshNames),
-          program(pass->getBlockByName("draw"), sym, v, pwhere + " draw"), program(pass->getBlockByName("block"), sym, v, pwhere + " block")};
+          program(pass->getBlockByName("draw"), sym, c, v, pwhere + " draw"), program(pass->getBlockByName("block"), sym, c, v, pwhere + " block")};
       }
       capture(d->getBlockByName("capture"), sym, dyn, dwhere + " capture");
       c.dyns.push_back(dyn);

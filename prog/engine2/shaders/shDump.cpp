@@ -315,28 +315,33 @@ struct Builder
     out.initCode = rd.counted<const ShaderInitPair>(v.initCode, 4, 1);
     out.initWordCount = v.initCode.count;
     rd.check(v.initCode.count % 2 == 0);
+    std::vector<int> textures;
+    for (int i = 0; i < out.varBindingCount && rd.ok; i++)
+      if (cls.staticVars[out.varBindings[i].var].type == VT_TEXTURE && out.varBindings[i].ofs != v.lightmapOfs)
+        textures.push_back(out.varBindings[i].ofs);
     for (int i = 0; i < out.dynVariantCount && rd.ok; i++)
       for (const ShaderPassCode *pass : out.dynVariants[i].pass)
         if (pass)
         {
-          program_fits(pass->drawStcode, out);
-          program_fits(pass->blockStcode, out);
+          program_fits(pass->drawStcode, out, textures);
+          program_fits(pass->blockStcode, out, textures);
         }
   }
 
   static int block_size_of(int type) { return type == VT_TEXTURE ? STCODE_TEXVAR_SIZE : type == VT_COLOR4 ? 16 : 4; }
 
-  void program_fits(int id, const ShaderVariantCode &v)
+  void program_fits(int id, const ShaderVariantCode &v, const std::vector<int> &textures)
   {
     const ShaderStcode &p = side.stcode[size_t(id)];
-    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), v.varBlockSize, v.lightmapOfs};
+    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), v.varBlockSize, v.lightmapOfs, textures.data(),
+      int(textures.size())};
     rd.check(stcode_find_bad_operand(p.words, p.count, limits) < 0);
   }
 
   // Programs no pass of a variant names are checked without a variable block.
   void unbound_programs()
   {
-    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), -1, -1};
+    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), -1, -1, nullptr, 0};
     for (size_t i = 0; i < side.stcode.size() && rd.ok; i++)
       rd.check(stcode_find_bad_operand(side.stcode[i].words, side.stcode[i].count, limits) < 0);
   }

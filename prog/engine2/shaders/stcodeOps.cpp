@@ -134,6 +134,8 @@ int role_width(StcodeRole role)
 }
 
 bool reg_fits(int reg, int width, const StcodeLimits &lim) { return reg + width <= lim.registers; }
+bool is_texture_var(int ofs, const StcodeLimits &lim);
+bool store_fits(int ofs, const StcodeLimits &lim);
 
 bool field_fits(StcodeRole role, int value, const StcodeLimits &lim)
 {
@@ -146,10 +148,28 @@ bool field_fits(StcodeRole role, int value, const StcodeLimits &lim)
     case STR_GLOBAL: return value < lim.globals;
     case STR_BLOCK4: return lim.blockSize < 0 || value + 4 <= lim.blockSize;
     case STR_BLOCK16: return lim.blockSize < 0 || value + 16 <= lim.blockSize;
-    case STR_BLOCKTEX:
-      return lim.blockSize < 0 || value + (value == lim.lightmapOfs ? 2 : STCODE_TEXVAR_SIZE) <= lim.blockSize;
+    case STR_BLOCKTEX: return lim.blockSize < 0 || value == lim.lightmapOfs || is_texture_var(value, lim);
   }
   return false;
+}
+
+bool is_texture_var(int ofs, const StcodeLimits &lim)
+{
+  for (int i = 0; i < lim.textureCount; i++)
+    if (lim.textureOfs[i] == ofs)
+      return ofs + STCODE_TEXVAR_SIZE <= lim.blockSize;
+  return false;
+}
+
+// A block store must leave the texture variables (their native pointers) alone.
+bool store_fits(int ofs, const StcodeLimits &lim)
+{
+  if (lim.blockSize < 0)
+    return true;
+  for (int i = 0; i < lim.textureCount; i++)
+    if (ofs < lim.textureOfs[i] + STCODE_TEXVAR_SIZE && lim.textureOfs[i] < ofs + 16)
+      return false;
+  return true;
 }
 
 bool instruction_fits(const uint32_t *code, int i, const StcodeLimits &lim)
@@ -176,6 +196,10 @@ bool instruction_fits(const uint32_t *code, int i, const StcodeLimits &lim)
           return false;
       return true;
     }
+    case SHCOD_SET_LVEC:
+      if (!store_fits(stcode_b(w), lim))
+        return false;
+      break;
     default: break;
   }
   switch (op.layout)

@@ -103,13 +103,16 @@ int bf_result_kind(int id);
 
 // What the operands of a program may reach: the register count, the global count, and the element
 // block of the variant that runs it (blockSize < 0: not checked; lightmapOfs: the 2-byte lightmap
-// variable, -1 when none). Answers the word index of the first instruction that reaches outside
-// (or runs past the end, or calls a function with another input count), -1 when all fit.
+// variable, -1 when none; textureOfs: the offsets of its texture variables, which texture reads must
+// name and block writes must not cover). Answers the word index of the first instruction that
+// reaches outside (or runs past the end, or calls a function with another input count), -1 when all fit.
 // Bytes a texture variable takes in an element's variable block: its id and a native pointer.
 inline constexpr int STCODE_TEXVAR_SIZE = 2 * sizeof(void *);
 
 struct StcodeLimits
 {
   int registers, globals, blockSize, lightmapOfs;
+  const int *textureOfs;
+  int textureCount;
 };
 int stcode_find_bad_operand(const uint32_t *code, int count, const StcodeLimits &limits);

@@ -102,7 +102,7 @@ TEST_F(ShaderDumpRoundTrip, EveryOpcodeFormListsAsWritten)
     "LVIEW_Y: reg=24", "LVIEW_Z: reg=24", "LVIEW_POS: reg=24", "GET_LVEC: reg=28 var_ofs=0", "GET_GTEX: reg=22 var_ofs=2",
     "FOGDENS: reg=20", "COLORWRITE: val=1", "GLOBTM: dest vpr_const[60]", "DIV_REAL: dest=8 left=6 right=20",
     "FOGCOLOR: val=-1", "FOGCOLOR: val=64", "FOGMODE: val=65535", "CULL: val=3",
-    "CALL_FUNCTION: func=1 out=32 in=20", "SET_LVEC: reg=28 var_ofs=0", "GET_TEX: reg=22 var_ofs=20",
+    "CALL_FUNCTION: func=1 out=32 in=20", "SET_LVEC: reg=28 var_ofs=0", "GET_TEX: reg=22 var_ofs=24",
     "ZBIAS: reg=20", "SLOPEZBIAS: reg=20", "VPR_ARRAY: reg=8 count=0", "WTM_X: reg=36", "WTM_Y: reg=36",
     "WTM_Z: reg=36", "WTM_POS: reg=36", "SUB_REAL: dest=8 left=6 right=7", "ADD_REAL: dest=8 left=6 right=7",
     "SUB_VEC: dest=40 left=12 right=16", "MUL_VEC: dest=40 left=12 right=16",

@@ -2,6 +2,8 @@
 // lookups by name, the variant maps, and the dump's files through load_shader_dump.
 #include "shaderTestDump.h"
 
+#include <shaders/mvu_shStcodeOps.h>
+
 #include <osApiWrappers/mvu_basePath.h>
 #include <testing/mvu_testing.h>
 
@@ -123,6 +125,10 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
        const Class c = peek<Class>(b, lit_class(b));
        const VariantCode v = peek<VariantCode>(b, c.variants.ofs);
        poke<uint16_t>(b, v.varBindings.ofs, 9);
+     }},
+    {"texture read of a colour variable", [](auto &b) {
+       const Ref program = peek<Ref>(b, table_ref(b, TAB_STCODE).ofs + 8 * peek<uint16_t>(b, lit_pass(b) + 4));
+       poke<uint32_t>(b, program.ofs + 4 * 9, stcode_ab(SHCOD_GET_TEX, 16, 32)); // GET_TEX of spec_color
      }},
     {"byte code without its end token", [](auto &b) {
        const Ref t = table_ref(b, TAB_VPROG);
