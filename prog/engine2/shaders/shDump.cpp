@@ -71,6 +71,8 @@ private:
 };
 
 // Element i of a stored array, at any alignment.
+constexpr int MAX_REGISTERS = 0x10000 + 16;
+
 template <class T>
 T record(const uint8_t *p, int i)
 {
@@ -102,8 +104,9 @@ struct Builder
     d.unused = {nullptr, h.tables[TAB_UNUSED].count}; // never read
     d.globalMap = {rd.counted<const GlobalMapEntry>(h.tables[TAB_GLOBAL_MAP], sizeof(GlobalMapEntry), 2),
       h.tables[TAB_GLOBAL_MAP].count};
+    // No instruction names a slot past a 16-bit register number and its 16-slot block.
     d.registerCount = h.tables[TAB_REGISTERS].count;
-    rd.check(d.registerCount >= 0);
+    rd.check(d.registerCount >= 0 && d.registerCount <= MAX_REGISTERS);
     if (!rd.ok)
       return;
 

@@ -122,6 +122,7 @@ int main(int argc, char **argv)
   init_shaders("compiledShaders/game", 255);
   init_startup_modules(0x7FFFFFFF);
   init_all_startup_modules();
+  set_shaders_use_state_blocks(!windowed); // recorded state blocks in fullscreen only
 
   set_main_window_title("Kestrovan2");
   work_cycle_before_draw_hook = before_draw;

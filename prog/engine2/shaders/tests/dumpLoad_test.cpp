@@ -95,6 +95,7 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
     {"table count past the end", [](auto &b) { poke<int32_t>(b, table_entry(TAB_VAR_NAMES) + 4, 1 << 28); }},
     {"negative count", [](auto &b) { poke<int32_t>(b, table_entry(TAB_STCODE) + 4, -1); }},
     {"negative registers", [](auto &b) { poke<int32_t>(b, table_entry(TAB_REGISTERS) + 4, -4); }},
+    {"registers past any register number", [](auto &b) { poke<int32_t>(b, table_entry(TAB_REGISTERS) + 4, 0x10011); }},
     {"registers below the code's", [](auto &b) { poke<int32_t>(b, table_entry(TAB_REGISTERS) + 4, 12); }},
     {"unaligned state code", [](auto &b) {
        const Ref t = table_ref(b, TAB_STCODE);
