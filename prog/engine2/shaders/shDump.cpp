@@ -71,7 +71,7 @@ private:
 };
 
 // Element i of a stored array, at any alignment.
-constexpr int MAX_REGISTERS = 0x10000 + 16;
+constexpr int MAX_REGISTERS = 0x10000 + 16, MAX_VAR_BLOCK = 0x10000 + 16;
 
 template <class T>
 T record(const uint8_t *p, int i)
@@ -293,7 +293,9 @@ struct Builder
     out.lightmapOfs = v.lightmapOfs;
     out.flags = v.flags;
     out.vertexSize = v.vertexSize;
-    rd.check(v.varBlockSize >= 0 && (v.lightmapOfs == -1 || (v.lightmapOfs >= 0 && v.lightmapOfs + 2 <= v.varBlockSize)));
+    // Variables sit at 16-bit offsets: a larger block holds nothing more.
+    rd.check(v.varBlockSize >= 0 && v.varBlockSize <= MAX_VAR_BLOCK &&
+             (v.lightmapOfs == -1 || (v.lightmapOfs >= 0 && v.lightmapOfs <= v.varBlockSize - 2)));
     // The run of dynamic variants lies inside the class's table, on record boundaries.
     const uint8_t *run = rd.counted(v.dynVariants, sizeof(DynVariant), 1);
     out.dynVariantCount = v.dynVariants.count;

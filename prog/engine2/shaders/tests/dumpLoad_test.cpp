@@ -122,6 +122,11 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
        const Class c = peek<Class>(b, lit_class(b));
        poke<int32_t>(b, c.variants.ofs + 56, 40);
      }},
+    {"variable block past any offset", [](auto &b) {
+       const Class c = peek<Class>(b, lit_class(b));
+       poke<int32_t>(b, c.variants.ofs + 56, 0x7FFFFFFF);
+       poke<int32_t>(b, c.variants.ofs + 60, 0x7FFFFFFF);
+     }},
     {"binding of no class variable", [](auto &b) {
        const Class c = peek<Class>(b, lit_class(b));
        const VariantCode v = peek<VariantCode>(b, c.variants.ofs);
