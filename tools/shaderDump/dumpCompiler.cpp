@@ -288,8 +288,11 @@ private:
     for (const StaticVarBinding &b : v.bindings)
       if (c.vars[b.var].type == VT_TEXTURE && b.ofs != v.lightmapOfs)
         textures.push_back(b.ofs);
-    const StcodeLimits limits = {model.registers, int(model.globals.size()), v.blockSize, v.lightmapOfs, textures.data(),
-      int(textures.size())};
+    std::vector<uint8_t> globalTypes;
+    for (const GlobalDef &g : model.globals)
+      globalTypes.push_back(uint8_t(g.type));
+    const StcodeLimits limits = {model.registers, int(model.globals.size()), globalTypes.data(), v.blockSize, v.lightmapOfs,
+      textures.data(), int(textures.size())};
     const int bad = stcode_find_bad_operand(words.data(), int(words.size()), limits);
     if (bad >= 0)
       fail(where + ": instruction at word " + std::to_string(bad) + " (" + stcode_opcode_name(stcode_op(words[size_t(bad)])) +
@@ -324,11 +327,11 @@ private:
       char *end = nullptr;
       int s = int(strtol(src.c_str(), &end, 0));
       if (end == src.c_str() || *end)
-        s = role == STR_GLOBAL ? sym.global(sym.context, src) : sym.block(sym.context, src);
+        s = role == STR_GLOBAL || role == STR_GLOBALTEX ? sym.global(sym.context, src) : sym.block(sym.context, src);
       if (s < 0 || s > 0xFFF || t < 0 || t > 0xFFF)
         fail(where + ": '" + line + "': unknown variable or value out of range");
       dyn.capture.push_back(stcode_ab(op, s, t));
-      if (role == STR_GLOBAL)
+      if (role == STR_GLOBAL || role == STR_GLOBALTEX)
         dyn.bindings.push_back({s, snapshot});
       else if (op == SHCOD_VPR_ARRAY)
         dyn.bindings.push_back({-1, snapshot});

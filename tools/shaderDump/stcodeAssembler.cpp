@@ -122,7 +122,7 @@ private:
     if (end != text.c_str() && !*end)
       return int(v);
     int resolved = -1;
-    if (role == STR_GLOBAL)
+    if (role == STR_GLOBAL || role == STR_GLOBALTEX)
       resolved = symbols.global(symbols.context, text);
     else if (role == STR_BLOCK4 || role == STR_BLOCK16 || role == STR_BLOCKTEX)
       resolved = symbols.block(symbols.context, text);

@@ -174,6 +174,7 @@ struct Builder
       return;
     side.globals.resize(size_t(count));
     side.globalValues.assign(size_t(count), {});
+    side.globalTypes.assign(size_t(count), 0);
     for (int i = 0; i < count && rd.ok; i++)
     {
       const GlobalVar g = record<GlobalVar>(t, i);
@@ -185,6 +186,7 @@ struct Builder
       else if (const uint8_t *value = rd.single<const uint8_t>(g.valueOfs, stored_value_size(g.type), 1))
         memcpy(slot.bytes, value, size_t(stored_value_size(g.type)));
       side.globals[size_t(i)] = {slot.bytes, g.nameId, g.type, g.reserved};
+      side.globalTypes[size_t(i)] = g.type;
     }
   }
 
@@ -338,15 +340,15 @@ struct Builder
   void program_fits(int id, const ShaderVariantCode &v, const std::vector<int> &textures)
   {
     const ShaderStcode &p = side.stcode[size_t(id)];
-    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), v.varBlockSize, v.lightmapOfs, textures.data(),
-      int(textures.size())};
+    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), side.globalTypes.data(), v.varBlockSize,
+      v.lightmapOfs, textures.data(), int(textures.size())};
     rd.check(stcode_find_bad_operand(p.words, p.count, limits) < 0);
   }
 
   // Programs no pass of a variant names are checked without a variable block.
   void unbound_programs()
   {
-    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), -1, -1, nullptr, 0};
+    const StcodeLimits limits = {d.registerCount, int(side.globals.size()), side.globalTypes.data(), -1, -1, nullptr, 0};
     for (size_t i = 0; i < side.stcode.size() && rd.ok; i++)
       rd.check(stcode_find_bad_operand(side.stcode[i].words, side.stcode[i].count, limits) < 0);
   }

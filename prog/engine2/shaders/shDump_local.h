@@ -18,6 +18,7 @@ struct ShaderDumpSide
   std::vector<const char *> varNames, classNames;
   std::vector<ShaderGlobalVar> globals;
   std::vector<ShaderGlobalSlot> globalValues;
+  std::vector<uint8_t> globalTypes;
   std::vector<ShaderClass> classes;
   std::vector<ShaderVariantCode> variants;
   std::vector<ShaderDynVariant> dynVariants;

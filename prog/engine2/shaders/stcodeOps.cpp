@@ -1,10 +1,12 @@
 // The opcode table and the built-in function table.
 #include <shaders/mvu_shStcodeOps.h>
+#include <shaders/mvu_shaderDumpFile.h>
 
 namespace
 {
 #define OP(name, layout, listing, extra, illegal, r0, r1, r2) {name, layout, listing, extra, illegal, {r0, r1, r2}}
-constexpr StcodeRole V_ = STR_VALUE, R1 = STR_REG1, R4 = STR_REG4, R16 = STR_REG16, GL = STR_GLOBAL, B4 = STR_BLOCK4,
+constexpr StcodeRole V_ = STR_VALUE, R1 = STR_REG1, R4 = STR_REG4, R16 = STR_REG16, GL = STR_GLOBAL, GT = STR_GLOBALTEX,
+                     B4 = STR_BLOCK4,
                      B16 = STR_BLOCK16, BT = STR_BLOCKTEX;
 
 const StcodeOpInfo OPS[SHCOD_OPCODE_COUNT + 1] = {
@@ -25,7 +27,7 @@ const StcodeOpInfo OPS[SHCOD_OPCODE_COUNT + 1] = {
   OP("LVIEW_Z", STL_V, SLS_REG, 0, false, R4, V_, V_),
   OP("LVIEW_POS", STL_V, SLS_REG, 0, false, R4, V_, V_),
   OP("GET_LVEC", STL_AB, SLS_VAR, 0, false, R4, B16, V_),
-  OP("GET_GTEX", STL_AB, SLS_VAR, 0, false, R1, GL, V_),
+  OP("GET_GTEX", STL_AB, SLS_VAR, 0, false, R1, GT, V_),
   OP("FOGDENS", STL_V, SLS_REG, 0, false, R1, V_, V_),
   OP("COLORWRITE", STL_V, SLS_VAL, 0, false, V_, V_, V_),
   OP("GLOBTM", STL_V, SLS_GLOBTM, 0, false, V_, V_, V_),
@@ -146,6 +148,7 @@ bool field_fits(StcodeRole role, int value, const StcodeLimits &lim)
     case STR_REG4:
     case STR_REG16: return reg_fits(value, role_width(role), lim);
     case STR_GLOBAL: return value < lim.globals;
+    case STR_GLOBALTEX: return value < lim.globals && lim.globalTypes[value] == shdump::VT_TEXTURE;
     case STR_BLOCK4: return lim.blockSize < 0 || value + 4 <= lim.blockSize;
     case STR_BLOCK16: return lim.blockSize < 0 || value + 16 <= lim.blockSize;
     case STR_BLOCKTEX: return lim.blockSize < 0 || value == lim.lightmapOfs || is_texture_var(value, lim);

@@ -38,6 +38,7 @@ enum StcodeRole : uint8_t
   STR_REG4,    // a vector of four slots
   STR_REG16,   // sixteen slots
   STR_GLOBAL,  // a global variable (its index in the dump's global table)
+  STR_GLOBALTEX, // a texture global
   STR_BLOCK4,  // a byte offset of 4 bytes in the element's variable block
   STR_BLOCK16, // a byte offset of 16 bytes in the element's variable block
   STR_BLOCKTEX,// a byte offset of a texture variable (or the lightmap variable)
@@ -111,7 +112,9 @@ inline constexpr int STCODE_TEXVAR_SIZE = 2 * sizeof(void *);
 
 struct StcodeLimits
 {
-  int registers, globals, blockSize, lightmapOfs;
+  int registers, globals;
+  const uint8_t *globalTypes; // the globals' types (texture reads must name a texture global)
+  int blockSize, lightmapOfs;
   const int *textureOfs;
   int textureCount;
 };

@@ -35,6 +35,8 @@ const BadSource BAD[] = {
   {"texture read of another variable",
     R"(class{ name:t="c"; var{ name:t="v"; type:t="color4"; } variant{ bind:t="v"; dyn{ pass{ draw{ op:t="GET_TEX: reg=0 var_ofs=v"; }}}}})",
     "reaches outside"},
+  {"texture read of a colour global", R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="GET_GTEX: reg=0 var_ofs=g"; }}}}})",
+    "reaches outside"},
   {"block store over a texture",
     R"(class{ name:t="c"; var{ name:t="t"; type:t="texture"; } variant{ bind:t="t"; dyn{ pass{ draw{ op:t="SET_LVEC: reg=0 var_ofs=t"; }}}}})",
     "reaches outside"},

@@ -136,6 +136,12 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
        const Ref program = peek<Ref>(b, table_ref(b, TAB_STCODE).ofs + 8 * peek<uint16_t>(b, lit_pass(b) + 4));
        poke<uint32_t>(b, program.ofs + 4 * 9, stcode_ab(SHCOD_GET_TEX, 16, 32)); // GET_TEX of spec_color
      }},
+    {"texture read of a colour global", [](auto &b) {
+       const Class postfx = peek<Class>(b, table_ref(b, TAB_CLASSES).ofs);
+       const uint32_t pass = peek<DynVariant>(b, postfx.dynVariants.ofs).pass[0];
+       const Ref program = peek<Ref>(b, table_ref(b, TAB_STCODE).ofs + 8 * peek<uint16_t>(b, pass + 4));
+       poke<uint32_t>(b, program.ofs, stcode_ab(SHCOD_GET_GTEX, 0, 0)); // fog_color
+     }},
     {"byte code without its end token", [](auto &b) {
        const Ref t = table_ref(b, TAB_VPROG);
        const Ref code = peek<Ref>(b, t.ofs);
