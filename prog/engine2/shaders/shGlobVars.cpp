@@ -24,8 +24,8 @@ ShaderGlobalVar *typed_global(int nameId, int type)
   ShaderGlobalVar &g = shader_dump.globals.data[slot];
   if (g.type != type)
   {
-    console::print("shader global '%s' is %s, not %s: not set", shader_dump.varNames.data[g.nameId],
-      TYPE_NAMES[g.type], TYPE_NAMES[type]);
+    console::print("shader global '%s' is %s, not %s", shader_dump.varNames.data[g.nameId], TYPE_NAMES[g.type],
+      TYPE_NAMES[type]);
     return nullptr;
   }
   return &g;

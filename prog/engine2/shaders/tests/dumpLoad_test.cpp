@@ -264,3 +264,17 @@ TEST_F(DumpLoad, TimePhase)
   EXPECT_EQ(get_shader_time(), -250001);
   set_shader_time(0);
 }
+
+TEST_F(DumpLoad, ModuleSwitches)
+{
+  EXPECT_TRUE(get_shaders_use_state_blocks());
+  set_shaders_use_state_blocks(false);
+  EXPECT_FALSE(get_shaders_use_state_blocks());
+  set_shaders_use_state_blocks(true);
+  const char *name = "levels/a.bin";
+  set_shader_load_file_name(name);
+  EXPECT_EQ(get_shader_load_file_name(), name); // borrowed, not copied
+  set_shader_load_file_name(nullptr);
+  EXPECT_FALSE(get_current_lightmap(0));
+  EXPECT_EQ(get_shaders_ps_level(), 255);
+}
