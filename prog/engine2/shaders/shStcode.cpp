@@ -31,15 +31,7 @@ struct MatrixCache
 };
 MatrixCache lview_cache, wtm_cache;
 
-float &real(int r) { return regs[size_t(r)]; }
-Point4 &vec(int r) { return *reinterpret_cast<Point4 *>(&regs[size_t(r)]); }
-uint32_t bits(int r)
-{
-  uint32_t u;
-  memcpy(&u, &regs[size_t(r)], 4);
-  return u;
-}
-void set_bits(int r, uint32_t u) { memcpy(&regs[size_t(r)], &u, 4); }
+
 
 template <class T>
 T read_at(const uint8_t *p)
@@ -74,6 +66,18 @@ private:
   const uint8_t *snapshot;
   InstanceConstBlock *inst;
   ShaderDriver &drv;
+  float *const R = regs.data();
+  BaseTexture **const T = texRegs.data();
+
+  float &real(int r) { return R[r]; }
+  Point4 &vec(int r) { return *reinterpret_cast<Point4 *>(R + r); }
+  uint32_t bits(int r) const
+  {
+    uint32_t u;
+    memcpy(&u, R + r, 4);
+    return u;
+  }
+  void set_bits(int r, uint32_t u) { memcpy(R + r, &u, 4); }
 
   uint8_t *block(int ofs) { return elem.vars + ofs; }
 
@@ -149,7 +153,7 @@ private:
   void set_tex_reg(int r, BaseTexture *t)
   {
     set_bits(r, t != nullptr);
-    texRegs[size_t(r)] = t;
+    T[r] = t;
   }
 
   void cached_matrix(MatrixCache &cache, bool &valid, bool inverse, int dest, int column)
@@ -291,7 +295,7 @@ private:
       return;
     const float fw = float(w), fh = float(h);
     const float values[16] = {1 / fw, 0, 0, 0, 0, 1 / fh, 0, 0, 1 / fw, 1 / fh, 0, 0, fw, fh, 255.f, -128.f};
-    memcpy(&regs[size_t(dest)], values, sizeof(values));
+    memcpy(R + dest, values, sizeof(values));
   }
 
   void div_vec(int d, int l, int r, int i)
@@ -338,7 +342,7 @@ private:
         break;
       case SHCOD_CLR_REG: set_tex_reg(v, nullptr); break;
       case SHCOD_GET_CHANNEL: set_bits(d, bits(l + r)); break;
-      case SHCOD_GET_GREAL: memcpy(&regs[size_t(a)], global(b), 4); break;
+      case SHCOD_GET_GREAL: memcpy(R + a, global(b), 4); break;
       case SHCOD_MUL_REAL: real(d) = real(l) * real(r); break;
       case SHCOD_MAKE_VEC:
       {
@@ -351,10 +355,10 @@ private:
       case SHCOD_GET_LVEC: memcpy(&vec(a), block(b), 16); break;
       case SHCOD_IMM_REAL: set_bits(v, code[i + 1]); return i + 1;
       case SHCOD_GET_REAL:
-      case SHCOD_GET_INT: memcpy(&regs[size_t(a)], block(b), 4); break;
+      case SHCOD_GET_INT: memcpy(R + a, block(b), 4); break;
       case SHCOD_TEXTURE:
         if (!inst)
-          drv.setTex(a, texRegs[size_t(b)]);
+          drv.setTex(a, T[b]);
         break;
       case SHCOD_LVIEW_X:
       case SHCOD_LVIEW_Y:
@@ -412,7 +416,7 @@ private:
       case SHCOD_ADD_REAL: real(d) = real(l) + real(r); break;
       case SHCOD_SUB_VEC: vec_op(d, l, r, [](float x, float y) { return x - y; }); break;
       case SHCOD_MUL_VEC: vec_op(d, l, r, [](float x, float y) { return x * y; }); break;
-      case SHCOD_IMM_VEC: memcpy(&regs[size_t(v)], &code[i + 1], 16); return i + 4;
+      case SHCOD_IMM_VEC: memcpy(R + v, &code[i + 1], 16); return i + 4;
       case SHCOD_COLOROP: stage(ShaderDriver::COLOR_OP, w); break;
       case SHCOD_ZWRITE_IMM: drv.setZWrite(v != 0); break;
       case SHCOD_ZTEST: set_shader_z_enable(v != 0); break;
@@ -451,15 +455,15 @@ private:
           drv.setAlphaFunc(v);
         break;
       case SHCOD_TEXTUREFACTOR: drv.setTextureFactor(E3DCOLOR(uint32_t(v))); break;
-      case SHCOD_GET_GINT: memcpy(&regs[size_t(a)], global(b), 4); break;
+      case SHCOD_GET_GINT: memcpy(R + a, global(b), 4); break;
       case SHCOD_GET_GINT_REAL:
         if (snapshot)
-          memcpy(&regs[size_t(a)], global(b), 4); // captured already converted
+          memcpy(R + a, global(b), 4); // captured already converted
         else
           real(a) = float(read_at<int32_t>(global(b)));
         break;
-      case SHCOD_HALF_INV_SIZE: half_inv_size(a, texRegs[size_t(b)]); break;
-      case SHCOD_SAMPLE_CONSTS: sample_consts(a, texRegs[size_t(b)]); break;
+      case SHCOD_HALF_INV_SIZE: half_inv_size(a, T[b]); break;
+      case SHCOD_SAMPLE_CONSTS: sample_consts(a, T[b]); break;
       case SHCOD_ADD_VEC: vec_op(d, l, r, [](float x, float y) { return x + y; }); break;
       case SHCOD_DIV_VEC: div_vec(d, l, r, i); break;
       default: MVU_FATAL("exec_stcode: illegal instruction %d %s (index=%d)", op, stcode_opcode_name(op), i);
@@ -481,6 +485,11 @@ void stcode_reserve_registers(int count)
 }
 
 int stcode_register_count() { return int(regs.size()); }
-uint32_t stcode_register(int r) { return bits(r); }
-float stcode_register_real(int r) { return real(r); }
+uint32_t stcode_register(int r)
+{
+  uint32_t u;
+  memcpy(&u, &regs[size_t(r)], 4);
+  return u;
+}
+float stcode_register_real(int r) { return regs[size_t(r)]; }
 BaseTexture *stcode_register_tex(int r) { return texRegs[size_t(r)]; }
