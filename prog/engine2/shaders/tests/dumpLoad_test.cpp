@@ -171,8 +171,9 @@ TEST_F(DumpLoad, NamesAreFoundByUnsignedBytes)
   load_dump_source("name:t=\"a\"; name:t=\"m\"; name:t=\"z\"; name:t=\"\xC3\xA9" "clat\"; name:t=\"\x7F\"\n"
                    "class{ name:t=\"\xC3\xA9t\xC3\xA9\"; } class{ name:t=\"b\"; } class{ name:t=\"\xE2\x82\xAC\"; }\n");
   ASSERT_EQ(shader_dump.varNames.count, 5);
-  EXPECT_STREQ(shader_dump.varNames.data[4], "\xC3\xA9" "clat");
-  const char *names[] = {"a", "m", "z", "\x7F", "\xC3\xA9" "clat"};
+  const char *const eclat = "\xC3\xA9" "clat"; // split: "\xA9c" would be one escape
+  EXPECT_STREQ(shader_dump.varNames.data[4], eclat);
+  const char *names[] = {"a", "m", "z", "\x7F", eclat};
   for (int i = 0; i < 5; i++)
     EXPECT_EQ(get_shader_variable_id(names[i]), i) << i;
   for (const char *absent : {"", "A", "n", "\xC3", "\xFF", "zz"})
