@@ -19,6 +19,9 @@ using namespace shdump;
 
 namespace
 {
+// The loader's limits: registers and block bytes past a 16-bit number and a 16-slot run reach nothing.
+constexpr int MAX_SLOTS = 0x10000 + 16;
+
 [[noreturn]] void fail(const std::string &what) { throw std::runtime_error(what); }
 
 int type_of(const char *name, const std::string &where)
@@ -103,6 +106,8 @@ public:
   void run()
   {
     model.registers = root.getInt("registers", 128);
+    if (model.registers < 0 || model.registers > MAX_SLOTS)
+      fail("registers must lie in 0.." + std::to_string(MAX_SLOTS));
     for (const DataBlock *g : children(root, "global"))
       global(*g);
     for (const std::string &n : all_strings(root, "name"))
@@ -383,6 +388,8 @@ private:
     }
     std::sort(v.bindings.begin(), v.bindings.end(), [](const StaticVarBinding &a, const StaticVarBinding &b) { return a.var < b.var; });
     v.blockSize = std::max(ofs, b.getInt("blockSize", 0));
+    if (v.blockSize > MAX_SLOTS)
+      fail(where + ": the variable block is larger than 16-bit offsets reach");
     const char *lightmap = b.getStr("lightmap", nullptr);
     v.lightmapOfs = -1;
     if (lightmap)

@@ -47,6 +47,7 @@ const BadSource BAD[] = {
   {"unknown shader", R"(class{ name:t="c"; variant{ dyn{ pass{ vs:t="none"; }}}})", "no shader 'none'"},
   {"bind of no class variable", R"(class{ name:t="c"; variant{ bind:t="x"; }})", "bind 'x' is not a class var"},
   {"lightmap not bound", R"(class{ name:t="c"; variant{ lightmap:t="lm"; }})", "lightmap 'lm' is not bound"},
+  {"block past 16-bit offsets", R"(class{ name:t="c"; variant{ blockSize:i=70000; }})", "larger than 16-bit offsets reach"},
   {"class twice", R"(class{ name:t="c"; } class{ name:t="c"; })", "class 'c' is defined twice"},
   {"bad type", R"(class{ name:t="c"; var{ name:t="v"; type:t="float"; }})", "type must be int, real, color4 or texture"},
   {"bad capture", R"(class{ name:t="c"; variant{ dyn{ capture{ op:t="CULL src=1"; }}}})", "is not a capture statement"},
