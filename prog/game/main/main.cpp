@@ -12,6 +12,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <shaders/mvu_shaders.h>
 #include <workCycle/mvu_driver3dDX9.h>
 #include <workCycle/mvu_driver3dSeam.h>
 #include <workCycle/mvu_fatalBox.h>
@@ -132,8 +133,10 @@ int main(int argc, char **argv)
   init_video_module("MorvuWClass", SW_SHOWNORMAL, nullptr, "Loading...", -1, nullptr);
   register_keyboard_module();
   register_mouse_module();
+  init_shaders("compiledShaders/game", 255);
   init_startup_modules(0x7FFFFFFF);
   init_all_startup_modules();
+  set_shaders_use_state_blocks(!windowed); // recorded state blocks in fullscreen only
   pin_main_thread();
 
   set_main_window_title("Kestrovan2");

@@ -1,0 +1,32 @@
+// The shader-dump compiler: builds a precompiled shader dump file, in the format the shaders module
+// loads, from a data-block source of shader classes with state code and shader listings
+// (README.md). Tests, fuzz corpora and the demo data make their dumps with it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Compiles source text; listing files named in it are read relative to baseFolder ("" for the
+// working folder). On the first error answers false, leaves bytes empty and describes it in error.
+bool compile_shader_dump(std::string_view source, const std::string &baseFolder, std::vector<uint8_t> &bytes,
+  std::string &error);
+// The same, throwing std::runtime_error with the description; for fixtures that must compile.
+std::vector<uint8_t> compile_shader_dump(std::string_view source);
+
+// Assembles one state-code statement ("NAME field=value ..."; README.md) into words; names in
+// variable fields resolve through the two callbacks (-1: unknown). False with error set on failure.
+struct StcodeSymbols
+{
+  int (*global)(void *context, const std::string &name);
+  int (*block)(void *context, const std::string &name);
+  void *context;
+};
+bool assemble_stcode_statement(const std::string &statement, const StcodeSymbols &symbols, std::vector<uint32_t> &words,
+  std::string &error);
+
+// Compiled sample dumps for the fuzz target's starting corpus; the number of files written.
+int write_shader_dump_corpus(const char *folder);
+// A small source with a lit class, a post-effect class, globals and both shader kinds; used by the
+// corpus and by tests.
+const char *shader_dump_sample_source();
