@@ -1,6 +1,6 @@
-// The standard allocators: one class over the shared heap and one statistics record.
+// The standard allocators: one class over the shared heap and one statistics record, kept per thread.
 #include "heap.h"
-#include "allocLock.h"
+#include "memStats.h"
 #include "countedFree.h"
 #include "moreCore.h"
 #include <memory/mvu_mem.h>
@@ -10,23 +10,18 @@
 
 namespace
 {
-constinit MemStats stats = {};
+constinit thread_local ThreadStats own_stats;
 
-void count_new_block(void *block)
+[[gnu::always_inline]] inline void count(const StatsChange &change)
 {
-  stats.memoryNow += int64_t(heap_usable_size(block));
-  if (stats.memoryNow > stats.memoryMax)
-    stats.memoryMax = stats.memoryNow;
-  if (block && ++stats.pointersNow > stats.pointersMax)
-    stats.pointersMax = stats.pointersNow;
+  if (own_stats.state == ThreadStats::LIVE) [[likely]]
+    own_stats.apply(change);
+  else
+    count_outside(own_stats, change);
 }
 
-void count_gone_block(void *block)
-{
-  stats.memoryNow -= int64_t(heap_usable_size(block));
-  if (block)
-    stats.pointersNow--;
-}
+int64_t usable(void *block) { return int64_t(heap_usable_size(block)); }
+int64_t one_if(void *block) { return block != nullptr; }
 
 class HeapAllocator final : public IAllocator
 {
@@ -35,12 +30,11 @@ public:
 
   void *alloc(size_t size) override
   {
-    AllocGuard guard;
-    void *block = heap_alloc(size);
-    count_alloc(block);
+    size_t usable;
+    void *block = heap_alloc(size, usable);
+    count_alloc(block, usable);
     if (!block)
     {
-      guard.leave();
       set_fatal_location("memory/mvumem", 256);
       fatal_error("Not enough memory to alloc %zu bytes", size);
     }
@@ -49,20 +43,18 @@ public:
 
   void *tryAlloc(size_t size) override
   {
-    AllocGuard guard;
-    void *block = heap_alloc(size);
-    count_alloc(block);
+    size_t usable;
+    void *block = heap_alloc(size, usable);
+    count_alloc(block, usable);
     return block;
   }
 
   void *allocAligned(size_t size, size_t alignment, void **out) override
   {
-    AllocGuard guard;
     void *block = heap_alloc_aligned(size, alignment);
-    count_alloc(block);
+    count_alloc(block, heap_usable_size(block));
     if (!block)
     {
-      guard.leave();
       set_fatal_location("memory/mvumem", 270);
       fatal_error("Not enough memory to alloc %zu bytes (alignment: %zu)", size, alignment);
     }
@@ -74,34 +66,27 @@ public:
   {
     if (!block || size >= heap_usable_size(block))
       return;
-    AllocGuard guard;
-    stats.reallocCalls++;
-    count_gone_block(block);
+    int64_t before = usable(block);
     heap_shrink(block, size);
-    count_new_block(block);
+    count({StatsChange::REALLOC, usable(block) - before, 0});
   }
 
   bool resizeInPlace(void *block, size_t size) override { return size <= heap_usable_size(block); }
 
   void *realloc(void *block, size_t size) override
   {
-    AllocGuard guard;
-    stats.reallocCalls++;
-    count_gone_block(block);
+    int64_t before = usable(block);
     void *result = heap_realloc(block, size);
     // A failed resize keeps the old block alive.
-    count_new_block(result ? result : block);
+    void *kept = result ? result : block;
+    count({StatsChange::REALLOC, usable(kept) - before, one_if(kept) - one_if(block)});
     return result;
   }
 
   void free(void *block) override { free_anywhere(block); }
 
 private:
-  static void count_alloc(void *block)
-  {
-    stats.mallocCalls++;
-    count_new_block(block);
-  }
+  static void count_alloc(void *block, size_t bytes) { count({StatsChange::ALLOC, int64_t(bytes), one_if(block)}); }
 };
 
 // Never destroyed: static destructors of other files still free through the allocators at exit.
@@ -128,10 +113,8 @@ void init_standard_allocators() {}
 
 void counted_free(void *block)
 {
-  AllocGuard guard;
-  stats.freeCalls++;
-  count_gone_block(block);
-  heap_free(block);
+  int64_t bytes = int64_t(heap_free(block));
+  count({StatsChange::FREE, -bytes, -one_if(block)});
 }
 
 void *mem_malloc(size_t size) { return default_allocator->alloc(size); }
@@ -162,11 +145,7 @@ char *clone_string(const char *text, IAllocator *allocator)
   return copy;
 }
 
-MemStats get_mem_stats()
-{
-  AllocGuard guard;
-  return stats;
-}
+MemStats get_mem_stats() { return read_mem_stats(); }
 
 size_t get_committed_size() { return process_pools.committed(); }
 size_t get_max_committed_size() { return process_pools.maxCommitted(); }
