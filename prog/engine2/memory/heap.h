@@ -4,10 +4,20 @@
 #pragma once
 #include <stddef.h>
 
-// Allocation and free also tell the usable bytes of the block (0 for none).
-void *heap_alloc(size_t size, size_t &usable); // null on failure
+// A block and its usable bytes (0 for none): allocation and free tell them.
+struct HeapBlock
+{
+  void *block;
+  size_t usable;
+};
+
+#ifdef MVU_HEAP_POOLS
+#include "heap_pools.h"
+#else
+HeapBlock heap_alloc(size_t size); // null on failure
+size_t heap_free(void *block);
+#endif
 void *heap_alloc_aligned(size_t size, size_t alignment); // alignment 0: a page
 void *heap_realloc(void *block, size_t size); // null on failure, the block is kept
 void heap_shrink(void *block, size_t size); // in place
-size_t heap_free(void *block);
 size_t heap_usable_size(void *block);

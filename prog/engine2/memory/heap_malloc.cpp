@@ -8,11 +8,10 @@ namespace
 constexpr size_t MAX_REQUEST = size_t(1) << 40;
 } // namespace
 
-void *heap_alloc(size_t size, size_t &usable)
+HeapBlock heap_alloc(size_t size)
 {
   void *block = size > MAX_REQUEST ? nullptr : malloc(size ? size : 1);
-  usable = block ? malloc_usable_size(block) : 0;
-  return block;
+  return {block, block ? malloc_usable_size(block) : 0};
 }
 
 void *heap_alloc_aligned(size_t size, size_t alignment)

@@ -80,7 +80,7 @@ void retire(void *record)
 constinit ThreadExitHook exit_hook{retire};
 } // namespace
 
-void count_outside(ThreadStats &own, const StatsChange &change)
+void count_outside(ThreadStats &own, CallKind kind, int64_t memory, int64_t pointers)
 {
   if (own.state == ThreadStats::UNUSED)
   {
@@ -93,12 +93,11 @@ void count_outside(ThreadStats &own, const StatsChange &change)
       own.state = ThreadStats::LIVE;
     }
     exit_hook.arm(&own);
-    own.apply(change);
+    own.apply(kind, memory, pointers);
     return;
   }
   RegistryLock lock;
-  settle(change.kind == StatsChange::ALLOC, change.kind == StatsChange::REALLOC, change.kind == StatsChange::FREE,
-    change.memory, change.pointers);
+  settle(kind == CallKind::ALLOC, kind == CallKind::REALLOC, kind == CallKind::FREE, memory, pointers);
   fold();
 }
 

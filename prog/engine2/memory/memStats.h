@@ -6,17 +6,12 @@
 #include <memory/mvu_mem.h>
 #include <atomic>
 
-// What one call changes: its kind, and the usable bytes and blocks it adds (negative for a free).
-struct StatsChange
+// What one call is; it also adds usable bytes and blocks (negative for a free).
+enum class CallKind : uint8_t
 {
-  enum Kind : uint8_t
-  {
-    ALLOC,
-    REALLOC,
-    FREE,
-  };
-  Kind kind;
-  int64_t memory, pointers;
+  ALLOC,
+  REALLOC,
+  FREE,
 };
 
 struct ThreadStats
@@ -58,14 +53,14 @@ struct ThreadStats
     add(reallocCalls, uint32_t(1));
     grow(bytes, blocks);
   }
-  void apply(const StatsChange &c)
+  void apply(CallKind kind, int64_t memory, int64_t pointers)
   {
-    if (c.kind == StatsChange::ALLOC)
-      allocated(c.memory, c.pointers);
-    else if (c.kind == StatsChange::FREE)
-      freed(-c.memory, -c.pointers);
+    if (kind == CallKind::ALLOC)
+      allocated(memory, pointers);
+    else if (kind == CallKind::FREE)
+      freed(-memory, -pointers);
     else
-      resized(c.memory, c.pointers);
+      resized(memory, pointers);
   }
   void grow(int64_t bytes, int64_t blocks)
   {
@@ -83,5 +78,5 @@ struct ThreadStats
 
 // A change on a thread whose record is not live: the record joins the registry, or (a thread that
 // is ending) the change goes to the record of ended threads.
-void count_outside(ThreadStats &own, const StatsChange &change);
+void count_outside(ThreadStats &own, CallKind kind, int64_t memory, int64_t pointers);
 MemStats read_mem_stats();

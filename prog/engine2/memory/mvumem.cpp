@@ -12,12 +12,12 @@ namespace
 {
 constinit thread_local ThreadStats own_stats;
 
-[[gnu::always_inline]] inline void count(const StatsChange &change)
+[[gnu::always_inline]] inline void count(CallKind kind, int64_t memory, int64_t pointers)
 {
   if (own_stats.state == ThreadStats::LIVE) [[likely]]
-    own_stats.apply(change);
+    own_stats.apply(kind, memory, pointers);
   else
-    count_outside(own_stats, change);
+    count_outside(own_stats, kind, memory, pointers);
 }
 
 int64_t usable(void *block) { return int64_t(heap_usable_size(block)); }
@@ -30,29 +30,24 @@ public:
 
   void *alloc(size_t size) override
   {
-    size_t usable;
-    void *block = heap_alloc(size, usable);
-    count_alloc(block, usable);
-    if (!block)
-    {
-      set_fatal_location("memory/mvumem", 256);
-      fatal_error("Not enough memory to alloc %zu bytes", size);
-    }
-    return block;
+    HeapBlock b = heap_alloc(size);
+    if (!b.block) [[unlikely]]
+      out_of_memory(size);
+    count(CallKind::ALLOC, int64_t(b.usable), 1);
+    return b.block;
   }
 
   void *tryAlloc(size_t size) override
   {
-    size_t usable;
-    void *block = heap_alloc(size, usable);
-    count_alloc(block, usable);
-    return block;
+    HeapBlock b = heap_alloc(size);
+    count(CallKind::ALLOC, int64_t(b.usable), one_if(b.block));
+    return b.block;
   }
 
   void *allocAligned(size_t size, size_t alignment, void **out) override
   {
     void *block = heap_alloc_aligned(size, alignment);
-    count_alloc(block, heap_usable_size(block));
+    count(CallKind::ALLOC, usable(block), one_if(block));
     if (!block)
     {
       set_fatal_location("memory/mvumem", 270);
@@ -68,7 +63,7 @@ public:
       return;
     int64_t before = usable(block);
     heap_shrink(block, size);
-    count({StatsChange::REALLOC, usable(block) - before, 0});
+    count(CallKind::REALLOC, usable(block) - before, 0);
   }
 
   bool resizeInPlace(void *block, size_t size) override { return size <= heap_usable_size(block); }
@@ -79,14 +74,20 @@ public:
     void *result = heap_realloc(block, size);
     // A failed resize keeps the old block alive.
     void *kept = result ? result : block;
-    count({StatsChange::REALLOC, usable(kept) - before, one_if(kept) - one_if(block)});
+    count(CallKind::REALLOC, usable(kept) - before, one_if(kept) - one_if(block));
     return result;
   }
 
-  void free(void *block) override { free_anywhere(block); }
+  void free(void *block) override { counted_free(block); }
 
 private:
-  static void count_alloc(void *block, size_t bytes) { count({StatsChange::ALLOC, int64_t(bytes), one_if(block)}); }
+  // The failed call still counts.
+  [[gnu::noinline]] [[noreturn]] static void out_of_memory(size_t size)
+  {
+    count(CallKind::ALLOC, 0, 0);
+    set_fatal_location("memory/mvumem", 256);
+    fatal_error("Not enough memory to alloc %zu bytes", size);
+  }
 };
 
 // Never destroyed: static destructors of other files still free through the allocators at exit.
@@ -114,7 +115,7 @@ void init_standard_allocators() {}
 void counted_free(void *block)
 {
   int64_t bytes = int64_t(heap_free(block));
-  count({StatsChange::FREE, -bytes, -one_if(block)});
+  count(CallKind::FREE, -bytes, -one_if(block));
 }
 
 void *mem_malloc(size_t size) { return default_allocator->alloc(size); }
@@ -133,7 +134,8 @@ void *mem_calloc(size_t count, size_t size)
 }
 
 void *mem_realloc(void *block, size_t size) { return default_allocator->realloc(block, size); }
-void mem_free(void *block) { default_allocator->free(block); }
+// Through free_anywhere, so that linking the allocators links the global operator new and delete too.
+void mem_free(void *block) { free_anywhere(block); }
 
 char *clone_string(const char *text, IAllocator *allocator)
 {

@@ -1,6 +1,24 @@
 #include "threadCache.h"
 #include "allocLock.h"
 
+void *ThreadCache::alloc(size_t size, PoolHeap &heap)
+{
+  if (void *block = take(size))
+    return block;
+  return size > size_classes::MAX_REQUEST ? nullptr : refill(size_classes::of_request(size), heap);
+}
+
+bool ThreadCache::free(void *block, PoolHeap &heap)
+{
+  int cls = size_classes::of_chunk(PoolHeap::chunkSize(block));
+  if (cls < 0)
+    return false;
+  if (bins[cls].room == 0)
+    spill(cls, heap);
+  push(bins[cls], block);
+  return true;
+}
+
 void *ThreadCache::refill(int cls, PoolHeap &heap)
 {
   size_t chunk = size_classes::TABLE.chunk[cls];
@@ -20,14 +38,15 @@ void *ThreadCache::refill(int cls, PoolHeap &heap)
     next(block) = bin.head;
     bin.head = block;
   }
-  bin.count += uint32_t(count - 1);
+  bin.room -= uint32_t(count - 1);
   return run;
 }
 
-void ThreadCache::spill(Bin &bin, PoolHeap &heap)
+void ThreadCache::spill(int cls, PoolHeap &heap)
 {
   // The most recently freed half stays: it is the warmest.
-  uint32_t keep = bin.count / 2;
+  Bin &bin = bins[cls];
+  uint32_t keep = uint32_t(cached(cls)) / 2;
   void *last = bin.head;
   for (uint32_t i = 1; i < keep; i++)
     last = next(last);
@@ -36,7 +55,7 @@ void ThreadCache::spill(Bin &bin, PoolHeap &heap)
     next(last) = nullptr;
   else
     bin.head = nullptr;
-  bin.count = keep;
+  bin.room = size_classes::TABLE.keep[cls] - keep;
   release(rest, heap);
 }
 
@@ -53,10 +72,10 @@ void ThreadCache::release(void *list, PoolHeap &heap)
 
 void ThreadCache::flush(PoolHeap &heap)
 {
-  for (Bin &bin : bins)
-    if (bin.head)
+  for (int cls = 0; cls < size_classes::COUNT; cls++)
+    if (bins[cls].head)
     {
-      release(bin.head, heap);
-      bin = {};
+      release(bins[cls].head, heap);
+      bins[cls] = {nullptr, size_classes::TABLE.keep[cls]};
     }
 }

@@ -8,52 +8,64 @@
 class ThreadCache
 {
 public:
-  // Null when the size has no class; the caller asks the heap itself.
-  void *alloc(size_t size, PoolHeap &heap)
+  // A cached chunk for the size; null when the size has no class or its list is empty.
+  void *take(size_t size)
   {
     if (size > size_classes::MAX_REQUEST)
       return nullptr;
-    int cls = size_classes::of_request(size);
-    Bin &bin = bins[cls];
+    Bin &bin = bins[size_classes::of_request(size)];
     void *block = bin.head;
-    if (!block)
-      return refill(cls, heap);
-    bin.head = next(block);
-    bin.count--;
+    if (block)
+    {
+      bin.head = next(block);
+      bin.room++;
+    }
     return block;
   }
 
-  // False when the chunk is of no class; the caller frees it to the heap itself.
-  bool free(void *block, PoolHeap &heap)
+  // False when the chunk is of no class or its list is full.
+  bool put(void *block)
   {
     int cls = size_classes::of_chunk(PoolHeap::chunkSize(block));
-    if (cls < 0)
+    if (cls < 0 || bins[cls].room == 0)
       return false;
-    Bin &bin = bins[cls];
-    if (bin.count >= size_classes::TABLE.keep[cls])
-      spill(bin, heap);
-    next(block) = bin.head;
-    bin.head = block;
-    bin.count++;
+    push(bins[cls], block);
     return true;
   }
+
+  // As take and put, filling an empty list from the heap and spilling half of a full one to it.
+  // Null or false only when the size or chunk has no class; the caller then uses the heap itself.
+  void *alloc(size_t size, PoolHeap &heap);
+  bool free(void *block, PoolHeap &heap);
 
   // Gives every cached chunk back to the heap (a thread ending).
   void flush(PoolHeap &heap);
 
-  int cached(int cls) const { return int(bins[cls].count); }
+  constexpr ThreadCache()
+  {
+    for (int i = 0; i < size_classes::COUNT; i++)
+      bins[i].room = size_classes::TABLE.keep[i];
+  }
+
+  int cached(int cls) const { return size_classes::TABLE.keep[cls] - int(bins[cls].room); }
 
 private:
   struct Bin
   {
-    void *head;
-    uint32_t count;
+    void *head = nullptr;
+    uint32_t room = 0; // chunks the list may still take
   };
 
   static void *&next(void *block) { return *static_cast<void **>(block); }
+  static void push(Bin &bin, void *block)
+  {
+    next(block) = bin.head;
+    bin.head = block;
+    bin.room--;
+  }
   void *refill(int cls, PoolHeap &heap);
-  void spill(Bin &bin, PoolHeap &heap);
+  void spill(int cls, PoolHeap &heap);
   static void release(void *list, PoolHeap &heap);
 
-  Bin bins[size_classes::COUNT] = {};
+  Bin bins[size_classes::COUNT];
 };
