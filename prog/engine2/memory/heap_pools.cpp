@@ -8,6 +8,7 @@ constinit thread_local OwnCache own_cache;
 namespace
 {
 constinit PoolHeap process_heap{process_pools};
+constinit CacheDepot process_depot{process_heap};
 
 void flush_at_exit(void *)
 {
@@ -31,7 +32,7 @@ ThreadCache *cache_of_this_thread()
 HeapBlock heap_alloc_slow(size_t size)
 {
   ThreadCache *cache = cache_of_this_thread();
-  void *block = cache ? cache->alloc(size, process_heap) : nullptr;
+  void *block = cache ? cache->alloc(size, process_depot) : nullptr;
   if (!block)
   {
     AllocGuard guard;
@@ -43,7 +44,7 @@ HeapBlock heap_alloc_slow(size_t size)
 void heap_free_slow(void *block)
 {
   ThreadCache *cache = cache_of_this_thread();
-  if (cache && cache->free(block, process_heap))
+  if (cache && cache->free(block, process_depot))
     return;
   AllocGuard guard;
   process_heap.free(block);

@@ -30,8 +30,9 @@ constexpr Table make_table()
       t.chunk[n++] = base + base / 4 * quarter + 16;
   for (int i = 0; i < COUNT; i++)
   {
+    // About 64 KB of each class: enough that a thread's usual working set never meets the lock.
     uint32_t keep = 65536 / t.chunk[i];
-    t.keep[i] = uint8_t(keep < 8 ? 8 : keep > 64 ? 64 : keep);
+    t.keep[i] = uint8_t(keep < 8 ? 8 : keep > 255 ? 255 : keep);
   }
   int cls = 0;
   for (size_t i = 0; i <= MAX_CHUNK / 16; i++)

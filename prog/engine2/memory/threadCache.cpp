@@ -1,73 +1,64 @@
 #include "threadCache.h"
 #include "allocLock.h"
 
-void *ThreadCache::alloc(size_t size, PoolHeap &heap)
+void *ThreadCache::alloc(size_t size, CacheDepot &depot)
 {
   if (void *block = take(size))
     return block;
-  return size > size_classes::MAX_REQUEST ? nullptr : refill(size_classes::of_request(size), heap);
+  return size > size_classes::MAX_REQUEST ? nullptr : refill(size_classes::of_request(size), depot);
 }
 
-bool ThreadCache::free(void *block, PoolHeap &heap)
+bool ThreadCache::free(void *block, CacheDepot &depot)
 {
   int cls = size_classes::of_chunk(PoolHeap::chunkSize(block));
   if (cls < 0)
     return false;
   if (bins[cls].room == 0)
-    spill(cls, heap);
+    spill(cls, depot);
   push(bins[cls], block);
   return true;
 }
 
-void *ThreadCache::refill(int cls, PoolHeap &heap)
+// Called with the list empty; the first chunk of the batch is the caller's.
+void *ThreadCache::refill(int cls, CacheDepot &depot)
 {
-  size_t chunk = size_classes::TABLE.chunk[cls];
-  int count = size_classes::TABLE.keep[cls] / 2;
-  char *run;
+  int count = batch(cls);
+  void *first = depot.take(cls);
+  if (!first)
   {
-    AllocGuard guard;
-    run = static_cast<char *>(heap.allocRun(chunk, count));
+    size_t chunk = size_classes::TABLE.chunk[cls];
+    char *run;
+    {
+      AllocGuard guard;
+      run = static_cast<char *>(depot.heap.allocRun(chunk, count));
+    }
+    if (!run)
+      return nullptr;
+    // Linked in address order.
+    for (int i = 0; i < count; i++)
+      next(run + chunk * size_t(i)) = i + 1 < count ? run + chunk * size_t(i + 1) : nullptr;
+    first = run;
   }
-  if (!run)
-    return nullptr;
-  // The first chunk is the caller's; the others are linked in address order.
   Bin &bin = bins[cls];
-  for (int i = count - 1; i > 0; i--)
-  {
-    void *block = run + chunk * size_t(i);
-    next(block) = bin.head;
-    bin.head = block;
-  }
+  bin.head = next(first);
   bin.room -= uint32_t(count - 1);
-  return run;
+  return first;
 }
 
-void ThreadCache::spill(int cls, PoolHeap &heap)
+// Called with the list full. The most recently freed chunks stay: they are the warmest.
+void ThreadCache::spill(int cls, CacheDepot &depot)
 {
-  // The most recently freed half stays: it is the warmest.
   Bin &bin = bins[cls];
-  uint32_t keep = uint32_t(cached(cls)) / 2;
+  int count = batch(cls);
+  int stay = cached(cls) - count;
   void *last = bin.head;
-  for (uint32_t i = 1; i < keep; i++)
+  for (int i = 1; i < stay; i++)
     last = next(last);
-  void *rest = keep ? next(last) : bin.head;
-  if (keep)
-    next(last) = nullptr;
-  else
-    bin.head = nullptr;
-  bin.room = size_classes::TABLE.keep[cls] - keep;
-  release(rest, heap);
-}
-
-void ThreadCache::release(void *list, PoolHeap &heap)
-{
-  AllocGuard guard;
-  while (list)
-  {
-    void *block = list;
-    list = next(block);
-    heap.free(block);
-  }
+  void *spilled = next(last);
+  next(last) = nullptr;
+  bin.room += uint32_t(count);
+  if (!depot.put(cls, spilled))
+    release_chunks(spilled, depot.heap);
 }
 
 void ThreadCache::flush(PoolHeap &heap)
@@ -75,7 +66,7 @@ void ThreadCache::flush(PoolHeap &heap)
   for (int cls = 0; cls < size_classes::COUNT; cls++)
     if (bins[cls].head)
     {
-      release(bins[cls].head, heap);
+      release_chunks(bins[cls].head, heap);
       bins[cls] = {nullptr, size_classes::TABLE.keep[cls]};
     }
 }

@@ -1,9 +1,9 @@
 // A thread's own free lists of small chunks of a PoolHeap, one per size class: most allocations and
-// frees take no lock. Lists are filled from the heap in runs and spilled back in halves under the
-// allocators' lock. A chunk freed on another thread simply joins that thread's cache.
+// frees take no lock. An empty list takes a batch from the depot, or a run from the heap under the
+// allocators' lock; a full one hands half to the depot, or back to the heap when the depot is full.
+// A chunk freed on another thread simply joins that thread's cache.
 #pragma once
-#include "poolHeap.h"
-#include "sizeClasses.h"
+#include "cacheDepot.h"
 
 class ThreadCache
 {
@@ -33,12 +33,12 @@ public:
     return true;
   }
 
-  // As take and put, filling an empty list from the heap and spilling half of a full one to it.
+  // As take and put, filling an empty list and spilling half of a full one.
   // Null or false only when the size or chunk has no class; the caller then uses the heap itself.
-  void *alloc(size_t size, PoolHeap &heap);
-  bool free(void *block, PoolHeap &heap);
+  void *alloc(size_t size, CacheDepot &depot);
+  bool free(void *block, CacheDepot &depot);
 
-  // Gives every cached chunk back to the heap (a thread ending).
+  // Gives every cached chunk back to the heap itself (a thread ending).
   void flush(PoolHeap &heap);
 
   constexpr ThreadCache()
@@ -63,9 +63,9 @@ private:
     bin.head = block;
     bin.room--;
   }
-  void *refill(int cls, PoolHeap &heap);
-  void spill(int cls, PoolHeap &heap);
-  static void release(void *list, PoolHeap &heap);
+  static int batch(int cls) { return size_classes::TABLE.keep[cls] / 2; }
+  void *refill(int cls, CacheDepot &depot);
+  void spill(int cls, CacheDepot &depot);
 
   Bin bins[size_classes::COUNT];
 };

@@ -141,14 +141,18 @@ private:
   bool failed = false;
 };
 
-// A PoolHeap behind two thread caches, as two threads share the process heap. The high bit of each op
-// byte picks the thread, so blocks are freed on another thread than the one that made them; op bytes
-// 0x7F and 0xFF also end that thread (its cache goes back to the heap).
+// A PoolHeap behind two thread caches and their depot, as two threads share the process heap. The high
+// bit of each op byte picks the thread, so blocks are freed on another thread than the one that made
+// them; op bytes 0x7F and 0xFF also end that thread (its cache goes back to the heap).
 class CachedHeap
 {
 public:
-  explicit CachedHeap(PoolHeap &heap) : heap(heap) {}
-  ~CachedHeap() { flush(); }
+  explicit CachedHeap(PoolHeap &heap) : heap(heap), depot(heap) {}
+  ~CachedHeap()
+  {
+    flush();
+    depot.drain();
+  }
   CachedHeap(const CachedHeap &) = delete;
   CachedHeap &operator=(const CachedHeap &) = delete;
 
@@ -166,7 +170,7 @@ public:
 
   void *alloc(size_t size)
   {
-    void *block = caches[current].alloc(size, heap);
+    void *block = caches[current].alloc(size, depot);
     return block ? block : heap.alloc(size);
   }
   void *allocAligned(size_t size, size_t alignment)
@@ -175,7 +179,7 @@ public:
   }
   void free(void *block)
   {
-    if (block && !caches[current].free(block, heap))
+    if (block && !caches[current].free(block, depot))
       heap.free(block);
   }
   void *realloc(void *block, size_t size) { return heap.realloc(block, size); }
@@ -183,6 +187,7 @@ public:
 
 private:
   PoolHeap &heap;
+  CacheDepot depot;
   ThreadCache caches[2];
   int current = 0;
 };
