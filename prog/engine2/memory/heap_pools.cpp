@@ -23,6 +23,7 @@ ThreadCache *cache_of_this_thread()
   if (own_cache.state == OwnCache::UNUSED)
   {
     exit_hook.arm(&own_cache);
+    own_cache.cache.open();
     own_cache.state = OwnCache::LIVE;
   }
   return own_cache.state == OwnCache::LIVE ? &own_cache.cache : nullptr;

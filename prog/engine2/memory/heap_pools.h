@@ -1,5 +1,7 @@
 // The pool backend's fast paths, inline in the allocators: a block of a size class comes from and
-// goes to the calling thread's cache; everything else takes the lock and the shared heap.
+// goes to the calling thread's cache; everything else takes the lock and the shared heap. A thread's
+// cache is closed until its first slow call opens it, and closed again when the thread ends, so the
+// fast paths need not ask.
 #pragma once
 #include "threadCache.h"
 
@@ -21,7 +23,7 @@ void heap_free_slow(void *block);
 
 inline HeapBlock heap_alloc(size_t size)
 {
-  void *block = own_cache.state == OwnCache::LIVE ? own_cache.cache.take(size) : nullptr;
+  void *block = own_cache.cache.take(size);
   if (!block) [[unlikely]]
     return heap_alloc_slow(size);
   return {block, PoolHeap::usableSize(block)};
@@ -32,7 +34,7 @@ inline size_t heap_free(void *block)
   if (!block)
     return 0;
   size_t usable = PoolHeap::usableSize(block);
-  if (own_cache.state != OwnCache::LIVE || !own_cache.cache.put(block)) [[unlikely]]
+  if (!own_cache.cache.put(block)) [[unlikely]]
     heap_free_slow(block);
   return usable;
 }

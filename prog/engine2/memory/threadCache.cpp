@@ -50,7 +50,7 @@ void ThreadCache::spill(int cls, CacheDepot &depot)
 {
   Bin &bin = bins[cls];
   int count = batch(cls);
-  int stay = cached(cls) - count;
+  int stay = size_classes::TABLE.keep[cls] - count;
   void *last = bin.head;
   for (int i = 1; i < stay; i++)
     last = next(last);
@@ -61,12 +61,26 @@ void ThreadCache::spill(int cls, CacheDepot &depot)
     release_chunks(spilled, depot.heap);
 }
 
-void ThreadCache::flush(PoolHeap &heap)
+void ThreadCache::open()
 {
   for (int cls = 0; cls < size_classes::COUNT; cls++)
-    if (bins[cls].head)
-    {
-      release_chunks(bins[cls].head, heap);
-      bins[cls] = {nullptr, size_classes::TABLE.keep[cls]};
-    }
+    bins[cls].room = size_classes::TABLE.keep[cls] - uint32_t(cached(cls));
+}
+
+void ThreadCache::flush(PoolHeap &heap)
+{
+  for (Bin &bin : bins)
+  {
+    if (bin.head)
+      release_chunks(bin.head, heap);
+    bin = {};
+  }
+}
+
+int ThreadCache::cached(int cls) const
+{
+  int count = 0;
+  for (void *block = bins[cls].head; block; block = next(block))
+    count++;
+  return count;
 }

@@ -1,7 +1,8 @@
 // A thread's own free lists of small chunks of a PoolHeap, one per size class: most allocations and
 // frees take no lock. An empty list takes a batch from the depot, or a run from the heap under the
 // allocators' lock; a full one hands half to the depot, or back to the heap when the depot is full.
-// A chunk freed on another thread simply joins that thread's cache.
+// A chunk freed on another thread simply joins that thread's cache. A cache starts closed: it takes
+// and keeps nothing until it is opened, and a flush closes it again.
 #pragma once
 #include "cacheDepot.h"
 
@@ -38,22 +39,18 @@ public:
   void *alloc(size_t size, CacheDepot &depot);
   bool free(void *block, CacheDepot &depot);
 
-  // Gives every cached chunk back to the heap itself (a thread ending).
+  // alloc and free only on an open cache.
+  void open();
+  // Gives every cached chunk back to the heap itself and closes the cache (a thread ending).
   void flush(PoolHeap &heap);
 
-  constexpr ThreadCache()
-  {
-    for (int i = 0; i < size_classes::COUNT; i++)
-      bins[i].room = size_classes::TABLE.keep[i];
-  }
-
-  int cached(int cls) const { return size_classes::TABLE.keep[cls] - int(bins[cls].room); }
+  int cached(int cls) const;
 
 private:
   struct Bin
   {
     void *head = nullptr;
-    uint32_t room = 0; // chunks the list may still take
+    uint32_t room = 0; // chunks the list may still take; none while closed
   };
 
   static void *&next(void *block) { return *static_cast<void **>(block); }
@@ -67,5 +64,5 @@ private:
   void *refill(int cls, CacheDepot &depot);
   void spill(int cls, CacheDepot &depot);
 
-  Bin bins[size_classes::COUNT];
+  Bin bins[size_classes::COUNT] = {};
 };

@@ -147,7 +147,11 @@ private:
 class CachedHeap
 {
 public:
-  explicit CachedHeap(PoolHeap &heap) : heap(heap), depot(heap) {}
+  explicit CachedHeap(PoolHeap &heap) : heap(heap), depot(heap)
+  {
+    for (ThreadCache &cache : caches)
+      cache.open();
+  }
   ~CachedHeap()
   {
     flush();
@@ -160,7 +164,10 @@ public:
   {
     current = op >> 7;
     if ((op & 0x7F) == 0x7F)
+    {
       caches[current].flush(heap);
+      caches[current].open(); // a new thread in its place
+    }
   }
   void flush()
   {

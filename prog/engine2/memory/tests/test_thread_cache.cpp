@@ -16,6 +16,7 @@ constexpr size_t HEADER = 8;
 class ThreadCacheTest : public ::testing::Test
 {
 protected:
+  void SetUp() override { cache.open(); }
   void TearDown() override
   {
     cache.flush(heap);
@@ -72,6 +73,18 @@ TEST_F(ThreadCacheTest, EveryClassGivesAlignedDisjointChunksOfItsSize)
       ASSERT_EQ(p[k], static_cast<unsigned char>(i & 0xFF)) << i;
     EXPECT_TRUE(cache.free(p, depot));
   }
+}
+
+TEST(ThreadCacheClosed, TakesAndKeepsNothing)
+{
+  MoreCore core{system_page_ops};
+  PoolHeap heap{core};
+  ThreadCache cache;
+  void *block = heap.alloc(40);
+  EXPECT_EQ(cache.take(40), nullptr);
+  EXPECT_FALSE(cache.put(block));
+  EXPECT_EQ(cache.cached(size_classes::of_request(40)), 0);
+  heap.free(block);
 }
 
 TEST_F(ThreadCacheTest, TheLastFreedChunkComesBackFirst)
@@ -146,7 +159,12 @@ TEST_F(ThreadCacheTest, FlushAndDrainGiveEveryChunkBack)
   // All merged into one free top again (all but the region's closing fence), and trimmed.
   EXPECT_EQ(heap.topSize() + 16, core.committed());
   EXPECT_LE(core.committed(), 3u << 20);
-  // The cache goes on working after a flush.
+  // A flushed cache keeps nothing until it is opened again.
+  void *block = heap.alloc(40);
+  EXPECT_EQ(cache.take(40), nullptr);
+  EXPECT_FALSE(cache.put(block));
+  cache.open();
+  EXPECT_TRUE(cache.put(block));
   void *again = cache.alloc(40, depot);
   EXPECT_NE(again, nullptr);
   cache.free(again, depot);
@@ -163,6 +181,7 @@ TEST_F(ThreadCacheTest, SpilledBatchesGoWholeToAnotherCache)
     ASSERT_TRUE(cache.free(p, depot)); // the list fills and spills one batch
   // Another thread's cache takes that batch instead of a fresh run of the heap.
   ThreadCache other;
+  other.open();
   void *p = other.alloc(40, depot);
   EXPECT_NE(std::find(blocks.begin(), blocks.end(), p), blocks.end());
   EXPECT_EQ(other.cached(cls), keep / 2 - 1);
