@@ -4,7 +4,7 @@
 #pragma once
 #include <stddef.h>
 
-// A block and its usable bytes (0 for none): allocation and free tell them.
+// A block and its usable bytes (0 for none), as allocation tells them.
 struct HeapBlock
 {
   void *block;
@@ -12,12 +12,12 @@ struct HeapBlock
 };
 
 #ifdef MVU_HEAP_POOLS
-#include "heap_pools.h"
+#include "heap_pools.h" // the fast paths, inline
 #else
 HeapBlock heap_alloc(size_t size); // null on failure
-size_t heap_free(void *block);
+void heap_free(void *block); // not null
+size_t heap_usable_size(void *block);
 #endif
 void *heap_alloc_aligned(size_t size, size_t alignment); // alignment 0: a page
 void *heap_realloc(void *block, size_t size); // null on failure, the block is kept
 void heap_shrink(void *block, size_t size); // in place
-size_t heap_usable_size(void *block);

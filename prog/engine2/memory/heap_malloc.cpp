@@ -31,10 +31,5 @@ void *heap_alloc_aligned(size_t size, size_t alignment)
 void *heap_realloc(void *block, size_t size) { return size > MAX_REQUEST ? nullptr : realloc(block, size ? size : 1); }
 // The C library cannot promise an in-place shrink; the block keeps its size.
 void heap_shrink(void *, size_t) {}
-size_t heap_free(void *block)
-{
-  size_t usable = block ? malloc_usable_size(block) : 0;
-  free(block);
-  return usable;
-}
+void heap_free(void *block) { free(block); }
 size_t heap_usable_size(void *block) { return block ? malloc_usable_size(block) : 0; }

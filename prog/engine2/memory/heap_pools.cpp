@@ -70,5 +70,3 @@ void heap_shrink(void *block, size_t size)
   AllocGuard guard;
   process_heap.shrink(block, size);
 }
-
-size_t heap_usable_size(void *block) { return PoolHeap::usableSize(block); }

@@ -29,12 +29,10 @@ inline HeapBlock heap_alloc(size_t size)
   return {block, PoolHeap::usableSize(block)};
 }
 
-inline size_t heap_free(void *block)
+inline void heap_free(void *block)
 {
-  if (!block)
-    return 0;
-  size_t usable = PoolHeap::usableSize(block);
   if (!own_cache.cache.put(block)) [[unlikely]]
     heap_free_slow(block);
-  return usable;
 }
+
+inline size_t heap_usable_size(void *block) { return PoolHeap::usableSize(block); }

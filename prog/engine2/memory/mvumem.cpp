@@ -114,8 +114,13 @@ void init_standard_allocators() {}
 
 void counted_free(void *block)
 {
-  int64_t bytes = int64_t(heap_free(block));
-  count(CallKind::FREE, -bytes, -one_if(block));
+  if (!block)
+  {
+    count(CallKind::FREE, 0, 0);
+    return;
+  }
+  count(CallKind::FREE, -usable(block), -1);
+  heap_free(block);
 }
 
 void *mem_malloc(size_t size) { return default_allocator->alloc(size); }
