@@ -1,60 +1,96 @@
-// Allocation and free through default_allocator (our heap, lock off and on) against glibc malloc.
+// Allocation and free through default_allocator (our heap, lock off and on) against glibc malloc,
+// jemalloc and mimalloc. The peers are opened privately, so none replaces malloc in this process.
 #include <memory/mvu_mem.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/single_threaded.h>
+#include <unistd.h>
 #include <vector>
+
+// jemalloc keeps its thread data in the static TLS block, where a library opened late finds room only
+// when the loader was told to keep some: the program starts itself again once with that setting.
+[[gnu::constructor(101)]] static void restart_with_tls_room(int, char **argv, char **)
+{
+  const char *tunables = getenv("GLIBC_TUNABLES");
+  if (tunables && strstr(tunables, "optional_static_tls"))
+    return;
+  setenv("GLIBC_TUNABLES", "glibc.rtld.optional_static_tls=65536", 1);
+  execv("/proc/self/exe", argv);
+}
 
 namespace
 {
-struct MallocHeap
+struct Heap
 {
-  static void *alloc(size_t size) { return malloc(size); }
-  static void release(void *block) { free(block); }
+  void *(*alloc)(size_t size);
+  void (*release)(void *block);
+  bool ours;
 };
 
-struct DefaultAllocator
-{
-  static void *alloc(size_t size) { return default_allocator->alloc(size); }
-  static void release(void *block) { default_allocator->free(block); }
-};
+void *ours_alloc(size_t size) { return default_allocator->alloc(size); }
+void ours_release(void *block) { default_allocator->free(block); }
 
-void set_lock(benchmark::State &state, bool on)
+const Heap OURS = {ours_alloc, ours_release, true};
+const Heap GLIBC = {malloc, free, false};
+
+Heap open_peer(const char *library, const char *allocName, const char *freeName)
 {
-  set_allocator_thread_safe(on);
-  // Once a second thread has run, the allocators lock anyway.
-  state.SetLabel(on ? "lock on" : __libc_single_threaded ? "lock off" : "lock off (threads ran: locked)");
+  void *lib = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
+  if (!lib)
+    return {};
+  return {reinterpret_cast<void *(*)(size_t)>(dlsym(lib, allocName)), reinterpret_cast<void (*)(void *)>(dlsym(lib, freeName)),
+    false};
+}
+const Heap JEMALLOC = open_peer("libjemalloc.so.2", "malloc", "free");
+const Heap MIMALLOC = open_peer("libmimalloc.so.2", "mi_malloc", "mi_free");
+
+// Our lock is switched by the first thread only; false when the peer is missing.
+bool begin(benchmark::State &state, const Heap &heap, bool lock)
+{
+  if (!heap.alloc || !heap.release)
+  {
+    state.SkipWithError("library not installed");
+    return false;
+  }
+  if (heap.ours && state.thread_index() == 0)
+  {
+    set_allocator_thread_safe(lock);
+    // Once a second thread has run, the central heap locks anyway.
+    state.SetLabel(lock ? "lock on" : __libc_single_threaded ? "lock off" : "lock off (threads ran: locked)");
+  }
+  return true;
 }
 
 // One block allocated and freed at once: the heap's fast path.
-template <class Heap>
-void alloc_free(benchmark::State &state, bool lock)
+void alloc_free(benchmark::State &state, const Heap &heap, bool lock)
 {
-  set_lock(state, lock);
+  if (!begin(state, heap, lock))
+    return;
   size_t size = size_t(state.range(0));
   for (auto _ : state)
   {
-    void *block = Heap::alloc(size);
+    void *block = heap.alloc(size);
     benchmark::DoNotOptimize(block);
-    Heap::release(block);
+    heap.release(block);
   }
-  set_allocator_thread_safe(false);
 }
 
 // 1000 blocks of mixed sizes, then all freed in a shuffled order: bins, splits and merges.
-template <class Heap>
-void mixed_batch(benchmark::State &state, bool lock)
+void mixed_batch(benchmark::State &state, const Heap &heap, bool lock)
 {
-  set_lock(state, lock);
+  if (!begin(state, heap, lock))
+    return;
   constexpr int COUNT = 1000;
   std::vector<size_t> sizes(COUNT), order(COUNT);
-  uint32_t value = 1;
+  uint32_t value = 1 + uint32_t(state.thread_index());
   for (int i = 0; i < COUNT; i++)
   {
     value = value * 1103515245u + 12345u;
-    sizes[i] = (value >> 16) % 8 == 0 ? 1024 + (value >> 8) % 16384 : 8 + (value >> 16) % 256;
-    order[i] = size_t(i);
+    sizes[size_t(i)] = (value >> 16) % 8 == 0 ? 1024 + (value >> 8) % 16384 : 8 + (value >> 16) % 256;
+    order[size_t(i)] = size_t(i);
   }
   for (int i = COUNT - 1; i > 0; i--)
   {
@@ -65,26 +101,25 @@ void mixed_batch(benchmark::State &state, bool lock)
   for (auto _ : state)
   {
     for (int i = 0; i < COUNT; i++)
-      blocks[size_t(i)] = Heap::alloc(sizes[size_t(i)]);
+      blocks[size_t(i)] = heap.alloc(sizes[size_t(i)]);
     for (size_t i : order)
-      Heap::release(blocks[i]);
+      heap.release(blocks[i]);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * COUNT);
-  set_allocator_thread_safe(false);
 }
 } // namespace
 
-void glibc_malloc_alloc_free(benchmark::State &state) { alloc_free<MallocHeap>(state, false); }
-void default_allocator_alloc_free(benchmark::State &state) { alloc_free<DefaultAllocator>(state, false); }
-void default_allocator_locked_alloc_free(benchmark::State &state) { alloc_free<DefaultAllocator>(state, true); }
-void glibc_malloc_mixed_batch(benchmark::State &state) { mixed_batch<MallocHeap>(state, false); }
-void default_allocator_mixed_batch(benchmark::State &state) { mixed_batch<DefaultAllocator>(state, false); }
-void default_allocator_locked_mixed_batch(benchmark::State &state) { mixed_batch<DefaultAllocator>(state, true); }
+#define HEAP_BENCHMARKS(name, heap, lock)                                                                                  \
+  void name##_alloc_free(benchmark::State &state) { alloc_free(state, heap, lock); }                                     \
+  void name##_mixed_batch(benchmark::State &state) { mixed_batch(state, heap, lock); }                                   \
+  BENCHMARK(name##_alloc_free)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);                                      \
+  BENCHMARK(name##_alloc_free)->Arg(16)->Threads(4)->UseRealTime();                                                      \
+  BENCHMARK(name##_mixed_batch);                                                                                         \
+  BENCHMARK(name##_mixed_batch)->Threads(4)->UseRealTime();
 
-BENCHMARK(glibc_malloc_alloc_free)->Arg(16)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(default_allocator_alloc_free)->Arg(16)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(default_allocator_locked_alloc_free)->Arg(16)->Arg(256)->Arg(4096)->Arg(65536);
-BENCHMARK(glibc_malloc_mixed_batch);
-BENCHMARK(default_allocator_mixed_batch);
-BENCHMARK(default_allocator_locked_mixed_batch);
+HEAP_BENCHMARKS(glibc_malloc, GLIBC, false)
+HEAP_BENCHMARKS(jemalloc, JEMALLOC, false)
+HEAP_BENCHMARKS(mimalloc, MIMALLOC, false)
+HEAP_BENCHMARKS(default_allocator, OURS, false)
+HEAP_BENCHMARKS(default_allocator_locked, OURS, true)

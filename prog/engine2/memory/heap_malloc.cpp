@@ -8,7 +8,11 @@ namespace
 constexpr size_t MAX_REQUEST = size_t(1) << 40;
 } // namespace
 
-void *heap_alloc(size_t size) { return size > MAX_REQUEST ? nullptr : malloc(size ? size : 1); }
+HeapBlock heap_alloc(size_t size)
+{
+  void *block = size > MAX_REQUEST ? nullptr : malloc(size ? size : 1);
+  return {block, block ? malloc_usable_size(block) : 0};
+}
 
 void *heap_alloc_aligned(size_t size, size_t alignment)
 {

@@ -1,6 +1,6 @@
-// The standard allocators: one class over the shared heap and one statistics record.
+// The standard allocators: one class over the shared heap and one statistics record, kept per thread.
 #include "heap.h"
-#include "allocLock.h"
+#include "memStats.h"
 #include "countedFree.h"
 #include "moreCore.h"
 #include <memory/mvu_mem.h>
@@ -10,23 +10,18 @@
 
 namespace
 {
-constinit MemStats stats = {};
+constinit thread_local ThreadStats own_stats;
 
-void count_new_block(void *block)
+[[gnu::always_inline]] inline void count(CallKind kind, int64_t memory, int64_t pointers)
 {
-  stats.memoryNow += int64_t(heap_usable_size(block));
-  if (stats.memoryNow > stats.memoryMax)
-    stats.memoryMax = stats.memoryNow;
-  if (block && ++stats.pointersNow > stats.pointersMax)
-    stats.pointersMax = stats.pointersNow;
+  if (own_stats.state == ThreadStats::LIVE) [[likely]]
+    own_stats.apply(kind, memory, pointers);
+  else
+    count_outside(own_stats, kind, memory, pointers);
 }
 
-void count_gone_block(void *block)
-{
-  stats.memoryNow -= int64_t(heap_usable_size(block));
-  if (block)
-    stats.pointersNow--;
-}
+int64_t usable(void *block) { return int64_t(heap_usable_size(block)); }
+int64_t one_if(void *block) { return block != nullptr; }
 
 class HeapAllocator final : public IAllocator
 {
@@ -35,34 +30,26 @@ public:
 
   void *alloc(size_t size) override
   {
-    AllocGuard guard;
-    void *block = heap_alloc(size);
-    count_alloc(block);
-    if (!block)
-    {
-      guard.leave();
-      set_fatal_location("memory/mvumem", 256);
-      fatal_error("Not enough memory to alloc %zu bytes", size);
-    }
-    return block;
+    HeapBlock b = heap_alloc(size);
+    if (!b.block) [[unlikely]]
+      out_of_memory(size);
+    count(CallKind::ALLOC, int64_t(b.usable), 1);
+    return b.block;
   }
 
   void *tryAlloc(size_t size) override
   {
-    AllocGuard guard;
-    void *block = heap_alloc(size);
-    count_alloc(block);
-    return block;
+    HeapBlock b = heap_alloc(size);
+    count(CallKind::ALLOC, int64_t(b.usable), one_if(b.block));
+    return b.block;
   }
 
   void *allocAligned(size_t size, size_t alignment, void **out) override
   {
-    AllocGuard guard;
     void *block = heap_alloc_aligned(size, alignment);
-    count_alloc(block);
+    count(CallKind::ALLOC, usable(block), one_if(block));
     if (!block)
     {
-      guard.leave();
       set_fatal_location("memory/mvumem", 270);
       fatal_error("Not enough memory to alloc %zu bytes (alignment: %zu)", size, alignment);
     }
@@ -74,33 +61,32 @@ public:
   {
     if (!block || size >= heap_usable_size(block))
       return;
-    AllocGuard guard;
-    stats.reallocCalls++;
-    count_gone_block(block);
+    int64_t before = usable(block);
     heap_shrink(block, size);
-    count_new_block(block);
+    count(CallKind::REALLOC, usable(block) - before, 0);
   }
 
   bool resizeInPlace(void *block, size_t size) override { return size <= heap_usable_size(block); }
 
   void *realloc(void *block, size_t size) override
   {
-    AllocGuard guard;
-    stats.reallocCalls++;
-    count_gone_block(block);
+    int64_t before = usable(block);
     void *result = heap_realloc(block, size);
     // A failed resize keeps the old block alive.
-    count_new_block(result ? result : block);
+    void *kept = result ? result : block;
+    count(CallKind::REALLOC, usable(kept) - before, one_if(kept) - one_if(block));
     return result;
   }
 
-  void free(void *block) override { free_anywhere(block); }
+  void free(void *block) override { counted_free(block); }
 
 private:
-  static void count_alloc(void *block)
+  // The failed call still counts.
+  [[gnu::noinline]] [[noreturn]] static void out_of_memory(size_t size)
   {
-    stats.mallocCalls++;
-    count_new_block(block);
+    count(CallKind::ALLOC, 0, 0);
+    set_fatal_location("memory/mvumem", 256);
+    fatal_error("Not enough memory to alloc %zu bytes", size);
   }
 };
 
@@ -128,9 +114,12 @@ void init_standard_allocators() {}
 
 void counted_free(void *block)
 {
-  AllocGuard guard;
-  stats.freeCalls++;
-  count_gone_block(block);
+  if (!block)
+  {
+    count(CallKind::FREE, 0, 0);
+    return;
+  }
+  count(CallKind::FREE, -usable(block), -1);
   heap_free(block);
 }
 
@@ -150,7 +139,8 @@ void *mem_calloc(size_t count, size_t size)
 }
 
 void *mem_realloc(void *block, size_t size) { return default_allocator->realloc(block, size); }
-void mem_free(void *block) { default_allocator->free(block); }
+// Through free_anywhere, so that linking the allocators links the global operator new and delete too.
+void mem_free(void *block) { free_anywhere(block); }
 
 char *clone_string(const char *text, IAllocator *allocator)
 {
@@ -162,11 +152,7 @@ char *clone_string(const char *text, IAllocator *allocator)
   return copy;
 }
 
-MemStats get_mem_stats()
-{
-  AllocGuard guard;
-  return stats;
-}
+MemStats get_mem_stats() { return read_mem_stats(); }
 
 size_t get_committed_size() { return process_pools.committed(); }
 size_t get_max_committed_size() { return process_pools.maxCommitted(); }

@@ -1,5 +1,5 @@
 // The global operator new and delete of the program go through the standard allocators. The
-// allocators free through free_anywhere below, so whenever they are linked these strong
+// allocators' own file calls free_anywhere below, so whenever they are linked these strong
 // definitions are too, and win over weak ones already linked (the sanitizer run-time's).
 #include "countedFree.h"
 #include <memory/mvu_mem.h>

@@ -300,9 +300,17 @@ void *PoolHeap::allocAligned(size_t size, size_t alignment)
   return c->memory();
 }
 
-size_t PoolHeap::usableSize(const void *block)
+void *PoolHeap::allocRun(size_t chunk, int count)
 {
-  if (!block)
-    return 0;
-  return Chunk::of(block)->size() - OVERHEAD;
+  size_t total = chunk * size_t(count);
+  if (total > MAX_REQUEST)
+    return nullptr;
+  Chunk *c = takeFree(total);
+  if (!c)
+    c = takeTop(total);
+  size_t last = c->size() - chunk * size_t(count - 1);
+  for (int i = 0; i < count - 1; i++)
+    c->at(intptr_t(chunk) * i)->head = chunk | PINUSE | CINUSE;
+  c->at(intptr_t(chunk) * (count - 1))->head = last | PINUSE | CINUSE;
+  return c->memory();
 }

@@ -13,7 +13,13 @@ public:
   void *realloc(void *block, size_t size); // null block allocates; null on failure, block kept
   void shrink(void *block, size_t size); // in place
   void free(void *block);
-  static size_t usableSize(const void *block);
+  // count chunks of exactly chunk bytes (a multiple of 16), side by side; the first one's memory.
+  // The last chunk may be a little larger. Null only for runs no address space could hold.
+  void *allocRun(size_t chunk, int count);
+
+  // The size word sits just below a block's memory; its low three bits are flags.
+  static size_t chunkSize(const void *block) { return static_cast<const size_t *>(block)[-1] & ~size_t(7); }
+  static size_t usableSize(const void *block) { return block ? chunkSize(block) - sizeof(size_t) : 0; }
 
   size_t topSize() const { return topBytes; }
 

@@ -1,8 +1,9 @@
 // Runs a byte script of heap operations (allocate, free, resize, aligned allocate, shrink) against a
-// PoolHeap, filling every block with its own mark and checking the marks before each block changes.
-// Shared by the heap tests and the heap fuzzer.
+// PoolHeap, or against one with two thread caches in front, filling every block with its own mark and
+// checking the marks before each block changes. Shared by the heap tests and the heap fuzzer.
 #pragma once
 #include "../poolHeap.h"
+#include "../threadCache.h"
 #include <stdint.h>
 #include <string.h>
 #include <vector>
@@ -13,12 +14,15 @@ public:
   HeapScript(const uint8_t *data, size_t size) : at(data), end(data + size) {}
 
   // True when every block kept its contents; every block is freed at the end.
-  bool run(PoolHeap &heap)
+  template <class Heap>
+  bool run(Heap &heap)
   {
     bool intact = true;
     while (at < end)
     {
       uint8_t op = byte();
+      if constexpr (requires { heap.select(op); })
+        heap.select(op);
       switch (op % 5)
       {
         case 0: add(heap.alloc(blockSize())); break;
@@ -96,7 +100,8 @@ private:
     return true;
   }
 
-  bool drop(PoolHeap &heap, size_t index)
+  template <class Heap>
+  bool drop(Heap &heap, size_t index)
   {
     bool ok = holds(live[index], live[index].size) && !failed;
     heap.free(live[index].p);
@@ -105,7 +110,8 @@ private:
     return ok;
   }
 
-  bool resize(PoolHeap &heap, size_t index, size_t size)
+  template <class Heap>
+  bool resize(Heap &heap, size_t index, size_t size)
   {
     Block &b = live[index];
     size_t kept = size < b.size ? size : b.size;
@@ -117,7 +123,8 @@ private:
     return ok;
   }
 
-  bool shrink(PoolHeap &heap, size_t index, size_t size)
+  template <class Heap>
+  bool shrink(Heap &heap, size_t index, size_t size)
   {
     Block &b = live[index];
     bool ok = holds(b, b.size);
@@ -132,4 +139,62 @@ private:
   std::vector<Block> live;
   uint8_t marks = 0;
   bool failed = false;
+};
+
+// A PoolHeap behind two thread caches and their depot, as two threads share the process heap. The high
+// bit of each op byte picks the thread, so blocks are freed on another thread than the one that made
+// them; op bytes 0x7F and 0xFF also end that thread (its cache goes back to the heap).
+class CachedHeap
+{
+public:
+  explicit CachedHeap(PoolHeap &heap) : heap(heap), depot(heap)
+  {
+    for (ThreadCache &cache : caches)
+      cache.open();
+  }
+  ~CachedHeap()
+  {
+    flush();
+    depot.drain();
+  }
+  CachedHeap(const CachedHeap &) = delete;
+  CachedHeap &operator=(const CachedHeap &) = delete;
+
+  void select(uint8_t op)
+  {
+    current = op >> 7;
+    if ((op & 0x7F) == 0x7F)
+    {
+      caches[current].flush(heap);
+      caches[current].open(); // a new thread in its place
+    }
+  }
+  void flush()
+  {
+    for (ThreadCache &cache : caches)
+      cache.flush(heap);
+  }
+
+  void *alloc(size_t size)
+  {
+    void *block = caches[current].alloc(size, depot);
+    return block ? block : heap.alloc(size);
+  }
+  void *allocAligned(size_t size, size_t alignment)
+  {
+    return alignment <= 16 ? alloc(size) : heap.allocAligned(size, alignment);
+  }
+  void free(void *block)
+  {
+    if (block && !caches[current].free(block, depot))
+      heap.free(block);
+  }
+  void *realloc(void *block, size_t size) { return heap.realloc(block, size); }
+  void shrink(void *block, size_t size) { heap.shrink(block, size); }
+
+private:
+  PoolHeap &heap;
+  CacheDepot depot;
+  ThreadCache caches[2];
+  int current = 0;
 };

@@ -257,6 +257,10 @@ const ScriptCase SCRIPTS[] = {
   {"realloc_chain", {0, 10, 0, 1, 2, 0, 0, 4, 2, 0, 0, 1, 2, 0, 5, 0, 2, 0, 0, 100}},
   {"aligned_mix", {3, 0, 100, 0, 3, 5, 10, 0, 3, 9, 255, 1, 0, 20, 0, 1, 1, 1, 3, 8, 1, 0}},
   {"shrink_then_grow", {0, 0, 8, 1, 4, 0, 10, 0, 0, 200, 0, 1, 2, 0, 0, 16, 4, 1, 0, 0}},
+  // With the high bit the op runs on the second thread; 0x7F and 0xFF end a thread's cache.
+  {"cross_thread_free", {0, 100, 0, 1, 0, 24, 0, 1, 0, 0, 16, 1, 0x83, 0, 0x83, 0, 0xFF, 200, 0, 1, 0x7F, 0, 50, 0, 1, 0}},
+  {"class_edges", {0, 16, 0, 1, 0, 17, 0, 1, 0, 0xF8, 3, 1, 0, 0x08, 0x80, 1, 0, 0x09, 0x80, 1, 0, 0, 2, 255, 0x83, 0,
+                    0x83, 1, 0x83, 0, 0x83, 0, 0x83, 0, 0x83, 0, 0x7F, 0, 0, 0}},
 };
 
 class HeapScripts : public ::testing::TestWithParam<ScriptCase>
@@ -284,6 +288,15 @@ TEST_P(HeapScripts, KeepEveryBlockIntact)
   PoolHeap heap{core};
   EXPECT_TRUE(HeapScript(GetParam().bytes.data(), GetParam().bytes.size()).run(heap));
   EXPECT_LE(core.committed(), 3 * MB);
+  // With every block freed the whole region is one free top again (all but its closing fence).
+  EXPECT_EQ(heap.topSize() + 16, core.committed());
+  MoreCore cachedCore{system_page_ops};
+  PoolHeap cachedBase{cachedCore};
+  {
+    CachedHeap cached{cachedBase};
+    EXPECT_TRUE(HeapScript(GetParam().bytes.data(), GetParam().bytes.size()).run(cached));
+  }
+  EXPECT_EQ(cachedBase.topSize() + 16, cachedCore.committed());
   add_to_fuzz_corpus(GetParam());
 }
 
