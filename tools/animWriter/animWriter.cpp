@@ -256,6 +256,39 @@ std::vector<uint8_t> anim_clip_bytes(const AnimWriterClip &clip, int version)
   throw std::invalid_argument("anim writer: versions are 0x200, 0x150 and 0x100");
 }
 
+// A state stream of the fuzz target's graph (timers, float, int, inline data, blob, queue, block;
+// named nodes "a", "bb", "walk"), behind the byte that picks the state loader.
+static std::vector<uint8_t> fuzz_state_stream()
+{
+  Out o;
+  o.bytes.push_back(1);
+  auto record = [&o](uint16_t flags, uint16_t speed) { o.i32(int32_t(flags | uint32_t(speed) << 16)); };
+  for (int id = 0; id < 4; id++)
+  {
+    record(0, id == 3 ? 1 : 0);
+    o.f32(id == 1 ? 2.0f : 0.25f);
+  }
+  record(0, 0);
+  o.i32(6);
+  o.bytes.insert(o.bytes.end(), {'x', 'y'});
+  record(0, 0);
+  o.i32(1);
+  o.bytes.insert(o.bytes.end(), {4, 0, 'w', 'a', 'l', 'k'});
+  o.f32(0.5f);
+  o.f32(0.25f);
+  o.i32(1);
+  o.i32(2);
+  o.f32(0);
+  record(0, 0);
+  o.i32(2);
+  o.f32(0);
+  o.f32(0.3f);
+  o.f32(0.2f);
+  for (int32_t v : {1, 1, int32_t('a'), 1, 2, int32_t('b' | 'b' << 8), 0})
+    o.i32(v);
+  return o.bytes;
+}
+
 int write_anim_corpus(const char *folder)
 {
   mkdir(folder, 0777);
@@ -274,9 +307,7 @@ int write_anim_corpus(const char *folder)
     anim_clip_bytes(AnimWriterClip{}, 0x200)};
   for (std::vector<uint8_t> &f : files)
     f.insert(f.begin(), 0);
-  // A state stream of the fuzz target's graph with every value zero.
-  files.push_back(std::vector<uint8_t>(1, 1));
-  files.back().resize(160, 0);
+  files.push_back(fuzz_state_stream());
   int n = 0;
   for (size_t i = 0; i < files.size(); i++)
   {
