@@ -52,7 +52,6 @@ std::vector<uint8_t> anim_clip_bytes(const AnimWriterClip &clip, int version);
 enum AnimStreamLayout : int
 {
   ANIM_HEADER_SIZE_FIELD = 8,
-  ANIM_COUNTS = 16, // the first count field of every version
 };
 
 // Sample clips (each version) and graph-state streams for the fuzz_anim starting corpus; the first

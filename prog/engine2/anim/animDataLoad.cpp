@@ -221,27 +221,36 @@ bool AnimClipReader::readLegacy(int version, int header_size)
     return true;
   };
   // Node records {name offset, key count, weight}; tracks only when the channel exists.
+  struct Node
+  {
+    const char *name;
+    float weight;
+    AnimKeyTrack track;
+  };
+  Tab<Node, 64> read(main_allocator);
   auto nodes = [&](int count, bool present, uint32_t id, int kind, int64_t &seq, int64_t limit, int64_t base) {
-    AnimDataChannel ch = newChannel(id, present ? count : 0);
+    read.clear();
     for (int n = 0; n < count; n++)
     {
-      const char *name = nameAt(in.readInt());
+      Node node{nameAt(in.readInt()), 0, {}};
       const int32_t keys = in.readInt();
-      const float weight = in.readReal();
-      AnimKeyTrack t;
-      if (!name || keys < 0 || seq + keys > limit || !track(t, kind, base + RECORD_SIZE[kind] * seq, timeSeq, keys))
+      node.weight = in.readReal();
+      if (!node.name || keys < 0 || seq + keys > limit || !track(node.track, kind, base + RECORD_SIZE[kind] * seq, timeSeq, keys))
         return false;
       seq += keys;
       timeSeq += keys;
-      if (present)
-      {
-        ch.nodeNames[n] = name;
-        ch.nodeWeights[n] = weight;
-        ch.tracks[n] = t;
-      }
+      read.append(node);
     }
-    if (present)
-      (kind == ANIM_KIND_QUAT ? quats : p3).append(ch);
+    if (!present)
+      return true;
+    AnimDataChannel ch = newChannel(id, count);
+    for (int n = 0; n < count; n++)
+    {
+      ch.nodeNames[n] = read[n].name;
+      ch.nodeWeights[n] = read[n].weight;
+      ch.tracks[n] = read[n].track;
+    }
+    (kind == ANIM_KIND_QUAT ? quats : p3).append(ch);
     return true;
   };
   // Channel order: position, scale, the two velocities; their records come first in the stream.

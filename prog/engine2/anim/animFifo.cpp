@@ -84,7 +84,8 @@ void AnimGraphState::save(IGenSave &cb)
       const AnimBlob *blob = getParamBlob(id);
       const int32_t size = blob && blob->size > 4 ? blob->size : 4;
       cb.writeInt(size);
-      cb.write(reinterpret_cast<const uint8_t *>(blob) + 4, size - 4);
+      if (size > 4)
+        cb.write(blob + 1, size - 4);
     }
     else if (type == ANIM_PARAM_FIFO3)
     {

@@ -41,6 +41,7 @@ struct AnimFifoRecord
 
 // The transition block, stored inside the parameter records from the value word on; its node
 // pointers are not counted. It is declared with addInlinePtrParam(name, sizeof(AnimFifo3Block), 6).
+// The value word is only 4-byte aligned: read and assign the members, never bind references to them.
 #pragma pack(push, 4)
 struct AnimFifo3Block
 {
@@ -138,7 +139,6 @@ public:
   void load(IGenLoad &cb) override;
 
   AnimFifo3Block *getFifo3Block(int id) { return reinterpret_cast<AnimFifo3Block *>(params[id].value); }
-  AnimationGraph &getGraph() const { return graph; }
 
 private:
   AnimationGraph &graph;

@@ -75,6 +75,7 @@ TEST_F(BlendFixture, PositionsAreWeightedAverages)
   add(pose({1, 0, 0}, Quat()), 0.25f);
   add(pose({5, 0, 0}, Quat()), 0.75f);
   ASSERT_TRUE(blend());
+  EXPECT_EQ(graph->leafWeights()[leaves[1]->leafIndex], 0.75f);
   expect_point(nodeTm("n").col[3], {4, 0, 0});
   setShares({1, 1});
   ASSERT_TRUE(blend());

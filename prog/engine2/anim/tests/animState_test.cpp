@@ -4,10 +4,15 @@
 #include <ioSys/mvu_memIo.h>
 #include <testing/mvu_testing.h>
 #include <gtest/gtest.h>
+#include <array>
 #include <cstring>
 
 namespace
 {
+using Nodes = std::array<IAnimBlendNode *, 3>;
+// By value: the block's pointers are only 4-byte aligned.
+Nodes nodes_of(const AnimFifo3Block &b) { return {b.node0, b.node1, b.node2}; }
+
 struct StateFixture : ::testing::Test
 {
   ~StateFixture() noexcept override {} // the counted holders below may not throw here
@@ -98,17 +103,14 @@ TEST_F(StateFixture, TransitionBlockMovesOnWhenTheFadeEnds)
   AnimFifo3Block &b = *s.getFifo3Block(block);
   b = {walk.get(), run.get(), next.get(), 0.5f, 0.25f, 2, 0.0f};
   s.advance(0.4f);
-  EXPECT_EQ(b.node0, walk.get());
+  EXPECT_EQ(nodes_of(b), Nodes({walk.get(), run.get(), next.get()}));
   s.advance(0.2f);
-  EXPECT_EQ(b.node0, run.get());
-  EXPECT_EQ(b.node1, next.get());
-  EXPECT_EQ(b.node2, nullptr);
+  EXPECT_EQ(nodes_of(b), Nodes({run.get(), next.get(), nullptr}));
   EXPECT_EQ(b.count, 2);
   EXPECT_FLOAT_EQ(b.morphTime, 0.25f);
   EXPECT_EQ(next->entered, 1);
   s.advance(0.3f);
-  EXPECT_EQ(b.node0, next.get());
-  EXPECT_EQ(b.node1, nullptr);
+  EXPECT_EQ(nodes_of(b), Nodes({next.get(), nullptr, nullptr}));
   EXPECT_EQ(b.count, 1);
 }
 
@@ -179,9 +181,7 @@ TEST_F(StateFixture, SaveAndLoadRoundTrip)
   EXPECT_EQ(f.mode, 2);
   EXPECT_EQ(f.morphStart, 3.0f);
   const AnimFifo3Block &b = *t.getFifo3Block(block);
-  EXPECT_EQ(b.node0, run.get());
-  EXPECT_EQ(b.node1, nullptr);
-  EXPECT_EQ(b.node2, jump.get());
+  EXPECT_EQ(nodes_of(b), Nodes({run.get(), nullptr, jump.get()}));
   EXPECT_EQ(b.count, 2);
   EXPECT_EQ(b.morphStart, 1.25f);
   EXPECT_EQ(b.morphTime, 0.5f);
