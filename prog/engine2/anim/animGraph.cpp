@@ -173,5 +173,6 @@ AnimPostBlendCtrl::~AnimPostBlendCtrl()
 
 void AnimPostBlendCtrl::buildBlendingList(IAnimGraphState &, float weight, float *)
 {
-  graph->blender.pbWeights[weightIndex] += weight;
+  if (weightIndex >= 0)
+    graph->blender.pbWeights[weightIndex] += weight;
 }
