@@ -1,6 +1,7 @@
 // Anim2Data: one list of animation clips, handed out without counting and never freed by request.
+#include <anim/mvu_animData.h>
+#include <ioSys/mvu_genIo.h>
 #include <gameRes/mvu_gameResFactories.h>
-#include <gameRes/mvu_standInResources.h>
 #include "oneListFactory.h"
 
 namespace

@@ -63,7 +63,6 @@ static bool tagged_load(StandInResource &object, IGenLoad &stream, int tag)
   return stream.readInt() == tag && object.loadBytes(stream);
 }
 
-bool AnimData::load(IGenLoad &stream) { return size() == 0 && tagged_load(*this, stream, 0x4D494E41); } // "ANIM"
 bool FastPhysSystem::load(IGenLoad &stream) { return tagged_load(*this, stream, 0x30687066); } // "fph0"
 
 namespace

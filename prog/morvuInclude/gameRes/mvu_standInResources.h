@@ -1,5 +1,5 @@
 // Stand-ins for the objects of subsystems that do not exist yet (dynamic models, physics
-// descriptions, paint resources, animation clips, fast-physics systems): DObjects of the real class
+// descriptions, paint resources, fast-physics systems): DObjects of the real class
 // id that hold the bytes they were loaded from, so the factories' sharing rules are real now.
 // Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
 #pragma once
@@ -61,15 +61,6 @@ public:
   DynPaintResource() : StandInResource(classId, "DynPaintResource") {}
   // Null when the data is malformed.
   static DynPaintResource *load(IGenLoad &stream);
-};
-
-class AnimData : public StandInResource
-{
-public:
-  static const unsigned classId = 0x40C586F9;
-  AnimData() : StandInResource(classId, "AnimData") {}
-  // The tag "ANIM", then the stand-in data; false for another tag or a clip already loaded.
-  bool load(IGenLoad &stream);
 };
 
 class FastPhysSystem : public StandInResource

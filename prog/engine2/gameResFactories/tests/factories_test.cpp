@@ -9,6 +9,7 @@
 #include <fx/mvu_effectFactory.h>
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
+#include <animWriter.h>
 #include <grpWriter.h>
 #include <nodeTreeWriter.h>
 #include <resFileWriter.h>
@@ -261,8 +262,10 @@ TEST_F(Factories, FastPhysAndAnim2Data)
 {
   GrpWriter w;
   w.addData(FAST_PHYS_GAMERES_CLASS, "fp", ints({0x30687066}) + blob(2));
-  w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0, 0x4D494E41}) + blob(4));
-  w.addData(ANIM2DATA_GAMERES_CLASS, "badclip", ints({0, 0x12345678}));
+  AnimWriterClip walk;
+  walk.track(ANIM_KIND_POINT3, CHANNEL_POS, "Pelvis").point3(0, {1, 2, 3});
+  w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0}) + anim_clip_bytes(walk, 0x200));
+  w.addData(ANIM2DATA_GAMERES_CLASS, "badclip", ints({0, 0x12345678, 0x200, 36, 0}));
   w.addResource("fa_phys", FAST_PHYS_GAMERES_CLASS, "fp");
   w.addResource("fa_clip", ANIM2DATA_GAMERES_CLASS, "clip");
   w.addResource("fa_bad", ANIM2DATA_GAMERES_CLASS, "badclip");
@@ -274,7 +277,8 @@ TEST_F(Factories, FastPhysAndAnim2Data)
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(get<AnimData>("fa_clip"), clip);
   EXPECT_EQ(clip->getRefCount(), 1); // the record's only: requests are not counted
-  EXPECT_EQ(clip->size(), 4);
+  ASSERT_EQ(clip->posView().nodeCount, 1);
+  EXPECT_STREQ(clip->posView().nodeNames[0], "Pelvis");
   EXPECT_EQ(get<AnimData>("fa_bad"), nullptr);
   free_unused_game_resources();
   EXPECT_EQ(get<AnimData>("fa_clip"), clip);
