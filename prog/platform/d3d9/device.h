@@ -189,6 +189,8 @@ private:
   DeviceState &target();
   StateMask *recordMask();
   bool createSwapBuffers();
+  bool resettable() const;
+  void loseAfterFailedReset();
   void releaseSwapBuffers();
   void resetState();
   void unbindAll(DeviceState &state);
@@ -235,8 +237,8 @@ private:
   Surface *depthStencil_ = nullptr;
   Surface *backBuffer_ = nullptr;
   Surface *autoDepth_ = nullptr;
-  GLuint frontTexture_ = 0;
-  UINT frontWidth_ = 0, frontHeight_ = 0;
+  // The last presented frame: a renderbuffer like the back buffer's, exchanged with it on present.
+  Surface *frontBuffer_ = nullptr;
   bool framePresented_ = false;
 
   std::unordered_set<DeviceChild *> children_;
