@@ -49,6 +49,8 @@ TEST(D3d9Factory, CapsDescribeTheLayer)
   EXPECT_NE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP, 0u);
   EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE, 0u);
   EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_FOGVERTEX, 0u);
+  EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_WFOG, 0u);
+  EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ZFOG, 0u);
   EXPECT_NE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
   EXPECT_EQ(caps.MaxStreams, 16u);
   d3d->Release();
