@@ -1,0 +1,147 @@
+// Working colours and the end-point selections, all on 5:6:5 integer codes.
+#include "dxtBlock_local.h"
+
+#include <dxtCompress/mvu_dxtCompress.h>
+#include <emmintrin.h>
+
+namespace
+{
+// Nearest code per 8-bit value; the lower code wins a tie.
+struct NearestCodes
+{
+  uint8_t five[256], six[256];
+  NearestCodes()
+  {
+    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
+    {
+      while (c5 < 31 && expand5(c5 + 1) - v < v - expand5(c5))
+        c5++;
+      while (c6 < 63 && expand6(c6 + 1) - v < v - expand6(c6))
+        c6++;
+      five[v] = uint8_t(c5);
+      six[v] = uint8_t(c6);
+    }
+  }
+};
+const NearestCodes NEAREST;
+
+int norm2(const WorkColor &c) { return c.r * c.r + c.g * c.g + c.b * c.b; }
+int dist2(const WorkColor &x, const WorkColor &y)
+{
+  int dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+int max_epi16(__m128i v)
+{
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return int16_t(_mm_cvtsi128_si32(v));
+}
+
+// The first farthest pair in the order (0, 1), (0, 2) ... (14, 15); a block of one colour gives (0, 1).
+// Each row of pairs is measured eight at a time: 5:6:5 distances fit 16 bits.
+void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  alignas(16) int16_t ch[3][16];
+  for (int k = 0; k < 16; k++)
+  {
+    ch[0][k] = int16_t(c[k].r);
+    ch[1][k] = int16_t(c[k].g);
+    ch[2][k] = int16_t(c[k].b);
+  }
+  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+  int best = -1, bestI = 0, bestJ = 1;
+  for (int i = 0; i < 15; i++)
+  {
+    __m128i d[2];
+    for (int h = 0; h < 2; h++)
+    {
+      __m128i sum = _mm_setzero_si128();
+      for (int n = 0; n < 3; n++)
+      {
+        const __m128i diff = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i *>(ch[n] + 8 * h)),
+          _mm_set1_epi16(ch[n][i]));
+        sum = _mm_add_epi16(sum, _mm_mullo_epi16(diff, diff));
+      }
+      // Only partners after i count.
+      const __m128i later = _mm_cmpgt_epi16(_mm_add_epi16(lane, _mm_set1_epi16(int16_t(8 * h))), _mm_set1_epi16(int16_t(i)));
+      d[h] = _mm_or_si128(_mm_and_si128(later, sum), _mm_andnot_si128(later, _mm_set1_epi16(-1)));
+    }
+    const int rowBest = max_epi16(_mm_max_epi16(d[0], d[1]));
+    if (rowBest > best)
+    {
+      const __m128i m = _mm_set1_epi16(int16_t(rowBest));
+      const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(d[0], m))) |
+        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(d[1], m))) << 16;
+      best = rowBest;
+      bestI = i;
+      bestJ = __builtin_ctz(hits) / 2;
+    }
+  }
+  c0 = c[bestI];
+  c1 = c[bestJ];
+}
+
+void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  int lo = 0, hi = 0;
+  for (int i = 1; i < 16; i++)
+  {
+    if (norm2(c[i]) < norm2(c[lo]))
+      lo = i;
+    if (norm2(c[i]) > norm2(c[hi]))
+      hi = i;
+  }
+  c0 = c[lo];
+  c1 = c[hi];
+}
+
+void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  WorkColor avg = {0, 0, 0, 0};
+  for (int i = 0; i < 16; i++)
+  {
+    avg.r += c[i].r;
+    avg.g += c[i].g;
+    avg.b += c[i].b;
+  }
+  avg.r /= 16;
+  avg.g /= 16;
+  avg.b /= 16;
+  c0 = c1 = avg;
+  int best = 0;
+  for (int i = 0; i < 16; i++)
+    if (int d = dist2(c[i], avg); d > best && norm2(c[i]) > norm2(avg))
+    {
+      best = d;
+      c1 = c[i];
+    }
+}
+} // namespace
+
+WorkColor working_color(uint32_t px)
+{
+  return {NEAREST.five[px >> 16 & 255], NEAREST.six[px >> 8 & 255], NEAREST.five[px & 255], int(px >> 24)};
+}
+
+int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
+
+void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1)
+{
+  c0 = c[0];
+  c1 = c[1];
+  switch (selection)
+  {
+    case DXT_ENDPOINTS_FARTHEST: farthest_pair(c, c0, c1); break;
+    case DXT_ENDPOINTS_EXTREMES: extremes(c, c0, c1); break;
+    default: average_and_farthest(c, c0, c1); break;
+  }
+  if (packed565(c0) < packed565(c1))
+  {
+    WorkColor t = c0;
+    c0 = c1;
+    c1 = t;
+  }
+}
