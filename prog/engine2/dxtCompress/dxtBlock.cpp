@@ -180,11 +180,9 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
     for (int i = 0; i < 4; i++)
       errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
                                                     _mm_set1_ps(2.0f * float(sum[i])))));
-    alignas(16) float error[4];
-    _mm_store_ps(error, errors);
-    int best = 0;
-    for (int choice = 1; choice < 4; choice++)
-      best = error[choice] < error[best] ? choice : best;
+    __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
     set_code(c0, ch, codeA[best]);
     set_code(c1, ch, codeB[best]);
   }
@@ -265,7 +263,8 @@ void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
     const float x = cov[0] * axis[0] + cov[1] * axis[1] + cov[2] * axis[2];
     const float y = cov[1] * axis[0] + cov[3] * axis[1] + cov[4] * axis[2];
     const float z = cov[2] * axis[0] + cov[4] * axis[1] + cov[5] * axis[2];
-    const float m = fmaxf(fabsf(x), fmaxf(fabsf(y), fabsf(z)));
+    const float ax = fabsf(x), ay = fabsf(y), az = fabsf(z);
+    const float m = ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
     if (m == 0)
       break;
     axis[0] = x / m;

@@ -76,7 +76,8 @@ PixelEpilogue Device::pixelEpilogue() const
     // Direct3D takes table fog from w only under a perspective projection; an affine one has w = 1
     // everywhere, so fog follows the depth z there, with start and end in [0, 1].
     const D3DMATRIX &proj = state_.transforms[TS_PROJECTION];
-    e.fogFromDepth = e.fog != PFOG_VERTEX && proj._14 == 0.0f && proj._24 == 0.0f && proj._34 == 0.0f && proj._44 == 1.0f;
+    const bool affine = proj._14 == 0.0f && proj._24 == 0.0f && proj._34 == 0.0f && proj._44 == 1.0f;
+    e.fogFromDepth = e.fog != PFOG_VERTEX && affine;
   }
   if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
     e.alphaFunc = uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_ALWAYS));
