@@ -131,6 +131,7 @@ bool Device::createSwapBuffers()
 
 void Device::releaseSwapBuffers()
 {
+  flipPending_ = false;
   for (Surface **s : {&backBuffer_, &frontBuffer_, &autoDepth_}) {
     if (!*s)
       continue;
@@ -230,7 +231,17 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
   *params = params_;
   lost_ = OPERATIONAL;
   framePresented_ = false;
+  flipPending_ = false;
   return D3D_OK;
+}
+
+void Device::flipBeforeWriting(const Surface *target)
+{
+  if (!flipPending_ || !target || target != backBuffer_)
+    return;
+  backBuffer_->exchangeRenderbuffer(*frontBuffer_);
+  flipPending_ = false;
+  dirty_ |= DIRTY_TARGETS;
 }
 
 bool Device::resettable() const
@@ -273,8 +284,8 @@ HRESULT Device::present(DWORD)
   } else {
     glFlush();
   }
-  // GetFrontBufferData and screen shots read the presented frame from the front renderbuffer. A flip
-  // costs nothing; only the copy swap effect, which keeps the back buffer's contents, pays for a copy.
+  // A flip costs nothing; only the copy swap effect, which keeps the back buffer's contents once drawing
+  // goes on, pays for a copy.
   if (params_.SwapEffect == D3DSWAPEFFECT_COPY) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
@@ -282,7 +293,7 @@ HRESULT Device::present(DWORD)
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   } else {
-    backBuffer_->exchangeRenderbuffer(*frontBuffer_);
+    flipPending_ = true;
   }
   framePresented_ = true;
   dirty_ |= DIRTY_TARGETS | DIRTY_RASTER;
@@ -300,7 +311,7 @@ HRESULT Device::copyFrontBuffer(Surface *dest)
   std::fill(mem.begin(), mem.end(), 0);
   if (!framePresented_)
     return D3D_OK;
-  bindReadSurface(frontBuffer_);
+  bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
   GLuint resolved = 0;
   if (frontBuffer_->multiSample() != D3DMULTISAMPLE_NONE) {
     // Samples are not readable: resolve into a single-sample image first.

@@ -190,6 +190,7 @@ private:
   StateMask *recordMask();
   bool createSwapBuffers();
   bool resettable() const;
+  void flipBeforeWriting(const Surface *target);
   void loseAfterFailedReset();
   void releaseSwapBuffers();
   void resetState();
@@ -237,9 +238,12 @@ private:
   Surface *depthStencil_ = nullptr;
   Surface *backBuffer_ = nullptr;
   Surface *autoDepth_ = nullptr;
-  // The last presented frame: a renderbuffer like the back buffer's, exchanged with it on present.
+  // The last presented frame: a renderbuffer like the back buffer's. Present leaves the frame in the back
+  // buffer, where callers read it back (screen shots); the first write into the back buffer after it
+  // exchanges the two renderbuffers instead of copying.
   Surface *frontBuffer_ = nullptr;
   bool framePresented_ = false;
+  bool flipPending_ = false;
 
   std::unordered_set<DeviceChild *> children_;
   std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller

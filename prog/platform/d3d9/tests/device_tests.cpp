@@ -100,8 +100,8 @@ TEST_F(D3d9Device, PresentKeepsTheFrameForTheFrontBuffer)
   front->Release();
 }
 
-// Each swap effect: the front buffer holds the last presented frame, whatever is drawn after it; the copy
-// effect also keeps the back buffer's contents.
+// Each swap effect: the front buffer holds the last presented frame, whatever is drawn after it, and so does
+// the back buffer until the next drawing (screen shots read it there); the copy effect keeps it for good.
 TEST_F(D3d9Device, FrontBufferIsTheLastPresentedFrame)
 {
   for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_FLIP, D3DSWAPEFFECT_COPY}) {
@@ -123,6 +123,7 @@ TEST_F(D3d9Device, FrontBufferIsTheLastPresentedFrame)
     for (D3DCOLOR frame : frames) {
       clear(frame);
       ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      EXPECT_COLOR(at(readBackBuffer(), 20, 20), frame) << effect;
       EXPECT_COLOR(frontPixel(), frame) << effect;
     }
     clear(0xFFFFFFFF);
