@@ -63,10 +63,11 @@ Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
       index = _mm_or_si128(_mm_andnot_si128(nearer, index), _mm_and_si128(nearer, _mm_set1_epi32(i)));
     }
     error = _mm_add_ps(error, best);
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), index);
-    for (int j = 0; j < 4; j++)
-      fit.indices |= uint32_t(lanes[j]) << (2 * (k + j));
+    // The four 2-bit indices into one byte: lanes times 1, 4, 16, 64, summed.
+    __m128i bits = _mm_mullo_epi16(index, _mm_setr_epi32(1, 4, 16, 64));
+    bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 0, 3, 2)));
+    bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 3, 0, 1)));
+    fit.indices |= uint32_t(_mm_cvtsi128_si32(bits)) << (2 * k);
   }
   fit.error = horizontal_sum(error);
   return fit;

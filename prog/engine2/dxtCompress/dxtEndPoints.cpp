@@ -41,7 +41,8 @@ int max_epi16(__m128i v)
 }
 
 // The first farthest pair in the order (0, 1), (0, 2) ... (14, 15); a block of one colour gives (0, 1).
-// Each row of pairs is measured eight at a time: 5:6:5 distances fit 16 bits.
+// Distances of 5:6:5 codes fit 16 bits: row i against the eight partners of a half at a time. The greatest
+// distance comes first, then the first row and partner that reach it.
 void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
 {
   alignas(16) int16_t ch[3][16];
@@ -51,37 +52,38 @@ void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
     ch[1][k] = int16_t(c[k].g);
     ch[2][k] = int16_t(c[k].b);
   }
-  const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-  int best = -1, bestI = 0, bestJ = 1;
+  __m128i half[3][2];
+  for (int n = 0; n < 3; n++)
+    for (int h = 0; h < 2; h++)
+      half[n][h] = _mm_load_si128(reinterpret_cast<const __m128i *>(ch[n] + 8 * h));
+  // Row i's partners after it lie in both halves for i < 8 and in the upper one after that.
+  __m128i dist[15][2];
+  __m128i greatest = _mm_setzero_si128();
   for (int i = 0; i < 15; i++)
   {
-    __m128i d[2];
-    for (int h = 0; h < 2; h++)
+    const __m128i r = _mm_set1_epi16(ch[0][i]), g = _mm_set1_epi16(ch[1][i]), b = _mm_set1_epi16(ch[2][i]);
+    for (int h = i < 8 ? 0 : 1; h < 2; h++)
     {
-      __m128i sum = _mm_setzero_si128();
-      for (int n = 0; n < 3; n++)
-      {
-        const __m128i diff = _mm_sub_epi16(_mm_load_si128(reinterpret_cast<const __m128i *>(ch[n] + 8 * h)),
-          _mm_set1_epi16(ch[n][i]));
-        sum = _mm_add_epi16(sum, _mm_mullo_epi16(diff, diff));
-      }
-      // Only partners after i count.
-      const __m128i later = _mm_cmpgt_epi16(_mm_add_epi16(lane, _mm_set1_epi16(int16_t(8 * h))), _mm_set1_epi16(int16_t(i)));
-      d[h] = _mm_or_si128(_mm_and_si128(later, sum), _mm_andnot_si128(later, _mm_set1_epi16(-1)));
-    }
-    const int rowBest = max_epi16(_mm_max_epi16(d[0], d[1]));
-    if (rowBest > best)
-    {
-      const __m128i m = _mm_set1_epi16(int16_t(rowBest));
-      const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(d[0], m))) |
-        unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(d[1], m))) << 16;
-      best = rowBest;
-      bestI = i;
-      bestJ = __builtin_ctz(hits) / 2;
+      const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
+                    db = _mm_sub_epi16(half[2][h], b);
+      dist[i][h] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
+      greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
     }
   }
-  c0 = c[bestI];
-  c1 = c[bestJ];
+  const __m128i best = _mm_set1_epi16(int16_t(max_epi16(greatest)));
+  for (int i = 0; i < 15; i++)
+  {
+    unsigned hits = 0;
+    for (int h = i < 8 ? 0 : 1; h < 2; h++)
+      hits |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h);
+    hits &= ~0u << (2 * (i + 1)); // partners after i only
+    if (hits)
+    {
+      c0 = c[i];
+      c1 = c[__builtin_ctz(hits) / 2];
+      return;
+    }
+  }
 }
 
 void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
