@@ -238,26 +238,44 @@ Fit fit_mean_colour(const Pixels &px)
 
 // The pixels farthest apart along the block's principal axis, a start that follows the bulk of the colours
 // where the selected pair may follow two outliers.
+// The first of 16 values (four vectors) that equals their least or greatest, as pick chooses.
+template <class Pick> int first_lane_of(const __m128 v[4], Pick pick)
+{
+  __m128 m = pick(pick(v[0], v[1]), pick(v[2], v[3]));
+  m = pick(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = pick(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+  unsigned hits = 0;
+  for (int g = 0; g < 4; g++)
+    hits |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(v[g], m))) << (4 * g);
+  return __builtin_ctz(hits);
+}
+
 void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
 {
-  float mean[3], cov[6] = {};
+  __m128 mean[3];
   for (int ch = 0; ch < 3; ch++)
   {
-    float sum = 0;
-    for (int k = 0; k < 16; k++)
-      sum += px.ch[ch][k];
-    mean[ch] = sum / 16;
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < 16; k += 4)
+      sum = _mm_add_ps(sum, _mm_loadu_ps(px.ch[ch] + k));
+    mean[ch] = _mm_set1_ps(horizontal_sum(sum) / 16);
   }
-  for (int k = 0; k < 16; k++)
+  __m128 acc[6] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
+    _mm_setzero_ps()};
+  for (int k = 0; k < 16; k += 4)
   {
-    const float r = px.ch[0][k] - mean[0], g = px.ch[1][k] - mean[1], b = px.ch[2][k] - mean[2];
-    cov[0] += r * r;
-    cov[1] += r * g;
-    cov[2] += r * b;
-    cov[3] += g * g;
-    cov[4] += g * b;
-    cov[5] += b * b;
+    const __m128 r = _mm_sub_ps(_mm_loadu_ps(px.ch[0] + k), mean[0]), g = _mm_sub_ps(_mm_loadu_ps(px.ch[1] + k), mean[1]),
+                 b = _mm_sub_ps(_mm_loadu_ps(px.ch[2] + k), mean[2]);
+    acc[0] = _mm_add_ps(acc[0], _mm_mul_ps(r, r));
+    acc[1] = _mm_add_ps(acc[1], _mm_mul_ps(r, g));
+    acc[2] = _mm_add_ps(acc[2], _mm_mul_ps(r, b));
+    acc[3] = _mm_add_ps(acc[3], _mm_mul_ps(g, g));
+    acc[4] = _mm_add_ps(acc[4], _mm_mul_ps(g, b));
+    acc[5] = _mm_add_ps(acc[5], _mm_mul_ps(b, b));
   }
+  float cov[6];
+  for (int i = 0; i < 6; i++)
+    cov[i] = horizontal_sum(acc[i]);
   float axis[3] = {1, 1, 1};
   for (int i = 0; i < 4; i++)
   {
@@ -272,16 +290,13 @@ void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
     axis[1] = y / m;
     axis[2] = z / m;
   }
-  int lo = 0, hi = 0;
-  float loT = 1e30f, hiT = -1e30f;
-  for (int k = 0; k < 16; k++)
-  {
-    const float t = px.ch[0][k] * axis[0] + px.ch[1][k] * axis[1] + px.ch[2][k] * axis[2];
-    if (t < loT)
-      loT = t, lo = k;
-    if (t > hiT)
-      hiT = t, hi = k;
-  }
+  __m128 t[4];
+  for (int g = 0; g < 4; g++)
+    t[g] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(px.ch[0] + 4 * g), _mm_set1_ps(axis[0])),
+                        _mm_mul_ps(_mm_loadu_ps(px.ch[1] + 4 * g), _mm_set1_ps(axis[1]))),
+      _mm_mul_ps(_mm_loadu_ps(px.ch[2] + 4 * g), _mm_set1_ps(axis[2])));
+  const int lo = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_min_ps(a, b); });
+  const int hi = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_max_ps(a, b); });
   const float e0[3] = {px.ch[0][hi], px.ch[1][hi], px.ch[2][hi]}, e1[3] = {px.ch[0][lo], px.ch[1][lo], px.ch[2][lo]};
   c0 = nearest_code(e0);
   c1 = nearest_code(e1);
