@@ -308,6 +308,10 @@ bool nearly_one_colour(const WorkColor &c0, const WorkColor &c1)
   return abs(c0.r - c1.r) <= 1 && abs(c0.g - c1.g) <= 1 && abs(c0.b - c1.b) <= 1;
 }
 
+// Above this squared error (about 5 steps of 8 bits per channel and pixel) the selected pair may follow
+// outliers; a block of smooth shading is served by it as well as by its principal axis.
+const float NOISY_BLOCK_ERROR = 16 * 3 * 25;
+
 void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection, uint8_t *out)
 {
   Pixels px;
@@ -328,9 +332,12 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
   }
   else if (best.error > 0)
   {
-    principal_extremes(px, c0, c1);
-    if (Fit principal = fit_indices(px, c0, c1); principal.error < best.error)
-      best = principal;
+    if (best.error > NOISY_BLOCK_ERROR)
+    {
+      principal_extremes(px, c0, c1);
+      if (Fit principal = fit_indices(px, c0, c1); principal.error < best.error)
+        best = principal;
+    }
     for (int pass = 0; pass < 2 && best.error > 0; pass++)
     {
       if (!least_squares(px, best.indices, c0, c1))
