@@ -1,5 +1,7 @@
-// Encoding one block. End points start from the selected pair and are refitted by least squares to the
-// indices they give; every error is measured on the 8-bit colours a decoder rebuilds.
+// Encoding one block. The colour end points start from the selected pair (and, in noisy blocks, from the
+// principal axis), then are refitted by least squares to the indices they give; nearly flat blocks try a
+// mix of two codes around their mean instead. Every error is measured on the 8-bit colours a decoder
+// rebuilds.
 #include "dxtBlock_local.h"
 
 #include <dxtCompress/mvu_dxtCompress.h>
@@ -9,7 +11,7 @@
 
 namespace
 {
-// The block's 8-bit channels, one array per channel so that the loops over pixels vectorise.
+// The block's 8-bit channels, one array per channel: four pixels go through SSE2 at a time.
 struct Pixels
 {
   float ch[3][16]; // red, green, blue
