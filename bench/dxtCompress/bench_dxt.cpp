@@ -64,7 +64,9 @@ void stb_high_quality(const Blocks &b, int i, uint8_t *out)
 
 Encoder squish_with(int fit)
 {
-  return [fit](const Blocks &b, int i, uint8_t *out) { squish::Compress(&b.rgba[size_t(i) * 64], out, squish::kDxt1 | fit); };
+  return [fit](const Blocks &b, int i, uint8_t *out) {
+    squish::Compress(&b.rgba[size_t(i) * 64], out, squish::kDxt1 | fit);
+  };
 }
 
 void register_all()

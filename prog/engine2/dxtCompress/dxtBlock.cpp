@@ -266,8 +266,9 @@ void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
     _mm_setzero_ps()};
   for (int k = 0; k < 16; k += 4)
   {
-    const __m128 r = _mm_sub_ps(_mm_loadu_ps(px.ch[0] + k), mean[0]), g = _mm_sub_ps(_mm_loadu_ps(px.ch[1] + k), mean[1]),
-                 b = _mm_sub_ps(_mm_loadu_ps(px.ch[2] + k), mean[2]);
+    const __m128 r = _mm_sub_ps(_mm_loadu_ps(px.ch[0] + k), mean[0]);
+    const __m128 g = _mm_sub_ps(_mm_loadu_ps(px.ch[1] + k), mean[1]);
+    const __m128 b = _mm_sub_ps(_mm_loadu_ps(px.ch[2] + k), mean[2]);
     acc[0] = _mm_add_ps(acc[0], _mm_mul_ps(r, r));
     acc[1] = _mm_add_ps(acc[1], _mm_mul_ps(r, g));
     acc[2] = _mm_add_ps(acc[2], _mm_mul_ps(r, b));

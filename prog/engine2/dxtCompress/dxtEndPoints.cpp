@@ -66,7 +66,8 @@ void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
     {
       const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
                     db = _mm_sub_epi16(half[2][h], b);
-      dist[i][h] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
+      dist[i][h] =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
       greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
     }
   }
