@@ -124,32 +124,27 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   alignas(16) int32_t index[16];
   for (int k = 0; k < 16; k++)
     index[k] = int32_t(indices >> (2 * k) & 3);
-  // Each channel's sum over the pixels of each index, and the pixels of each index (as negative counts).
-  __m128 acc[3][4];
-  __m128i negCount[4];
-  for (int i = 0; i < 4; i++)
-  {
-    negCount[i] = _mm_setzero_si128();
-    for (int ch = 0; ch < 3; ch++)
-      acc[ch][i] = _mm_setzero_ps();
-  }
-  for (int k = 0; k < 16; k += 4)
-  {
-    const __m128i lanes = _mm_load_si128(reinterpret_cast<const __m128i *>(index + k));
-    for (int i = 0; i < 4; i++)
-    {
-      const __m128i hit = _mm_cmpeq_epi32(lanes, _mm_set1_epi32(i));
-      negCount[i] = _mm_add_epi32(negCount[i], hit);
-      for (int ch = 0; ch < 3; ch++)
-        acc[ch][i] = _mm_add_ps(acc[ch][i], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + k)));
-    }
-  }
+  // The pixels of each index, and each channel's sum over them.
+  __m128i lanes[4];
+  for (int g = 0; g < 4; g++)
+    lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(index + 4 * g));
   int count[4];
+  float sum[3][4];
   for (int i = 0; i < 4; i++)
   {
-    alignas(16) int32_t lanes[4];
-    _mm_store_si128(reinterpret_cast<__m128i *>(lanes), negCount[i]);
-    count[i] = -(lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+    const __m128i which = _mm_set1_epi32(i);
+    __m128i negCount = _mm_setzero_si128();
+    __m128 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (int g = 0; g < 4; g++)
+    {
+      const __m128i hit = _mm_cmpeq_epi32(lanes[g], which);
+      negCount = _mm_add_epi32(negCount, hit);
+      for (int ch = 0; ch < 3; ch++)
+        acc[ch] = _mm_add_ps(acc[ch], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + 4 * g)));
+    }
+    count[i] = -int(horizontal_sum(_mm_cvtepi32_ps(negCount)));
+    for (int ch = 0; ch < 3; ch++)
+      sum[ch][i] = horizontal_sum(acc[ch]);
   }
   // Thirds of c0 in the entries are 3, 0, 2, 1: the normal equations' sums follow from the counts.
   const int aa = 9 * count[0] + 4 * count[2] + count[3], bb = 9 * count[1] + count[2] + 4 * count[3];
@@ -161,10 +156,8 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   c0.a = c1.a = 0;
   for (int ch = 0; ch < 3; ch++)
   {
-    int sum[4];
-    for (int i = 0; i < 4; i++)
-      sum[i] = int(horizontal_sum(acc[ch][i]));
-    const int at = 3 * sum[0] + 2 * sum[2] + sum[3], bt = 3 * sum[1] + sum[2] + 2 * sum[3];
+    const float *s = sum[ch];
+    const int at = int(3 * s[0] + 2 * s[2] + s[3]), bt = int(3 * s[1] + s[2] + 2 * s[3]);
     const int a = code_below(ch, float((double(at) * bb - double(bt) * ab) * f));
     const int b = code_below(ch, float((double(bt) * aa - double(at) * ab) * f));
     // The four choices of the codes at or above each, side by side: their squared errors less the sum of
@@ -182,7 +175,7 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
     __m128 errors = _mm_setzero_ps();
     for (int i = 0; i < 4; i++)
       errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
-                                                    _mm_set1_ps(2.0f * float(sum[i])))));
+                                                    _mm_set1_ps(2.0f * s[i]))));
     __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
     least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
     const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
@@ -318,11 +311,13 @@ const float NOISY_BLOCK_ERROR = 16 * 3 * 25;
 void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection, uint8_t *out)
 {
   Pixels px;
-  for (int k = 0; k < 16; k++)
+  const __m128i low = _mm_set1_epi32(255);
+  for (int k = 0; k < 16; k += 4)
   {
-    px.ch[0][k] = float(pixels[k] >> 16 & 255);
-    px.ch[1][k] = float(pixels[k] >> 8 & 255);
-    px.ch[2][k] = float(pixels[k] & 255);
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + k));
+    _mm_storeu_ps(px.ch[0] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 16), low)));
+    _mm_storeu_ps(px.ch[1] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 8), low)));
+    _mm_storeu_ps(px.ch[2] + k, _mm_cvtepi32_ps(_mm_and_si128(four, low)));
   }
   WorkColor c0, c1;
   select_end_points(c, selection, c0, c1);
