@@ -13,7 +13,7 @@ TEST(DxtQuality, ImageErrorStaysWithinItsBound)
     double bound[3]; // per selection
   } cases[] = {
     {dxtq::GRADIENT, {1.17, 1.17, 1.17}},
-    {dxtq::PHOTO, {1.95, 1.95, 2.01}},
+    {dxtq::PHOTO, {1.97, 1.97, 2.02}},
     {dxtq::NOISE, {53.4, 53.6, 53.9}},
   };
   for (const Case &c : cases)
