@@ -305,7 +305,7 @@ bool nearly_one_colour(const WorkColor &c0, const WorkColor &c1)
 }
 
 // Above this squared error (about 5 steps of 8 bits per channel and pixel) the selected pair may follow
-// outliers and one refit may not settle; a block of smooth shading is served by the pair and one refit.
+// outliers; a block of smooth shading is served by it as well as by its principal axis.
 const float NOISY_BLOCK_ERROR = 16 * 3 * 25;
 
 void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection, uint8_t *out)
@@ -330,14 +330,13 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
   }
   else if (best.error > 0)
   {
-    const bool noisy = best.error > NOISY_BLOCK_ERROR;
-    if (noisy)
+    if (best.error > NOISY_BLOCK_ERROR)
     {
       principal_extremes(px, c0, c1);
       if (Fit principal = fit_indices(px, c0, c1); principal.error < best.error)
         best = principal;
     }
-    for (int pass = 0; pass < (noisy ? 2 : 1) && best.error > 0; pass++)
+    for (int pass = 0; pass < 2 && best.error > 0; pass++)
     {
       if (!least_squares(px, best.indices, c0, c1))
         break;
