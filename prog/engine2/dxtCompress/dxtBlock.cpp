@@ -1,113 +1,358 @@
-// Encoding one block. All colour arithmetic is on 5:6:5 integer working colours.
+// Encoding one block. The colour end points start from the selected pair (and, in noisy blocks, from the
+// principal axis), then are refitted by least squares to the indices they give; nearly flat blocks try a
+// mix of two codes around their mean instead. Every error is measured on the 8-bit colours a decoder
+// rebuilds.
+#include "dxtBlock_local.h"
+
 #include <dxtCompress/mvu_dxtCompress.h>
+#include <emmintrin.h>
+#include <math.h>
 #include <stdlib.h>
 
 namespace
 {
-struct WorkColor
+// The block's 8-bit channels, one array per channel: four pixels go through SSE2 at a time.
+struct Pixels
 {
-  int r, g, b, a;
+  float ch[3][16]; // red, green, blue
 };
 
-WorkColor working(uint32_t px) { return {int(px >> 19 & 31), int(px >> 10 & 63), int(px >> 3 & 31), int(px >> 24)}; }
-int packed(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
-int norm2(const WorkColor &c) { return c.r * c.r + c.g * c.g + c.b * c.b; }
-int dist2(const WorkColor &x, const WorkColor &y)
+int expand_code(int ch, int code) { return ch == 1 ? expand6(code) : expand5(code); }
+int max_code(int ch) { return ch == 1 ? 63 : 31; }
+int code_of(const WorkColor &c, int ch) { return ch == 0 ? c.r : ch == 1 ? c.g : c.b; }
+
+struct Fit
 {
-  int dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
-  return dr * dr + dg * dg + db * db;
+  WorkColor c0, c1;
+  uint32_t indices; // 2 bits per pixel, pixel k at bits 2k
+  float error;
+};
+
+float horizontal_sum(__m128 v)
+{
+  alignas(16) float lanes[4];
+  _mm_store_ps(lanes, v);
+  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
 }
 
-// The first farthest pair; a block of one colour gives (0, 1).
-void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+// c0 and c1 ordered; the palette as decoders build it; each pixel takes the nearest entry, the lower
+// index winning ties. Four pixels at a time.
+Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
 {
-  int best = -1;
-  for (int i = 0; i < 15; i++)
-    for (int j = i + 1; j < 16; j++)
-      if (int d = dist2(c[i], c[j]); d > best)
-      {
-        best = d;
-        c0 = c[i];
-        c1 = c[j];
-      }
-}
-
-void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
-{
-  int lo = 0, hi = 0;
-  for (int i = 1; i < 16; i++)
+  __m128 palette[3][4];
+  for (int ch = 0; ch < 3; ch++)
   {
-    if (norm2(c[i]) < norm2(c[lo]))
-      lo = i;
-    if (norm2(c[i]) > norm2(c[hi]))
-      hi = i;
+    const int e0 = expand_code(ch, code_of(c0, ch)), e1 = expand_code(ch, code_of(c1, ch));
+    palette[ch][0] = _mm_set1_ps(float(e0));
+    palette[ch][1] = _mm_set1_ps(float(e1));
+    palette[ch][2] = _mm_set1_ps(float((2 * e0 + e1 + 1) / 3));
+    palette[ch][3] = _mm_set1_ps(float((e0 + 2 * e1 + 1) / 3));
   }
-  c0 = c[lo];
-  c1 = c[hi];
-}
-
-void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
-{
-  WorkColor avg = {0, 0, 0, 0};
-  for (int i = 0; i < 16; i++)
+  Fit fit = {c0, c1, 0, 0.0f};
+  __m128 error = _mm_setzero_ps();
+  for (int k = 0; k < 16; k += 4)
   {
-    avg.r += c[i].r;
-    avg.g += c[i].g;
-    avg.b += c[i].b;
-  }
-  avg.r /= 16;
-  avg.g /= 16;
-  avg.b /= 16;
-  c0 = c1 = avg;
-  int best = 0;
-  for (int i = 0; i < 16; i++)
-    if (int d = dist2(c[i], avg); d > best && norm2(c[i]) > norm2(avg))
+    const __m128 r = _mm_loadu_ps(px.ch[0] + k), g = _mm_loadu_ps(px.ch[1] + k), b = _mm_loadu_ps(px.ch[2] + k);
+    __m128 best = _mm_set1_ps(1e30f);
+    __m128i index = _mm_setzero_si128();
+    for (int i = 0; i < 4; i++)
     {
-      best = d;
-      c1 = c[i];
+      const __m128 dr = _mm_sub_ps(r, palette[0][i]), dg = _mm_sub_ps(g, palette[1][i]),
+                   db = _mm_sub_ps(b, palette[2][i]);
+      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+      const __m128i nearer = _mm_castps_si128(_mm_cmplt_ps(d, best));
+      best = _mm_min_ps(d, best);
+      index = _mm_or_si128(_mm_andnot_si128(nearer, index), _mm_and_si128(nearer, _mm_set1_epi32(i)));
     }
+    error = _mm_add_ps(error, best);
+    // The four 2-bit indices into one byte: lanes times 1, 4, 16, 64, summed.
+    __m128i bits = _mm_mullo_epi16(index, _mm_setr_epi32(1, 4, 16, 64));
+    bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 0, 3, 2)));
+    bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 3, 0, 1)));
+    fit.indices |= uint32_t(_mm_cvtsi128_si32(bits)) << (2 * k);
+  }
+  fit.error = horizontal_sum(error);
+  return fit;
 }
 
-void encode_colors(const WorkColor *c, int selection, uint8_t *out)
+void order(WorkColor &c0, WorkColor &c1)
 {
-  WorkColor c0 = c[0], c1 = c[1];
-  switch (selection)
-  {
-    case DXT_ENDPOINTS_FARTHEST: farthest_pair(c, c0, c1); break;
-    case DXT_ENDPOINTS_EXTREMES: extremes(c, c0, c1); break;
-    default: average_and_farthest(c, c0, c1); break;
-  }
-  if (packed(c0) < packed(c1))
+  if (packed565(c0) < packed565(c1))
   {
     WorkColor t = c0;
     c0 = c1;
     c1 = t;
   }
-  auto third = [](int a, int b) { return (2 * a + b + 1) / 3; };
-  const WorkColor palette[4] = {c0, c1, {third(c0.r, c1.r), third(c0.g, c1.g), third(c0.b, c1.b), 0},
-    {third(c1.r, c0.r), third(c1.g, c0.g), third(c1.b, c0.b), 0}};
-  int p0 = packed(c0), p1 = packed(c1);
+}
+
+void set_code(WorkColor &c, int ch, int code) { (ch == 0 ? c.r : ch == 1 ? c.g : c.b) = code; }
+
+WorkColor nearest_code(const float rgb[3])
+{
+  uint32_t px = 0;
+  for (int ch = 0; ch < 3; ch++)
+    px = px << 8 | uint32_t(rgb[ch] <= 0 ? 0 : rgb[ch] >= 255 ? 255 : int(rgb[ch] + 0.5f));
+  return working_color(px);
+}
+
+// Per 8-bit value, the code whose expansion is the greatest not above it: [0] 5 bits, [1] 6 bits.
+struct CodesBelow
+{
+  uint8_t code[2][256];
+  CodesBelow()
+  {
+    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
+    {
+      while (c5 < 31 && expand5(c5 + 1) <= v)
+        c5++;
+      while (c6 < 63 && expand6(c6 + 1) <= v)
+        c6++;
+      code[0][v] = uint8_t(c5);
+      code[1][v] = uint8_t(c6);
+    }
+  }
+};
+const CodesBelow CODES_BELOW;
+
+int code_below(int ch, float v) { return CODES_BELOW.code[ch == 1][v <= 0 ? 0 : v >= 255 ? 255 : int(v)]; }
+
+// End points that fit the pixels best in the least-squares sense for the given indices, each channel's
+// codes chosen among the two around the exact solution by the error they give; false when every pixel
+// has the same weight.
+bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor &c1)
+{
+  alignas(16) int32_t index[16];
+  for (int k = 0; k < 16; k++)
+    index[k] = int32_t(indices >> (2 * k) & 3);
+  // The pixels of each index, and each channel's sum over them.
+  __m128i lanes[4];
+  for (int g = 0; g < 4; g++)
+    lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(index + 4 * g));
+  int count[4];
+  float sum[3][4];
+  for (int i = 0; i < 4; i++)
+  {
+    const __m128i which = _mm_set1_epi32(i);
+    __m128i negCount = _mm_setzero_si128();
+    __m128 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    for (int g = 0; g < 4; g++)
+    {
+      const __m128i hit = _mm_cmpeq_epi32(lanes[g], which);
+      negCount = _mm_add_epi32(negCount, hit);
+      for (int ch = 0; ch < 3; ch++)
+        acc[ch] = _mm_add_ps(acc[ch], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + 4 * g)));
+    }
+    count[i] = -int(horizontal_sum(_mm_cvtepi32_ps(negCount)));
+    for (int ch = 0; ch < 3; ch++)
+      sum[ch][i] = horizontal_sum(acc[ch]);
+  }
+  // Thirds of c0 in the entries are 3, 0, 2, 1: the normal equations' sums follow from the counts.
+  const int aa = 9 * count[0] + 4 * count[2] + count[3], bb = 9 * count[1] + count[2] + 4 * count[3];
+  const int ab = 2 * (count[2] + count[3]);
+  const int det = aa * bb - ab * ab;
+  if (det == 0)
+    return false;
+  const double f = 3.0 / det;
+  c0.a = c1.a = 0;
+  for (int ch = 0; ch < 3; ch++)
+  {
+    const float *s = sum[ch];
+    const int at = int(3 * s[0] + 2 * s[2] + s[3]), bt = int(3 * s[1] + s[2] + 2 * s[3]);
+    const int a = code_below(ch, float((double(at) * bb - double(bt) * ab) * f));
+    const int b = code_below(ch, float((double(bt) * aa - double(at) * ab) * f));
+    // The four choices of the codes at or above each, side by side: their squared errors less the sum of
+    // squares, which is the same for all.
+    const int top = max_code(ch), a1 = a < top ? a + 1 : a, b1 = b < top ? b + 1 : b;
+    const int codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
+    const __m128 e0 = _mm_setr_ps(float(expand_code(ch, a)), float(expand_code(ch, a)), float(expand_code(ch, a1)),
+                   float(expand_code(ch, a1))),
+                 e1 = _mm_setr_ps(float(expand_code(ch, b)), float(expand_code(ch, b1)), float(expand_code(ch, b)),
+                   float(expand_code(ch, b1)));
+    const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
+    const __m128 p[4] = {e0, e1,
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
+    __m128 errors = _mm_setzero_ps();
+    for (int i = 0; i < 4; i++)
+      errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
+                                                    _mm_set1_ps(2.0f * s[i]))));
+    __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
+    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
+    set_code(c0, ch, codeA[best]);
+    set_code(c1, ch, codeB[best]);
+  }
+  order(c0, c1);
+  return true;
+}
+
+// For each 8-bit value, the codes whose two-thirds mix comes nearest to it (equal codes on a tie), so that a
+// block of nearly one colour can match it better than its nearest code does.
+struct OneColourMatch
+{
+  uint8_t a[2][256], b[2][256]; // [0] 5 bits, [1] 6 bits
+  OneColourMatch()
+  {
+    for (int six = 0; six < 2; six++)
+      for (int v = 0; v < 256; v++)
+      {
+        int best = 1 << 30;
+        for (int ca = 0; ca <= (six ? 63 : 31); ca++)
+          for (int cb = ca - 3 < 0 ? 0 : ca - 3; cb <= ca + 3 && cb <= (six ? 63 : 31); cb++)
+          {
+            const int ea = six ? expand6(ca) : expand5(ca), eb = six ? expand6(cb) : expand5(cb);
+            const int mix = ca == cb ? ea : (2 * ea + eb + 1) / 3;
+            const int error = 8 * abs(mix - v) + abs(ca - cb);
+            if (error < best)
+            {
+              best = error;
+              a[six][v] = uint8_t(ca);
+              b[six][v] = uint8_t(cb);
+            }
+          }
+      }
+  }
+};
+const OneColourMatch ONE_COLOUR;
+
+Fit fit_mean_colour(const Pixels &px)
+{
+  WorkColor c0 = {0, 0, 0, 0}, c1 = {0, 0, 0, 0};
+  for (int ch = 0; ch < 3; ch++)
+  {
+    float sum = 0;
+    for (int k = 0; k < 16; k++)
+      sum += px.ch[ch][k];
+    const int mean = int(sum / 16 + 0.5f);
+    set_code(c0, ch, ONE_COLOUR.a[ch == 1][mean]);
+    set_code(c1, ch, ONE_COLOUR.b[ch == 1][mean]);
+  }
+  order(c0, c1);
+  return fit_indices(px, c0, c1);
+}
+
+// The pixels farthest apart along the block's principal axis, a start that follows the bulk of the colours
+// where the selected pair may follow two outliers.
+// The first of 16 values (four vectors) that equals their least or greatest, as pick chooses.
+template <class Pick> int first_lane_of(const __m128 v[4], Pick pick)
+{
+  __m128 m = pick(pick(v[0], v[1]), pick(v[2], v[3]));
+  m = pick(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+  m = pick(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+  unsigned hits = 0;
+  for (int g = 0; g < 4; g++)
+    hits |= unsigned(_mm_movemask_ps(_mm_cmpeq_ps(v[g], m))) << (4 * g);
+  return __builtin_ctz(hits);
+}
+
+void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
+{
+  __m128 mean[3];
+  for (int ch = 0; ch < 3; ch++)
+  {
+    __m128 sum = _mm_setzero_ps();
+    for (int k = 0; k < 16; k += 4)
+      sum = _mm_add_ps(sum, _mm_loadu_ps(px.ch[ch] + k));
+    mean[ch] = _mm_set1_ps(horizontal_sum(sum) / 16);
+  }
+  __m128 acc[6] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
+    _mm_setzero_ps()};
+  for (int k = 0; k < 16; k += 4)
+  {
+    const __m128 r = _mm_sub_ps(_mm_loadu_ps(px.ch[0] + k), mean[0]);
+    const __m128 g = _mm_sub_ps(_mm_loadu_ps(px.ch[1] + k), mean[1]);
+    const __m128 b = _mm_sub_ps(_mm_loadu_ps(px.ch[2] + k), mean[2]);
+    acc[0] = _mm_add_ps(acc[0], _mm_mul_ps(r, r));
+    acc[1] = _mm_add_ps(acc[1], _mm_mul_ps(r, g));
+    acc[2] = _mm_add_ps(acc[2], _mm_mul_ps(r, b));
+    acc[3] = _mm_add_ps(acc[3], _mm_mul_ps(g, g));
+    acc[4] = _mm_add_ps(acc[4], _mm_mul_ps(g, b));
+    acc[5] = _mm_add_ps(acc[5], _mm_mul_ps(b, b));
+  }
+  float cov[6];
+  for (int i = 0; i < 6; i++)
+    cov[i] = horizontal_sum(acc[i]);
+  float axis[3] = {1, 1, 1};
+  for (int i = 0; i < 4; i++)
+  {
+    const float x = cov[0] * axis[0] + cov[1] * axis[1] + cov[2] * axis[2];
+    const float y = cov[1] * axis[0] + cov[3] * axis[1] + cov[4] * axis[2];
+    const float z = cov[2] * axis[0] + cov[4] * axis[1] + cov[5] * axis[2];
+    const float ax = fabsf(x), ay = fabsf(y), az = fabsf(z);
+    const float m = ax > ay ? (ax > az ? ax : az) : (ay > az ? ay : az);
+    if (m == 0)
+      break;
+    axis[0] = x / m;
+    axis[1] = y / m;
+    axis[2] = z / m;
+  }
+  __m128 t[4];
+  for (int g = 0; g < 4; g++)
+    t[g] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_loadu_ps(px.ch[0] + 4 * g), _mm_set1_ps(axis[0])),
+                        _mm_mul_ps(_mm_loadu_ps(px.ch[1] + 4 * g), _mm_set1_ps(axis[1]))),
+      _mm_mul_ps(_mm_loadu_ps(px.ch[2] + 4 * g), _mm_set1_ps(axis[2])));
+  const int lo = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_min_ps(a, b); });
+  const int hi = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_max_ps(a, b); });
+  const float e0[3] = {px.ch[0][hi], px.ch[1][hi], px.ch[2][hi]}, e1[3] = {px.ch[0][lo], px.ch[1][lo], px.ch[2][lo]};
+  c0 = nearest_code(e0);
+  c1 = nearest_code(e1);
+  order(c0, c1);
+}
+
+bool nearly_one_colour(const WorkColor &c0, const WorkColor &c1)
+{
+  return abs(c0.r - c1.r) <= 1 && abs(c0.g - c1.g) <= 1 && abs(c0.b - c1.b) <= 1;
+}
+
+// Above this squared error (about 5 steps of 8 bits per channel and pixel) the selected pair may follow
+// outliers; a block of smooth shading is served by it as well as by its principal axis.
+const float NOISY_BLOCK_ERROR = 16 * 3 * 25;
+
+void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection, uint8_t *out)
+{
+  Pixels px;
+  const __m128i low = _mm_set1_epi32(255);
+  for (int k = 0; k < 16; k += 4)
+  {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + k));
+    _mm_storeu_ps(px.ch[0] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 16), low)));
+    _mm_storeu_ps(px.ch[1] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 8), low)));
+    _mm_storeu_ps(px.ch[2] + k, _mm_cvtepi32_ps(_mm_and_si128(four, low)));
+  }
+  WorkColor c0, c1;
+  select_end_points(c, selection, c0, c1);
+  Fit best = fit_indices(px, c0, c1);
+  if (best.error > 0 && nearly_one_colour(c0, c1))
+  {
+    // Codes this close leave nothing for a refit to spread out; the mean's own match does better.
+    if (Fit mean = fit_mean_colour(px); mean.error < best.error)
+      best = mean;
+  }
+  else if (best.error > 0)
+  {
+    if (best.error > NOISY_BLOCK_ERROR)
+    {
+      principal_extremes(px, c0, c1);
+      if (Fit principal = fit_indices(px, c0, c1); principal.error < best.error)
+        best = principal;
+    }
+    for (int pass = 0; pass < 2 && best.error > 0; pass++)
+    {
+      if (!least_squares(px, best.indices, c0, c1))
+        break;
+      Fit refit = fit_indices(px, c0, c1);
+      if (refit.error >= best.error)
+        break;
+      best = refit;
+    }
+  }
+  const int p0 = packed565(best.c0), p1 = packed565(best.c1);
   out[0] = uint8_t(p0);
   out[1] = uint8_t(p0 >> 8);
   out[2] = uint8_t(p1);
   out[3] = uint8_t(p1 >> 8);
   for (int row = 0; row < 4; row++)
-  {
-    uint8_t bits = 0;
-    for (int k = 0; k < 4; k++)
-    {
-      const WorkColor &px = c[row * 4 + k];
-      int index = 0, best = dist2(px, palette[0]);
-      for (int i = 1; i < 4; i++)
-        if (int d = dist2(px, palette[i]); d < best)
-        {
-          best = d;
-          index = i;
-        }
-      bits |= uint8_t(index << (2 * k));
-    }
-    out[4 + row] = bits;
-  }
+    out[4 + row] = uint8_t(best.indices >> (8 * row));
 }
 
 void encode_explicit_alpha(const WorkColor *c, uint8_t *out)
@@ -168,10 +413,10 @@ void dxt_encode_block(int mode, const uint32_t pixels[16], uint8_t *out, int col
 {
   WorkColor c[16];
   for (int i = 0; i < 16; i++)
-    c[i] = working(pixels[i]);
+    c[i] = working_color(pixels[i]);
   if (mode == DXT_MODE_DXT3)
     encode_explicit_alpha(c, out);
   else if (mode == DXT_MODE_DXT5)
     encode_interpolated_alpha(c, out);
-  encode_colors(c, colorSelection, mode == DXT_MODE_DXT1 ? out : out + 8);
+  encode_colors(pixels, c, colorSelection, mode == DXT_MODE_DXT1 ? out : out + 8);
 }

@@ -15,10 +15,11 @@ void fill_caps(D3DCAPS9 &c)
   c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW | D3DPMISCCAPS_CULLCCW |
                         D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_CLIPTLVERTS | D3DPMISCCAPS_TSSARGTEMP |
                         D3DPMISCCAPS_BLENDOP | D3DPMISCCAPS_SEPARATEALPHABLEND;
-  // Table fog is computed from the eye distance (W), so W-fog is announced and Z-fog is not.
+  // Table fog comes from the eye distance (W) under a perspective projection and from the depth (Z) under
+  // an affine one.
   c.RasterCaps = D3DPRASTERCAPS_DITHER | D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
                  D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ANISOTROPY |
-                 D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS |
+                 D3DPRASTERCAPS_WFOG | D3DPRASTERCAPS_ZFOG | D3DPRASTERCAPS_SLOPESCALEDEPTHBIAS |
                  D3DPRASTERCAPS_DEPTHBIAS;
   c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;
   c.SrcBlendCaps = c.DestBlendCaps = 0x3FFF;

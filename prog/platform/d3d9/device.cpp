@@ -35,7 +35,6 @@ Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext
   glGenSamplers(kSamplers, samplers_);
   for (UINT i = 0; i < kSamplers; i++)
     glBindSampler(i, samplers_[i]);
-  glGenTextures(1, &frontTexture_);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
@@ -62,7 +61,6 @@ Device::~Device()
   programs_.clear();
   shaders_.clear();
   glDeleteSamplers(kSamplers, samplers_);
-  glDeleteTextures(1, &frontTexture_);
   GLuint buffers[5] = {commonUbo_, vsConstUbo_, psConstUbo_, upVertexBuffer_, upIndexBuffer_};
   glDeleteBuffers(5, buffers);
   GLuint fbos[3] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
@@ -106,6 +104,12 @@ bool Device::createSwapBuffers()
   backBuffer_->releaseExternal();
   if (!backBuffer_->createRenderbuffer())
     return false;
+  frontBuffer_ = new Surface(this, Surface::RENDERBUFFER, bbFormat, params_.BackBufferWidth, params_.BackBufferHeight,
+                             usage, D3DPOOL_DEFAULT, params_.MultiSampleType);
+  frontBuffer_->setOwned(true);
+  frontBuffer_->releaseExternal();
+  if (!frontBuffer_->createRenderbuffer())
+    return false;
   if (params_.EnableAutoDepthStencil) {
     const FormatInfo *dsFormat = find_format(params_.AutoDepthStencilFormat);
     if (!dsFormat || !(dsFormat->uses & USE_DEPTH_STENCIL))
@@ -127,7 +131,8 @@ bool Device::createSwapBuffers()
 
 void Device::releaseSwapBuffers()
 {
-  for (Surface **s : {&backBuffer_, &autoDepth_}) {
+  flipPending_ = false;
+  for (Surface **s : {&backBuffer_, &frontBuffer_, &autoDepth_}) {
     if (!*s)
       continue;
     for (Surface *&rt : renderTargets_)
@@ -203,11 +208,10 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
     return D3DERR_INVALIDCALL;
   // Direct3D refuses while the caller still holds default-pool resources (the swap buffers included) or
   // state blocks.
-  if (!stateBlocks_.empty())
+  if (!resettable()) {
+    loseAfterFailedReset();
     return D3DERR_INVALIDCALL;
-  for (DeviceChild *child : children_)
-    if (child->pool() == D3DPOOL_DEFAULT && child->externalRefs() > 0)
-      return D3DERR_INVALIDCALL;
+  }
   if (recording_) {
     recording_->Release();
     recording_ = nullptr;
@@ -220,12 +224,42 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
   if (pp.BackBufferFormat == D3DFMT_UNKNOWN)
     pp.BackBufferFormat = params_.BackBufferFormat;
   HRESULT hr = initialise(pp);
-  if (d3d_failed(hr))
+  if (d3d_failed(hr)) {
+    loseAfterFailedReset();
     return hr;
+  }
   *params = params_;
   lost_ = OPERATIONAL;
   framePresented_ = false;
+  flipPending_ = false;
   return D3D_OK;
+}
+
+void Device::flipBeforeWriting(const Surface *target)
+{
+  if (!flipPending_ || !target || target != backBuffer_)
+    return;
+  backBuffer_->exchangeRenderbuffer(*frontBuffer_);
+  flipPending_ = false;
+  dirty_ |= DIRTY_TARGETS;
+}
+
+bool Device::resettable() const
+{
+  if (!stateBlocks_.empty())
+    return false;
+  for (DeviceChild *child : children_)
+    if (child->pool() == D3DPOOL_DEFAULT && child->externalRefs() > 0)
+      return false;
+  return true;
+}
+
+// A failed Reset leaves the device lost until a Reset succeeds; one that is already waiting for its
+// Reset stays so.
+void Device::loseAfterFailedReset()
+{
+  if (lost_ != NOT_RESET)
+    lost_ = LOST;
 }
 
 HRESULT Device::Present(const RECT *, const RECT *, D3D9WindowHandle, const void *) { return present(0); }
@@ -237,30 +271,29 @@ HRESULT Device::present(DWORD)
   if (!backBuffer_)
     return D3DERR_INVALIDCALL;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  // The frame is kept in a texture: GetFrontBufferData reads it, headless or not.
-  glBindTexture(GL_TEXTURE_2D, frontTexture_);
-  if (frontWidth_ != w || frontHeight_ != h) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, GLsizei(w), GLsizei(h), 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-    frontWidth_ = w;
-    frontHeight_ = h;
-  }
-  boundTextures_[0] = 0;
-  glActiveTexture(GL_TEXTURE0);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-  backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
-  glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
-  glDisable(GL_SCISSOR_TEST);
-  glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
   if (!ownWindow_) {
     // Rows are stored top first; the window's origin is its bottom-left corner.
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     SDL_GL_SwapWindow(window_);
   } else {
     glFlush();
+  }
+  // A flip costs nothing; only the copy swap effect, which keeps the back buffer's contents once drawing
+  // goes on, pays for a copy.
+  if (params_.SwapEffect == D3DSWAPEFFECT_COPY) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+    backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    bindDrawSurface(frontBuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  } else {
+    flipPending_ = true;
   }
   framePresented_ = true;
   dirty_ |= DIRTY_TARGETS | DIRTY_RASTER;
@@ -269,23 +302,41 @@ HRESULT Device::present(DWORD)
 
 HRESULT Device::copyFrontBuffer(Surface *dest)
 {
-  if (!dest || dest->kind() != Surface::SYSTEM_MEMORY || dest->format()->format != D3DFMT_A8R8G8B8)
+  if (!dest || dest->kind() != Surface::SYSTEM_MEMORY || dest->format()->format != D3DFMT_A8R8G8B8 || !frontBuffer_)
     return D3DERR_INVALIDCALL;
-  if (dest->width() < frontWidth_ || dest->height() < frontHeight_)
+  const UINT w = frontBuffer_->width(), h = frontBuffer_->height();
+  if (dest->width() < w || dest->height() < h)
     return D3DERR_INVALIDCALL;
   std::vector<uint8_t> &mem = dest->memory();
   std::fill(mem.begin(), mem.end(), 0);
   if (!framePresented_)
     return D3D_OK;
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frontTexture_, 0);
+  bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
+  GLuint resolved = 0;
+  if (frontBuffer_->multiSample() != D3DMULTISAMPLE_NONE) {
+    // Samples are not readable: resolve into a single-sample image first.
+    glGenRenderbuffers(1, &resolved);
+    glBindRenderbuffer(GL_RENDERBUFFER, resolved);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(w), GLsizei(h));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolved);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scratchFramebuffer_);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+  }
   glPixelStorei(GL_PACK_ROW_LENGTH, GLint(dest->width()));
-  glReadPixels(0, 0, GLsizei(frontWidth_), GLsizei(frontHeight_), GL_BGRA, GL_UNSIGNED_BYTE, mem.data());
+  glReadPixels(0, 0, GLsizei(w), GLsizei(h), GL_BGRA, GL_UNSIGNED_BYTE, mem.data());
   glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  if (resolved) {
+    glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glDeleteRenderbuffers(1, &resolved);
+  }
   // The front buffer has no alpha.
   for (size_t i = 3; i < mem.size(); i += 4)
     mem[i] = 0xFF;
-  dirty_ |= DIRTY_TARGETS;
+  restoreFramebuffer();
+  dirty_ |= DIRTY_RASTER;
   return D3D_OK;
 }
 

@@ -189,6 +189,9 @@ private:
   DeviceState &target();
   StateMask *recordMask();
   bool createSwapBuffers();
+  bool resettable() const;
+  void flipBeforeWriting(const Surface *target);
+  void loseAfterFailedReset();
   void releaseSwapBuffers();
   void resetState();
   void unbindAll(DeviceState &state);
@@ -235,9 +238,12 @@ private:
   Surface *depthStencil_ = nullptr;
   Surface *backBuffer_ = nullptr;
   Surface *autoDepth_ = nullptr;
-  GLuint frontTexture_ = 0;
-  UINT frontWidth_ = 0, frontHeight_ = 0;
+  // The last presented frame: a renderbuffer like the back buffer's. Present leaves the frame in the back
+  // buffer, where callers read it back (screen shots); the first write into the back buffer after it
+  // exchanges the two renderbuffers instead of copying.
+  Surface *frontBuffer_ = nullptr;
   bool framePresented_ = false;
+  bool flipPending_ = false;
 
   std::unordered_set<DeviceChild *> children_;
   std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller

@@ -73,6 +73,11 @@ PixelEpilogue Device::pixelEpilogue() const
     case D3DFOG_LINEAR: e.fog = PFOG_TABLE_LINEAR; break;
     default: e.fog = PFOG_VERTEX; break;
     }
+    // Direct3D takes table fog from w only under a perspective projection; an affine one has w = 1
+    // everywhere, so fog follows the depth z there, with start and end in [0, 1].
+    const D3DMATRIX &proj = state_.transforms[TS_PROJECTION];
+    const bool affine = proj._14 == 0.0f && proj._24 == 0.0f && proj._34 == 0.0f && proj._44 == 1.0f;
+    e.fogFromDepth = e.fog != PFOG_VERTEX && affine;
   }
   if (rs[D3DRS_ALPHATESTENABLE] && rs[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS)
     e.alphaFunc = uint8_t(std::min<DWORD>(rs[D3DRS_ALPHAFUNC], D3DCMP_ALWAYS));

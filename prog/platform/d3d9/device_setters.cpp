@@ -92,7 +92,7 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX *matrix
   if (StateMask *m = recordMask())
     m->transforms.set(slot);
   else
-    dirty_ |= DIRTY_UNIFORMS;
+    dirty_ |= slot == TS_PROJECTION ? DIRTY_UNIFORMS | DIRTY_PROGRAM : DIRTY_UNIFORMS; // table fog follows its kind
   target().transforms[slot] = *matrix;
   return D3D_OK;
 }

@@ -34,6 +34,7 @@ void Device::bindReadSurface(Surface *surface)
 
 void Device::bindDrawSurface(Surface *surface)
 {
+  flipBeforeWriting(surface);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (surface->isDepth()) {
@@ -49,6 +50,8 @@ void Device::bindDrawSurface(Surface *surface)
 
 void Device::applyTargets()
 {
+  for (const Surface *rt : renderTargets_)
+    flipBeforeWriting(rt);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   GLenum buffers[kRenderTargets];
   for (UINT i = 0; i < kRenderTargets; i++) {

@@ -65,18 +65,18 @@ std::string glsl_pixel_epilogue(const PixelEpilogue &e, const char *color)
     else
       s += std::string("    if (!(a8 ") + kOps[e.alphaFunc] + " d3d_alphaRef.x)) discard; }\n";
   }
+  const std::string depth = e.fogFromDepth ? "gl_FragCoord.z" : "(1.0 / gl_FragCoord.w)";
   switch (e.fog) {
   case PFOG_NONE: break;
   case PFOG_VERTEX: s += "  { float f = clamp(d3d_fog, 0.0, 1.0);\n"; break;
   case PFOG_TABLE_LINEAR:
-    s += "  { float d = 1.0 / gl_FragCoord.w;\n"
-         "    float f = clamp((d3d_fogParams.y - d) * d3d_fogParams.w, 0.0, 1.0);\n";
+    s += "  { float d = " + depth + ";\n    float f = clamp((d3d_fogParams.y - d) * d3d_fogParams.w, 0.0, 1.0);\n";
     break;
   case PFOG_TABLE_EXP:
-    s += "  { float d = 1.0 / gl_FragCoord.w;\n    float f = clamp(exp(-d3d_fogParams.z * d), 0.0, 1.0);\n";
+    s += "  { float d = " + depth + ";\n    float f = clamp(exp(-d3d_fogParams.z * d), 0.0, 1.0);\n";
     break;
   case PFOG_TABLE_EXP2:
-    s += "  { float d = d3d_fogParams.z / gl_FragCoord.w;\n    float f = clamp(exp(-d * d), 0.0, 1.0);\n";
+    s += "  { float d = d3d_fogParams.z * " + depth + ";\n    float f = clamp(exp(-d * d), 0.0, 1.0);\n";
     break;
   }
   if (e.fog != PFOG_NONE)

@@ -14,6 +14,7 @@ struct PixelEpilogue {
   uint8_t fog = PFOG_NONE;
   uint8_t alphaFunc = 0; // a D3DCMP value; 0 or D3DCMP_ALWAYS for none
   uint8_t srgbWrite = 0;
+  uint8_t fogFromDepth = 0; // table fog from the depth z (an affine projection), else from w
   bool operator==(const PixelEpilogue &) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "include/d3d9.h"
 #include "refcount.h"
 
+#include <utility>
 #include <vector>
 
 namespace d3d9gl {
@@ -42,6 +43,8 @@ public:
 
   static Surface *make_level(TextureBase *container, UINT face, UINT level, UINT width, UINT height);
   bool createRenderbuffer();
+  // Two renderbuffers of one kind trade their images (a flip of the swap chain).
+  void exchangeRenderbuffer(Surface &other) { std::swap(renderbuffer_, other.renderbuffer_); }
 
   ULONG AddRef() override;
   ULONG Release() override;

@@ -1,3 +1,6 @@
+#include "../dxtBlock_local.h"
+#include "dxtQuality.h"
+
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <gtest/gtest.h>
 #include <vector>
@@ -5,7 +8,6 @@
 namespace
 {
 uint32_t bgra(int r, int g, int b, int a) { return uint32_t(b) | uint32_t(g) << 8 | uint32_t(r) << 16 | uint32_t(a) << 24; }
-int packed565(uint32_t px) { return int((px >> 19 & 31) << 11 | (px >> 10 & 63) << 5 | (px >> 3 & 31)); }
 int u16(const uint8_t *p) { return p[0] | p[1] << 8; }
 int color_index(const uint8_t *colors, int k) { return colors[4 + k / 4] >> (2 * (k % 4)) & 3; }
 int alpha_index(const uint8_t *alpha, int k)
@@ -17,23 +19,34 @@ int alpha_index(const uint8_t *alpha, int k)
 }
 } // namespace
 
-TEST(DxtBlock, OneColourGivesEqualEndPointsAndIndexZero)
+// A colour that 5:6:5 holds exactly keeps c0 = c1 = that colour and index 0; one it does not hold is matched
+// by a mix of two neighbouring codes, every pixel on the same index, within one step of each channel.
+TEST(DxtBlock, OneColourBlocks)
 {
-  uint32_t px[16];
-  for (uint32_t &p : px)
-    p = bgra(200, 100, 50, 255);
-  for (int selection = 0; selection < 3; selection++)
+  struct Case
   {
-    uint8_t out[8];
-    dxt_encode_block(DXT_MODE_DXT1, px, out, selection);
-    if (selection != DXT_ENDPOINTS_AVERAGE)
+    int r, g, b;
+    bool exact;
+  } cases[] = {{255, 130, 66, true}, {0, 0, 0, true}, {200, 100, 50, false}, {3, 250, 129, false}};
+  for (const Case &c : cases)
+    for (int selection = 0; selection < 3; selection++)
     {
-      EXPECT_EQ(u16(out), packed565(px[0])) << selection;
-      EXPECT_EQ(u16(out + 2), packed565(px[0])) << selection;
+      uint32_t px[16];
+      for (uint32_t &p : px)
+        p = bgra(c.r, c.g, c.b, 255);
+      uint8_t out[8];
+      dxt_encode_block(DXT_MODE_DXT1, px, out, selection);
+      if (c.exact)
+      {
+        EXPECT_EQ(u16(out), u16(out + 2)) << c.r << " " << selection;
+        EXPECT_EQ(u16(out), c.r >> 3 << 11 | c.g >> 2 << 5 | c.b >> 3) << c.r << " " << selection;
+      }
+      EXPECT_GE(u16(out), u16(out + 2)) << c.r << " " << selection;
+      for (int k = 1; k < 16; k++)
+        EXPECT_EQ(color_index(out, k), color_index(out, 0)) << c.r << " " << selection << " " << k;
+      EXPECT_EQ(color_index(out, 0) == 0, c.exact) << c.r << " " << selection;
+      EXPECT_LE(dxtq::block_squared_error(out, px), 16 * 3) << c.r << " " << selection;
     }
-    for (int k = 0; k < 16; k++)
-      EXPECT_EQ(color_index(out, k), 0) << selection << " " << k;
-  }
 }
 
 // End points by each selection, always with c0 >= c1 in packed form.
@@ -45,39 +58,80 @@ TEST(DxtBlock, EndPointSelections)
   px[3] = bgra(255, 255, 255, 255); // brightest
   px[5] = bgra(0, 0, 0, 255); // darkest
   px[9] = bgra(255, 0, 0, 255);
-  uint8_t out[8];
+  WorkColor c[16], c0, c1;
+  for (int i = 0; i < 16; i++)
+    c[i] = working_color(px[i]);
+  EXPECT_EQ(c[0].r, 8); // 64 is nearest to the 5-bit code 8 (66) and the 6-bit code 16 (65)
+  EXPECT_EQ(c[0].g, 16);
 
-  dxt_encode_block(DXT_MODE_DXT1, px, out, DXT_ENDPOINTS_FARTHEST);
-  EXPECT_EQ(u16(out), 0xFFFF);
-  EXPECT_EQ(u16(out + 2), 0);
-  EXPECT_EQ(color_index(out, 3), 0);
-  EXPECT_EQ(color_index(out, 5), 1);
+  select_end_points(c, DXT_ENDPOINTS_FARTHEST, c0, c1);
+  EXPECT_EQ(packed565(c0), 0xFFFF);
+  EXPECT_EQ(packed565(c1), 0);
 
-  dxt_encode_block(DXT_MODE_DXT1, px, out, DXT_ENDPOINTS_EXTREMES);
-  EXPECT_EQ(u16(out), 0xFFFF);
-  EXPECT_EQ(u16(out + 2), 0);
+  select_end_points(c, DXT_ENDPOINTS_EXTREMES, c0, c1);
+  EXPECT_EQ(packed565(c0), 0xFFFF);
+  EXPECT_EQ(packed565(c1), 0);
 
   // Average of the working colours: red (13*8 + 31 + 31) / 16 = 10, green (13*16 + 63) / 16 = 16,
   // blue (13*8 + 31) / 16 = 8; the farthest brighter colour is the white one.
-  dxt_encode_block(DXT_MODE_DXT1, px, out, DXT_ENDPOINTS_AVERAGE);
-  EXPECT_EQ(u16(out), 0xFFFF);
-  EXPECT_EQ(u16(out + 2), 10 << 11 | 16 << 5 | 8);
-}
+  select_end_points(c, DXT_ENDPOINTS_AVERAGE, c0, c1);
+  EXPECT_EQ(packed565(c0), 0xFFFF);
+  EXPECT_EQ(packed565(c1), 10 << 11 | 16 << 5 | 8);
 
-TEST(DxtBlock, FirstFarthestPairWins)
-{
-  uint32_t px[16] = {};
-  for (int i = 0; i < 16; i++)
-    px[i] = bgra(128, 128, 128, 255);
-  px[1] = bgra(0, 0, 248, 255); // blue 31
-  px[2] = bgra(248, 0, 0, 255); // red 31: blue-red and red-blue pairs are equally far from each other
-  px[6] = bgra(0, 0, 248, 255);
+  // The encoder refits from there and does better than the pair with its best indices: white 0, black 1,
+  // everything else nearest to the third 85.
   uint8_t out[8];
   dxt_encode_block(DXT_MODE_DXT1, px, out, DXT_ENDPOINTS_FARTHEST);
-  EXPECT_EQ(u16(out), 31 << 11); // red packs higher
-  EXPECT_EQ(u16(out + 2), 31);
-  EXPECT_EQ(color_index(out, 1), 1);
-  EXPECT_EQ(color_index(out, 2), 0);
+  const uint8_t pairOnly[8] = {0xFF, 0xFF, 0, 0, 0x3F, 0xF7, 0xFF, 0xFF};
+  EXPECT_LT(dxtq::block_squared_error(out, px), dxtq::block_squared_error(pairOnly, px) * 0.95);
+}
+
+// Equally far pairs: (1, 2) comes first, before (1, 6) and (2, 6).
+TEST(DxtBlock, FirstFarthestPairWins)
+{
+  uint32_t px[16];
+  for (int i = 0; i < 16; i++)
+    px[i] = bgra(128, 128, 128, 255);
+  px[1] = bgra(0, 0, 255, 255); // blue 31
+  px[2] = bgra(255, 0, 0, 255); // red 31
+  px[6] = bgra(0, 125, 0, 255); // green 31: as far from red and from blue as they are from each other
+  WorkColor c[16], c0, c1;
+  for (int i = 0; i < 16; i++)
+    c[i] = working_color(px[i]);
+  select_end_points(c, DXT_ENDPOINTS_FARTHEST, c0, c1);
+  EXPECT_EQ(packed565(c0), 31 << 11); // red packs higher
+  EXPECT_EQ(packed565(c1), 31);
+}
+
+// Whatever the pixels, c0 packs at or above c1, and equal end points use index 0 only: a DXT1 block never
+// takes the three-colour form.
+TEST(DxtBlock, BlocksKeepTheFourColourForm)
+{
+  uint32_t seed = 7;
+  auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 24; };
+  for (int n = 0; n < 3000; n++)
+  {
+    uint32_t px[16];
+    const int spread = n % 3 == 0 ? 256 : n % 3 == 1 ? 12 : 3; // noise, nearly flat, almost one colour
+    const int r = int(next()), g = int(next()), b = int(next());
+    for (uint32_t &p : px)
+    {
+      auto jitter = [&](int v) { return v + int(next()) % spread - spread / 2; };
+      auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+      p = bgra(clamp(jitter(r)), clamp(jitter(g)), clamp(jitter(b)), 255);
+    }
+    for (int selection = 0; selection < 3; selection++)
+    {
+      uint8_t out[8];
+      dxt_encode_block(DXT_MODE_DXT1, px, out, selection);
+      ASSERT_GE(u16(out), u16(out + 2)) << n << " " << selection;
+      if (u16(out) == u16(out + 2))
+      {
+        for (int k = 0; k < 16; k++)
+          ASSERT_EQ(color_index(out, k), 0) << n << " " << selection << " " << k;
+      }
+    }
+  }
 }
 
 TEST(DxtBlock, Dxt5AlphaPalettes)

@@ -192,6 +192,32 @@ TEST_F(D3d9Blocks, LostDeviceResetBringsResourcesBack)
   managed->Release();
 }
 
+// A Reset refused on a working device leaves it lost until a Reset succeeds.
+TEST_F(D3d9Blocks, FailedResetLeavesTheDeviceLost)
+{
+  IDirect3DSurface9 *target = nullptr;
+  ASSERT_EQ(device->CreateRenderTarget(16, 16, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, 0, &target, nullptr), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3DERR_DEVICELOST);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+  EXPECT_EQ(device->Reset(&params), D3DERR_INVALIDCALL);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3DERR_DEVICENOTRESET); // still waiting for its Reset
+  target->Release();
+
+  // A Reset that fails for its parameters loses the device too.
+  D3DPRESENT_PARAMETERS bad = params;
+  bad.BackBufferFormat = D3DFMT_DXT1;
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_NE(device->Reset(&bad), D3D_OK);
+  EXPECT_NE(device->TestCooperativeLevel(), D3D_OK);
+  ASSERT_EQ(device->Reset(&params), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
 TEST_F(D3d9Blocks, UnboundObjectsAreFreedWithTheirLastReference)
 {
   IDirect3DVertexBuffer9 *vb = nullptr;

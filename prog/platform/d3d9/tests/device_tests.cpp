@@ -49,6 +49,8 @@ TEST(D3d9Factory, CapsDescribeTheLayer)
   EXPECT_NE(caps.TextureCaps & D3DPTEXTURECAPS_CUBEMAP, 0u);
   EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_FOGTABLE, 0u);
   EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_FOGVERTEX, 0u);
+  EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_WFOG, 0u);
+  EXPECT_NE(caps.RasterCaps & D3DPRASTERCAPS_ZFOG, 0u);
   EXPECT_NE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT, 0u);
   EXPECT_EQ(caps.MaxStreams, 16u);
   d3d->Release();
@@ -96,6 +98,43 @@ TEST_F(D3d9Device, PresentKeepsTheFrameForTheFrontBuffer)
   EXPECT_COLOR(value, 0xFF204060u);
   front->UnlockRect();
   front->Release();
+}
+
+// Each swap effect: the front buffer holds the last presented frame, whatever is drawn after it, and so does
+// the back buffer until the next drawing (screen shots read it there); the copy effect keeps it for good.
+TEST_F(D3d9Device, FrontBufferIsTheLastPresentedFrame)
+{
+  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_FLIP, D3DSWAPEFFECT_COPY}) {
+    params.SwapEffect = effect;
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    IDirect3DSurface9 *front = nullptr;
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr),
+              D3D_OK);
+    auto frontPixel = [&] {
+      EXPECT_EQ(device->GetFrontBufferData(0, front), D3D_OK);
+      D3DLOCKED_RECT lr;
+      EXPECT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+      uint32_t value = *reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + 20 * lr.Pitch + 20 * 4);
+      front->UnlockRect();
+      return value;
+    };
+    EXPECT_EQ(frontPixel(), 0u) << effect; // nothing presented since the reset
+    const D3DCOLOR frames[3] = {0xFF102030, 0xFF405060, 0xFF708090};
+    for (D3DCOLOR frame : frames) {
+      clear(frame);
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      EXPECT_COLOR(at(readBackBuffer(), 20, 20), frame) << effect;
+      EXPECT_COLOR(frontPixel(), frame) << effect;
+    }
+    clear(0xFFFFFFFF);
+    EXPECT_COLOR(frontPixel(), frames[2]) << effect;
+    if (effect == D3DSWAPEFFECT_COPY) {
+      clear(0xFF00FF00);
+      device->Present(nullptr, nullptr, nullptr, nullptr);
+      EXPECT_COLOR(at(readBackBuffer(), 20, 20), 0xFF00FF00u);
+    }
+    front->Release();
+  }
 }
 
 TEST_F(D3d9Device, SceneBracketsNest)

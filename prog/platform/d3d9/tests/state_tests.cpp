@@ -284,6 +284,51 @@ TEST_F(D3d9States, FogModes)
   }
 }
 
+// Table fog of a quad at eye depth 5: from w (5, fog range 0..10, density 0.1) under a perspective projection,
+// from the depth z (0.5, fog range 0..1, density 1) under an affine one; the projections alternate between
+// draws.
+TEST_F(D3d9States, TableFogFollowsTheProjection)
+{
+  const float zn = 1.0f, zf = 100.0f, q = zf / (zf - zn);
+  D3DMATRIX perspective = {};
+  perspective._11 = perspective._22 = 1.0f;
+  perspective._33 = q;
+  perspective._34 = 1.0f;
+  perspective._43 = -q * zn;
+  D3DMATRIX affine = {};
+  affine._11 = affine._22 = 0.1f;
+  affine._33 = 0.1f; // eye depth 0..10 to z 0..1
+  affine._44 = 1.0f;
+  auto f = [](float v) {
+    DWORD d;
+    std::memcpy(&d, &v, 4);
+    return d;
+  };
+  device->SetRenderState(D3DRS_FOGENABLE, 1);
+  device->SetRenderState(D3DRS_FOGCOLOR, 0xFF0000FF);
+  device->SetRenderState(D3DRS_FOGSTART, f(0.0f));
+  struct Case {
+    DWORD tableMode;
+    double factor;
+  };
+  const Case cases[] = {{D3DFOG_LINEAR, 0.5}, {D3DFOG_EXP, std::exp(-0.5)}, {D3DFOG_EXP2, std::exp(-0.25)}};
+  for (const Case &c : cases)
+    for (bool isAffine : {false, true, false}) {
+      device->SetTransform(D3DTS_PROJECTION, isAffine ? &affine : &perspective);
+      device->SetRenderState(D3DRS_FOGEND, f(isAffine ? 1.0f : 10.0f));
+      device->SetRenderState(D3DRS_FOGDENSITY, f(isAffine ? 1.0f : 0.1f));
+      device->SetRenderState(D3DRS_FOGTABLEMODE, c.tableMode);
+      clear(0xFF000000);
+      float half = isAffine ? 50.0f : 5.0f; // covers the target either way
+      std::array<ColorVertex, 6> quad = clip_quad(-half, -half, half, half, 0xFFFF0000, 5.0f);
+      device->SetFVF(kColorFvf);
+      device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ColorVertex));
+      D3DCOLOR expected = pack({c.factor, 0, 1 - c.factor, 1});
+      EXPECT_TRUE(near(centre(), expected, 3)) << c.tableMode << (isAffine ? " affine" : " perspective") << std::hex
+                                               << " 0x" << centre() << " expected 0x" << expected;
+    }
+}
+
 TEST_F(D3d9States, UserClipPlanesInWorldSpace)
 {
   const float plane[4] = {1, 0, 0, 0}; // keeps x >= 0

@@ -1,0 +1,150 @@
+// Working colours and the end-point selections, all on 5:6:5 integer codes.
+#include "dxtBlock_local.h"
+
+#include <dxtCompress/mvu_dxtCompress.h>
+#include <emmintrin.h>
+
+namespace
+{
+// Nearest code per 8-bit value; the lower code wins a tie.
+struct NearestCodes
+{
+  uint8_t five[256], six[256];
+  NearestCodes()
+  {
+    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
+    {
+      while (c5 < 31 && expand5(c5 + 1) - v < v - expand5(c5))
+        c5++;
+      while (c6 < 63 && expand6(c6 + 1) - v < v - expand6(c6))
+        c6++;
+      five[v] = uint8_t(c5);
+      six[v] = uint8_t(c6);
+    }
+  }
+};
+const NearestCodes NEAREST;
+
+int norm2(const WorkColor &c) { return c.r * c.r + c.g * c.g + c.b * c.b; }
+int dist2(const WorkColor &x, const WorkColor &y)
+{
+  int dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
+  return dr * dr + dg * dg + db * db;
+}
+
+int max_epi16(__m128i v)
+{
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+  v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  v = _mm_max_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
+  return int16_t(_mm_cvtsi128_si32(v));
+}
+
+// The first farthest pair in the order (0, 1), (0, 2) ... (14, 15); a block of one colour gives (0, 1).
+// Distances of 5:6:5 codes fit 16 bits: row i against the eight partners of a half at a time. The greatest
+// distance comes first, then the first row and partner that reach it.
+void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  alignas(16) int16_t ch[3][16];
+  for (int k = 0; k < 16; k++)
+  {
+    ch[0][k] = int16_t(c[k].r);
+    ch[1][k] = int16_t(c[k].g);
+    ch[2][k] = int16_t(c[k].b);
+  }
+  __m128i half[3][2];
+  for (int n = 0; n < 3; n++)
+    for (int h = 0; h < 2; h++)
+      half[n][h] = _mm_load_si128(reinterpret_cast<const __m128i *>(ch[n] + 8 * h));
+  // Row i's partners after it lie in both halves for i < 8 and in the upper one after that.
+  __m128i dist[15][2];
+  __m128i greatest = _mm_setzero_si128();
+  for (int i = 0; i < 15; i++)
+  {
+    const __m128i r = _mm_set1_epi16(ch[0][i]), g = _mm_set1_epi16(ch[1][i]), b = _mm_set1_epi16(ch[2][i]);
+    for (int h = i < 8 ? 0 : 1; h < 2; h++)
+    {
+      const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
+                    db = _mm_sub_epi16(half[2][h], b);
+      dist[i][h] =
+        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
+      greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
+    }
+  }
+  const __m128i best = _mm_set1_epi16(int16_t(max_epi16(greatest)));
+  for (int i = 0; i < 15; i++)
+  {
+    unsigned hits = 0;
+    for (int h = i < 8 ? 0 : 1; h < 2; h++)
+      hits |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h);
+    hits &= ~0u << (2 * (i + 1)); // partners after i only
+    if (hits)
+    {
+      c0 = c[i];
+      c1 = c[__builtin_ctz(hits) / 2];
+      return;
+    }
+  }
+}
+
+void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  int lo = 0, hi = 0;
+  for (int i = 1; i < 16; i++)
+  {
+    if (norm2(c[i]) < norm2(c[lo]))
+      lo = i;
+    if (norm2(c[i]) > norm2(c[hi]))
+      hi = i;
+  }
+  c0 = c[lo];
+  c1 = c[hi];
+}
+
+void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  WorkColor avg = {0, 0, 0, 0};
+  for (int i = 0; i < 16; i++)
+  {
+    avg.r += c[i].r;
+    avg.g += c[i].g;
+    avg.b += c[i].b;
+  }
+  avg.r /= 16;
+  avg.g /= 16;
+  avg.b /= 16;
+  c0 = c1 = avg;
+  int best = 0;
+  for (int i = 0; i < 16; i++)
+    if (int d = dist2(c[i], avg); d > best && norm2(c[i]) > norm2(avg))
+    {
+      best = d;
+      c1 = c[i];
+    }
+}
+} // namespace
+
+WorkColor working_color(uint32_t px)
+{
+  return {NEAREST.five[px >> 16 & 255], NEAREST.six[px >> 8 & 255], NEAREST.five[px & 255], int(px >> 24)};
+}
+
+int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
+
+void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1)
+{
+  c0 = c[0];
+  c1 = c[1];
+  switch (selection)
+  {
+    case DXT_ENDPOINTS_FARTHEST: farthest_pair(c, c0, c1); break;
+    case DXT_ENDPOINTS_EXTREMES: extremes(c, c0, c1); break;
+    default: average_and_farthest(c, c0, c1); break;
+  }
+  if (packed565(c0) < packed565(c1))
+  {
+    WorkColor t = c0;
+    c0 = c1;
+    c1 = t;
+  }
+}
