@@ -144,7 +144,8 @@ public:
   // Takes the whole text (the buffer is consumed); every syntax error is fatal.
   bool loadText(std::vector<char> &text, const char *filename);
   bool loadTextCopy(const char *text, int len, const char *filename);
-  // False (and the block left empty) for a body with a param type outside the known ones.
+  // False (and the block left empty) for a body with a param type outside the known ones; from
+  // loadFromStream also for a body that does not end at the length its header gives.
   bool loadBinary(IGenLoad &crd);
 
   void saveText(IGenSave &cwr, int level = 0) const;
@@ -173,4 +174,5 @@ private:
   Param &appendParamById(int name_id, int type);
   Param *settableParam(const char *name, int type, int &index);
   DataBlock *appendChild(int name_id);
+  bool loadBinaryBody(IGenLoad &crd, int declared);
 };
