@@ -9,6 +9,7 @@
 #include <cstring>
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 static const uint8_t BLK_MAGIC[8] = {'b', 'l', 'k', ' ', 0x00, '1', '.', '1'};
@@ -240,19 +241,67 @@ struct DataBlockBinary
       [](const DataBlock &) {});
   }
 
-  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings)
+  // The file's name ids: the root's map as it is, then the names of blocks that hold a map of their
+  // own (a reset or reloaded child), which are not in the root's map, behind it.
+  struct FileNames
+  {
+    const NameMap &root;
+    NameMap extra;
+    std::unordered_map<const NameMap *, std::vector<int>> other;
+
+    explicit FileNames(const DataBlock &tree) : root(*tree.nameMap)
+    {
+      walk(tree, [&](const DataBlock &blk) { idsOf(blk.nameMap); }, [](const DataBlock &) {});
+    }
+    const std::vector<int> *idsOf(const NameMap *map)
+    {
+      if (map == &root)
+        return nullptr;
+      auto known = other.find(map);
+      if (known != other.end())
+        return &known->second;
+      std::vector<int> &ids = other[map];
+      for (int i = 0; i < map->nameCount(); i++)
+      {
+        int id = root.getNameId(map->getName(i));
+        ids.push_back(id >= 0 ? id : root.nameCount() + extra.addNameId(map->getName(i)));
+      }
+      return &ids;
+    }
+    int of(const DataBlock &blk, int id)
+    {
+      const std::vector<int> *ids = idsOf(blk.nameMap);
+      return !ids || id < 0 || id >= int(ids->size()) ? id : (*ids)[id];
+    }
+    void save(IGenSave &cwr) const
+    {
+      int at = cwr.tell();
+      root.save(cwr);
+      if (!extra.nameCount())
+        return;
+      MemorySaveStream names;
+      extra.save(names);
+      cwr.write(names.bytes().data() + 4, int(names.bytes().size()) - 4);
+      int behind = cwr.tell();
+      cwr.seekAbsolute(at);
+      cwr.writeInt(root.nameCount() + extra.nameCount());
+      cwr.seekAbsolute(behind);
+    }
+  };
+
+  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings, FileNames &names)
   {
     walk(
-      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings); },
-      [&](const DataBlock &child) { cwr.writeInt(child.nameId); });
+      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings, names); },
+      [&](const DataBlock &child) { cwr.writeInt(names.of(child, child.nameId)); });
   }
 
-  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings)
+  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings, FileNames &names)
   {
     cwr.writeInt(blk.paramCount());
     for (const DataBlock::Param &p : blk.params)
     {
-      cwr.writeInt(p.nameId);
+      cwr.writeInt(names.of(blk, p.nameId));
       cwr.writeUInt8(uint8_t(p.type));
       switch (p.type)
       {
@@ -309,11 +358,12 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   int p0 = cwr.tell();
   const uint8_t zeros[12] = {};
   cwr.write(zeros, 12);
-  nameMap->save(cwr);
+  DataBlockBinary::FileNames names(*this);
+  names.save(cwr);
   NameMap strings;
   DataBlockBinary::collectStrings(*this, strings);
   strings.save(cwr);
-  DataBlockBinary::saveBinaryBody(*this, cwr, strings);
+  DataBlockBinary::saveBinaryBody(*this, cwr, strings, names);
   int p1 = cwr.tell();
   cwr.seekAbsolute(p0);
   cwr.write(BLK_MAGIC, 8);

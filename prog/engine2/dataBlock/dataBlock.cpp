@@ -78,14 +78,17 @@ void DataBlock::copyFrom(const DataBlock *src)
     copyContentFrom(*src);
 }
 
+// A block that shared its map (a child, or a copy) leaves it for a new one of its own, unnamed, so
+// its old tree no longer finds it by name. A map held by this block alone is emptied in place: the
+// same as a new one, without the allocation.
 void DataBlock::reset()
 {
   clearData();
-  if (nameMap->getRefCount() > 1)
-    return;
-  // A map held by this block alone is emptied in place: the same as a new one, without the allocation.
   nameId = -1;
-  nameMap->clear();
+  if (nameMap->getRefCount() > 1)
+    setMap(new NameMap);
+  else
+    nameMap->clear();
 }
 
 // Each block's params before its children, names carried as text so the maps may differ.

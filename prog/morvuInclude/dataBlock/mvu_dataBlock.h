@@ -59,8 +59,8 @@ public:
   ~DataBlock();
 
   void copyFrom(const DataBlock *src);
-  // Drops params and children. A block that shares its tree's map (a child) keeps the map and its
-  // name, so it stays writable as part of the tree; a block with a map of its own gets it emptied.
+  // Drops params and children; the block becomes unnamed with an empty map of its own. A reset child
+  // stays in its parent's list of children, but is no longer found there under its old name.
   void reset();
 
   int getNameId(const char *name) const;

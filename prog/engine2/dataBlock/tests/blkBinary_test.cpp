@@ -65,7 +65,8 @@ TEST(BlkBinary, RoundTripIsExact)
     EXPECT_EQ(back.getParamType(i), blk.getParamType(i));
 }
 
-TEST(BlkBinary, LoadIntoAChildKeepsTheTreesNames)
+// Loading resets the child: it reads into a map of its own and is unnamed in its tree afterwards.
+TEST(BlkBinary, LoadIntoAChildLeavesItUnnamed)
 {
   DataBlock part;
   part.addInt("inner", 5);
@@ -76,7 +77,9 @@ TEST(BlkBinary, LoadIntoAChildKeepsTheTreesNames)
   DataBlock *child = root.addNewBlock("child");
   MemoryLoadStream crd(bytes.data(), int(bytes.size()));
   ASSERT_TRUE(child->loadFromStream(crd, nullptr));
-  EXPECT_EQ(written(root), "outer:i=1\n\nchild{\n  inner:i=5\n  \n  deep{\n    s:t=\"x\"\n  }\n}\n");
+  EXPECT_EQ(root.getBlockByName("child"), nullptr);
+  EXPECT_EQ(child->getBlockNameId(), -1);
+  EXPECT_EQ(written(root), "outer:i=1\n\n\"\"{\n  inner:i=5\n  \n  deep{\n    s:t=\"x\"\n  }\n}\n");
   DataBlock back = load_bytes(blk_bytes(root, BlkForm::Binary));
   EXPECT_EQ(written(back), written(root));
 }
