@@ -1,6 +1,7 @@
 // The binary "blk " form, the length-prefixed text container, and choosing file and form on load.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkText.h"
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <ioSys/mvu_memIo.h>
@@ -82,6 +83,8 @@ private:
     }
     if (have < n)
     {
+      if (blk_load_may_fail)
+        throw BlkLoadFailed{};
       overran = overran || budget >= 0;
       crd.read(next.data() + have, int(n - have));
       have = n;
@@ -423,6 +426,29 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   if (got == 12)
     read_rest(crd, text, -1);
   return loadText(text, filename);
+}
+
+thread_local bool blk_load_may_fail = false;
+
+bool DataBlock::tryLoad(const char *filename)
+{
+  struct MayFail
+  {
+    bool outer = blk_load_may_fail;
+    MayFail() { blk_load_may_fail = true; }
+    ~MayFail() { blk_load_may_fail = outer; }
+  } scope;
+  bool ok = false;
+  try
+  {
+    ok = load(filename);
+  }
+  catch (const BlkLoadFailed &)
+  {
+  }
+  if (!ok)
+    reset();
+  return ok;
 }
 
 bool DataBlock::load(const char *filename)

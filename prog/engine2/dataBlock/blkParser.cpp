@@ -85,11 +85,15 @@ private:
 
   [[noreturn]] static void syntaxError(const char *text)
   {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s", text);
   }
   [[noreturn]] static void includeError(const char *text, const std::string &name)
   {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s: %s", text, name.c_str());
   }

@@ -14,3 +14,8 @@ extern const char *const blk_type_tags[12];
 // excepted), as strtol, strtod and the scanf formats of the text form read it. False when an integer
 // lies outside the 32-bit range.
 bool blk_convert_value(DataBlock::Param &p, const char *text, int len);
+
+// Set while tryLoad runs: the readers then throw BlkLoadFailed where they would raise a fatal error.
+extern thread_local bool blk_load_may_fail;
+struct BlkLoadFailed
+{};

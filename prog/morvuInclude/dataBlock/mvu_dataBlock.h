@@ -139,6 +139,9 @@ public:
 
   // Finds name, name.blk, name.bin or name.blk.bin and reads it in its form; false when none opens.
   bool load(const char *filename);
+  // As load, but a damaged file (a syntax error, a cut-off text or binary body, a bad include) gives
+  // false and an empty block instead of a fatal error.
+  bool tryLoad(const char *filename);
   // Text, binary or length-prefixed text from the stream's position; the name resolves includes.
   bool loadFromStream(IGenLoad &crd, const char *filename = nullptr);
   // Takes the whole text (the buffer is consumed); every syntax error is fatal.

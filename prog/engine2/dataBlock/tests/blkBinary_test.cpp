@@ -245,3 +245,59 @@ TEST(BlkFiles, LoadTriesTheFourNames)
   DataBlock fromCtor("cand.blk");
   EXPECT_EQ(fromCtor.getInt("which", 0), 1);
 }
+
+// The length in the header must match the body: a body shorter or longer than it is refused.
+TEST(BlkBinary, LengthFieldIsChecked)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  blk.addNewBlock("b")->addStr("s", "x");
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  bool ok = false;
+  EXPECT_EQ(written(load_bytes(bytes, &ok)), written(blk));
+  EXPECT_TRUE(ok);
+  for (int delta : {-1, 1, 1000})
+  {
+    std::vector<uint8_t> bad = bytes;
+    uint32_t len = uint32_t(bytes.size()) + delta;
+    memcpy(&bad[8], &len, 4);
+    bad.insert(bad.end(), 8, 0); // bytes the longer lengths may take
+    DataBlock back = load_bytes(bad, &ok);
+    EXPECT_FALSE(ok) << delta;
+    EXPECT_EQ(back.paramCount() + back.blockCount(), 0);
+  }
+}
+
+// tryLoad: a damaged file gives false and an empty block where load would stop the program.
+TEST(BlkFiles, TryLoadAnswersDamageWithFalse)
+{
+  DataBlock good;
+  good.addStr("cmd", "first");
+  good.addStr("cmd", "second line");
+  ASSERT_TRUE(good.saveToTextFile("history.blk"));
+  std::vector<uint8_t> text = blk_bytes(good, BlkForm::Text), binary = blk_bytes(good, BlkForm::Binary);
+  DataBlock blk;
+  EXPECT_TRUE(blk.tryLoad("history.blk"));
+  EXPECT_EQ(written(blk), written(good));
+  struct Damage
+  {
+    const char *what;
+    std::vector<uint8_t> bytes;
+  };
+  const Damage damaged[] = {{"cut in a quoted value", std::vector<uint8_t>(text.begin(), text.begin() + 20)},
+    {"close in top", {'a', ':', 'i', '=', '1', ';', '}'}}, {"bad include", {'i', 'n', 'c', 'l', 'u', 'd', 'e', ' ', 'x', '\n'}},
+    {"out of range", {'a', ':', 'i', '=', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '\n'}},
+    {"cut binary", std::vector<uint8_t>(binary.begin(), binary.end() - 3)}};
+  for (const Damage &d : damaged)
+  {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(write_bytes_file("damaged.blk", d.bytes));
+    blk.addInt("stale", 1);
+    EXPECT_FALSE(blk.tryLoad("damaged.blk"));
+    EXPECT_EQ(blk.paramCount() + blk.blockCount(), 0);
+    EXPECT_NE(mvu::fatal_text_of([&] { blk.load("damaged.blk"); }), ""); // load stays fatal
+  }
+  EXPECT_FALSE(blk.tryLoad("missing.blk"));
+  EXPECT_TRUE(blk.tryLoad("history.blk"));
+  EXPECT_STREQ(blk.getStr(1), "second line");
+}
