@@ -391,6 +391,8 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
   {
     int want = limit < 0 || limit - total > READ_PIECE ? READ_PIECE : limit - total;
     size_t at = out.size();
+    if (out.capacity() < at + want + 1)
+      out.reserve(std::max(out.capacity() * 2, at + want + 1)); // and the text parser's line feed
     out.resize(at + want);
     int got = crd.readUpTo(out.data() + at, want);
     out.resize(at + (got > 0 ? got : 0));

@@ -26,10 +26,9 @@ constexpr int64_t MAX_INCLUDED_BYTES = int64_t(64) << 20;
 
 enum CharClass : uint8_t
 {
-  OTHER,
-  BLANK,
-  IDENT,
-  STOP, // ends an unquoted value: ';', CR, LF, the include end marker
+  BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
+  IDENT = 2,
+  STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
 };
 
 struct CharClasses
@@ -38,14 +37,58 @@ struct CharClasses
   constexpr CharClasses()
   {
     for (int c = 0; c < 256; c++)
-      of[c] = blk_ident_char((unsigned char)c) ? IDENT : OTHER;
-    for (int c : {int(' '), int('\t'), 26})
-      of[c] = BLANK;
+      of[c] = blk_ident_char((unsigned char)c) ? IDENT : 0;
+    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26})
+      of[c] |= BLANK;
     for (int c : {int(';'), int('\r'), int('\n'), 0})
-      of[c] = STOP;
+      of[c] |= STOP;
   }
 };
 constexpr CharClasses classes;
+
+// NUL bytes of a file read as blanks (the marker is NUL).
+void blank_nuls(char *p, size_t n)
+{
+  for (char *e = p + n; (p = static_cast<char *>(memchr(p, 0, size_t(e - p)))) != nullptr; p++)
+    *p = ' ';
+}
+
+// The ids of names met lately: most names of a text repeat, and a hit costs one compare.
+class NameCache
+{
+public:
+  int idOf(NameMap &map, char *name, int len)
+  {
+    Entry &e = entries[slot(name, len)];
+    if (e.map == &map && e.len == len && memcmp(e.text, name, size_t(len)) == 0)
+      return e.id;
+    char after = name[len];
+    name[len] = '\0';
+    int id = map.addNameId(name);
+    name[len] = after;
+    e = {&map, map.getName(id), len, id};
+    return id;
+  }
+
+private:
+  struct Entry
+  {
+    const NameMap *map;
+    const char *text; // the map's own copy
+    int len, id;
+  };
+  Entry entries[512] = {};
+
+  static unsigned slot(const char *p, int len)
+  {
+    uint64_t head = 0, tail = 0;
+    memcpy(&head, p, size_t(len < 8 ? len : 8));
+    if (len > 8)
+      memcpy(&tail, p + len - 8, 8);
+    uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(len);
+    return unsigned(h >> 55);
+  }
+};
 
 struct Source
 {
@@ -61,9 +104,7 @@ public:
   DataBlockParser(std::vector<char> &text, const char *filename)
   {
     text.push_back('\n'); // never parsed; lets the last line end like any other
-    for (char &c : text)
-      if (c == '\0')
-        c = ' ';
+    blank_nuls(text.data(), text.size());
     buf = text.data();
     end = int(text.size()) - 1;
     fileNames.emplace_back(filename ? filename : "");
@@ -82,6 +123,7 @@ private:
   int includeCount = 0;
   int64_t includedBytes = 0;
   std::string scratch, quotedName;
+  NameCache names;
 
   [[noreturn]] static void syntaxError(const char *text)
   {
@@ -126,7 +168,7 @@ void DataBlockParser::skipWhite(bool leave_includes)
   while (!atEnd())
   {
     unsigned char c = ch();
-    if (classes.of[c] == BLANK || c == '\n' || c == '\r')
+    if (classes.of[c] & BLANK)
       cur++;
     else if (c == INCLUDE_END)
     {
@@ -182,7 +224,7 @@ void DataBlockParser::skipBlockComment(bool leave_includes)
 int DataBlockParser::readIdent()
 {
   int start = cur;
-  while (!atEnd() && classes.of[ch()] == IDENT)
+  while (!atEnd() && (classes.of[ch()] & IDENT))
     cur++;
   return cur - start;
 }
@@ -239,7 +281,7 @@ char *DataBlockParser::readValue(int &len, bool skip_after)
   if (ch() == '"' || ch() == '\'')
     return const_cast<char *>(readQuoted(len, skip_after));
   int start = cur;
-  while (!atEnd() && classes.of[ch()] != STOP)
+  while (!atEnd() && !(classes.of[ch()] & STOP))
     cur++;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
@@ -315,9 +357,7 @@ void DataBlockParser::pushInclude(std::string name)
   if (!ok)
     syntaxError("error loading include file");
   includedBytes += len;
-  for (int64_t i = 0; i < len; i++)
-    if (text[i] == '\0')
-      text[i] = ' ';
+  blank_nuls(text.get(), size_t(len));
   text[len] = INCLUDE_END;
 
   includers.push_back({buf, cur, end, std::move(ownText)});
@@ -370,10 +410,7 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    char after = name[nameLen];
-    name[nameLen] = '\0';
-    int nameId = blk.nameMap->addNameId(name);
-    name[nameLen] = after;
+    int nameId = names.idOf(*blk.nameMap, name, nameLen);
     if (ch() == '{')
     {
       cur++;
@@ -423,6 +460,8 @@ bool DataBlock::loadText(std::vector<char> &text, const char *filename)
 
 bool DataBlock::loadTextCopy(const char *text, int len, const char *filename)
 {
-  std::vector<char> copy(text, text + (len > 0 ? len : 0));
+  std::vector<char> copy;
+  copy.reserve(size_t(len > 0 ? len : 0) + 1); // and the parser's line feed
+  copy.assign(text, text + (len > 0 ? len : 0));
   return loadText(copy, filename);
 }
