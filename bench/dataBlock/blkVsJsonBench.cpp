@@ -200,8 +200,28 @@ void BM_BlkSaveBinary(benchmark::State &state)
   }
   state.SetBytesProcessed(state.iterations() * int64_t(bin.size()));
 }
+// A flat settings file of 800,000 params under 1,000 names (about 8 MB).
+void BM_BlkFlatSettings(benchmark::State &state)
+{
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 800000; i++)
+      t += "k" + std::to_string(i % 1000) + ":i=" + std::to_string(i % 97) + "\r\n";
+    return t;
+  }();
+  MemoryLoadStream crd(text.data(), int(text.size()));
+  for (auto _ : state)
+  {
+    crd.seekAbsolute(0);
+    DataBlock blk;
+    blk.loadFromStream(crd, nullptr);
+    benchmark::DoNotOptimize(blk.paramCount());
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
 } // namespace
 
+BENCHMARK(BM_BlkFlatSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlkText)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BlkBinary)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RapidJson)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);

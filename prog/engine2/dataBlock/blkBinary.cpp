@@ -47,8 +47,8 @@ public:
     return p;
   }
   size_t buffered() const { return size_t(end - at); }
-  // What the rest of the body can hold at most, to bound what a count from the data reserves.
-  int64_t bytesLeft() const { return int64_t(buffered()) + (budget >= 0 ? budget : 1 << 16); }
+  // Bytes in hand, to bound what a count from the data reserves (the declared length is data too).
+  int64_t bytesLeft() const { return int64_t(buffered()); }
   // False when the body did not end where the header said it would.
   bool endsAsDeclared() const { return !overran && buffered() == 0 && budget <= 0; }
 

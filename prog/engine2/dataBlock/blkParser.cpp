@@ -29,6 +29,7 @@ enum CharClass : uint8_t
   BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
   IDENT = 2,
   STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
+  SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
 };
 
 struct CharClasses
@@ -42,6 +43,8 @@ struct CharClasses
       of[c] |= BLANK;
     for (int c : {int(';'), int('\r'), int('\n'), 0})
       of[c] |= STOP;
+    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26, int('/'), 0})
+      of[c] |= SKIP;
   }
 };
 constexpr CharClasses classes;
@@ -60,7 +63,7 @@ public:
   int idOf(NameMap &map, char *name, int len)
   {
     Entry &e = entries[slot(name, len)];
-    if (e.map == &map && e.len == len && memcmp(e.text, name, size_t(len)) == 0)
+    if (e.map == &map && e.len == len && same(e.text, name, len))
       return e.id;
     char after = name[len];
     name[len] = '\0';
@@ -78,6 +81,16 @@ private:
     int len, id;
   };
   Entry entries[512] = {};
+
+  static bool same(const char *a, const char *b, int len)
+  {
+    if (len < 8)
+      return memcmp(a, b, size_t(len)) == 0;
+    uint64_t a0, b0, a1, b1;
+    memcpy(&a0, a, 8), memcpy(&b0, b, 8);
+    memcpy(&a1, a + len - 8, 8), memcpy(&b1, b + len - 8, 8);
+    return a0 == b0 && a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
+  }
 
   static unsigned slot(const char *p, int len)
   {
@@ -142,7 +155,12 @@ private:
   bool atEnd() const { return cur >= end; }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
   void leaveInclude();
-  void skipWhite(bool leave_includes = true);
+  void skipWhite(bool leave_includes = true)
+  {
+    if (!atEnd() && (classes.of[ch()] & SKIP))
+      skipWhiteAndComments(leave_includes);
+  }
+  void skipWhiteAndComments(bool leave_includes);
   void skipBlockComment(bool leave_includes);
   int readIdent();
   const char *readQuoted(int &len, bool skip_after);
@@ -163,7 +181,7 @@ void DataBlockParser::leaveInclude()
   fileNames.pop_back();
 }
 
-void DataBlockParser::skipWhite(bool leave_includes)
+void DataBlockParser::skipWhiteAndComments(bool leave_includes)
 {
   while (!atEnd())
   {

@@ -55,6 +55,9 @@ void DataBlock::clearData()
   {
     DataBlock *b = doomed[doomed.size() - 1];
     doomed.erase(doomed.size() - 1);
+    if (doomed.size() > 0)
+      __builtin_prefetch(doomed[doomed.size() - 1]); // freeing a big tree waits on memory, not work
+    __builtin_prefetch(b->params.data);
     doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
     b->blocks.clear();
     delete b;

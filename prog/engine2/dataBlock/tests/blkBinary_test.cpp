@@ -301,3 +301,34 @@ TEST(BlkFiles, TryLoadAnswersDamageWithFalse)
   EXPECT_TRUE(blk.tryLoad("history.blk"));
   EXPECT_STREQ(blk.getStr(1), "second line");
 }
+
+// Counts and the length from a file reserve no more than the bytes at hand could fill.
+TEST(BlkBinary, HugeCountsReserveNothingUpFront)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  size_t body = 12 + 4 + 3 + 4; // names "a", no strings
+  for (size_t at : {body, body + 4 + 9})
+  {
+    std::vector<uint8_t> bad = bytes;
+    bad.resize(std::max(bad.size(), at + 4));
+    const uint8_t huge[4] = {0x10, 0x00, 0x00, 0x6E};
+    memcpy(&bad[8], huge, 4); // the declared length too
+    memcpy(&bad[at], huge, 4);
+    SCOPED_TRACE(at);
+    MemStats before = get_mem_stats();
+    bool ok = true;
+    std::string fatal;
+    try
+    {
+      fatal = mvu::fatal_text_of([&] { load_bytes(bad, &ok); });
+    }
+    catch (const std::exception &)
+    {
+      // no fatal error: the load ended with false
+    }
+    EXPECT_TRUE(fatal.empty() || fatal.find("read error") != std::string::npos) << fatal;
+    EXPECT_LE(get_mem_stats().memoryMax, std::max(before.memoryMax, before.memoryNow + (int64_t(16) << 20)));
+  }
+}
