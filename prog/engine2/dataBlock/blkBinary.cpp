@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -63,19 +64,29 @@ private:
   IGenLoad &crd;
   int budget; // declared bytes not fetched yet; -1 when unknown
   bool overran = false;
-  std::vector<uint8_t> buf;
+  std::unique_ptr<uint8_t[]> buf;
+  size_t bufSize = 0;
   const uint8_t *at = nullptr, *end = nullptr;
 
+  // Keeps the unread bytes at the front of one reused buffer and fills the rest of it.
   void fetch(size_t n)
   {
-    size_t keep = buffered();
-    std::vector<uint8_t> next(keep + (n > keep ? n - keep : 0) + (budget > 0 ? size_t(budget < READ_PIECE ? budget : READ_PIECE) : 0));
-    if (keep)
-      memcpy(next.data(), at, keep);
+    size_t keep = buffered(), need = n > keep ? n - keep : 0;
+    size_t want = budget > 0 ? std::min(need + READ_PIECE, size_t(budget)) : 0;
+    size_t size = keep + std::max(need, want);
+    if (size > bufSize)
+    {
+      std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
+      if (keep)
+        memcpy(bigger.get(), at, keep);
+      buf = std::move(bigger), bufSize = size;
+    }
+    else if (keep)
+      memmove(buf.get(), at, keep);
     size_t have = keep;
     if (budget > 0)
     {
-      int got = crd.readUpTo(next.data() + have, int(next.size() - have));
+      int got = crd.readUpTo(buf.get() + have, int(want));
       got = got > 0 ? got : 0;
       have += size_t(got), budget -= got;
       if (got == 0)
@@ -86,12 +97,10 @@ private:
       if (blk_load_may_fail)
         throw BlkLoadFailed{};
       overran = overran || budget >= 0;
-      crd.read(next.data() + have, int(n - have));
+      crd.read(buf.get() + have, int(n - have));
       have = n;
     }
-    next.resize(have);
-    buf.swap(next);
-    at = buf.data(), end = buf.data() + buf.size();
+    at = buf.get(), end = buf.get() + have;
   }
 };
 

@@ -80,12 +80,17 @@ private:
     const char *text; // the map's own copy
     int len, id;
   };
-  Entry entries[512] = {};
+  Entry entries[1024] = {};
 
   static bool same(const char *a, const char *b, int len)
   {
     if (len < 8)
-      return memcmp(a, b, size_t(len)) == 0;
+    {
+      for (int i = 0; i < len; i++)
+        if (a[i] != b[i])
+          return false;
+      return true;
+    }
     uint64_t a0, b0, a1, b1;
     memcpy(&a0, a, 8), memcpy(&b0, b, 8);
     memcpy(&a1, a + len - 8, 8), memcpy(&b1, b + len - 8, 8);
@@ -99,7 +104,7 @@ private:
     if (len > 8)
       memcpy(&tail, p + len - 8, 8);
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(len);
-    return unsigned(h >> 55);
+    return unsigned(h >> 54);
   }
 };
 
