@@ -33,6 +33,34 @@ enum class Scan
 // Might continue a number in a way the direct readers do not follow.
 bool continues_number(const char *p, const char *e) { return p < e && (is_alnum(*p) || *p == '.' || *p == '+' || *p == '-' || *p == '_'); }
 
+// A plain decimal with few enough digits that m / 10^k of two exact values, rounded once, is the
+// correctly rounded result (the fast path of decimal conversion); false for anything else.
+template <class F>
+bool exact_decimal(const char *&s, const char *e, F &out)
+{
+  constexpr uint64_t max_mantissa = std::is_same_v<F, float> ? uint64_t(1) << 24 : uint64_t(1) << 53;
+  constexpr int max_power = std::is_same_v<F, float> ? 10 : 22;
+  static const F powers[23] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17,
+    1e18, 1e19, 1e20, 1e21, 1e22};
+  const char *p = s;
+  bool neg = *p == '-';
+  if (*p == '+' || *p == '-')
+    p++;
+  uint64_t m = 0;
+  int digits = 0, power = 0;
+  for (; p < e && is_digit(*p); p++, digits++)
+    m = m * 10 + uint64_t(*p - '0');
+  if (p < e && *p == '.')
+    for (p++; p < e && is_digit(*p); p++, digits++, power++)
+      m = m * 10 + uint64_t(*p - '0');
+  if (digits > 19 || m > max_mantissa || power > max_power || (p < e && (*p | 0x20) == 'e'))
+    return false;
+  F v = F(m) / powers[power];
+  out = neg ? -v : v;
+  s = p;
+  return true;
+}
+
 template <class F>
 Scan scan_float(const char *&s, const char *e, F &out)
 {
@@ -44,6 +72,15 @@ Scan scan_float(const char *&s, const char *e, F &out)
   bool starts = p < e && (is_digit(*p) || (*p == '.' && p + 1 < e && is_digit(p[1])));
   if (!starts)
     return p != s || *p == '.' || (*p | 0x20) == 'i' || (*p | 0x20) == 'n' ? Scan::Unsure : Scan::Stop;
+  const char *q = s;
+  F v;
+  if (exact_decimal(q, e, v))
+  {
+    if (continues_number(q, e))
+      return Scan::Unsure;
+    out = v, s = q;
+    return Scan::Read;
+  }
   auto r = std::from_chars(*s == '+' ? s + 1 : s, e, out);
   if (r.ec != std::errc() || continues_number(r.ptr, e))
     return Scan::Unsure;

@@ -47,19 +47,25 @@ void DataBlock::clearData()
     if (p.type == TYPE_STRING)
       string_allocator->free(p.v.s);
   dyn_array_free(&params);
-  // Descendants are taken over before each delete, so freeing a deep tree does not recurse.
+  // Descendants are taken over before each delete, so freeing a deep tree does not recurse. They go
+  // in the order they were made (children pushed last first), which is the order of their memory,
+  // and the next ones are fetched ahead: freeing a big tree waits on memory, not on work.
   Tab<DataBlock *, 20> doomed;
-  doomed.insert(0, blocks.begin(), blocks.size());
-  dyn_array_free(&blocks);
+  auto take_children = [&](DataBlock *b) {
+    for (int i = b->blocks.size() - 1; i >= 0; i--)
+      doomed.append(b->blocks[i]);
+    dyn_array_free(&b->blocks);
+  };
+  take_children(this);
   while (doomed.size() > 0)
   {
     DataBlock *b = doomed[doomed.size() - 1];
     doomed.erase(doomed.size() - 1);
+    if (doomed.size() > 1)
+      __builtin_prefetch(doomed[doomed.size() - 2]);
     if (doomed.size() > 0)
-      __builtin_prefetch(doomed[doomed.size() - 1]); // freeing a big tree waits on memory, not work
-    __builtin_prefetch(b->params.data);
-    doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
-    b->blocks.clear();
+      __builtin_prefetch(doomed[doomed.size() - 1]->params.data);
+    take_children(b);
     delete b;
   }
 }
