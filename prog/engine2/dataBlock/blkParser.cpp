@@ -30,6 +30,7 @@ enum CharClass : uint8_t
   IDENT = 2,
   STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
   SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
+  QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
 };
 
 struct CharClasses
@@ -45,6 +46,8 @@ struct CharClasses
       of[c] |= STOP;
     for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26, int('/'), 0})
       of[c] |= SKIP;
+    for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
+      of[c] |= QUOTED;
   }
 };
 constexpr CharClasses classes;
@@ -261,6 +264,12 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
   const char *out = nullptr;
   for (;;)
   {
+    int run = cur;
+    while (run < end && !(classes.of[(unsigned char)buf[run]] & QUOTED))
+      run++;
+    if (out)
+      scratch.append(buf + cur, size_t(run - cur));
+    cur = run;
     if (atEnd())
       syntaxError("unexpected EOF");
     char c = buf[cur];
@@ -322,9 +331,16 @@ int DataBlockParser::readType()
   if (!len)
     syntaxError("expected type identifier");
   const char *t = buf + start;
-  for (int type = DataBlock::TYPE_STRING; type < DataBlock::TYPE_COUNT; type++)
-    if (strlen(blk_type_tags[type]) == size_t(len) && memcmp(t, blk_type_tags[type], len) == 0)
-      return type;
+  if (len <= 3) // no tag is longer
+    for (int type = DataBlock::TYPE_STRING; type < DataBlock::TYPE_COUNT; type++)
+    {
+      const char *tag = blk_type_tags[type];
+      int same = 0;
+      while (same < len && tag[same] == t[same])
+        same++;
+      if (same == len && tag[len] == '\0')
+        return type;
+    }
   syntaxError("unknown type");
 }
 
