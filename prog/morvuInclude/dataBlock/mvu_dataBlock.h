@@ -159,8 +159,9 @@ public:
 private:
   NameMap *nameMap;
   int nameId = -1;
-  Tab<DataBlock *, 20> blocks; // owned children, insertion order
-  Tab<Param, 20> params;
+  // Small first steps: most blocks hold a few params and children, and growth is geometric anyway.
+  Tab<DataBlock *, 4> blocks; // owned children, insertion order
+  Tab<Param, 4> params;
 
   friend class DataBlockParser;
   friend struct DataBlockBinary;
