@@ -102,10 +102,14 @@ private:
 
   static unsigned slot(const char *p, int len)
   {
+    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
+    // bytes read back as a word stalls on the store).
     uint64_t head = 0, tail = 0;
-    memcpy(&head, p, size_t(len < 8 ? len : 8));
-    if (len > 8)
-      memcpy(&tail, p + len - 8, 8);
+    if (len >= 8)
+      memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
+    else
+      for (int i = 0; i < len; i++)
+        head |= uint64_t((unsigned char)p[i]) << (8 * i);
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(len);
     return unsigned(h >> 54);
   }
