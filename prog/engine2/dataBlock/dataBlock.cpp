@@ -1,6 +1,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -52,8 +53,9 @@ void DataBlock::clearData()
   // and the next ones are fetched ahead: freeing a big tree waits on memory, not on work.
   Tab<DataBlock *, 20> doomed;
   auto take_children = [&](DataBlock *b) {
-    for (int i = b->blocks.size() - 1; i >= 0; i--)
-      doomed.append(b->blocks[i]);
+    int at = doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
+    if (at >= 0)
+      std::reverse(doomed.begin() + at, doomed.end());
     dyn_array_free(&b->blocks);
   };
   take_children(this);
@@ -278,11 +280,18 @@ const DataBlock::Param *DataBlock::firstParam(const char *name, int type) const 
 
 DataBlock::Param &DataBlock::appendParamById(int name_id, int type)
 {
-  Param p;
-  memset(&p, 0, sizeof(p));
-  p.nameId = name_id;
-  p.type = type;
-  return params[params.append(p)];
+  Param *p;
+  if (params.count < params.capacity)
+    p = &params[params.count++]; // written in place: loads append params by the million
+  else
+  {
+    Param blank = {};
+    p = &params[params.append(blank)];
+  }
+  memset(p, 0, sizeof(Param));
+  p->nameId = name_id;
+  p->type = type;
+  return *p;
 }
 
 DataBlock::Param &DataBlock::appendParam(const char *name, int type) { return appendParamById(addNameId(name), type); }
