@@ -6,6 +6,15 @@ namespace
 {
 char *bytes_of(DynArray *array) { return static_cast<char *>(array->data); }
 int round_up(int n, int step) { return (n + step - 1) / step * step; }
+
+// Storage for at least n elements: a multiple of the step, and at least half again the present
+// capacity, so that a long run of appends copies each element a bounded number of times.
+int grown_capacity(const DynArray *array, int n, int step)
+{
+  int half = array->capacity / 2;
+  int wanted = array->capacity <= INT_MAX - step - half && n < array->capacity + half ? array->capacity + half : n;
+  return round_up(wanted, step);
+}
 } // namespace
 
 void dyn_array_init(DynArray *array, IAllocator *allocator)
@@ -33,7 +42,7 @@ int dyn_array_insert(DynArray *array, int index, int n, int element_size, const 
   size_t tail = size_t(array->count - index) * element_size;
   if (new_count > array->capacity)
   {
-    char *block = static_cast<char *>(array->allocator->alloc(size_t(round_up(new_count, step)) * element_size));
+    char *block = static_cast<char *>(array->allocator->alloc(size_t(grown_capacity(array, new_count, step)) * element_size));
     if (!block)
       return -1;
     if (head)
@@ -62,7 +71,7 @@ int dyn_array_append(DynArray *array, const void *element, int element_size, int
   {
     if (step < 1)
       step = 1;
-    void *block = array->allocator->realloc(array->data, size_t(round_up(array->count + 1, step)) * element_size);
+    void *block = array->allocator->realloc(array->data, size_t(grown_capacity(array, array->count + 1, step)) * element_size);
     if (!block)
       return dyn_array_insert(array, array->count, 1, element_size, element, step);
     array->data = block;

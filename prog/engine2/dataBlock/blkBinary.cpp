@@ -1,32 +1,145 @@
 // The binary "blk " form, the length-prefixed text container, and choosing file and form on load.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkText.h"
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 static const uint8_t BLK_MAGIC[8] = {'b', 'l', 'k', ' ', 0x00, '1', '.', '1'};
 static const uint8_t TEXT_HEAD[4] = {0x00, 0x00, 'S', 'B'};
 static const uint8_t TEXT_TAIL[4] = {0x00, 'b', 'l', 'k'};
 static constexpr int READ_PIECE = 65536;
 
+// Room for n elements, so counts read from the file cost one allocation.
+template <class T, int Step>
+static void reserve(Tab<T, Step> &tab, int n)
+{
+  if (n <= tab.capacity)
+    return;
+  int count = tab.count;
+  if (tab.insert(count, nullptr, n - count) >= 0)
+    tab.count = count;
+}
+
+// The bytes of a binary body, fetched from the stream in pieces. With the length the header declares
+// (declared >= 0) it reads ahead within that length; past it, or without one, exactly what is asked
+// for, so a stream that ends early raises its own read error there.
+class BlkBytes
+{
+public:
+  BlkBytes(IGenLoad &crd, int declared) : crd(crd), budget(declared) {}
+
+  // n bytes, valid until the next call.
+  const uint8_t *take(size_t n)
+  {
+    if (size_t(end - at) < n)
+      fetch(n);
+    const uint8_t *p = at;
+    at += n;
+    return p;
+  }
+  size_t buffered() const { return size_t(end - at); }
+  // Bytes in hand, to bound what a count from the data reserves (the declared length is data too).
+  int64_t bytesLeft() const { return int64_t(buffered()); }
+  // False when the body did not end where the header said it would.
+  bool endsAsDeclared() const { return !overran && buffered() == 0 && budget <= 0; }
+
+  int32_t i32()
+  {
+    int32_t v;
+    memcpy(&v, take(4), 4);
+    return v;
+  }
+
+private:
+  IGenLoad &crd;
+  int budget; // declared bytes not fetched yet; -1 when unknown
+  bool overran = false;
+  std::unique_ptr<uint8_t[]> buf;
+  size_t bufSize = 0;
+  const uint8_t *at = nullptr, *end = nullptr;
+
+  // Keeps the unread bytes at the front of one reused buffer and fills the rest of it.
+  void fetch(size_t n)
+  {
+    size_t keep = buffered(), need = n > keep ? n - keep : 0;
+    size_t want = budget > 0 ? std::min(need + READ_PIECE, size_t(budget)) : 0;
+    size_t size = keep + std::max(need, want);
+    if (size > bufSize)
+    {
+      std::unique_ptr<uint8_t[]> bigger(new uint8_t[size]);
+      if (keep)
+        memcpy(bigger.get(), at, keep);
+      buf = std::move(bigger), bufSize = size;
+    }
+    else if (keep)
+      memmove(buf.get(), at, keep);
+    size_t have = keep;
+    if (budget > 0)
+    {
+      int got = crd.readUpTo(buf.get() + have, int(want));
+      got = got > 0 ? got : 0;
+      have += size_t(got), budget -= got;
+      if (got == 0)
+        budget = 0; // the stream ended inside the declared length
+    }
+    if (have < n)
+    {
+      if (blk_load_may_fail)
+        throw BlkLoadFailed{};
+      overran = overran || budget >= 0;
+      crd.read(buf.get() + have, int(n - have));
+      have = n;
+    }
+    at = buf.get(), end = buf.get() + have;
+  }
+};
+
 struct DataBlockBinary
 {
-  // Children are read breadth of one body at a time with an explicit stack, so nesting depth
-  // in a file cannot exhaust the call stack.
-  // File name ids become ids of the block's own map, which a child shares with its tree.
+  // A file's name ids become ids of the block's own map, which its children share.
   struct Tables
   {
     std::vector<int> nameIds;
-    NameMap strings;
+    std::vector<char> strings; // each string NUL-terminated
+    std::vector<std::pair<int, int>> stringAt; // offset and length in strings
     int nameId(int file_id) const { return file_id >= 0 && file_id < int(nameIds.size()) ? nameIds[file_id] : -1; }
   };
 
-  static bool loadBinaryBody(DataBlock &root, IGenLoad &crd, const Tables &tables)
+  template <class Each>
+  static void readNameTable(BlkBytes &in, Each each)
+  {
+    int count = in.i32();
+    std::string name;
+    for (int i = 0; i < count; i++)
+    {
+      uint16_t len;
+      memcpy(&len, in.take(2), 2);
+      name.assign(reinterpret_cast<const char *>(in.take(len)), len);
+      each(name);
+    }
+  }
+
+  static void readTables(DataBlock &blk, BlkBytes &in, Tables &t)
+  {
+    readNameTable(in, [&](const std::string &name) { t.nameIds.push_back(blk.nameMap->addNameId(name.c_str())); });
+    readNameTable(in, [&](const std::string &s) {
+      t.stringAt.push_back({int(t.strings.size()), int(s.size())});
+      t.strings.insert(t.strings.end(), s.c_str(), s.c_str() + s.size() + 1);
+    });
+  }
+
+  // Bodies are read with an explicit stack, so nesting depth in a file cannot exhaust the call stack.
+  static bool loadBody(DataBlock &root, BlkBytes &in, const Tables &tables)
   {
     struct Pending
     {
@@ -37,9 +150,12 @@ struct DataBlockBinary
     DataBlock *blk = &root;
     for (;;)
     {
-      if (!readParams(*blk, crd, tables))
+      if (!readParams(*blk, in, tables))
         return false;
-      open.push_back({blk, crd.readInt()});
+      int children = in.i32();
+      if (children > 0)
+        reserve(blk->blocks, int(std::min<int64_t>(children, in.bytesLeft() / 8)));
+      open.push_back({blk, children});
       blk = nullptr;
       while (!open.empty() && !blk)
       {
@@ -50,61 +166,51 @@ struct DataBlockBinary
           continue;
         }
         top.childrenLeft--;
-        blk = top.blk->appendChild(tables.nameId(crd.readInt()));
+        blk = top.blk->appendChild(tables.nameId(in.i32()));
       }
       if (!blk)
         return true;
     }
   }
 
-  static bool readParams(DataBlock &blk, IGenLoad &crd, const Tables &tables)
+  static bool readParams(DataBlock &blk, BlkBytes &in, const Tables &tables)
   {
-    int count = crd.readInt();
+    int count = in.i32();
+    if (count > 0)
+      reserve(blk.params, int(std::min<int64_t>(count, in.bytesLeft() / 6)));
     for (int i = 0; i < count; i++)
     {
-      int nameId = tables.nameId(crd.readInt());
-      int type = crd.readUInt8();
+      const uint8_t *head = in.take(5);
+      int32_t fileId;
+      memcpy(&fileId, head, 4);
+      int type = head[4];
       if (type <= DataBlock::TYPE_NONE || type >= DataBlock::TYPE_COUNT)
         return false; // the rest of the body cannot be found without knowing this value's size
-      DataBlock::Param &p = blk.appendParamById(nameId, type);
-      switch (type)
+      DataBlock::Param &p = blk.appendParamById(tables.nameId(fileId), type);
+      if (type == DataBlock::TYPE_STRING)
       {
-        case DataBlock::TYPE_STRING:
-        {
-          const char *s = tables.strings.getName(crd.readInt());
-          p.v.s = clone_string(s ? s : "", string_allocator);
-          break;
-        }
-        case DataBlock::TYPE_INT: p.v.i = crd.readInt(); break;
-        case DataBlock::TYPE_REAL: p.v.r = crd.readReal(); break;
-        case DataBlock::TYPE_POINT2: readFloats(crd, p.v.f, 2); break;
-        case DataBlock::TYPE_POINT3: readFloats(crd, p.v.f, 3); break;
-        case DataBlock::TYPE_POINT4: readFloats(crd, p.v.f, 4); break;
-        case DataBlock::TYPE_IPOINT2: readInts(crd, p.v.ip, 2); break;
-        case DataBlock::TYPE_IPOINT3: readInts(crd, p.v.ip, 3); break;
-        case DataBlock::TYPE_BOOL: p.v.b = crd.readUInt8() != 0; break;
-        case DataBlock::TYPE_E3DCOLOR:
-        {
-          int32_t c[4];
-          readInts(crd, c, 4);
-          p.v.c = E3DCOLOR(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3])).u;
-          break;
-        }
-        case DataBlock::TYPE_MATRIX: readFloats(crd, p.v.f, 12); break;
+        int index = in.i32();
+        bool known = index >= 0 && index < int(tables.stringAt.size());
+        int at = known ? tables.stringAt[index].first : 0, len = known ? tables.stringAt[index].second : 0;
+        p.v.s = static_cast<char *>(string_allocator->alloc(len + 1));
+        memcpy(p.v.s, known ? &tables.strings[at] : "", len + 1);
+      }
+      else if (type == DataBlock::TYPE_BOOL)
+        p.v.b = *in.take(1) != 0;
+      else if (type == DataBlock::TYPE_E3DCOLOR)
+      {
+        int32_t c[4];
+        memcpy(c, in.take(16), 16);
+        p.v.c = E3DCOLOR(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3])).u;
+      }
+      else
+      {
+        // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
+        static const uint8_t words[DataBlock::TYPE_COUNT] = {0, 0, 1, 1, 2, 3, 4, 2, 3, 0, 0, 12};
+        memcpy(p.v.f, in.take(words[type] * 4u), words[type] * 4u);
       }
     }
     return true;
-  }
-
-  static void readFloats(IGenLoad &crd, float *f, int n)
-  {
-    for (int i = 0; i < n; i++)
-      f[i] = crd.readReal();
-  }
-  static void readInts(IGenLoad &crd, int32_t *v, int n)
-  {
-    for (int i = 0; i < n; i++)
-      v[i] = crd.readInt();
   }
 
   // Visits the blocks in file order (each block before its children) without recursion;
@@ -147,19 +253,67 @@ struct DataBlockBinary
       [](const DataBlock &) {});
   }
 
-  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings)
+  // The file's name ids: the root's map as it is, then the names of blocks that hold a map of their
+  // own (a reset or reloaded child), which are not in the root's map, behind it.
+  struct FileNames
+  {
+    const NameMap &root;
+    NameMap extra;
+    std::unordered_map<const NameMap *, std::vector<int>> other;
+
+    explicit FileNames(const DataBlock &tree) : root(*tree.nameMap)
+    {
+      walk(tree, [&](const DataBlock &blk) { idsOf(blk.nameMap); }, [](const DataBlock &) {});
+    }
+    const std::vector<int> *idsOf(const NameMap *map)
+    {
+      if (map == &root)
+        return nullptr;
+      auto known = other.find(map);
+      if (known != other.end())
+        return &known->second;
+      std::vector<int> &ids = other[map];
+      for (int i = 0; i < map->nameCount(); i++)
+      {
+        int id = root.getNameId(map->getName(i));
+        ids.push_back(id >= 0 ? id : root.nameCount() + extra.addNameId(map->getName(i)));
+      }
+      return &ids;
+    }
+    int of(const DataBlock &blk, int id)
+    {
+      const std::vector<int> *ids = idsOf(blk.nameMap);
+      return !ids || id < 0 || id >= int(ids->size()) ? id : (*ids)[id];
+    }
+    void save(IGenSave &cwr) const
+    {
+      int at = cwr.tell();
+      root.save(cwr);
+      if (!extra.nameCount())
+        return;
+      MemorySaveStream names;
+      extra.save(names);
+      cwr.write(names.bytes().data() + 4, int(names.bytes().size()) - 4);
+      int behind = cwr.tell();
+      cwr.seekAbsolute(at);
+      cwr.writeInt(root.nameCount() + extra.nameCount());
+      cwr.seekAbsolute(behind);
+    }
+  };
+
+  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings, FileNames &names)
   {
     walk(
-      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings); },
-      [&](const DataBlock &child) { cwr.writeInt(child.nameId); });
+      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings, names); },
+      [&](const DataBlock &child) { cwr.writeInt(names.of(child, child.nameId)); });
   }
 
-  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings)
+  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings, FileNames &names)
   {
     cwr.writeInt(blk.paramCount());
     for (const DataBlock::Param &p : blk.params)
     {
-      cwr.writeInt(p.nameId);
+      cwr.writeInt(names.of(blk, p.nameId));
       cwr.writeUInt8(uint8_t(p.type));
       switch (p.type)
       {
@@ -197,18 +351,15 @@ struct DataBlockBinary
   }
 };
 
-bool DataBlock::loadBinary(IGenLoad &crd)
+bool DataBlock::loadBinary(IGenLoad &crd) { return loadBinaryBody(crd, -1); }
+
+// declared: the bytes behind the 12-byte header that the header's length gives, or -1 for none.
+bool DataBlock::loadBinaryBody(IGenLoad &crd, int declared)
 {
+  BlkBytes in(crd, declared);
   DataBlockBinary::Tables tables;
-  {
-    NameMap fileNames;
-    fileNames.load(crd);
-    tables.nameIds.reserve(fileNames.nameCount());
-    for (int i = 0; i < fileNames.nameCount(); i++)
-      tables.nameIds.push_back(nameMap->addNameId(fileNames.getName(i)));
-  }
-  tables.strings.load(crd);
-  if (DataBlockBinary::loadBinaryBody(*this, crd, tables))
+  DataBlockBinary::readTables(*this, in, tables);
+  if (DataBlockBinary::loadBody(*this, in, tables) && (declared < 0 || in.endsAsDeclared()))
     return true;
   reset();
   return false;
@@ -219,11 +370,12 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   int p0 = cwr.tell();
   const uint8_t zeros[12] = {};
   cwr.write(zeros, 12);
-  nameMap->save(cwr);
+  DataBlockBinary::FileNames names(*this);
+  names.save(cwr);
   NameMap strings;
   DataBlockBinary::collectStrings(*this, strings);
   strings.save(cwr);
-  DataBlockBinary::saveBinaryBody(*this, cwr, strings);
+  DataBlockBinary::saveBinaryBody(*this, cwr, strings, names);
   int p1 = cwr.tell();
   cwr.seekAbsolute(p0);
   cwr.write(BLK_MAGIC, 8);
@@ -248,6 +400,8 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
   {
     int want = limit < 0 || limit - total > READ_PIECE ? READ_PIECE : limit - total;
     size_t at = out.size();
+    if (out.capacity() < at + want + 1)
+      out.reserve(std::max(out.capacity() * 2, at + want + 1)); // and the text parser's line feed
     out.resize(at + want);
     int got = crd.readUpTo(out.data() + at, want);
     out.resize(at + (got > 0 ? got : 0));
@@ -266,7 +420,10 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   if (got < 0)
     got = 0;
   if (got == 12 && memcmp(head, BLK_MAGIC, 8) == 0)
-    return loadBinary(crd);
+  {
+    int len = int(uint32_t(head[8]) | uint32_t(head[9]) << 8 | uint32_t(head[10]) << 16 | uint32_t(head[11]) << 24);
+    return loadBinaryBody(crd, len >= 12 ? len - 12 : 0);
+  }
   if (got == 12 && memcmp(head, TEXT_HEAD, 4) == 0 && memcmp(head + 8, TEXT_TAIL, 4) == 0)
   {
     int len = int(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
@@ -280,6 +437,29 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   if (got == 12)
     read_rest(crd, text, -1);
   return loadText(text, filename);
+}
+
+thread_local bool blk_load_may_fail = false;
+
+bool DataBlock::tryLoad(const char *filename)
+{
+  struct MayFail
+  {
+    bool outer = blk_load_may_fail;
+    MayFail() { blk_load_may_fail = true; }
+    ~MayFail() { blk_load_may_fail = outer; }
+  } scope;
+  bool ok = false;
+  try
+  {
+    ok = load(filename);
+  }
+  catch (const BlkLoadFailed &)
+  {
+  }
+  if (!ok)
+    reset();
+  return ok;
 }
 
 bool DataBlock::load(const char *filename)

@@ -1,72 +1,210 @@
-// The ".blk" text reader: parses the whole text in one buffer, splicing included files into it.
+// The ".blk" text reader: parses the text in place. An included file is parsed from a buffer of its
+// own, pushed over the includer's position, whose last byte is the include end marker; passing
+// the marker returns to the includer, so the file reads as if it stood in place of the directive.
 #include <dataBlock/mvu_dataBlock.h>
+#include <nameMap/mvu_nameMap.h>
 #include "blkText.h"
 #include <debug/mvu_fatal.h>
+#include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
-#include <strings.h>
+#include <memory>
 #include <string>
+#include <strings.h>
 
 const char *const blk_type_tags[12] = {"", "t", "i", "r", "p2", "p3", "p4", "ip2", "ip3", "b", "c", "m"};
 
-// Replaces the directive of an included file's text; ends that file when parsing reaches it.
-static constexpr char INCLUDE_END = '\0';
+namespace
+{
+// Ends an included file's text; passing it returns to the includer.
+constexpr char INCLUDE_END = '\0';
+// Bounds of the files one text may include, all nesting levels together.
+constexpr int MAX_INCLUDES = 1000;
+constexpr int64_t MAX_INCLUDED_BYTES = int64_t(64) << 20;
+
+enum CharClass : uint8_t
+{
+  BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
+  IDENT = 2,
+  STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
+  SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
+  QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
+};
+
+struct CharClasses
+{
+  uint8_t of[256] = {};
+  constexpr CharClasses()
+  {
+    for (int c = 0; c < 256; c++)
+      of[c] = blk_ident_char((unsigned char)c) ? IDENT : 0;
+    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26})
+      of[c] |= BLANK;
+    for (int c : {int(';'), int('\r'), int('\n'), 0})
+      of[c] |= STOP;
+    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26, int('/'), 0})
+      of[c] |= SKIP;
+    for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
+      of[c] |= QUOTED;
+  }
+};
+constexpr CharClasses classes;
+
+// NUL bytes of a file read as blanks (the marker is NUL).
+void blank_nuls(char *p, size_t n)
+{
+  for (char *e = p + n; (p = static_cast<char *>(memchr(p, 0, size_t(e - p)))) != nullptr; p++)
+    *p = ' ';
+}
+
+// The ids of names met lately: most names of a text repeat, and a hit costs one compare.
+class NameCache
+{
+public:
+  int idOf(NameMap &map, char *name, int len)
+  {
+    Entry &e = entries[slot(name, len)];
+    if (e.map == &map && e.len == len && same(e.text, name, len))
+      return e.id;
+    char after = name[len];
+    name[len] = '\0';
+    int id = map.addNameId(name);
+    name[len] = after;
+    e = {&map, map.getName(id), len, id};
+    return id;
+  }
+
+private:
+  struct Entry
+  {
+    const NameMap *map;
+    const char *text; // the map's own copy
+    int len, id;
+  };
+  Entry entries[1024] = {};
+
+  static bool same(const char *a, const char *b, int len)
+  {
+    if (len < 8)
+    {
+      for (int i = 0; i < len; i++)
+        if (a[i] != b[i])
+          return false;
+      return true;
+    }
+    uint64_t a0, b0, a1, b1;
+    memcpy(&a0, a, 8), memcpy(&b0, b, 8);
+    memcpy(&a1, a + len - 8, 8), memcpy(&b1, b + len - 8, 8);
+    return a0 == b0 && a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
+  }
+
+  static unsigned slot(const char *p, int len)
+  {
+    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
+    // bytes read back as a word stalls on the store).
+    uint64_t head = 0, tail = 0;
+    if (len >= 8)
+      memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
+    else
+      for (int i = 0; i < len; i++)
+        head |= uint64_t((unsigned char)p[i]) << (8 * i);
+    uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(len);
+    return unsigned(h >> 54);
+  }
+};
+
+struct Source
+{
+  char *text;
+  int cur, end;
+  std::unique_ptr<char[]> own; // an included file's bytes and its end marker
+};
+} // namespace
 
 class DataBlockParser
 {
 public:
-  DataBlockParser(std::vector<char> &text, const char *filename) : buf(text)
+  DataBlockParser(std::vector<char> &text, const char *filename)
   {
-    buf.push_back('\n'); // never parsed; lets the last line end like any other
-    for (char &c : buf)
-      if (c == '\0')
-        c = ' ';
-    end = int(buf.size()) - 1;
-    includeStack.emplace_back(filename ? filename : "");
+    text.push_back('\n'); // never parsed; lets the last line end like any other
+    blank_nuls(text.data(), text.size());
+    buf = text.data();
+    end = int(text.size()) - 1;
+    fileNames.emplace_back(filename ? filename : "");
   }
 
   void parse(DataBlock &root);
 
 private:
-  std::vector<char> &buf;
+  char *buf = nullptr;
   int cur = 0, end = 0;
-  std::vector<std::string> includeStack; // the bottom is the file given to loadText
+  std::vector<Source> includers; // the positions to return to, innermost last
+  std::vector<std::string> fileNames; // the file being parsed last; the bottom is the one given to loadText
+  std::unique_ptr<char[]> ownText; // the included file being parsed
+  // Buffers of files just left: a name read at a file's end is used after its marker is passed.
+  std::vector<std::unique_ptr<char[]>> retired;
+  int includeCount = 0;
+  int64_t includedBytes = 0;
+  std::string scratch, quotedName;
+  NameCache names;
 
   [[noreturn]] static void syntaxError(const char *text)
   {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s", text);
   }
+  [[noreturn]] static void includeError(const char *text, const std::string &name)
+  {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
+    set_fatal_location("ioSys/datablk", 87);
+    fatal_error("%s: %s", text, name.c_str());
+  }
   bool atEnd() const { return cur >= end; }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
-  void leaveInclude()
+  void leaveInclude();
+  void skipWhite(bool leave_includes = true)
   {
-    if (includeStack.size() > 1)
-      includeStack.pop_back();
+    if (!atEnd() && (classes.of[ch()] & SKIP))
+      skipWhiteAndComments(leave_includes);
   }
-  void skipWhite(bool leave_includes = true);
-  bool readName(std::string &name, bool &quoted);
-  void readQuoted(std::string &out, bool skip_after);
-  void readValue(std::string &out, bool skip_after = true);
+  void skipWhiteAndComments(bool leave_includes);
+  void skipBlockComment(bool leave_includes);
+  int readIdent();
+  const char *readQuoted(int &len, bool skip_after);
+  char *readValue(int &len, bool skip_after = true);
   int readType();
-  void addParam(DataBlock &blk, const std::string &name, int type, const std::string &value);
-  void include(int directive_start);
+  void include();
+  void pushInclude(std::string name);
 };
 
-void DataBlockParser::skipWhite(bool leave_includes)
+// Passing the end marker of an included text returns to the includer, behind the directive.
+void DataBlockParser::leaveInclude()
+{
+  Source &s = includers.back();
+  retired.push_back(std::move(ownText));
+  ownText = std::move(s.own);
+  buf = s.text, cur = s.cur, end = s.end;
+  includers.pop_back();
+  fileNames.pop_back();
+}
+
+void DataBlockParser::skipWhiteAndComments(bool leave_includes)
 {
   while (!atEnd())
   {
     unsigned char c = ch();
-    if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 26)
+    if (classes.of[c] & BLANK)
       cur++;
-    else if (c == INCLUDE_END && leave_includes)
+    else if (c == INCLUDE_END)
     {
+      if (!leave_includes)
+        return;
       leaveInclude();
-      cur++;
     }
     else if (c == '/' && cur + 1 < end && ch(1) == '/')
     {
@@ -78,195 +216,147 @@ void DataBlockParser::skipWhite(bool leave_includes)
     }
     else if (c == '/' && cur + 1 < end && ch(1) == '*')
     {
-      int depth = 0;
-      while (!atEnd())
-      {
-        if (ch() == '/' && cur + 1 < end && ch(1) == '*')
-          depth++, cur += 2;
-        else if (ch() == '*' && cur + 1 < end && ch(1) == '/')
-        {
-          cur += 2;
-          if (--depth == 0)
-            break;
-        }
-        else if (ch() == INCLUDE_END)
-        {
-          // The included file ends inside the comment; the comment goes on in the includer.
-          if (!leave_includes)
-            return;
-          leaveInclude();
-          cur++;
-        }
-        else
-          cur++;
-      }
+      skipBlockComment(leave_includes);
+      if (!leave_includes && !atEnd() && ch() == INCLUDE_END)
+        return;
     }
     else
       break;
   }
 }
 
-// An identifier, or a quoted name (what the writer makes of a name no identifier can spell).
-bool DataBlockParser::readName(std::string &name, bool &quoted)
+void DataBlockParser::skipBlockComment(bool leave_includes)
 {
-  name.clear();
-  quoted = !atEnd() && (ch() == '"' || ch() == '\'');
-  if (quoted)
+  int depth = 0;
+  while (!atEnd())
   {
-    readQuoted(name, false);
-    return true;
+    if (ch() == '/' && cur + 1 < end && ch(1) == '*')
+      depth++, cur += 2;
+    else if (ch() == '*' && cur + 1 < end && ch(1) == '/')
+    {
+      cur += 2;
+      if (--depth == 0)
+        return;
+    }
+    else if (ch() == INCLUDE_END)
+    {
+      // The included file ends inside the comment; the comment goes on in the includer.
+      if (!leave_includes)
+        return;
+      leaveInclude();
+    }
+    else
+      cur++;
   }
-  int start = cur;
-  while (!atEnd() && blk_ident_char(ch()))
-    cur++;
-  name.assign(buf.data() + start, cur - start);
-  return !name.empty();
 }
 
-void DataBlockParser::readQuoted(std::string &out, bool skip_after)
+// The identifier's length (0 when none starts here).
+int DataBlockParser::readIdent()
+{
+  int start = cur;
+  while (!atEnd() && (classes.of[ch()] & IDENT))
+    cur++;
+  return cur - start;
+}
+
+// The text of a quoted value (not terminated): in place when it holds no escape, else in the
+// scratch string.
+const char *DataBlockParser::readQuoted(int &len, bool skip_after)
 {
   char quote = buf[cur++];
+  int start = cur;
+  const char *out = nullptr;
   for (;;)
   {
+    int run = cur;
+    while (run < end && !(classes.of[(unsigned char)buf[run]] & QUOTED))
+      run++;
+    if (out)
+      scratch.append(buf + cur, size_t(run - cur));
+    cur = run;
     if (atEnd())
       syntaxError("unexpected EOF");
     char c = buf[cur];
     if (c == quote)
-    {
-      cur++;
       break;
-    }
     if (c == '\r' || c == '\n' || c == INCLUDE_END)
       syntaxError("unclosed string");
     if (c == '~')
     {
+      if (!out)
+        scratch.assign(buf + start, cur - start), out = scratch.data();
       if (cur + 1 >= end || buf[cur + 1] == INCLUDE_END)
         syntaxError("unclosed string");
       char e = buf[cur + 1];
-      c = e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
-      cur++;
+      scratch += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
+      cur += 2;
+      continue;
     }
-    out += c;
+    if (out)
+      scratch += c;
     cur++;
   }
+  if (out)
+    out = scratch.c_str(), len = int(scratch.size());
+  else
+    out = buf + start, len = cur - start;
+  cur++;
   if (skip_after)
   {
     skipWhite();
     if (!atEnd() && ch() == ';')
       cur++;
   }
+  return out;
 }
 
-void DataBlockParser::readValue(std::string &out, bool skip_after)
+// A value text, not terminated, valid until the next read; the byte behind it may be changed and
+// put back.
+char *DataBlockParser::readValue(int &len, bool skip_after)
 {
-  out.clear();
   if (ch() == '"' || ch() == '\'')
-  {
-    readQuoted(out, skip_after);
-    return;
-  }
+    return const_cast<char *>(readQuoted(len, skip_after));
   int start = cur;
-  while (!atEnd() && ch() != ';' && ch() != '\r' && ch() != '\n' && ch() != INCLUDE_END)
+  while (!atEnd() && !(classes.of[ch()] & STOP))
     cur++;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
     stop--;
-  out.assign(buf.data() + start, stop - start);
   // A value that runs to the very end of the text is complete as it stands.
   if (!atEnd() && ch() == ';')
     cur++;
+  len = stop - start;
+  return buf + start;
 }
 
 int DataBlockParser::readType()
 {
-  int start = cur;
-  while (!atEnd() && blk_ident_char(ch()))
-    cur++;
-  if (cur == start)
+  int start = cur, len = readIdent();
+  if (!len)
     syntaxError("expected type identifier");
-  for (int t = DataBlock::TYPE_STRING; t < DataBlock::TYPE_COUNT; t++)
-    if (size_t(cur - start) == strlen(blk_type_tags[t]) && memcmp(buf.data() + start, blk_type_tags[t], cur - start) == 0)
-      return t;
+  const char *t = buf + start;
+  if (len <= 3) // no tag is longer
+    for (int type = DataBlock::TYPE_STRING; type < DataBlock::TYPE_COUNT; type++)
+    {
+      const char *tag = blk_type_tags[type];
+      int same = 0;
+      while (same < len && tag[same] == t[same])
+        same++;
+      if (same == len && tag[len] == '\0')
+        return type;
+    }
   syntaxError("unknown type");
 }
 
-static bool text_is_true(const char *s)
-{
-  return strcasecmp(s, "yes") == 0 || strcasecmp(s, "on") == 0 || strcasecmp(s, "true") == 0 || strcmp(s, "1") == 0;
-}
-
-void DataBlockParser::addParam(DataBlock &blk, const std::string &name, int type, const std::string &value)
-{
-  const char *s = value.c_str();
-  const char *n = name.c_str();
-  switch (type)
-  {
-    case DataBlock::TYPE_STRING: blk.addStr(n, s); break;
-    case DataBlock::TYPE_INT: blk.addInt(n, int(strtol(s, nullptr, 0))); break;
-    case DataBlock::TYPE_REAL: blk.addReal(n, float(strtod(s, nullptr))); break;
-    case DataBlock::TYPE_POINT2:
-    {
-      Point2 p;
-      sscanf(s, " %f , %f", &p.x, &p.y);
-      blk.addPoint2(n, p);
-      break;
-    }
-    case DataBlock::TYPE_POINT3:
-    {
-      Point3 p;
-      sscanf(s, " %f , %f , %f", &p.x, &p.y, &p.z);
-      blk.addPoint3(n, p);
-      break;
-    }
-    case DataBlock::TYPE_POINT4:
-    {
-      Point4 p;
-      sscanf(s, " %f , %f , %f , %f", &p.x, &p.y, &p.z, &p.w);
-      blk.addPoint4(n, p);
-      break;
-    }
-    case DataBlock::TYPE_IPOINT2:
-    {
-      IPoint2 p;
-      sscanf(s, " %i , %i", &p.x, &p.y);
-      blk.addIPoint2(n, p);
-      break;
-    }
-    case DataBlock::TYPE_IPOINT3:
-    {
-      IPoint3 p;
-      sscanf(s, " %i , %i , %i", &p.x, &p.y, &p.z);
-      blk.addIPoint3(n, p);
-      break;
-    }
-    case DataBlock::TYPE_BOOL: blk.addBool(n, text_is_true(s)); break;
-    case DataBlock::TYPE_E3DCOLOR:
-    {
-      int r = 255, g = 255, b = 255, a = 255;
-      sscanf(s, " %d , %d , %d , %d", &r, &g, &b, &a);
-      blk.addColor(n, E3DCOLOR(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(a)));
-      break;
-    }
-    case DataBlock::TYPE_MATRIX:
-    {
-      TMatrix tm = TMatrix::IDENT;
-      Point3 *c = tm.col;
-      sscanf(s, "[[ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ]]", &c[0].x, &c[0].y, &c[0].z, &c[1].x,
-        &c[1].y, &c[1].z, &c[2].x, &c[2].y, &c[2].z, &c[3].x, &c[3].y, &c[3].z);
-      blk.addTm(n, tm);
-      break;
-    }
-  }
-}
-
-void DataBlockParser::include(int directive_start)
+void DataBlockParser::include()
 {
   skipWhite();
   if (atEnd())
     syntaxError("unexpected EOF");
-  std::string name;
   bool quoted = ch() == '"' || ch() == '\'';
-  readValue(name, false);
+  int len;
+  const char *value = readValue(len, false);
+  std::string name(value, size_t(len));
   if (quoted)
   {
     // A ';' after the name belongs to the directive; an include end beyond it stays in place.
@@ -277,50 +367,54 @@ void DataBlockParser::include(int directive_start)
     else
       cur = save;
   }
-
-  buf.erase(buf.begin() + directive_start, buf.begin() + cur);
-  end -= cur - directive_start;
-  buf.insert(buf.begin() + directive_start, INCLUDE_END);
-  end++;
-  cur = directive_start;
-
-  const std::string &current = includeStack.back();
+  const std::string &current = fileNames.back();
   if (!name.empty() && name[0] != '/' && name[0] != '\\')
   {
     size_t cut = current.find_last_of("/\\:");
     if (cut != std::string::npos)
       name = current.substr(0, cut + 1) + name;
   }
-  for (const std::string &parsing : includeStack)
+  pushInclude(std::move(name));
+}
+
+void DataBlockParser::pushInclude(std::string name)
+{
+  for (const std::string &parsing : fileNames)
     if (!parsing.empty() && path_equal(parsing.c_str(), name.c_str()))
-    {
-      set_fatal_location("ioSys/datablk", 87);
-      fatal_error("include cycle: %s", name.c_str());
-    }
-  includeStack.push_back(name);
+      includeError("include cycle", name);
+  if (++includeCount > MAX_INCLUDES)
+    includeError("too many include files", name);
 
   FILE *f = file_open(name.c_str(), FILE_OPEN_READ);
   if (!f)
     syntaxError("can't open include file");
-  int len = file_length(f);
-  std::vector<char> data(len > 0 ? len : 0);
-  bool ok = len >= 0 && (len == 0 || file_read(f, data.data(), len) == len);
+  int64_t len = file_length(f);
+  if (len >= 0 && len > MAX_INCLUDED_BYTES - includedBytes)
+  {
+    file_close(f);
+    includeError("included text too large", name);
+  }
+  std::unique_ptr<char[]> text(new char[len > 0 ? len + 1 : 1]);
+  bool ok = len >= 0 && (len == 0 || file_read(f, text.get(), int(len)) == len);
   file_close(f);
   if (!ok)
     syntaxError("error loading include file");
-  for (char &c : data)
-    if (c == '\0')
-      c = ' ';
-  buf.insert(buf.begin() + directive_start, data.begin(), data.end());
-  end += len;
+  includedBytes += len;
+  blank_nuls(text.get(), size_t(len));
+  text[len] = INCLUDE_END;
+
+  includers.push_back({buf, cur, end, std::move(ownText)});
+  ownText = std::move(text);
+  buf = ownText.get(), cur = 0, end = int(len) + 1;
+  fileNames.push_back(std::move(name));
 }
 
 void DataBlockParser::parse(DataBlock &root)
 {
   std::vector<DataBlock *> open = {&root};
-  std::string name, value;
   while (true)
   {
+    retired.clear();
     skipWhite();
     if (atEnd())
       return; // a missing "}" at the end is not an error
@@ -332,42 +426,70 @@ void DataBlockParser::parse(DataBlock &root)
       cur++;
       continue;
     }
-    int start = cur;
-    bool quoted;
-    if (!readName(name, quoted))
-      syntaxError("expected identifier");
+    // An identifier, or a quoted name (what the writer makes of a name no identifier can spell).
+    bool quoted = ch() == '"' || ch() == '\'';
+    char *name;
+    int nameLen;
+    if (quoted)
+    {
+      const char *q = readQuoted(nameLen, false);
+      quotedName.assign(q, size_t(nameLen));
+      name = quotedName.data();
+    }
+    else
+    {
+      name = buf + cur;
+      if (!(nameLen = readIdent()))
+        syntaxError("expected identifier");
+    }
     skipWhite();
     if (atEnd())
       syntaxError("unexpected EOF");
     DataBlock &blk = *open.back();
+    if (ch() != '{' && ch() != ':')
+    {
+      if (quoted || nameLen != 7 || strncasecmp(name, "include", 7) != 0)
+        syntaxError("syntax error");
+      include();
+      continue;
+    }
+    int nameId = names.idOf(*blk.nameMap, name, nameLen);
     if (ch() == '{')
     {
       cur++;
-      open.push_back(blk.addNewBlock(name.c_str()));
+      open.push_back(blk.appendChild(nameId));
+      continue;
     }
-    else if (ch() == ':')
+    cur++;
+    skipWhite();
+    if (atEnd())
+      syntaxError("expected type identifier");
+    int type = readType();
+    skipWhite();
+    if (atEnd())
+      syntaxError("unexpected EOF");
+    if (ch() != '=')
+      syntaxError("expected '='");
+    cur++;
+    skipWhite();
+    if (atEnd())
+      syntaxError("unexpected EOF");
+    int len;
+    char *value = readValue(len);
+    DataBlock::Param &p = blk.appendParamById(nameId, type);
+    if (type == DataBlock::TYPE_STRING)
     {
-      cur++;
-      skipWhite();
-      if (atEnd())
-        syntaxError("expected type identifier");
-      int type = readType();
-      skipWhite();
-      if (atEnd())
-        syntaxError("unexpected EOF");
-      if (ch() != '=')
-        syntaxError("expected '='");
-      cur++;
-      skipWhite();
-      if (atEnd())
-        syntaxError("unexpected EOF");
-      readValue(value);
-      addParam(blk, name, type, value);
+      p.v.s = static_cast<char *>(string_allocator->alloc(len + 1));
+      memcpy(p.v.s, value, len);
+      p.v.s[len] = '\0';
+      continue;
     }
-    else if (!quoted && strcasecmp(name.c_str(), "include") == 0)
-      include(start);
-    else
-      syntaxError("syntax error");
+    char behind = value[len];
+    value[len] = '\0';
+    bool fits = blk_convert_value(p, value, len);
+    value[len] = behind;
+    if (!fits)
+      syntaxError("integer value out of range");
   }
 }
 
@@ -381,6 +503,8 @@ bool DataBlock::loadText(std::vector<char> &text, const char *filename)
 
 bool DataBlock::loadTextCopy(const char *text, int len, const char *filename)
 {
-  std::vector<char> copy(text, text + (len > 0 ? len : 0));
+  std::vector<char> copy;
+  copy.reserve(size_t(len > 0 ? len : 0) + 1); // and the parser's line feed
+  copy.assign(text, text + (len > 0 ? len : 0));
   return loadText(copy, filename);
 }

@@ -1,6 +1,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -47,16 +48,26 @@ void DataBlock::clearData()
     if (p.type == TYPE_STRING)
       string_allocator->free(p.v.s);
   dyn_array_free(&params);
-  // Descendants are taken over before each delete, so freeing a deep tree does not recurse.
+  // Descendants are taken over before each delete, so freeing a deep tree does not recurse. They go
+  // in the order they were made (children pushed last first), which is the order of their memory,
+  // and the next ones are fetched ahead: freeing a big tree waits on memory, not on work.
   Tab<DataBlock *, 20> doomed;
-  doomed.insert(0, blocks.begin(), blocks.size());
-  dyn_array_free(&blocks);
+  auto take_children = [&](DataBlock *b) {
+    int at = doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
+    if (at >= 0)
+      std::reverse(doomed.begin() + at, doomed.end());
+    dyn_array_free(&b->blocks);
+  };
+  take_children(this);
   while (doomed.size() > 0)
   {
     DataBlock *b = doomed[doomed.size() - 1];
     doomed.erase(doomed.size() - 1);
-    doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
-    b->blocks.clear();
+    if (doomed.size() > 1)
+      __builtin_prefetch(doomed[doomed.size() - 2]);
+    if (doomed.size() > 0)
+      __builtin_prefetch(doomed[doomed.size() - 1]->params.data);
+    take_children(b);
     delete b;
   }
 }
@@ -78,14 +89,17 @@ void DataBlock::copyFrom(const DataBlock *src)
     copyContentFrom(*src);
 }
 
+// A block that shared its map (a child, or a copy) leaves it for a new one of its own, unnamed, so
+// its old tree no longer finds it by name. A map held by this block alone is emptied in place: the
+// same as a new one, without the allocation.
 void DataBlock::reset()
 {
   clearData();
-  if (nameMap->getRefCount() > 1)
-    return;
-  // A map held by this block alone is emptied in place: the same as a new one, without the allocation.
   nameId = -1;
-  nameMap->clear();
+  if (nameMap->getRefCount() > 1)
+    setMap(new NameMap);
+  else
+    nameMap->clear();
 }
 
 // Each block's params before its children, names carried as text so the maps may differ.
@@ -266,11 +280,18 @@ const DataBlock::Param *DataBlock::firstParam(const char *name, int type) const 
 
 DataBlock::Param &DataBlock::appendParamById(int name_id, int type)
 {
-  Param p;
-  memset(&p, 0, sizeof(p));
-  p.nameId = name_id;
-  p.type = type;
-  return params[params.append(p)];
+  Param *p;
+  if (params.count < params.capacity)
+    p = &params[params.count++]; // written in place: loads append params by the million
+  else
+  {
+    Param blank = {};
+    p = &params[params.append(blank)];
+  }
+  memset(p, 0, sizeof(Param));
+  p->nameId = name_id;
+  p->type = type;
+  return *p;
 }
 
 DataBlock::Param &DataBlock::appendParam(const char *name, int type) { return appendParamById(addNameId(name), type); }

@@ -21,7 +21,7 @@ void add_res_data_desc(uint32_t classId, int dataNameId, int p)
   GameResTables &t = gameres_tables();
   int i = find_res_data_desc(classId, dataNameId);
   if (i < 0)
-    t.dataDescs.append(ResDataDesc{classId, dataNameId, p});
+    append_res_data_desc(ResDataDesc{classId, dataNameId, p});
   else if (pack_preferred(p, t.dataDescs[i].packIndex))
     t.dataDescs[i].packIndex = p;
 }
@@ -43,10 +43,9 @@ void add_res_data_desc(uint32_t classId, int dataNameId, int p)
 void add_game_resource_desc(int resId, uint32_t classId, int dataNameId, int p)
 {
   GameResTables &t = gameres_tables();
-  for (GameResDesc &d : t.resDescs)
+  if (const GameResDesc *found = find_game_res_desc(resId))
   {
-    if (d.nameId != resId)
-      continue;
+    GameResDesc &d = t.resDescs[int(found - t.resDescs.begin())];
     const ResDataDesc &data = t.dataDescs[d.dataDescIndex];
     if (data.classId != classId || data.dataNameId != dataNameId)
       conflicting_records(d, classId, dataNameId, p);
@@ -56,8 +55,8 @@ void add_game_resource_desc(int resId, uint32_t classId, int dataNameId, int p)
   }
   int dataIndex = find_res_data_desc(classId, dataNameId);
   if (dataIndex < 0)
-    dataIndex = t.dataDescs.append(ResDataDesc{classId, dataNameId, -1});
-  t.resDescs.append(GameResDesc{resId, dataIndex, p});
+    dataIndex = append_res_data_desc(ResDataDesc{classId, dataNameId, -1});
+  append_game_res_desc(GameResDesc{resId, dataIndex, p});
 }
 } // namespace
 

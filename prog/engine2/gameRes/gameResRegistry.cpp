@@ -18,6 +18,8 @@ void clear_game_resource_system()
   t.factories.clear();
   t.dataDescs.clear();
   t.resDescs.clear();
+  t.dataDescIndex.clear();
+  t.resDescIndex.clear();
   t.loadedPacks.clear();
   t.issued.clear();
   t.nesting = false;
@@ -51,23 +53,47 @@ GameResourceFactory *find_game_resource_factory(uint32_t classId)
   return nullptr;
 }
 
+namespace
+{
+uint32_t mix(uint64_t v)
+{
+  v = (v ^ (v >> 31)) * 0x9E3779B97F4A7C15ull;
+  return uint32_t(v ^ (v >> 29));
+}
+uint32_t data_desc_hash(uint32_t classId, int dataNameId) { return mix(uint64_t(classId) << 32 | uint32_t(dataNameId)); }
+uint32_t res_desc_hash(int resId) { return mix(uint32_t(resId)); }
+} // namespace
+
 const GameResDesc *find_game_res_desc(int resId)
 {
   if (resId < 0)
     return nullptr;
-  for (const GameResDesc &d : gameres_tables().resDescs)
-    if (d.nameId == resId)
-      return &d;
-  return nullptr;
+  GameResTables &t = gameres_tables();
+  int i = t.resDescIndex.find(res_desc_hash(resId), [&](int d) { return t.resDescs[d].nameId == resId; });
+  return i < 0 ? nullptr : &t.resDescs[i];
 }
 
 int find_res_data_desc(uint32_t classId, int dataNameId)
 {
-  const Tab<ResDataDesc, 100> &descs = gameres_tables().dataDescs;
-  for (int i = 0; i < descs.size(); i++)
-    if (descs[i].classId == classId && descs[i].dataNameId == dataNameId)
-      return i;
-  return -1;
+  GameResTables &t = gameres_tables();
+  return t.dataDescIndex.find(data_desc_hash(classId, dataNameId),
+    [&](int d) { return t.dataDescs[d].classId == classId && t.dataDescs[d].dataNameId == dataNameId; });
+}
+
+int append_res_data_desc(const ResDataDesc &desc)
+{
+  GameResTables &t = gameres_tables();
+  int i = t.dataDescs.append(desc);
+  t.dataDescIndex.insert(data_desc_hash(desc.classId, desc.dataNameId), i);
+  return i;
+}
+
+int append_game_res_desc(const GameResDesc &desc)
+{
+  GameResTables &t = gameres_tables();
+  int i = t.resDescs.append(desc);
+  t.resDescIndex.insert(res_desc_hash(desc.nameId), i);
+  return i;
 }
 
 const char *gameres_name_text(int nameId)

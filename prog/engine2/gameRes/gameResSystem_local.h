@@ -48,6 +48,9 @@ struct GameResTables
   Tab<GameResPack *, 100> packs{global_allocator};
   Tab<ResDataDesc, 100> dataDescs{global_allocator};
   Tab<GameResDesc, 100> resDescs{global_allocator};
+  // Indexes of the two tables by (classId, dataNameId) and by nameId, so merging packs stays linear.
+  NameIdIndex dataDescIndex{global_allocator};
+  NameIdIndex resDescIndex{global_allocator};
   Tab<int, 50> loadedPacks{global_allocator};
   Tab<IssuedHandle, 100> issued{global_allocator};
   bool nesting = false;
@@ -62,5 +65,8 @@ void clear_game_resource_system();
 GameResourceFactory *find_game_resource_factory(uint32_t classId);
 const GameResDesc *find_game_res_desc(int resId);
 int find_res_data_desc(uint32_t classId, int dataNameId);
+// Appending to the tables keeps their indexes; both return the new record's index.
+int append_res_data_desc(const ResDataDesc &desc);
+int append_game_res_desc(const GameResDesc &desc);
 // The name of an id, for messages ("" for -1, which the system prints empty).
 const char *gameres_name_text(int nameId);

@@ -1,4 +1,5 @@
 #include <nameMap/mvu_nameMap.h>
+#include "nameHash.h"
 #include <ioSys/mvu_genIo.h>
 #include <memory/mvu_mem.h>
 #include <debug/mvu_fatal.h>
@@ -14,21 +15,31 @@ void BaseNameMap::clear()
   for (char *n : names)
     string_allocator->free(n);
   dyn_array_free(&names);
-  dyn_array_free(&hashes);
+  index.clear();
 }
 
-uint32_t BaseNameMap::hashName(const char *name)
+uint32_t BaseNameMap::hashOf(const char *name) const
 {
-  uint32_t h = 2166136261u; // FNV-1a
-  for (const unsigned char *p = (const unsigned char *)name; *p; p++)
-    h = (h ^ *p) * 16777619u;
-  return h;
+  size_t len = strlen(name);
+  return noCase ? name_hash_nocase(name, len) : name_hash(name, len);
 }
 
-int BaseNameMap::appendName(const char *name)
+int BaseNameMap::findName(const char *name, uint32_t hash) const
 {
-  hashes.append(hashName(name));
-  return names.append(clone_string(name, string_allocator));
+  if (noCase)
+    return index.find(hash, [&](int id) { return compare_strings_nocase(names[id], name) == 0; });
+  return index.find(hash, [&](int id) { return strcmp(names[id], name) == 0; });
+}
+
+int BaseNameMap::addName(const char *name)
+{
+  uint32_t hash = hashOf(name);
+  int id = findName(name, hash);
+  if (id >= 0)
+    return id;
+  id = names.append(clone_string(name, string_allocator));
+  index.insert(hash, id);
+  return id;
 }
 
 void BaseNameMap::save(IGenSave &cwr) const
@@ -59,47 +70,17 @@ void BaseNameMap::load(IGenLoad &crd)
     int len = crd.readUInt16();
     char *n = (char *)string_allocator->alloc(len + 1);
     n[0] = n[len] = '\0'; // stays a valid (empty) name should the read below fail
-    hashes.append(hashName(n));
     names.append(n);
     if (len)
       crd.read(n, len);
-    hashes[i] = hashName(n);
+    // A stored duplicate keeps its id, but lookups find the first one, as a scan would.
+    uint32_t hash = hashOf(n);
+    if (findName(n, hash) < 0)
+      index.insert(hash, i);
   }
 }
 
-int NameMap::getNameId(const char *name) const
-{
-  if (!name)
-    return -1;
-  uint32_t h = hashName(name);
-  for (int i = 0; i < nameCount(); i++)
-    if (hashes[i] == h && strcmp(names[i], name) == 0)
-      return i;
-  return -1;
-}
-
-int NameMap::addNameId(const char *name)
-{
-  if (!name)
-    return -1;
-  int id = getNameId(name);
-  return id >= 0 ? id : appendName(name);
-}
-
-int NameMapCI::getNameId(const char *name) const
-{
-  if (!name)
-    return -1;
-  for (int i = 0; i < nameCount(); i++)
-    if (compare_strings_nocase(names[i], name) == 0)
-      return i;
-  return -1;
-}
-
-int NameMapCI::addNameId(const char *name)
-{
-  if (!name)
-    return -1;
-  int id = getNameId(name);
-  return id >= 0 ? id : appendName(name);
-}
+int NameMap::getNameId(const char *name) const { return name ? findName(name, hashOf(name)) : -1; }
+int NameMap::addNameId(const char *name) { return name ? addName(name) : -1; }
+int NameMapCI::getNameId(const char *name) const { return name ? findName(name, hashOf(name)) : -1; }
+int NameMapCI::addNameId(const char *name) { return name ? addName(name) : -1; }

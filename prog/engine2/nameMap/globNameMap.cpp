@@ -1,7 +1,10 @@
 #include <nameMap/mvu_nameMap.h>
+#include "nameHash.h"
 #include <memory/mvu_mem.h>
 #include <debug/mvu_fatal.h>
 #include <cstring>
+
+static uint32_t hash_of(const char *name) { return name_hash(name, strlen(name)); }
 
 GlobalNameMap::~GlobalNameMap()
 {
@@ -13,26 +16,26 @@ int GlobalNameMap::addNameId(const char *name)
 {
   if (!name || !*name)
     return -1;
-  for (int id = 0; id < entries.size(); id++)
+  uint32_t hash = hash_of(name);
+  int id = live.find(hash, [&](int i) { return strcmp(entries[i].name, name) == 0; });
+  if (id >= 0)
   {
-    Entry &e = entries[id];
-    if (e.refs > 0 && strcmp(e.name ? e.name : "", name) == 0)
-    {
-      e.refs++;
-      return id;
-    }
+    entries[id].refs++;
+    return id;
   }
   if (freeIds.size() > 0)
   {
-    int id = freeIds[freeIds.size() - 1];
+    id = freeIds[freeIds.size() - 1];
     freeIds.erase(freeIds.size() - 1);
     Entry &e = entries[id];
     string_allocator->free(e.name);
     e.name = clone_string(name, string_allocator);
     e.refs = 1;
-    return id;
   }
-  return entries.append({clone_string(name, string_allocator), 1});
+  else
+    id = entries.append({clone_string(name, string_allocator), 1});
+  live.insert(hash, id);
+  return id;
 }
 
 void GlobalNameMap::addRef(int id)
@@ -53,7 +56,10 @@ void GlobalNameMap::delRef(int id)
       mapName ? mapName : "");
   }
   if (--e.refs == 0)
+  {
+    live.remove(hash_of(e.name), id);
     freeIds.append(id);
+  }
 }
 
 const char *GlobalNameMap::getName(int id) const

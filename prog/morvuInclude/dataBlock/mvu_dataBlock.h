@@ -59,8 +59,8 @@ public:
   ~DataBlock();
 
   void copyFrom(const DataBlock *src);
-  // Drops params and children. A block that shares its tree's map (a child) keeps the map and its
-  // name, so it stays writable as part of the tree; a block with a map of its own gets it emptied.
+  // Drops params and children; the block becomes unnamed with an empty map of its own. A reset child
+  // stays in its parent's list of children, but is no longer found there under its old name.
   void reset();
 
   int getNameId(const char *name) const;
@@ -139,12 +139,16 @@ public:
 
   // Finds name, name.blk, name.bin or name.blk.bin and reads it in its form; false when none opens.
   bool load(const char *filename);
+  // As load, but a damaged file (a syntax error, a cut-off text or binary body, a bad include) gives
+  // false and an empty block instead of a fatal error.
+  bool tryLoad(const char *filename);
   // Text, binary or length-prefixed text from the stream's position; the name resolves includes.
   bool loadFromStream(IGenLoad &crd, const char *filename = nullptr);
   // Takes the whole text (the buffer is consumed); every syntax error is fatal.
   bool loadText(std::vector<char> &text, const char *filename);
   bool loadTextCopy(const char *text, int len, const char *filename);
-  // False (and the block left empty) for a body with a param type outside the known ones.
+  // False (and the block left empty) for a body with a param type outside the known ones; from
+  // loadFromStream also for a body that does not end at the length its header gives.
   bool loadBinary(IGenLoad &crd);
 
   void saveText(IGenSave &cwr, int level = 0) const;
@@ -155,8 +159,9 @@ public:
 private:
   NameMap *nameMap;
   int nameId = -1;
-  Tab<DataBlock *, 20> blocks; // owned children, insertion order
-  Tab<Param, 20> params;
+  // Small first steps: most blocks hold a few params and children, and growth is geometric anyway.
+  Tab<DataBlock *, 4> blocks; // owned children, insertion order
+  Tab<Param, 4> params;
 
   friend class DataBlockParser;
   friend struct DataBlockBinary;
@@ -173,4 +178,5 @@ private:
   Param &appendParamById(int name_id, int type);
   Param *settableParam(const char *name, int type, int &index);
   DataBlock *appendChild(int name_id);
+  bool loadBinaryBody(IGenLoad &crd, int declared);
 };

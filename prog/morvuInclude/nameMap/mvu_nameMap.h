@@ -8,11 +8,47 @@
 class IGenLoad;
 class IGenSave;
 
+// Ids by name hash: open addressing over {hash, id} slots, a power of two of them, at most half in
+// use. The owner decides what equal means; find returns the first id in probe order that it accepts.
+class NameIdIndex
+{
+public:
+  explicit NameIdIndex(IAllocator *a) : slots(a) {}
+  template <class Same>
+  int find(uint32_t hash, Same same) const
+  {
+    if (!slots.size())
+      return -1;
+    unsigned mask = unsigned(slots.size() - 1);
+    for (unsigned i = hash & mask;; i = (i + 1) & mask)
+    {
+      const Slot &s = slots[int(i)];
+      if (s.id < 0)
+        return -1;
+      if (s.hash == hash && same(s.id))
+        return s.id;
+    }
+  }
+  void insert(uint32_t hash, int id);
+  void remove(uint32_t hash, int id);
+  void clear();
+
+private:
+  struct Slot
+  {
+    uint32_t hash;
+    int32_t id; // -1: empty
+  };
+  Tab<Slot> slots;
+  int used = 0;
+  void rebuild(int slot_count);
+};
+
 class BaseNameMap : public DObject
 {
 public:
   // The array of names uses the allocator; the names themselves are on string_allocator.
-  explicit BaseNameMap(IAllocator *a = main_allocator) : names(a), hashes(a) {}
+  explicit BaseNameMap(IAllocator *a = main_allocator) : BaseNameMap(a, false) {}
   ~BaseNameMap() override;
   BaseNameMap(const BaseNameMap &) = delete;
   BaseNameMap &operator=(const BaseNameMap &) = delete;
@@ -27,11 +63,13 @@ public:
   void load(IGenLoad &crd);
 
 protected:
+  BaseNameMap(IAllocator *a, bool no_case) : names(a), index(a), noCase(no_case) {}
   Tab<char *, 100> names;
-  // Case-sensitive hash of each name, so the exact scan compares bytes only on a likely match.
-  Tab<uint32_t, 100> hashes;
-  int appendName(const char *name);
-  static uint32_t hashName(const char *name);
+  NameIdIndex index; // the first id of each distinct name
+  const bool noCase;
+  uint32_t hashOf(const char *name) const;
+  int findName(const char *name, uint32_t hash) const;
+  int addName(const char *name);
 };
 
 class NameMap : public BaseNameMap
@@ -48,7 +86,7 @@ public:
 class NameMapCI : public BaseNameMap
 {
 public:
-  using BaseNameMap::BaseNameMap;
+  explicit NameMapCI(IAllocator *a = main_allocator) : BaseNameMap(a, true) {}
   const char *getClassName() override { return "NameMapCI"; }
   int getNameId(const char *name) const;
   int addNameId(const char *name);
@@ -58,7 +96,7 @@ class GlobalNameMap
 {
 public:
   // The map name is used in messages and not copied.
-  explicit GlobalNameMap(const char *map_name, IAllocator *a = main_allocator) : mapName(map_name), entries(a), freeIds(a) {}
+  explicit GlobalNameMap(const char *map_name, IAllocator *a = main_allocator) : mapName(map_name), entries(a), freeIds(a), live(a) {}
   ~GlobalNameMap();
   GlobalNameMap(const GlobalNameMap &) = delete;
   GlobalNameMap &operator=(const GlobalNameMap &) = delete;
@@ -81,4 +119,5 @@ private:
   const char *mapName;
   Tab<Entry> entries; // index = id; refs 0 marks a free id whose old name stays until reuse
   Tab<int> freeIds;   // most recently freed last
+  NameIdIndex live;   // the ids with references
 };

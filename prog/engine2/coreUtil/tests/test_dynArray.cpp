@@ -117,6 +117,23 @@ TEST(DynArray, GrowsInStepsOfItsContainer)
   EXPECT_LE(allocator.reallocs, 2);
 }
 
+// A fixed step would move the storage n / step times (quadratic copying); growth by half again
+// moves it a logarithmic number of times, on both the append and the insert path.
+TEST(DynArray, LongRunsGrowGeometrically)
+{
+  TestAllocator allocator;
+  Tab<int, 20> appended(&allocator);
+  for (int i = 0; i < 200000; i++)
+    appended.append(i);
+  EXPECT_LE(allocator.reallocs, 40);
+  Tab<int, 8> inserted(&allocator);
+  for (int i = 0; i < 200000; i++)
+    inserted.insert(inserted.size(), &i, 1);
+  EXPECT_LE(allocator.allocs, 40);
+  for (int i = 0; i < 200000; i += 999)
+    ASSERT_EQ(appended[i] + inserted[i], 2 * i);
+}
+
 TEST(DynArray, AppendFallsBackToInsertWhenReallocFails)
 {
   TestAllocator allocator;

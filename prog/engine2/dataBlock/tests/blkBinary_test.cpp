@@ -65,7 +65,8 @@ TEST(BlkBinary, RoundTripIsExact)
     EXPECT_EQ(back.getParamType(i), blk.getParamType(i));
 }
 
-TEST(BlkBinary, LoadIntoAChildKeepsTheTreesNames)
+// Loading resets the child: it reads into a map of its own and is unnamed in its tree afterwards.
+TEST(BlkBinary, LoadIntoAChildLeavesItUnnamed)
 {
   DataBlock part;
   part.addInt("inner", 5);
@@ -76,7 +77,9 @@ TEST(BlkBinary, LoadIntoAChildKeepsTheTreesNames)
   DataBlock *child = root.addNewBlock("child");
   MemoryLoadStream crd(bytes.data(), int(bytes.size()));
   ASSERT_TRUE(child->loadFromStream(crd, nullptr));
-  EXPECT_EQ(written(root), "outer:i=1\n\nchild{\n  inner:i=5\n  \n  deep{\n    s:t=\"x\"\n  }\n}\n");
+  EXPECT_EQ(root.getBlockByName("child"), nullptr);
+  EXPECT_EQ(child->getBlockNameId(), -1);
+  EXPECT_EQ(written(root), "outer:i=1\n\n\"\"{\n  inner:i=5\n  \n  deep{\n    s:t=\"x\"\n  }\n}\n");
   DataBlock back = load_bytes(blk_bytes(root, BlkForm::Binary));
   EXPECT_EQ(written(back), written(root));
 }
@@ -241,4 +244,91 @@ TEST(BlkFiles, LoadTriesTheFourNames)
   EXPECT_EQ(blk.paramCount(), 0);
   DataBlock fromCtor("cand.blk");
   EXPECT_EQ(fromCtor.getInt("which", 0), 1);
+}
+
+// The length in the header must match the body: a body shorter or longer than it is refused.
+TEST(BlkBinary, LengthFieldIsChecked)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  blk.addNewBlock("b")->addStr("s", "x");
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  bool ok = false;
+  EXPECT_EQ(written(load_bytes(bytes, &ok)), written(blk));
+  EXPECT_TRUE(ok);
+  for (int delta : {-1, 1, 1000})
+  {
+    std::vector<uint8_t> bad = bytes;
+    uint32_t len = uint32_t(bytes.size()) + delta;
+    memcpy(&bad[8], &len, 4);
+    bad.insert(bad.end(), 8, 0); // bytes the longer lengths may take
+    DataBlock back = load_bytes(bad, &ok);
+    EXPECT_FALSE(ok) << delta;
+    EXPECT_EQ(back.paramCount() + back.blockCount(), 0);
+  }
+}
+
+// tryLoad: a damaged file gives false and an empty block where load would stop the program.
+TEST(BlkFiles, TryLoadAnswersDamageWithFalse)
+{
+  DataBlock good;
+  good.addStr("cmd", "first");
+  good.addStr("cmd", "second line");
+  ASSERT_TRUE(good.saveToTextFile("history.blk"));
+  std::vector<uint8_t> text = blk_bytes(good, BlkForm::Text), binary = blk_bytes(good, BlkForm::Binary);
+  DataBlock blk;
+  EXPECT_TRUE(blk.tryLoad("history.blk"));
+  EXPECT_EQ(written(blk), written(good));
+  struct Damage
+  {
+    const char *what;
+    std::vector<uint8_t> bytes;
+  };
+  const Damage damaged[] = {{"cut in a quoted value", std::vector<uint8_t>(text.begin(), text.begin() + 20)},
+    {"close in top", {'a', ':', 'i', '=', '1', ';', '}'}}, {"bad include", {'i', 'n', 'c', 'l', 'u', 'd', 'e', ' ', 'x', '\n'}},
+    {"out of range", {'a', ':', 'i', '=', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '\n'}},
+    {"cut binary", std::vector<uint8_t>(binary.begin(), binary.end() - 3)}};
+  for (const Damage &d : damaged)
+  {
+    SCOPED_TRACE(d.what);
+    ASSERT_TRUE(write_bytes_file("damaged.blk", d.bytes));
+    blk.addInt("stale", 1);
+    EXPECT_FALSE(blk.tryLoad("damaged.blk"));
+    EXPECT_EQ(blk.paramCount() + blk.blockCount(), 0);
+    EXPECT_NE(mvu::fatal_text_of([&] { blk.load("damaged.blk"); }), ""); // load stays fatal
+  }
+  EXPECT_FALSE(blk.tryLoad("missing.blk"));
+  EXPECT_TRUE(blk.tryLoad("history.blk"));
+  EXPECT_STREQ(blk.getStr(1), "second line");
+}
+
+// Counts and the length from a file reserve no more than the bytes at hand could fill.
+TEST(BlkBinary, HugeCountsReserveNothingUpFront)
+{
+  DataBlock blk;
+  blk.addInt("a", 1);
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  size_t body = 12 + 4 + 3 + 4; // names "a", no strings
+  for (size_t at : {body, body + 4 + 9})
+  {
+    std::vector<uint8_t> bad = bytes;
+    bad.resize(std::max(bad.size(), at + 4));
+    const uint8_t huge[4] = {0x10, 0x00, 0x00, 0x6E};
+    memcpy(&bad[8], huge, 4); // the declared length too
+    memcpy(&bad[at], huge, 4);
+    SCOPED_TRACE(at);
+    MemStats before = get_mem_stats();
+    bool ok = true;
+    std::string fatal;
+    try
+    {
+      fatal = mvu::fatal_text_of([&] { load_bytes(bad, &ok); });
+    }
+    catch (const std::exception &)
+    {
+      // no fatal error: the load ended with false
+    }
+    EXPECT_TRUE(fatal.empty() || fatal.find("read error") != std::string::npos) << fatal;
+    EXPECT_LE(get_mem_stats().memoryMax, std::max(before.memoryMax, before.memoryNow + (int64_t(16) << 20)));
+  }
 }

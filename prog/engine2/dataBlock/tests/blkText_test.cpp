@@ -246,3 +246,42 @@ TEST(BlkInclude, Errors)
   EXPECT_TRUE(blk.load("inc3/twice.blk"));
   EXPECT_EQ(blk.paramCount(), 2);
 }
+
+// Files that include each other twice would nest 2^20 includes: the count is bounded, and so is
+// the total included text, each with a fatal error naming the file.
+TEST(BlkInclude, CountAndSizeAreBounded)
+{
+  for (int i = 0; i < 21; i++)
+  {
+    std::string next = "f" + std::to_string(i + 1) + ".blk";
+    write_file("inc5/f" + std::to_string(i) + ".blk",
+      i == 20 ? "leaf:i=1\n" : "b" + std::to_string(i) + "{\ninclude " + next + "\n}\ninclude " + next + "\n");
+  }
+  DataBlock blk;
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc5/f0.blk"); }), HasSubstr("ioSys/datablk,87:\n    too many include files: inc5/f"));
+  write_file("inc5/f10.blk", "leaf:i=1\n"); // 2^11 - 2 includes in all: still too many
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc5/f0.blk"); }), HasSubstr("too many include files"));
+  write_file("inc5/f8.blk", "leaf:i=1\n"); // 510 includes
+  EXPECT_TRUE(blk.load("inc5/f0.blk"));
+  EXPECT_EQ(blk.getInt("leaf", 0), 1);
+
+  write_file("inc6/mb.blk", "/*" + std::string(1 << 20, 'x') + "*/ n:i=1\n");
+  std::string main;
+  for (int i = 0; i < 65; i++)
+    main += "include mb.blk\n";
+  write_file("inc6/main.blk", main);
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc6/main.blk"); }), HasSubstr("ioSys/datablk,87:\n    included text too large: inc6/mb.blk"));
+  write_file("inc6/main.blk", main.substr(0, main.size() / 65 * 60));
+  EXPECT_TRUE(blk.load("inc6/main.blk"));
+  EXPECT_EQ(blk.paramCount(), 60);
+}
+
+// A name at the very end of an included file, and one split from its ':' by the file's end.
+TEST(BlkInclude, NamesAndValuesMeetTheIncludesEnd)
+{
+  write_file("inc7/name.blk", "x");
+  write_file("inc7/inner.blk", "include name.blk");
+  write_file("inc7/main.blk", "include inner.blk\n:i=5\ninclude name.blk\n{ y:t='q' }\n");
+  DataBlock blk("inc7/main.blk");
+  EXPECT_EQ(written(blk), "x:i=5\n\nx{\n  y:t=\"q\"\n}\n");
+}

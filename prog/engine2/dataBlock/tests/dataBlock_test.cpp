@@ -1,4 +1,5 @@
 #include "blkTestUtil.h"
+#include <ioSys/mvu_memIo.h>
 #include <gtest/gtest.h>
 
 TEST(DataBlockParams, FirstMatchDecidesAndSetterAppends)
@@ -164,16 +165,37 @@ TEST(DataBlockCopy, CopiesWithinOneTree)
   EXPECT_EQ(root.blockCount(), 2);
 }
 
-TEST(DataBlockCopy, ResetChildStaysPartOfItsTree)
+// A reset child becomes unnamed with a map of its own: its parent no longer finds it by its old
+// name, and both writers give the tree as it now reads.
+TEST(DataBlockCopy, ResetChildLeavesItsTreesNames)
 {
   DataBlock root;
   DataBlock *child = root.addNewBlock("child");
   child->addInt("before", 1);
+  root.addNewBlock("other")->addInt("o", 3);
   child->reset();
+  EXPECT_EQ(child->getBlockNameId(), -1);
+  EXPECT_EQ(child->getBlockName(), nullptr);
+  EXPECT_EQ(root.getBlockByName("child"), nullptr);
+  EXPECT_EQ(root.blockCount(), 2);
   child->addInt("after", 2);
-  EXPECT_STREQ(child->getBlockName(), "child");
-  EXPECT_EQ(written(root), "child{\n  after:i=2\n}\n");
+  child->addNewBlock("other")->addStr("deep", "x");
+  EXPECT_EQ(root.getNameId("after"), -1); // the child's names are its own now
+  const char *expected = "\"\"{\n  after:i=2\n  \n  other{\n    deep:t=\"x\"\n  }\n}\n\nother{\n  o:i=3\n}\n";
+  EXPECT_EQ(written(root), expected);
+  MemorySaveStream cwr;
+  root.saveBinary(cwr);
+  MemoryLoadStream crd(cwr.bytes().data(), int(cwr.bytes().size()));
+  DataBlock back;
+  ASSERT_TRUE(back.loadFromStream(crd, nullptr));
+  EXPECT_EQ(written(back), expected);
+  EXPECT_EQ(back.getBlock(0)->getInt("after", 0), 2);
+
+  // A copy shares its source's map until it is reset.
+  DataBlock copy(root);
+  copy.reset();
+  EXPECT_EQ(root.getBlockByName("other")->getInt("o", 0), 3);
   root.reset();
   EXPECT_EQ(root.blockCount(), 0);
-  EXPECT_EQ(root.getNameId("child"), -1); // a root's reset starts a fresh map
+  EXPECT_EQ(root.getNameId("child"), -1);
 }

@@ -159,3 +159,42 @@ TEST_F(GameResTest, PackWithoutLabelIsFatalAtIndexAndAtLoad)
   EXPECT_THAT(mvu::fatal_text_of([] { get_game_resource("r"); }),
     HasSubstr("gameRes/gameResSystem,475:\n    exception: IGenLoad::LoadException(\"no GRP0 label\",cb.tell())"));
 }
+
+// Many packs through the hashed tables: every record is found again, a resource listed by every
+// pack goes to the pack with the fewest data records, and clearing forgets the indexes too.
+TEST_F(GameResTest, ManyPacksMergeThroughTheIndexes)
+{
+  const int packs = 60, perPack = 40;
+  for (int p = 0; p < packs; p++)
+  {
+    GrpWriter w;
+    int dataCount = 2 + (p * 7) % packs; // pack 0 alone has 2 records
+    for (int d = 0; d < dataCount; d++)
+      w.addData(d % 2 ? MESH : TEX, "p" + std::to_string(p) + "d" + std::to_string(d), fake_data("x"));
+    w.addData(MESH, "sharedData", fake_data("s"));
+    w.addResource("Shared", MESH, "sharedData");
+    for (int r = 0; r < perPack; r++)
+      w.addResource("p" + std::to_string(p) + "r" + std::to_string(r), r % 2 ? MESH : TEX, "p" + std::to_string(p) + "d" + std::to_string(r % 2));
+    save(w, ("res/pack" + std::to_string(p) + ".grp").c_str());
+  }
+  for (int p = packs - 1; p >= 0; p--)
+    read_game_resource_pack_index(("res/pack" + std::to_string(p) + ".grp").c_str());
+  GameResTables &t = gameres_tables();
+  EXPECT_EQ(t.resDescs.size(), 1 + packs * perPack);
+  const GameResDesc *shared = find_game_res_desc(get_game_resource_id("SHARED"));
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(packName(shared->packIndex), "res/pack0.grp");
+  EXPECT_EQ(packName(t.dataDescs[shared->dataDescIndex].packIndex), "res/pack0.grp");
+  for (int p = 0; p < packs; p += 5)
+    for (int r = 0; r < perPack; r += 3)
+    {
+      int id = get_game_resource_id(("P" + std::to_string(p) + "R" + std::to_string(r)).c_str());
+      ASSERT_EQ(get_game_resource_class_id(id), r % 2 ? MESH : TEX);
+      EXPECT_EQ(res_name(get_game_resource_data_id(id)), "p" + std::to_string(p) + "d" + std::to_string(r % 2));
+    }
+  EXPECT_GE(find_res_data_desc(TEX, get_game_resource_id("p3d0")), 0);
+  EXPECT_EQ(find_res_data_desc(MESH, get_game_resource_id("p3d0")), -1);
+  clear_game_resource_system();
+  EXPECT_EQ(find_game_res_desc(0), nullptr);
+  EXPECT_EQ(find_res_data_desc(TEX, 0), -1);
+}

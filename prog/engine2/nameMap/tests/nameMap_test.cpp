@@ -122,3 +122,119 @@ TEST(GlobalNameMap, LiveNamesTakeReferences)
   g.delRef(42);
   EXPECT_THAT(mvu::fatal_text_of([&] { g.delRef(id); }), HasSubstr("baseUtil/globNameMap,108:\n    attempt to decrement refcount 0 of name='wheel', id=0 in global name map TestGlobalNameMap"));
 }
+
+// Many names through the hashed index: ids stay the insertion order, other spellings find the same
+// id only without regard to case, and long names differ in their tails.
+TEST(NameMap, ManyNamesKeepInsertionIds)
+{
+  NameMap cs;
+  NameMapCI ci;
+  auto name = [](int i) { return "textures/Level_" + std::to_string(i % 7) + "/Part" + std::to_string(i) + "_diffuse"; };
+  auto upper = [](std::string s) {
+    for (char &c : s)
+      c = char(toupper((unsigned char)c));
+    return s;
+  };
+  const int n = 20000;
+  for (int i = 0; i < n; i++)
+  {
+    ASSERT_EQ(cs.addNameId(name(i).c_str()), i);
+    ASSERT_EQ(ci.addNameId(name(i).c_str()), i);
+  }
+  for (int i = 0; i < n; i += 7)
+  {
+    EXPECT_EQ(cs.getNameId(name(i).c_str()), i);
+    EXPECT_EQ(cs.getNameId(upper(name(i)).c_str()), -1);
+    EXPECT_EQ(ci.getNameId(upper(name(i)).c_str()), i);
+    EXPECT_EQ(ci.addNameId(upper(name(i)).c_str()), i);
+  }
+  EXPECT_EQ(ci.nameCount(), n);
+  EXPECT_EQ(cs.getNameId((name(5) + "x").c_str()), -1);
+  EXPECT_EQ(cs.getNameId(name(5).substr(0, 9).c_str()), -1);
+  // Bytes above 127 and punctuation next to the letters are not folded.
+  EXPECT_EQ(ci.addNameId("caf\xE9"), n);
+  EXPECT_EQ(ci.addNameId("CAF\xC9"), n + 1);
+  EXPECT_EQ(ci.addNameId("a@[`{"), n + 2);
+  EXPECT_EQ(ci.getNameId("A@[`{"), n + 2);
+  EXPECT_EQ(ci.getNameId("a`[@{"), -1);
+}
+
+TEST(NameMap, LoadedDuplicatesAndCaseFindTheFirstId)
+{
+  NameMap cs;
+  for (const char *n : {"x", "X", "y"})
+    cs.addNameId(n);
+  MemorySaveStream cwr;
+  cs.save(cwr);
+  std::vector<uint8_t> bytes = cwr.bytes();
+  bytes.insert(bytes.end(), {1, 0, 'x'});
+  bytes[0] = 4; // the stored x once more at the end
+  MemoryLoadStream crd(bytes.data(), int(bytes.size()));
+  NameMapCI ci;
+  ci.load(crd);
+  EXPECT_EQ(ci.nameCount(), 4);
+  EXPECT_EQ(ci.getNameId("X"), 0);
+  EXPECT_EQ(ci.getNameId("y"), 2);
+  EXPECT_EQ(ci.addNameId("Y"), 2);
+  EXPECT_EQ(ci.addNameId("z"), 4);
+  crd.seekAbsolute(0);
+  NameMap back;
+  back.load(crd);
+  EXPECT_EQ(back.getNameId("x"), 0);
+  EXPECT_EQ(back.getNameId("X"), 1);
+  EXPECT_STREQ(back.getName(3), "x");
+}
+
+// Random adds and releases against a plain model of the map's rules (live names searched in id
+// order, the last freed id reused first).
+TEST(GlobalNameMap, AgreesWithAPlainModel)
+{
+  struct Model
+  {
+    std::vector<std::string> names;
+    std::vector<int> refs, freeIds;
+    int add(const std::string &s)
+    {
+      for (size_t id = 0; id < names.size(); id++)
+        if (refs[id] > 0 && names[id] == s)
+          return refs[id]++, int(id);
+      if (!freeIds.empty())
+      {
+        int id = freeIds.back();
+        freeIds.pop_back();
+        names[id] = s, refs[id] = 1;
+        return id;
+      }
+      names.push_back(s), refs.push_back(1);
+      return int(names.size()) - 1;
+    }
+    void del(int id)
+    {
+      if (--refs[id] == 0)
+        freeIds.push_back(id);
+    }
+  } model;
+  GlobalNameMap g("ModelCheck");
+  uint32_t seed = 12345;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+  for (int step = 0; step < 60000; step++)
+  {
+    std::string s = "gui_class_" + std::to_string(next() % 3000);
+    if (next() % 3 != 0)
+      ASSERT_EQ(g.addNameId(s.c_str()), model.add(s)) << step;
+    else if (!model.names.empty())
+    {
+      int id = int(next() % model.names.size());
+      if (model.refs[id] > 0)
+      {
+        g.delRef(id);
+        model.del(id);
+      }
+    }
+  }
+  for (size_t id = 0; id < model.names.size(); id++)
+  {
+    EXPECT_EQ(g.getRefCount(int(id)), model.refs[id]);
+    EXPECT_STREQ(g.getName(int(id)), model.refs[id] > 0 ? model.names[id].c_str() : "");
+  }
+}
