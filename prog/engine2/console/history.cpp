@@ -2,7 +2,6 @@
 #include "console_local.h"
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
-#include <debug/mvu_fatal.h>
 #include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <memory/mvu_mem.h>
@@ -30,23 +29,6 @@ void clear_history()
   cursor = -1;
 }
 
-// A file cut off by a kill or a full disk must not stop the game: its parse errors, fatal for
-// every other data block, leave an empty block here.
-void load_undamaged(DataBlock &blk)
-{
-  struct Damaged
-  {};
-  FatalHandler previous = set_fatal_handler([](const char *, int) { throw Damaged{}; });
-  try
-  {
-    blk.load(history_file);
-  }
-  catch (const Damaged &)
-  {
-    blk.reset();
-  }
-  set_fatal_handler(previous);
-}
 } // namespace
 
 void console::reset_history_cursor() { cursor = -1; }
@@ -97,7 +79,7 @@ void console::load_history()
 {
   clear_history();
   DataBlock blk;
-  load_undamaged(blk);
+  blk.tryLoad(history_file); // a file cut off by a kill or a full disk gives an empty history
   for (int i = 0; i < blk.paramCount() && history.size() < max_history; i++)
   {
     if (blk.getParamType(i) != DataBlock::TYPE_STRING || strcmp(blk.getParamName(i), "cmd") != 0)
