@@ -1,4 +1,5 @@
 #include "physResWriter.h"
+#include <NxCooking.h>
 #include <cstdio>
 #include <cstring>
 
@@ -154,6 +155,42 @@ std::vector<uint8_t> PhysResWriter::bytes() const
   return out;
 }
 
+namespace
+{
+bool write_file(const char *folder, const char *kind, int index, const std::vector<uint8_t> &bytes)
+{
+  char path[1024];
+  snprintf(path, sizeof(path), "%s/%s%d.bin", folder, kind, index);
+  FILE *f = fopen(path, "wb");
+  if (!f)
+    return false;
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+  return true;
+}
+} // namespace
+
+int write_cooked_mesh_corpus(const char *folder)
+{
+  const float points[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0.5f, 1, 0.5f}};
+  const uint32_t tris[4][3] = {{0, 3, 2}, {0, 2, 1}, {0, 1, 4}, {1, 2, 4}};
+  const NxMaterialIndex materials[4] = {0, 1, 2, 3};
+  int written = 0;
+  for (int withMaterials = 0; withMaterials < 2; withMaterials++)
+  {
+    NxTriangleMeshDesc d;
+    d.numVertices = 5, d.numTriangles = 3 + withMaterials;
+    d.pointStrideBytes = 12, d.triangleStrideBytes = 12;
+    d.points = points, d.triangles = tris;
+    if (withMaterials)
+      d.materialIndices = materials, d.materialIndexStride = 2;
+    NxMemoryWriteBuffer out;
+    if (NxCookTriangleMesh(d, out) && write_file(folder, "mesh", written, out.data))
+      written++;
+  }
+  return written;
+}
+
 int write_phys_res_corpus(const char *folder)
 {
   TMatrix id = TMatrix::IDENT, up = TMatrix::IDENT;
@@ -177,15 +214,7 @@ int write_phys_res_corpus(const char *folder)
   const std::vector<uint8_t> samples[] = {single.bytes(), doll.bytes()};
   int written = 0;
   for (const auto &s : samples)
-  {
-    char path[1024];
-    snprintf(path, sizeof(path), "%s/phys%d.bin", folder, written);
-    FILE *f = fopen(path, "wb");
-    if (!f)
-      return written;
-    fwrite(s.data(), 1, s.size(), f);
-    fclose(f);
-    written++;
-  }
+    if (write_file(folder, "phys", written, s))
+      written++;
   return written;
 }

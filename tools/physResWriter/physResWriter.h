@@ -39,3 +39,5 @@ void put_phys_string(std::vector<uint8_t> &out, const std::string &s);
 
 // Sample resources for the fuzz_physResource starting corpus; returns the number written.
 int write_phys_res_corpus(const char *folder);
+// Sample cooked meshes for the fuzz_cookedMesh starting corpus; returns the number written.
+int write_cooked_mesh_corpus(const char *folder);

@@ -139,16 +139,21 @@ void ActorImpl::rebuildCollision()
 {
   // A new compound and a fresh broadphase entry: Bullet's cached pairs hold the old children.
   auto fresh = std::make_unique<btCompoundShape>();
+  ShapeImpl *only = nullptr;
   for (NxShape *s : shapes)
     if (ShapeImpl *si = impl(s); si->shape)
+    {
       fresh->addChildShape(bt(si->local), si->shape);
+      only = si;
+    }
   if (!fresh->getNumChildShapes())
     fresh->addChildShape(btTransform::getIdentity(), placeholder.get());
-  bool inWorld = body->isInWorld();
-  if (inWorld)
+  if (body->isInWorld())
     scene.world.removeRigidBody(body.get());
-  body->setCollisionShape(fresh.get());
   compound = std::move(fresh);
+  // One shape at the actor's origin needs no compound: Bullet's compound pairs cost much more.
+  const bool direct = compound->getNumChildShapes() == 1 && only && only->local == NxMat34();
+  body->setCollisionShape(direct ? only->shape : compound.get());
   scene.world.addRigidBody(body.get());
 }
 

@@ -32,32 +32,58 @@ std::pair<NxU32, NxU32> pair_key(const NxActor &a, const NxActor &b)
   return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
 }
 
+// The shapes of a Bullet object: the actor's solid shapes for its body, the one shape of a static object.
+template <class F>
+bool any_shape(const btCollisionObject *o, F f)
+{
+  ActorImpl &a = actor_of(o);
+  if (!a.dynamic)
+  {
+    ShapeImpl *s = shape_of(o, -1);
+    return s && f(*s);
+  }
+  for (NxShape *s : a.shapes)
+    if (a.impl(s)->shape && f(*a.impl(s)))
+      return true;
+  return false;
+}
+
+// Whether two objects may touch: some pair of their shapes passes the scene's filter.
+bool objects_collide(const btCollisionObject *o0, const btCollisionObject *o1)
+{
+  if (!o0->getUserPointer() || !o1->getUserPointer())
+    return true; // not the layer's
+  ActorImpl &a = actor_of(o0), &b = actor_of(o1);
+  if ((!a.dynamic && !b.dynamic) || !a.scene.actorsMayCollide(a, b))
+    return false;
+  return any_shape(o0, [&](const ShapeImpl &x) { return any_shape(o1, [&](const ShapeImpl &y) { return a.scene.shapesCollide(x, y); }); });
+}
+
 class Filter final : public btOverlapFilterCallback
 {
 public:
-  explicit Filter(SceneImpl &scene) : scene(scene) {}
   bool needBroadphaseCollision(btBroadphaseProxy *p0, btBroadphaseProxy *p1) const override
   {
-    auto *o0 = static_cast<btCollisionObject *>(p0->m_clientObject);
-    auto *o1 = static_cast<btCollisionObject *>(p1->m_clientObject);
-    ActorImpl &a = actor_of(o0), &b = actor_of(o1);
-    if (!a.dynamic && !b.dynamic)
-      return false;
-    // A static actor's objects each carry one shape.
-    ShapeImpl *sa = a.dynamic ? nullptr : shape_of(o0, -1), *sb = b.dynamic ? nullptr : shape_of(o1, -1);
-    if (!scene.actorsMayCollide(a, b))
-      return false;
-    if (!sa && !sb)
-      return true;
-    const ActorImpl &dyn = sa ? b : a;
-    const ShapeImpl &fixed = sa ? *sa : *sb;
-    for (NxShape *s : dyn.shapes)
-      if (scene.shapesCollide(*dyn.impl(s), fixed))
-        return true;
-    return false;
+    return objects_collide(static_cast<btCollisionObject *>(p0->m_clientObject), static_cast<btCollisionObject *>(p1->m_clientObject));
   }
-  SceneImpl &scene;
 };
+
+// Masks and groups may change while a pair overlaps: each step asks again, and a pair that no longer
+// collides drops its contacts.
+void near_callback(btBroadphasePair &pair, btCollisionDispatcher &dispatcher, const btDispatcherInfo &info)
+{
+  auto *o0 = static_cast<btCollisionObject *>(pair.m_pProxy0->m_clientObject);
+  auto *o1 = static_cast<btCollisionObject *>(pair.m_pProxy1->m_clientObject);
+  if (objects_collide(o0, o1))
+    return btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  if (pair.m_algorithm)
+  {
+    btManifoldArray manifolds;
+    pair.m_algorithm->getAllContactManifolds(manifolds);
+    for (int i = 0; i < manifolds.size(); i++)
+      manifolds[i]->clearManifold();
+  }
+}
 } // namespace
 
 ActorImpl &actor_of(const btCollisionObject *object) { return *static_cast<ActorImpl *>(object->getUserPointer()); }
@@ -84,8 +110,9 @@ SceneImpl::SceneImpl(NxPhysicsSDK &sdk, const NxSceneDesc &d) : sdk(sdk), desc(d
   // Several points per convex contact in one step: boxes land flat instead of tipping on one corner.
   config.setConvexConvexMultipointIterations();
   world.setGravity(bt(desc.gravity));
-  filter = std::make_unique<Filter>(*this);
+  filter = std::make_unique<Filter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
+  dispatcher.setNearCallback(near_callback);
   world.getSolverInfo().m_numIterations = 10;
   NxMaterialDesc defaults;
   defaults.staticFriction = defaults.dynamicFriction = 0.5f;
@@ -237,7 +264,6 @@ void SceneImpl::setGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b, bo
     groupFlags[a] |= 1u << b, groupFlags[b] |= 1u << a;
   else
     groupFlags[a] &= ~(1u << b), groupFlags[b] &= ~(1u << a);
-  world.getBroadphase()->resetPool(&dispatcher);
 }
 
 bool SceneImpl::getGroupCollisionFlag(NxCollisionGroup a, NxCollisionGroup b) const

@@ -55,6 +55,7 @@ struct NxMat33
   // The inverse of a rotation.
   NxMat33 transposed() const;
   bool isFinite() const { return col[0].isFinite() && col[1].isFinite() && col[2].isFinite(); }
+  bool operator==(const NxMat33 &) const = default;
 };
 
 struct NxMat34
@@ -67,6 +68,7 @@ struct NxMat34
   // The inverse of a rigid transform.
   NxMat34 rigidInverse() const;
   bool isFinite() const { return M.isFinite() && t.isFinite(); }
+  bool operator==(const NxMat34 &) const = default;
 };
 
 struct NxRay
