@@ -89,7 +89,10 @@ JointImpl::JointImpl(SceneImpl &s, const NxJointDesc &d) : scene(s), type(d.type
   for (NxActor *a : actors)
     if (a && a->isDynamic())
       a->wakeUp(0.4f);
-  scene.world.addConstraint(constraint.get(), (d.jointFlags & NX_JF_COLLISION_DISABLED) != 0);
+  // Bullet's fixed body outlives the SDK: it is never given constraint references.
+  const bool bothMove = &constraint->getRigidBodyA() != &btTypedConstraint::getFixedBody() &&
+    &constraint->getRigidBodyB() != &btTypedConstraint::getFixedBody();
+  scene.world.addConstraint(constraint.get(), bothMove && (d.jointFlags & NX_JF_COLLISION_DISABLED));
 }
 
 JointImpl::~JointImpl() { scene.world.removeConstraint(constraint.get()); }
