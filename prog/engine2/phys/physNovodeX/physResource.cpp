@@ -37,8 +37,10 @@ struct ChunkReader
   std::string string()
   {
     int n = integer();
-    int padded = n % 4 ? n + 4 - n % 4 : n;
-    if (!has(n) || !has(padded))
+    if (!has(n))
+      return {};
+    const int padded = int((int64_t(n) + 3) & ~int64_t(3)); // n fits its chunk: no overflow
+    if (!has(padded))
       return {};
     std::string text(size_t(n), '\0');
     s.read(text.data(), n);

@@ -6,6 +6,7 @@
 #include <resFile/mvu_resFile.h>
 #include <resFileWriter.h>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -136,6 +137,9 @@ TEST(PhysResource, BadDataIsRefused)
     longName = w.bytes();
     longName[4 * 3] = 0x40; // the body name's length, now beyond its chunk
   }
+  std::vector<uint8_t> hugeName = longName;
+  const uint32_t huge = 0x7FFFFFFE;
+  std::memcpy(&hugeName[4 * 3], &huge, 4);
   std::vector<uint8_t> shortSphere;
   {
     PhysResWriter w;
@@ -154,6 +158,7 @@ TEST(PhysResource, BadDataIsRefused)
     {"joint to body -1", joint_to(-1, 1), false},
     {"joint of a body with itself", joint_to(1, 1), false},
     {"name beyond its chunk", longName, false},
+    {"name length near the int limit", hugeName, false},
     {"sphere cut short", shortSphere, false},
   };
   for (const Case &c : cases)
