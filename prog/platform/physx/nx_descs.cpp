@@ -21,10 +21,8 @@ bool NxActorDesc::isValid() const
   for (const NxShapeDesc *s : shapes)
     if (!s || !s->isValid())
       return false;
-  // A dynamic actor needs its mass from somewhere; a static one needs a shape.
-  if (body)
-    return body->mass > 0 || density > 0 || (body->flags & NX_BF_KINEMATIC) || shapes.empty() == false;
-  return !shapes.empty();
+  // A static actor is nothing without a shape; a dynamic one's mass falls back to its shapes or 1.
+  return body || !shapes.empty();
 }
 
 bool NxHeightFieldShapeDesc::isValid() const

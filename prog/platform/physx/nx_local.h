@@ -158,7 +158,6 @@ public:
   NxCollisionGroup group = 0;
   NxGroupsMask mask;
   NxMaterialIndex material = 0;
-  NxReal mass = -1, density = 1;
   btCollisionShape *shape = nullptr; // owned; null for wheels
   std::unique_ptr<WheelState> wheel;
   TriangleMeshImpl *mesh = nullptr;

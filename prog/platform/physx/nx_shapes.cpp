@@ -65,7 +65,7 @@ ShapeImpl *ShapeImpl::create(ActorImpl &actor, const NxShapeDesc &d)
 
 ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
   : actor(a), type(d.type), local(d.localPose), flags(d.shapeFlags), group(d.group), mask(d.groupsMask),
-    material(d.materialIndex), mass(d.mass), density(d.density)
+    material(d.materialIndex)
 {
   userData = d.userData;
   switch (d.type)

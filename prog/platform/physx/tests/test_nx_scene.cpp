@@ -211,3 +211,20 @@ TEST(NxScene, FrozenRotationKeepsTheOrientation)
   t.step(10);
   EXPECT_NEAR(box->getGlobalPose().M.col[0].x, 1.0f, 1e-5f);
 }
+
+TEST(NxScene, TheSameStepsGiveTheSamePoses)
+{
+  auto run = [] {
+    TestScene t;
+    t.ground();
+    std::vector<NxActor *> boxes;
+    for (int i = 0; i < 20; i++)
+      boxes.push_back(t.box({0.3f * (i % 4), 1 + 1.1f * i, 0.2f * (i % 3)}, {0.5f, 0.5f, 0.5f}, 1 + i % 3));
+    t.step(150);
+    std::vector<NxMat34> poses;
+    for (NxActor *b : boxes)
+      poses.push_back(b->getGlobalPose());
+    return poses;
+  };
+  EXPECT_TRUE(run() == run());
+}
