@@ -37,7 +37,8 @@ struct Modify final : NxUserWheelContactModify
 // A 100 kg body with one wheel under its centre, no rotation, its x axis the axle.
 struct WheelRig
 {
-  explicit WheelRig(TestScene &t, NxUserWheelContactModify *modify, float spring, float target = 0)
+  explicit WheelRig(TestScene &t, NxUserWheelContactModify *modify, float spring, float target = 0,
+    NxU32 flags = NX_WF_UNSCALED_SPRING_BEHAVIOR)
   {
     ground = t.ground();
     body = t.box({0, 0.65f, 0}, {0.2f, 0.05f, 0.2f}, mass);
@@ -48,9 +49,10 @@ struct WheelRig
     d.radius = radius;
     d.suspensionTravel = travel;
     d.suspension.spring = spring;
-    d.suspension.damper = 2 * std::sqrt(spring * mass); // critical
+    const float k = flags & NX_WF_UNSCALED_SPRING_BEHAVIOR ? 1 : (radius + travel) / travel;
+    d.suspension.damper = 2 * std::sqrt(spring * k * mass) / k; // critical
     d.suspension.targetValue = target;
-    d.wheelFlags = NX_WF_UNSCALED_SPRING_BEHAVIOR;
+    d.wheelFlags = flags;
     d.wheelContactModify = modify;
     d.groupsMask.bits0 = 0xFFFFFFFF;
     d.localPose.t = {0, 0, 0};
@@ -67,17 +69,21 @@ TEST(NxWheel, AtRestTheSpringCarriesTheWeight)
   struct Case
   {
     float spring, target;
-  } cases[] = {{20000, 0}, {10000, 0}, {20000, 0.25f}};
+    NxU32 flags;
+  } cases[] = {{20000, 0, NX_WF_UNSCALED_SPRING_BEHAVIOR}, {10000, 0, NX_WF_UNSCALED_SPRING_BEHAVIOR},
+    {20000, 0.25f, NX_WF_UNSCALED_SPRING_BEHAVIOR}, {20000 * 0.4f / 0.7f, 0, 0}};
   for (const Case &c : cases)
   {
     TestScene t;
-    WheelRig rig(t, nullptr, c.spring, c.target);
+    WheelRig rig(t, nullptr, c.spring, c.target, c.flags);
     rig.wheel->setBrakeTorque(1000);
     t.step(400);
     NxWheelContactData contact;
     ASSERT_EQ(rig.wheel->getContact(contact), rig.ground->getShapes()[0]);
-    // Compression c with spring * (c - target * travel) = m g.
-    float expected = rig.mass * 9.8f / c.spring + c.target * rig.travel;
+    // Compression c with k * spring * (c - target * travel) = m g; the scaled spring's k is
+    // (radius + travel) / travel, so the last case is a 20000 N/m spring too.
+    const float k = c.flags ? 1 : (rig.radius + rig.travel) / rig.travel;
+    float expected = rig.mass * 9.8f / (k * c.spring) + c.target * rig.travel;
     EXPECT_NEAR(rig.travel - contact.contactPosition, expected, 0.005f) << c.spring;
     EXPECT_NEAR(contact.contactForce, rig.mass * 9.8f, 5) << c.spring;
     EXPECT_NEAR(rig.body->getGlobalPosition().y, rig.radius + contact.contactPosition, 1e-3f);
