@@ -3,6 +3,9 @@
 // group filtering, ray casts and contact reports. Scenes step synchronously with a fixed time step and
 // call every callback inside fetchResults' step; nothing runs on another thread. Only what the engine
 // calls is declared; the few places where Bullet decides the outcome say so.
+// Where it differs from the SDK: one friction coefficient per contact (the combined static one), a
+// body's centre of mass at its actor's origin, anisotropic friction and per-body solver iteration
+// counts kept but not simulated, the spherical joint's swing cone a pyramid of the same half angle.
 #pragma once
 
 #include "NxFoundation.h"
