@@ -1,9 +1,11 @@
 // PhysObj: a physical object made of modelCount models, a physics description and one further
-// resource, named by its creation entry's references in that order.
+// resource, named by its creation entry's references in that order. The handle is the description,
+// a PhysObjSource that create_phys_system_instance builds physics objects from.
 #include <gameRes/mvu_gameResFactories.h>
 #include <generic/mvu_DObject.h>
 #include <ioSys/mvu_genIo.h>
 #include <initializer_list>
+#include <phys/mvu_physResource.h>
 #include "countedResources.h"
 
 namespace
@@ -14,11 +16,11 @@ struct PhysObjData
   int modelCount;
 };
 
-struct PhysObjDesc
+// Models and physics hold one reference each; the further resource is not counted, and is the node
+// tree when it is one.
+struct PhysObjDesc : PhysObjSource
 {
-  Tab<DObject *, 8> models{data_allocator}; // one reference each, or null
-  DObject *physics = nullptr; // one reference
-  GameResource *extra = nullptr; // not counted
+  GameResource *extra = nullptr;
 };
 
 void destroy_desc(PhysObjDesc *desc)
@@ -98,9 +100,11 @@ public:
     Tab<int> got;
     const int models = d->modelCount > 0 ? d->modelCount : 0;
     for (int i = 0; i < models; i++)
-      desc->models.append(take_object(ref(i), {DYNMODEL_GAMERES_CLASS}, got));
-    desc->physics = take_object(ref(models), {PHYS_SYS_GAMERES_CLASS, RAGDOLL_GAMERES_CLASS}, got);
+      desc->models.push_back(take_object(ref(i), {DYNMODEL_GAMERES_CLASS}, got));
+    desc->physics = static_cast<PhysicsResource *>(take_object(ref(models), {PHYS_SYS_GAMERES_CLASS, RAGDOLL_GAMERES_CLASS}, got));
     desc->extra = get_game_resource_by_id(ref(models + 1));
+    if (desc->extra && get_game_resource_class_id(ref(models + 1)) == GEOM_NODE_TREE_GAMERES_CLASS)
+      desc->nodeTree = reinterpret_cast<GeomNodeTree *>(desc->extra);
     if (ref(models + 1) != -1)
       got.append(ref(models + 1));
     objects[index].object = desc;

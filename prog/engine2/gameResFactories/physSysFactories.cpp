@@ -1,7 +1,7 @@
 // PhysSys and Ragdoll: one list of physics descriptions read by the "MorvuPhysics" reader, counted
 // through the DObject; a description only the record holds is freed.
 #include <gameRes/mvu_gameResFactories.h>
-#include <gameRes/mvu_standInResources.h>
+#include <phys/mvu_physResource.h>
 #include <resFile/mvu_resFile.h>
 #include "oneListFactory.h"
 

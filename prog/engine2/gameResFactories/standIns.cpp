@@ -88,7 +88,6 @@ public:
 
 private:
   static bool readInto(DynamicRenderableSceneLodsResource &m, IGenLoad &s) { return m.load(s); }
-  static bool readInto(StandInResource &r, IGenLoad &s) { return r.loadBytes(s); }
   const char *name;
 };
 } // namespace
@@ -96,12 +95,6 @@ private:
 void register_dynobj_resource_factory()
 {
   static StandInReader<DynamicRenderableSceneLodsResource> reader("dynobj");
-  register_resource_file_factory(&reader);
-}
-
-void register_physics_resource_factory()
-{
-  static StandInReader<PhysicsResource> reader("MorvuPhysics");
   register_resource_file_factory(&reader);
 }
 

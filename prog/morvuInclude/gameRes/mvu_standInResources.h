@@ -1,6 +1,6 @@
-// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, physics
-// descriptions, paint resources, fast-physics systems): DObjects of the real class
-// id that hold the bytes they were loaded from, so the factories' sharing rules are real now.
+// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, paint resources,
+// fast-physics systems): DObjects of the real class id that hold the bytes they were loaded from,
+// so the factories' sharing rules are real now.
 // Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
 #pragma once
 #include <generic/mvu_DObject.h>
@@ -47,13 +47,6 @@ private:
   Tab<TextureId> textures;
 };
 
-class PhysicsResource : public StandInResource
-{
-public:
-  static const unsigned classId = 0xABEFB687;
-  PhysicsResource() : StandInResource(classId, "PhysicsResource") {}
-};
-
 class DynPaintResource : public StandInResource
 {
 public:
@@ -72,9 +65,8 @@ public:
   bool load(IGenLoad &stream);
 };
 
-// The legacy resource-file readers of the model ("dynobj") and physics ("MorvuPhysics") classes.
+// The legacy resource-file reader of the model ("dynobj") class.
 void register_dynobj_resource_factory();
-void register_physics_resource_factory();
 
 // The image-space light description (made on data_allocator). Stand-in form after the tag "ISL2":
 // float, int32 count and 12-byte elements, int32 count and 2-byte elements.

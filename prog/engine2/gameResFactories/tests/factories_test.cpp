@@ -12,6 +12,8 @@
 #include <animWriter.h>
 #include <grpWriter.h>
 #include <nodeTreeWriter.h>
+#include <phys/mvu_physResource.h>
+#include <physResWriter.h>
 #include <resFileWriter.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
@@ -42,6 +44,15 @@ Bytes operator+(Bytes a, const Bytes &b)
 
 // Stand-in data: byte count, bytes.
 Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+
+// A physics resource of n bodies.
+Bytes physics(int n)
+{
+  PhysResWriter w;
+  for (int i = 0; i < n; i++)
+    w.addSphere(w.addBody("b", TMatrix::IDENT, 1, Point3(1, 1, 1)), Point3(), 1);
+  return resource_file_bytes(PhysicsResource::classId, w.bytes());
+}
 
 // Textures stand in as their resource ids plus 1000, not counted.
 class FakeTextureFactory final : public GameResourceFactory
@@ -209,8 +220,8 @@ TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
 TEST_F(Factories, PhysSysWithOnlyTheRecordsReferenceIsFreed)
 {
   GrpWriter w;
-  w.addData(PHYS_SYS_GAMERES_CLASS, "phys", resource_file_bytes(PhysicsResource::classId, blob(5)));
-  w.addData(RAGDOLL_GAMERES_CLASS, "rag", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addData(PHYS_SYS_GAMERES_CLASS, "phys", physics(5));
+  w.addData(RAGDOLL_GAMERES_CLASS, "rag", physics(1));
   w.addResource("ps_a", PHYS_SYS_GAMERES_CLASS, "phys");
   w.addResource("ps_b", PHYS_SYS_GAMERES_CLASS, "phys");
   w.addResource("ps_rag", RAGDOLL_GAMERES_CLASS, "rag");
@@ -221,7 +232,7 @@ TEST_F(Factories, PhysSysWithOnlyTheRecordsReferenceIsFreed)
   ASSERT_NE(a, nullptr);
   EXPECT_EQ(a, b); // one data, one object
   EXPECT_EQ(a->getRefCount(), 3);
-  EXPECT_EQ(a->size(), 5);
+  EXPECT_EQ(a->bodies.size(), 5u);
   release_game_resource_by_id(get_game_resource_id("ps_b"));
   EXPECT_EQ(a->getRefCount(), 2);
   free_unused_game_resources();
@@ -331,7 +342,7 @@ TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
 {
   GrpWriter w;
   w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({0}) + blob(1)));
-  w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", resource_file_bytes(PhysicsResource::classId, blob(1)));
+  w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", physics(1));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po1", ints({0x306F6870, 1, 1}));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po2", ints({0x306F6870, 2, 1}));
   w.addResource("po_model", DYNMODEL_GAMERES_CLASS, "pomesh");
@@ -348,14 +359,42 @@ TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
   EXPECT_EQ(model->getRefCount(), 4);
   // Record, this get, po_obj's and po_v2's descriptions.
   EXPECT_EQ(phys->getRefCount(), 4);
-  EXPECT_NE(get_game_resource("po_obj"), nullptr);
-  EXPECT_NE(get_game_resource("po_v2"), nullptr);
+  auto *obj = reinterpret_cast<const PhysObjSource *>(get_game_resource("po_obj"));
+  ASSERT_NE(obj, nullptr);
+  ASSERT_EQ(obj->models.size(), 1u);
+  EXPECT_EQ(obj->models[0], model);
+  EXPECT_EQ(obj->physics, phys);
+  EXPECT_EQ(obj->nodeTree, nullptr); // the further resource is no node tree
+  auto *v2 = reinterpret_cast<const PhysObjSource *>(get_game_resource("po_v2"));
+  ASSERT_NE(v2, nullptr);
+  EXPECT_TRUE(v2->models.empty()); // version 2 has no model count
+  EXPECT_EQ(v2->physics, phys);
+  EXPECT_EQ(v2->nodeTree, nullptr);
   EXPECT_EQ(get_game_resource("po_short"), nullptr);
   release_game_resource_by_name("po_obj");
   release_game_resource_by_name("po_v2");
   free_unused_game_resources();
   EXPECT_EQ(model->getRefCount(), 3);
   EXPECT_EQ(phys->getRefCount(), 2);
+}
+
+TEST_F(Factories, PhysObjWithANodeTreeHandsItToPhysicsObjects)
+{
+  GrpWriter w;
+  w.addData(PHYS_SYS_GAMERES_CLASS, "tphys", physics(2));
+  w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "ttree", node_tree_bytes({{"root", -1}}));
+  w.addData(PHYS_OBJ_GAMERES_CLASS, "tobj", ints({0x306F6870, 1, 0}));
+  w.addResource("t_phys", PHYS_SYS_GAMERES_CLASS, "tphys");
+  w.addResource("t_tree", GEOM_NODE_TREE_GAMERES_CLASS, "ttree");
+  w.addResource("t_obj", PHYS_OBJ_GAMERES_CLASS, "tobj", {"t_phys", "t_tree"});
+  pack(w, "physobjtree");
+  auto *obj = reinterpret_cast<const PhysObjSource *>(get_game_resource("t_obj"));
+  ASSERT_NE(obj, nullptr);
+  ASSERT_NE(obj->physics, nullptr);
+  EXPECT_EQ(obj->physics->bodies.size(), 2u);
+  ASSERT_NE(obj->nodeTree, nullptr);
+  EXPECT_EQ(obj->nodeTree->findNodeIndex("root"), 0);
+  release_game_resource_by_name("t_obj");
 }
 
 TEST_F(Factories, AnimBundlesListTheirReferencesAndGraphsAreNumbered)
