@@ -231,18 +231,7 @@ SQInteger tmatrix_get(HSQUIRRELVM v, TMatrix &a)
 
 void tmatrix_identity(TMatrix &a) { a = TMatrix::IDENT; }
 
-TMatrix tmatrix_inverse(TMatrix &a)
-{
-  const Point3 &x = a.col[0], &y = a.col[1], &z = a.col[2];
-  float det = x * (y % z);
-  Point3 r0 = div(y % z, det), r1 = div(z % x, det), r2 = div(x % y, det); // rows of the inverse
-  TMatrix inv;
-  inv.col[0] = {r0.x, r1.x, r2.x};
-  inv.col[1] = {r0.y, r1.y, r2.y};
-  inv.col[2] = {r0.z, r1.z, r2.z};
-  inv.col[3] = -inv.transformDir(a.col[3]);
-  return inv;
-}
+TMatrix tmatrix_inverse(TMatrix &a) { return inverse(a); }
 
 // BSphere3
 SQInteger bsphere3_ctor(HSQUIRRELVM v)

@@ -84,6 +84,18 @@ void adjugate44(const Matrix44 &src, Matrix44 &result)
   result = r;
 }
 
+TMatrix inverse(const TMatrix &m)
+{
+  const Point3 &a = m.col[0], &b = m.col[1], &c = m.col[2];
+  const Point3 rows[3] = {b % c, c % a, a % b}; // cofactor rows of the inverse
+  const float det = a * rows[0];
+  TMatrix r;
+  for (int j = 0; j < 3; j++)
+    r.col[j] = Point3(rows[0][j] / det, rows[1][j] / det, rows[2][j] / det);
+  r.col[3] = -(r.transformDir(m.col[3]));
+  return r;
+}
+
 Matrix44 &inverse44(Matrix44 &result, const Matrix44 &src)
 {
   float det = det44(src);

@@ -168,7 +168,7 @@ private:
         else
         {
           drv.getWorldViewTm(m);
-          m = shader_affine_inverse(m);
+          m = ::inverse(m);
         }
       }
       else if (shader_relem_cache_enabled)

@@ -33,18 +33,6 @@ Matrix44 to44(const TMatrix &m)
 }
 } // namespace
 
-TMatrix shader_affine_inverse(const TMatrix &m)
-{
-  const Point3 &a = m.col[0], &b = m.col[1], &c = m.col[2];
-  const Point3 rows[3] = {b % c, c % a, a % b}; // cofactor rows of the inverse
-  const float det = a * rows[0];
-  TMatrix r;
-  for (int j = 0; j < 3; j++)
-    r.col[j] = Point3(rows[0][j], rows[1][j], rows[2][j]) * (1.f / det);
-  r.col[3] = -(r.transformDir(m.col[3]));
-  return r;
-}
-
 void reset_shader_transforms()
 {
   ShaderDriver &drv = shader_driver();
@@ -75,7 +63,7 @@ const TMatrix *get_shader_inv_world_view_tm()
 {
   if (!inv_world_view_valid)
   {
-    inv_world_view = shader_affine_inverse(view_tm * *world_tm);
+    inv_world_view = inverse(view_tm * *world_tm);
     inv_world_view_valid = true;
   }
   return &inv_world_view;

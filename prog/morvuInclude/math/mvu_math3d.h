@@ -161,6 +161,8 @@ float det44(const Matrix44 &m);
 void adjugate44(const Matrix44 &src, Matrix44 &result);
 // Fatal error for a matrix whose determinant is 0.
 Matrix44 &inverse44(Matrix44 &result, const Matrix44 &src);
+// Inverse of an affine TMatrix; a singular one gives non-finite values, not a fatal error.
+TMatrix inverse(const TMatrix &m);
 // Mirror about the plane n.p + d = 0, n of unit length.
 Matrix44 &make_reflection_matrix(Matrix44 &result, const Point4 &plane);
 

@@ -90,6 +90,3 @@ void set_shader_z_enable(bool on);
 extern bool shader_lview_cache_valid, shader_wtm_cache_valid;
 // True while the render-element cache replays draws: the interpreter then reads the matrices above.
 extern bool shader_relem_cache_enabled;
-
-// The affine inverse of a 4x3 matrix (3x3 part by cofactors, no test for a zero determinant).
-TMatrix shader_affine_inverse(const TMatrix &m);

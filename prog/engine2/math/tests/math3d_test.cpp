@@ -80,6 +80,25 @@ TEST(Matrix44, SingularMatrixIsFatal)
   EXPECT_EQ(mvu::fatal_text_of([&] { inverse44(inv, flat); }), "math/math3d,493:\n    Non-singular matrix, no inverse!");
 }
 
+TEST(TMatrixInverse, UndoesRotationScaleAndTranslation)
+{
+  TMatrix m;
+  m.col[0] = {0, 2, 0}; // x goes to 2y
+  m.col[1] = {-1, 0, 0};
+  m.col[2] = {0, 0, 0.5f};
+  m.col[3] = {3, -4, 5};
+  const TMatrix inv = inverse(m);
+  const Point3 p(0.25f, 7, -2);
+  const Point3 back = inv * (m * p);
+  EXPECT_NEAR(back.x, p.x, 1e-5f);
+  EXPECT_NEAR(back.y, p.y, 1e-5f);
+  EXPECT_NEAR(back.z, p.z, 1e-5f);
+  // By hand: the inverse maps the translation back to the origin and y to x / 2.
+  EXPECT_EQ(inv * m.col[3], Point3(0, 0, 0));
+  EXPECT_EQ(inv.col[1], Point3(0.5f, 0, 0));
+  EXPECT_EQ(inverse(TMatrix::IDENT), TMatrix::IDENT);
+}
+
 TEST(Matrix44, AdjugateIsTransposedCofactors)
 {
   Matrix44 m = Matrix44::IDENT;

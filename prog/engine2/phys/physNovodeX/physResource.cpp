@@ -65,19 +65,6 @@ struct ChunkReader
   }
 };
 
-TMatrix inverse(const TMatrix &m)
-{
-  const Point3 &a = m.col[0], &b = m.col[1], &c = m.col[2];
-  const float det = a * (b % c);
-  TMatrix r;
-  // Rows of the inverse are the cross products of the columns over the determinant.
-  const Point3 rows[3] = {(b % c) * (1 / det), (c % a) * (1 / det), (a % b) * (1 / det)};
-  for (int i = 0; i < 3; i++)
-    r.col[i] = Point3(rows[0][i], rows[1][i], rows[2][i]);
-  r.col[3] = -(r.transformDir(m.col[3]));
-  return r;
-}
-
 void read_body(ChunkReader &r, PhysicsResource::Body &b)
 {
   b.name = r.string();
