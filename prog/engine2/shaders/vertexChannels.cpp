@@ -78,7 +78,7 @@ void make_vdecl_tokens(const ShaderChannel *channels, int count, bool instancing
 {
   tokens.clear();
   tokens.append(STREAM_TOKEN);
-  for (int i = 0; i < count; i++)
+  for (int i = 0; channels && i < count; i++)
   {
     const int reg = channel_register(channels[i]);
     if (!known_type(channels[i].type))

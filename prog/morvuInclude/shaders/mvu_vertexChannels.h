@@ -40,8 +40,8 @@ int get_channel_type_size(int type);
 int get_channels_stride(const ShaderChannel *channels, int count);
 
 // The declaration tokens of a channel list, end token included, into tokens (cleared first); the
-// instancing variant adds stream 1 with the per-instance index in register 17. An unknown usage,
-// usage index or type is a fatal error.
+// instancing variant adds stream 1 with the per-instance index in register 17. Null channels make
+// the empty list. An unknown usage, usage index or type is a fatal error.
 void make_vdecl_tokens(const ShaderChannel *channels, int count, bool instancing, Tab<uint32_t> &tokens);
 
 // The table index of the entry with the tokens of the channels, made (with this stride and a new

@@ -59,6 +59,9 @@ TEST(VertexChannels, TokenListsInChannelOrder)
   EXPECT_EQ(tokens_of(POS_COLOR, true),
     (std::vector<uint32_t>{0x20000000, 0x40020000, 0x40040005, 0x20000001, 0x40040011, 0xFFFFFFFF}));
   EXPECT_EQ(tokens_of({}, false), (std::vector<uint32_t>{0x20000000, 0xFFFFFFFF}));
+  Tab<uint32_t> tokens;
+  make_vdecl_tokens(nullptr, 3, false, tokens);
+  EXPECT_EQ(std::vector<uint32_t>(tokens.begin(), tokens.end()), (std::vector<uint32_t>{0x20000000, 0xFFFFFFFF}));
 }
 
 TEST(VertexChannels, UnknownChannelsAreFatal)
