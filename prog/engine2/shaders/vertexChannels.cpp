@@ -17,7 +17,7 @@ constexpr uint32_t INSTANCE_INDEX_TOKEN = ELEMENT_TOKEN + CHANNEL_D3DCOLOR + 17;
 
 struct UsageRegisters
 {
-  int first, other; // usage index 0, any other usage index (-1: none)
+  int first, other; // usage index 0 (texture coordinates: index 0 of 0..7), any other usage index
 };
 const UsageRegisters USAGE_REGISTERS[4] = {{0, 15}, {3, 16}, {5, 6}, {7, -1}};
 const int MAX_TEXCOORD_INDEX = 7;
