@@ -8,6 +8,7 @@
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_files.h>
 #include <shaders/mvu_shaders.h>
+#include <shaders/mvu_vertexChannels.h>
 #include <workCycle/mvu_startupModules.h>
 
 #include <stdio.h>
@@ -66,6 +67,7 @@ public:
   void term() override
   {
     num_material_passes_vid = material_pass_no_vid = instancing_const_begin_vid = instancing_const_end_vid = -1;
+    clear_vdecl_table();
     if (Driver3d::is_driver_created())
       delete_created_shaders();
     release_shader_global_textures();
