@@ -22,7 +22,7 @@ void YuvPicture::fill(int x0, int y0, int x1, int y1, uint8_t luma, uint8_t cb, 
     }
 }
 
-uint8_t frame_luma(int frame) { return uint8_t(40 + (frame * 37) % 180); }
+uint8_t frame_luma(int frame) { return uint8_t(40 + (frame % 30) * 6); }
 
 void paint_test_pattern(int frame, YuvPicture &p)
 {
@@ -147,7 +147,7 @@ public:
         return false;
       ogg_stream_packetin(&stream, &op);
     }
-    out.pageout(stream);
+    out.flush(stream); // a page per frame, as players expect of video
     return true;
   }
 
@@ -359,7 +359,7 @@ int write_video_corpus(const std::string &folder)
 bool write_intro_video(const std::string &videoPath, const std::string &soundTrackPath)
 {
   TheoraClip intro;
-  intro.width = 320, intro.height = 240, intro.frames = 75, intro.quality = 32;
+  intro.width = 320, intro.height = 240, intro.frames = 75, intro.quality = 32, intro.keyframeEvery = 64;
   // Colour bars sliding to the left, one step per frame.
   intro.paint = [](int frame, YuvPicture &p) {
     static const YuvColor bars[] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58}, {84, 184, 198},

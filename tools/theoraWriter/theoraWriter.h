@@ -32,13 +32,13 @@ struct TheoraClip
   bool video = true;   // false: a Vorbis-only file
   bool audio = false;  // a Vorbis stream beside the video, its header pages first
   int quality = 63;    // 0-63
-  int keyframeEvery = 64;
+  int keyframeEvery = 1; // 1: every frame stands alone, so dropped packets spoil nothing
   YuvColor pad = {106, 202, 222}; // the coded area outside the picture (magenta)
   std::function<void(int frame, YuvPicture &picture)> paint; // empty: test_pattern
 };
 
 // Four quadrants (top-left red, top-right green, bottom-left blue, bottom-right grey); the grey
-// quadrant's luma tells the frame: frame_luma(frame).
+// quadrant's luma tells the frame: frame_luma(frame), 6 apart for 30 frames in a row.
 void paint_test_pattern(int frame, YuvPicture &picture);
 uint8_t frame_luma(int frame);
 extern const YuvColor test_pattern_colors[4];
