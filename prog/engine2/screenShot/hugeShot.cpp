@@ -5,6 +5,7 @@
 #include <screenShot/mvu_screenShot.h>
 #include <workCycle/mvu_workCycle.h>
 
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <string>
@@ -50,12 +51,16 @@ bool ScreenShot::makeHuge(int factor)
   Driver3d::getpersp(wk, hk, zn, zf);
 
   const int f = factor < 1 ? 1 : factor;
-  const int64_t imageStride = int64_t(f) * w * 4, bytes = imageStride * f * h;
-  uint8_t *image = bytes > 0 && imageStride <= INT32_MAX ? static_cast<uint8_t *>(main_allocator->tryAlloc(size_t(bytes))) : nullptr;
+  // A factor far too big overflows any integer count: the count is only reported, so a wide float holds it.
+  const int64_t imageStride = int64_t(f) * w * 4;
+  const long double bytes = (long double)imageStride * f * h;
+  uint8_t *image = bytes > 0 && imageStride <= INT32_MAX && bytes <= (long double)SIZE_MAX / 2
+                     ? static_cast<uint8_t *>(main_allocator->tryAlloc(size_t(bytes)))
+                     : nullptr;
   if (!image)
   {
     char text[80];
-    snprintf(text, sizeof(text), "Not enough memory: %lld needed", (long long)bytes);
+    snprintf(text, sizeof(text), "Not enough memory: %.0Lf needed", bytes);
     set_screenshot_message(text);
     return false;
   }

@@ -175,7 +175,7 @@ TEST_F(ScreenCapture, AHugeImageThatCannotBeHeldIsReportedAndNothingIsRendered)
   const int factor = 20000000; // rows of more than 2^31 bytes
   EXPECT_FALSE(shot.makeHuge(factor));
   char expected[80];
-  snprintf(expected, sizeof(expected), "Not enough memory: %lld needed", (long long)factor * w * 4 * factor * h);
+  snprintf(expected, sizeof(expected), "Not enough memory: %.0Lf needed", (long double)factor * w * 4 * factor * h);
   EXPECT_STREQ(get_screenshot_message(), expected);
   EXPECT_EQ(shot.pixels, nullptr);
   EXPECT_FALSE(shot.huge);
