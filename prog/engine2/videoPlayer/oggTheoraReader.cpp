@@ -27,7 +27,7 @@ void OggTheoraReader::close()
 {
   if (decoderMade)
     theora_clear(&ts);
-  decoderMade = false;
+  decoderMade = pictureReady = false;
   theora_comment_clear(&tc);
   theora_info_clear(&ti);
   theora_comment_init(&tc);
@@ -129,8 +129,9 @@ bool OggTheoraReader::takePacket(bool decode)
 {
   if (ogg_stream_packetout(&stream, &packet) <= 0)
     return false;
-  if (decode)
-    theora_decode_packetin(&ts, &packet);
+  // Before the first frame is decoded the library's picture is no picture at all.
+  if (decode && theora_decode_packetin(&ts, &packet) == 0 && packet.bytes > 0)
+    pictureReady = true;
   return true;
 }
 
@@ -151,7 +152,8 @@ int clipped(uint32_t size, uint32_t offset, int planeSize)
 
 bool OggTheoraReader::picture(Picture &out)
 {
-  if (theora_decode_YUVout(&ts, &out.yuv) != 0)
+  memset(&out, 0, sizeof(out));
+  if (!pictureReady || theora_decode_YUVout(&ts, &out.yuv) != 0)
     return false;
   out.width = clipped(ti.frame_width, ti.offset_x, out.yuv.y_width);
   out.height = clipped(ti.frame_height, ti.offset_y, out.yuv.y_height);

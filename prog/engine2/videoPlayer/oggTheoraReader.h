@@ -27,7 +27,8 @@ public:
   bool takePacket(bool decode);
   // Reads 4096 bytes and feeds every complete page into the Theora stream.
   void readMore();
-  // The last decoded picture: the planes and the frame's rectangle in them, clipped to the planes.
+  // The last decoded picture: the planes and the frame's rectangle in them, clipped to the planes;
+  // false until a frame has been decoded.
   struct Picture
   {
     yuv_buffer yuv;
@@ -53,5 +54,6 @@ private:
   theora_state ts;
   int headers = 0; // 0 no Theora stream, 3 complete
   bool decoderMade = false;
+  bool pictureReady = false; // a frame was decoded
   bool eof = false;
 };
