@@ -219,3 +219,24 @@ TEST_F(VideoTest, ATruncatedFilePlaysTheFramesItHoldsThenFinishes)
     EXPECT_EQ(seen[i], seen[i - 1] + 1) << "in order, none dropped";
   EXPECT_LT(seen.back(), 29) << "the cut frames never show";
 }
+
+TEST_F(VideoTest, TheDemoIntroPlaysItsBarsAndItsSoundTrackIsNoVideo)
+{
+  ASSERT_TRUE(write_intro_video("intro.ogg", "intro.audio.ogg"));
+  VideoPlayer *intro = open("intro");
+  int size[2];
+  intro->getFrameSize(size);
+  EXPECT_EQ(size[0], 320);
+  EXPECT_EQ(size[1], 240);
+  intro->start(0);
+  for (int step = 0; step < 20; step++)
+  {
+    fake_now_us += 40000;
+    intro->advance(8000);
+  }
+  const TexturePixels px = read_texture(intro->getCurrentFrame(nullptr));
+  EXPECT_TRUE(near_bgr(px.at(160, 120), px.at(160, 20), 8)) << "bars run from top to bottom";
+  EXPECT_FALSE(near_bgr(px.at(20, 120), px.at(300, 120), 8)) << "bars differ across";
+  EXPECT_FALSE(intro->isFinished());
+  EXPECT_TRUE(open("intro.audio")->isFinished());
+}
