@@ -67,6 +67,7 @@ public:
     nextStamp = delayUs;
     if (!ring.used)
       fillFirstFrame();
+    // The waiting frames are due from the delay on, however long the first decoding took.
     nextStamp = delayUs;
     for (int i = 0; i < ring.used; i++, nextStamp += frameUs)
       ring.queued(i).stamp = nextStamp;
