@@ -49,7 +49,7 @@ void ShaderMaterialParams::save(IGenSave &stream, ITextureIdSaveMapper &mapper) 
   stream.write(name, n);
   stream.write(&colors, sizeof(colors));
   for (TextureId t : textures)
-    stream.writeInt(mapper.map(t));
+    stream.writeInt(mapper.toStored(t));
   stream.write(extra, sizeof(extra));
   stream.writeUInt16(uint16_t(int16_t(lightmapIndex)));
   stream.writeUInt8(lightmapUsage);

@@ -64,7 +64,7 @@ protected:
 class ITextureIdSaveMapper
 {
 public:
-  virtual int map(TextureId id) = 0;
+  virtual int toStored(TextureId id) = 0;
 
 protected:
   ~ITextureIdSaveMapper() = default;
