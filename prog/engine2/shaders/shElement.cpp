@@ -68,7 +68,7 @@ ShaderElement::~ShaderElement() noexcept(false)
   for (int ofs : texOffsets)
   {
     ShaderTexVar t = tex_at(block.data(), ofs);
-    if (t.id != BAD_TEXTUREID)
+    if (t.tex)
       texmgr_release(t.id);
     t.id = BAD_TEXTUREID;
     put_tex(block.data(), ofs, t);
@@ -77,14 +77,15 @@ ShaderElement::~ShaderElement() noexcept(false)
     free_prepared_state_slot(cacheSlot);
 }
 
-// A texture variable takes one reference on its id; a variable bound twice gives the first back.
+// A texture variable holds one reference on its id while it holds a texture (the texture manager
+// counts nothing for an acquire that made none); a variable bound twice gives the first back.
 void ShaderElement::bindTexture(int ofs, TextureId id, std::vector<int> &textures)
 {
   auto it = std::find(textures.begin(), textures.end(), ofs);
   if (it != textures.end())
   {
     const ShaderTexVar old = tex_at(block.data(), ofs);
-    if (old.id != BAD_TEXTUREID)
+    if (old.tex)
       texmgr_release(old.id);
     textures.erase(it);
   }
@@ -229,7 +230,8 @@ bool ShaderElement::replaceTexture(TextureId oldTex, TextureId newTex)
     found = true;
     if (newTex != oldTex)
     {
-      texmgr_release(oldTex);
+      if (t.tex)
+        texmgr_release(oldTex);
       put_tex(block.data(), ofs, {newTex, texmgr_acquire(newTex)});
     }
   }
