@@ -183,8 +183,10 @@ void ShaderElement::drawInstances(int pass, int instFirst, int instEnd, const Ca
     set_shader_tm_override(instances[j].worldTmKey, instances[j].worldTm);
     block.base = int(j) * stride - instFirst;
     ShaderElement &e = *instances[j].elem;
-    if (e.stc.curVariant && e.stc.curVariant->pass[pass])
-      e.runDrawCode(pass, instances[j].snapshot, &block);
+    if (!e.stc.curVariant || !e.stc.curVariant->pass[pass])
+      continue;
+    e.stc.flags &= ~SHELEM_VPR_ARRAY_SENT; // each instance's copy gets its array, the first one's too
+    e.runDrawCode(pass, instances[j].snapshot, &block);
   }
   // Only what the block holds and the device has behind instEnd goes up.
   int64_t n = int64_t(count) * stride;
