@@ -417,8 +417,10 @@ struct Builder
       for (int i = 0; i < p.count && rd.ok; i += stcode_instruction_words(p.words, i))
       {
         const int op = stcode_op(p.words[i]);
-        // An empty snapshot reads as zeros: no texture.
-        if (op == SHCOD_GET_GTEX && (dv.codeCount || dv.bindingCount))
+        // An empty snapshot reads as zeros: no texture, no array.
+        if (!dv.codeCount && !dv.bindingCount)
+          break;
+        if (op == SHCOD_GET_GTEX)
           rd.check(std::find(texGlobals.begin(), texGlobals.end(), stcode_b(p.words[i])) != texGlobals.end());
         else if (op == SHCOD_VPR_ARRAY)
           rd.check(dv.bindingCount > 0 && dv.bindings[dv.bindingCount - 1].global == -1);
