@@ -382,7 +382,9 @@ struct Builder
         break; // refused when it runs
       if (role == STR_GLOBAL || role == STR_GLOBALTEX)
       {
-        if (rd.check(src < int(side.globals.size())) && op == SHCOD_GET_GTEX)
+        if (!rd.check(src < int(side.globals.size())))
+          return;
+        if (op == SHCOD_GET_GTEX)
           rd.check(side.globalTypes[size_t(src)] == VT_TEXTURE);
         captured.push_back({src, ofs, op});
       }
