@@ -74,7 +74,10 @@ void reset_shader_snapshot_pools()
     p.used = 0;
 }
 
-ShaderCaptureBuffer &take_shader_snapshot_buffer(int pool)
+namespace
+{
+// The next buffer of the pool, emptied; pools grow and are handed back whole after each flush.
+ShaderCaptureBuffer &take_buffer(int pool)
 {
   SnapshotPool &p = pools[pool];
   if (p.used == p.buffers.size())
@@ -89,10 +92,10 @@ ShaderCaptureBuffer &take_shader_snapshot_buffer(int pool)
     b.bytes.assign(64, 0);
   return b;
 }
+} // namespace
 
 int shader_globals_generation() { return globals_generation; }
 void set_shader_globals_generation(int generation) { globals_generation = generation; }
-int prepared_state_generation(int slot) { return slot >= 0 && size_t(slot) < slots.size() ? slots[size_t(slot)].generation : -1; }
 
 bool shader_instancing_admits(int instFirst, int instEnd, int instances)
 {
@@ -126,7 +129,7 @@ bool ShaderElement::prepareState(PreparedState &out, int instFirst, int instEnd)
   if (preparedGen != globals_generation || slot.generation != globals_generation || slot.variantIndex != v)
   {
     stc.flags &= ~SHELEM_VPR_ARRAY_SENT;
-    ShaderCaptureBuffer &snapshot = take_shader_snapshot_buffer(0);
+    ShaderCaptureBuffer &snapshot = take_buffer(0);
     preparedGen = slot.generation = globals_generation;
     slot.variantIndex = v;
     const ShaderDynVariant &dv = *stc.curVariant;
@@ -136,7 +139,7 @@ bool ShaderElement::prepareState(PreparedState &out, int instFirst, int instEnd)
       exec_dynvarcode(*this, dv.code, dv.codeCount, snapshot);
     else
     {
-      ShaderCaptureBuffer &shared = take_shader_snapshot_buffer(1);
+      ShaderCaptureBuffer &shared = take_buffer(1);
       exec_dynvarcode(*this, dv.code, dv.codeCount, snapshot, shared, instFirst, instEnd);
       slot.shared = shared.bytes.data();
       slot.sharedSize = shared.size;

@@ -143,7 +143,5 @@ void free_prepared_state_slot(int slot);
 void reset_prepared_states();
 // Hands every pooled buffer back (the render-element cache calls it after each flush).
 void reset_shader_snapshot_pools();
-ShaderCaptureBuffer &take_shader_snapshot_buffer(int pool);
 int shader_globals_generation();
 void set_shader_globals_generation(int generation); // tests
-int prepared_state_generation(int slot);
