@@ -129,7 +129,7 @@ int shader_state_block_count();
 // Capture buffers: growable bytes handed out by the snapshot pools.
 struct ShaderCaptureBuffer
 {
-  std::vector<uint8_t> bytes; // at least size + 16 bytes, zeros behind size
+  std::vector<uint8_t> bytes; // room for 16 bytes behind size: snapshot reads of malformed bindings stay inside
   int size = 0;
   void append(const void *data, int n);
 };

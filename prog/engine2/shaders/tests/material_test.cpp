@@ -265,6 +265,7 @@ TEST_F(MaterialTest, StreamFormRoundTripsAndIsChecked)
   EXPECT_FALSE(back->params().equals(expected)); // the emissive colour is limited
   expected.colors.emissive.r = expected.colors.emissive.a = 1e10f;
   EXPECT_TRUE(back->params().equals(expected));
+  EXPECT_EQ(chosen(*back), 1); // r = 0.75 picks the same variant from the stream
   EXPECT_EQ(back->getLightmapIndex(), -3);
   EXPECT_EQ(back->getTexture(7), 12);
   EXPECT_EQ(back->params().lighting, 2);
