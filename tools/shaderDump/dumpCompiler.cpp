@@ -307,7 +307,9 @@ private:
   }
 
   // Capture statements "NAME src=<variable or number> target=<n>"; each global read gets its snapshot binding.
-  void capture(const DataBlock *b, const StcodeSymbols &sym, DynDef &dyn, const std::string &where)
+  // Reads stay inside the block, textures globals are captured as their pointer and the array comes last,
+  // as the loader requires.
+  void capture(const DataBlock *b, const StcodeSymbols &sym, const VariantDef &v, DynDef &dyn, const std::string &where)
   {
     if (!b)
       return;
@@ -335,12 +337,44 @@ private:
         s = role == STR_GLOBAL || role == STR_GLOBALTEX ? sym.global(sym.context, src) : sym.block(sym.context, src);
       if (s < 0 || s > 0xFFF || t < 0 || t > 0xFFF)
         fail(where + ": '" + line + "': unknown variable or value out of range");
+      const bool global = role == STR_GLOBAL || role == STR_GLOBALTEX;
+      if (!global && op != SHCOD_VPR_ARRAY && s + (size == 16 ? 16 : 4) > v.blockSize)
+        fail(where + ": '" + line + "' reads past the variable block");
+      if (global && s >= int(model.globals.size()))
+        fail(where + ": '" + line + "': no such global");
+      if (global && (model.globals[size_t(s)].type == VT_TEXTURE) != (op == SHCOD_GET_GTEX))
+        fail(where + ": '" + line + "': texture globals are captured with GET_GTEX, and only they");
+      if (!dyn.bindings.empty() && dyn.bindings.back().global == -1)
+        fail(where + ": '" + line + "' follows VPR_ARRAY, which comes last");
       dyn.capture.push_back(stcode_ab(op, s, t));
       if (role == STR_GLOBAL || role == STR_GLOBALTEX)
         dyn.bindings.push_back({s, snapshot});
       else if (op == SHCOD_VPR_ARRAY)
         dyn.bindings.push_back({-1, snapshot});
       snapshot += size;
+    }
+  }
+
+  // Draw programs of a variant that captures read texture globals and the array from the snapshot.
+  void snapshot_reads(const DynDef &dyn, const std::string &where)
+  {
+    if (dyn.capture.empty())
+      return;
+    for (const PassDef &pass : dyn.pass)
+    {
+      if (pass.draw < 0)
+        continue;
+      const std::vector<uint32_t> &code = model.programs[size_t(pass.draw)];
+      for (size_t i = 0; i < code.size(); i += size_t(stcode_instruction_words(code.data(), int(i))))
+      {
+        const int op = stcode_op(code[i]);
+        if (op == SHCOD_GET_GTEX &&
+            std::none_of(dyn.bindings.begin(), dyn.bindings.end(), [&](const GlobalVarBinding &b) { return b.global == stcode_b(code[i]); }))
+          fail(where + ": the draw program reads texture global " + model.globals[size_t(stcode_b(code[i]))].name +
+               ", which the capture does not take");
+        if (op == SHCOD_VPR_ARRAY && (dyn.bindings.empty() || dyn.bindings.back().global != -1))
+          fail(where + ": the draw program sends the array, which the capture does not take last");
+      }
     }
   }
 
@@ -415,7 +449,14 @@ private:
       v.channels.push_back({ch->getInt("u", 0), ch->getInt("ui", 0), ch->getInt("t", 0), ch->getInt("vbu", 0),
         ch->getInt("vbui", 0), ch->getInt("mod", 0)});
     for (const DataBlock *in : children(b, "init"))
-      v.init.push_back({in->getInt("ofs", 0), uint32_t(in->getInt("code", 0))});
+    {
+      const InitPair pair = {in->getInt("ofs", 0), uint32_t(in->getInt("code", 0))};
+      const int op = stcode_op(pair.code);
+      const int size = op == SHCOD_TEXTURE ? STCODE_TEXVAR_SIZE : op >= SHCOD_DIFFUSE && op <= SHCOD_AMBIENT ? 16 : 0;
+      if (size && (pair.ofs < 0 || pair.ofs + size > v.blockSize))
+        fail(where + ": init pair at " + std::to_string(pair.ofs) + " writes past the variable block");
+      v.init.push_back(pair);
+    }
     Symbols s{this, &offsets};
     const StcodeSymbols sym = symbols(s);
     v.firstDyn = int(c.dyns.size());
@@ -433,7 +474,8 @@ private:
         dyn.pass[p++] = PassDef{shader_ref(*pass, "vs", vshNames), shader_ref(*pass, "ps", pshNames),
           program(pass->getBlockByName("draw"), sym, c, v, pwhere + " draw"), program(pass->getBlockByName("block"), sym, c, v, pwhere + " block")};
       }
-      capture(d->getBlockByName("capture"), sym, dyn, dwhere + " capture");
+      capture(d->getBlockByName("capture"), sym, v, dyn, dwhere + " capture");
+      snapshot_reads(dyn, dwhere);
       c.dyns.push_back(dyn);
     }
     v.dynCount = int(c.dyns.size()) - v.firstDyn;

@@ -105,13 +105,42 @@ class{
 )";
 }
 
+namespace
+{
+// Dynamic variants chosen by a global and a material variable, two passes, and a capture with the
+// instance split's targets and the vertex-constant array.
+const char *const DYNAMIC_SOURCE = R"(registers:i=32
+global{ name:t="mode"; type:t="real"; value:r=0; }
+global{ name:t="tint"; type:t="color4"; value:p4=1, 0, 0, 1; }
+global{ name:t="env"; type:t="texture" }
+class{ name:t="switched"
+  var{ name:t="level"; type:t="real"; value:r=1; }
+  var{ name:t="tex"; type:t="texture"; flag:b=yes; }
+  var{ name:t="color"; type:t="color4"; value:p4=0.5, 0.5, 0.5, 1; }
+  staticSelect{ kind:t="condition"; id:i=2; mul:i=1; }
+  staticMapMode:i=1; staticMap:t="0 0 0"
+  variant{ bind:t="level"; bind:t="tex"; bind:t="color"; blockSize:i=64; init{ ofs:i=8; code:i=11; } init{ ofs:i=48; code:i=59; }
+    dynSelect{ kind:t="global"; var:t="mode"; bounds:t="0.5 2"; mul:i=2; }
+    dynSelect{ kind:t="material"; var:t="level"; bounds:t="0.5"; mul:i=1; }
+    dynMapMode:i=3; dynMap:t="0 2 4 6 0 1 65534 1"
+    dyn{ pass{ draw{ op:t="GET_GVEC: reg=0 var_ofs=tint"; op:t="VPR_CONST: ind=21 ofs=0"; op:t="GET_GTEX: reg=4 var_ofs=env"; op:t="TEXTURE: ind=1 ofs=4"; }
+        block{ op:t="GET_TEX: reg=5 var_ofs=tex"; op:t="TEXTURE: ind=0 ofs=5"; op:t="CULL: val=1"; } }
+      capture{ op:t="GET_GVEC src=tint target=21"; op:t="GET_GTEX src=env target=0"; } }
+    dyn{ pass{ draw{ op:t="GET_VEC: reg=0 var_ofs=color"; op:t="VPR_CONST: ind=22 ofs=0"; op:t="VPR_ARRAY: reg=23 count=0"; } }
+      pass{ draw{ op:t="GET_REAL: reg=0 var_ofs=level"; op:t="FSH_CONST: ind=0 ofs=0"; } block{ op:t="BLEND: s=2 d=2"; } }
+      capture{ op:t="GET_VEC src=color target=22"; op:t="GET_REAL src=level target=0"; op:t="VPR_ARRAY src=23 target=23"; } }
+  }
+}
+)";
+} // namespace
+
 int write_shader_dump_corpus(const char *folder)
 {
   std::filesystem::create_directories(folder);
   const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());
   // The sample, its header alone (a valid empty dump needs its payload size) and a cut copy.
   std::vector<std::vector<uint8_t>> files = {bytes, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 128),
-    std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2)};
+    std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), compile_shader_dump(DYNAMIC_SOURCE)};
   files[1][12] = 112, files[1][13] = files[1][14] = files[1][15] = 0;
   for (int k = 16; k < 120; k++)
     files[1][size_t(k)] = 0;

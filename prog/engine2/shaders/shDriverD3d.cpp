@@ -48,6 +48,16 @@ public:
   void setVertexShader(int handle) override { Driver3d::set_vertex_shader(handle); }
   void setPixelShader(int handle) override { Driver3d::set_pixel_shader(handle); }
   void applyStateBlock(int handle) override { Driver3d::apply_state_block(handle); }
+  bool beginStateBlock() override { return Driver3d::begin_state_block(); }
+  int endStateBlock() override { return Driver3d::end_state_block(); }
+  void deleteStateBlock(int handle) override { Driver3d::delete_state_block(handle); }
+  int createVertexShader(const uint32_t *byteCode) override { return Driver3d::create_vertex_shader(byteCode); }
+  int createPixelShader(const uint32_t *byteCode) override { return Driver3d::create_pixel_shader(byteCode); }
+  bool draw(int prim, int startVertex, int primCount) override { return Driver3d::draw(prim, startVertex, primCount); }
+  bool drawIndexed(int prim, int minVertex, int numVertices, int startIndex, int primCount) override
+  {
+    return Driver3d::drawind(prim, minVertex, numVertices, startIndex, primCount);
+  }
 };
 
 D3dShaderDriver d3d_driver;

@@ -85,3 +85,34 @@ void RecordingShaderDriver::setTm(int kind, const Matrix44 &) { add("settm %d", 
 void RecordingShaderDriver::setVertexShader(int handle) { add("set_vertex_shader %d", handle); }
 void RecordingShaderDriver::setPixelShader(int handle) { add("set_pixel_shader %d", handle); }
 void RecordingShaderDriver::applyStateBlock(int handle) { add("apply_state_block %d", handle); }
+bool RecordingShaderDriver::beginStateBlock()
+{
+  add("begin_state_block");
+  return !failBeginStateBlock;
+}
+int RecordingShaderDriver::endStateBlock()
+{
+  add("end_state_block %d", nextHandle);
+  return nextHandle++;
+}
+void RecordingShaderDriver::deleteStateBlock(int handle) { add("delete_state_block %d", handle); }
+int RecordingShaderDriver::createVertexShader(const uint32_t *)
+{
+  add("create_vertex_shader");
+  return failShaderCreation ? -1 : nextHandle++;
+}
+int RecordingShaderDriver::createPixelShader(const uint32_t *)
+{
+  add("create_pixel_shader");
+  return failShaderCreation ? -1 : nextHandle++;
+}
+bool RecordingShaderDriver::draw(int prim, int startVertex, int primCount)
+{
+  add("draw %d %d %d", prim, startVertex, primCount);
+  return !failDraws;
+}
+bool RecordingShaderDriver::drawIndexed(int prim, int minVertex, int numVertices, int startIndex, int primCount)
+{
+  add("drawind %d %d %d %d %d", prim, minVertex, numVertices, startIndex, primCount);
+  return !failDraws;
+}

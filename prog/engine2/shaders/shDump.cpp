@@ -5,6 +5,7 @@
 #include <ioSys/mvu_genIo.h>
 #include <shaders/mvu_shStcodeOps.h>
 
+#include <algorithm>
 #include <stdlib.h>
 #include <string.h>
 
@@ -327,12 +328,106 @@ struct Builder
       if (cls.staticVars[out.varBindings[i].var].type == VT_TEXTURE && out.varBindings[i].ofs != v.lightmapOfs)
         textures.push_back(out.varBindings[i].ofs);
     for (int i = 0; i < out.dynVariantCount && rd.ok; i++)
+    {
       for (const ShaderPassCode *pass : out.dynVariants[i].pass)
         if (pass)
         {
           program_fits(pass->drawStcode, out, textures);
           program_fits(pass->blockStcode, out, textures);
         }
+      capture_fits(out.dynVariants[i], out);
+    }
+    init_fits(out);
+  }
+
+  // Init pairs write textures and colours into the variable block.
+  void init_fits(const ShaderVariantCode &v)
+  {
+    for (int i = 0; i < v.initWordCount / 2 && rd.ok; i++)
+    {
+      const ShaderInitPair pair = v.initCode[i];
+      const int op = stcode_op(pair.code);
+      const int size = op == SHCOD_TEXTURE ? STCODE_TEXVAR_SIZE : op >= SHCOD_DIFFUSE && op <= SHCOD_AMBIENT ? 16 : 0;
+      if (size)
+        rd.check(pair.ofs >= 0 && int64_t(pair.ofs) + size <= v.varBlockSize);
+    }
+  }
+
+  // The capture code reads inside the block and the globals; every snapshot binding names a value the
+  // capture stores, texture globals as their pointer; draw programs read texture globals and the
+  // vertex-constant array only through bindings that hold them (snapshot reads of other values stay
+  // inside the 16 zero bytes the snapshot buffers keep behind what was captured).
+  void capture_fits(const ShaderDynVariant &dv, const ShaderVariantCode &v)
+  {
+    struct Captured
+    {
+      int global, ofs, op;
+    };
+    std::vector<Captured> captured;
+    int ofs = 0;
+    for (int i = 0; i < dv.codeCount && rd.ok; i++)
+    {
+      const int op = stcode_op(dv.code[i]), src = stcode_a(dv.code[i]);
+      const StcodeRole role = op == SHCOD_VPR_ARRAY ? STR_VALUE : stcode_op_info(op).role[1];
+      int size = op == SHCOD_GET_GVEC || op == SHCOD_GET_VEC || op == SHCOD_GET_LVEC ? 16 : op == SHCOD_GET_GTEX ? int(sizeof(void *)) : 4;
+      if (op == SHCOD_VPR_ARRAY)
+      {
+        captured.push_back({-1, ofs, op});
+        break; // the array comes last
+      }
+      const bool known = op == SHCOD_GET_GVEC || op == SHCOD_GET_GREAL || op == SHCOD_GET_VEC || op == SHCOD_GET_REAL ||
+                         op == SHCOD_GET_LVEC || op == SHCOD_GET_GTEX || op == SHCOD_GET_TEX || op == SHCOD_GET_INT_REAL ||
+                         op == SHCOD_GET_INT || op == SHCOD_GET_GINT || op == SHCOD_GET_GINT_REAL || op == SHCOD_GET_LREAL;
+      if (!known)
+        break; // refused when it runs
+      if (role == STR_GLOBAL || role == STR_GLOBALTEX)
+      {
+        if (!rd.check(src < int(side.globals.size())))
+          return;
+        if (op == SHCOD_GET_GTEX)
+          rd.check(side.globalTypes[size_t(src)] == VT_TEXTURE);
+        captured.push_back({src, ofs, op});
+      }
+      else
+        rd.check(src + (op == SHCOD_GET_VEC || op == SHCOD_GET_LVEC ? 16 : 4) <= v.varBlockSize);
+      ofs += size;
+    }
+    std::vector<int> texGlobals;
+    for (int b = 0; b < dv.bindingCount && rd.ok; b++)
+    {
+      const GlobalVarBinding binding = dv.bindings[b];
+      const Captured *match = nullptr;
+      for (const Captured &c : captured)
+        if (c.global == binding.global && c.ofs == binding.ofs)
+          match = &c;
+      if (!rd.check(match != nullptr))
+        return;
+      bool first = true;
+      for (int k = 0; k < b; k++)
+        first = first && dv.bindings[k].global != binding.global;
+      if (binding.global >= 0 && side.globalTypes[size_t(binding.global)] == VT_TEXTURE && first)
+      {
+        rd.check(match->op == SHCOD_GET_GTEX);
+        texGlobals.push_back(binding.global);
+      }
+    }
+    for (const ShaderPassCode *pass : dv.pass)
+    {
+      if (!pass || !rd.ok)
+        continue;
+      const ShaderStcode &p = side.stcode[pass->drawStcode];
+      for (int i = 0; i < p.count && rd.ok; i += stcode_instruction_words(p.words, i))
+      {
+        const int op = stcode_op(p.words[i]);
+        // An empty snapshot reads as zeros: no texture, no array.
+        if (!dv.codeCount && !dv.bindingCount)
+          break;
+        if (op == SHCOD_GET_GTEX)
+          rd.check(std::find(texGlobals.begin(), texGlobals.end(), stcode_b(p.words[i])) != texGlobals.end());
+        else if (op == SHCOD_VPR_ARRAY)
+          rd.check(dv.bindingCount > 0 && dv.bindings[dv.bindingCount - 1].global == -1);
+      }
+    }
   }
 
   static int block_size_of(int type) { return type == VT_TEXTURE ? STCODE_TEXVAR_SIZE : type == VT_COLOR4 ? 16 : 4; }

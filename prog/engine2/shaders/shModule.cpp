@@ -1,5 +1,6 @@
 // The "shaders" start-up module: choosing the pixel-shader level, loading the dump, the ids looked up
 // after a load, and the orderly release at termination; the module's process-wide switches.
+#include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shStcode.h>
 
 #include <3d/mvu_drv3d.h>
@@ -66,8 +67,10 @@ public:
 
   void term() override
   {
+    shutdown_shader_material_pools();
     num_material_passes_vid = material_pass_no_vid = instancing_const_begin_vid = instancing_const_end_vid = -1;
     clear_vdecl_table();
+    shutdown_shader_state_blocks(Driver3d::is_driver_created());
     if (Driver3d::is_driver_created())
       delete_created_shaders();
     release_shader_global_textures();

@@ -4,6 +4,7 @@
 #include <shaders/mvu_shDriver.h>
 #include <shaders/mvu_shStcode.h>
 
+#include <algorithm>
 #include <math.h>
 #include <string.h>
 #include <vector>
@@ -194,7 +195,7 @@ private:
       rows[k] = Point4(m.m[0][k], m.m[1][k], m.m[2][k], m.m[3][k]);
     if (in_instance_range(uint32_t(c)))
     {
-      for (int k = 0; k < 4; k++)
+      for (int k = 0; k < 4 && uint32_t(c + k) < inst->end; k++)
         if (Point4 *slot = instance_slot(uint32_t(c + k)))
           *slot = rows[k];
     }
@@ -255,10 +256,11 @@ private:
       return;
     if (in_instance_range(uint32_t(first)))
     {
-      // The copy stops at the end of the instance block's room.
+      // The copy stops at the end of the range and of the instance block's room.
       const int64_t start = int64_t(first) + inst->base;
-      const int64_t room = start >= 0 && start < INSTANCE_CONST_ROOM ? INSTANCE_CONST_ROOM - start : 0;
-      memcpy(&inst->data[start < 0 ? 0 : start], data, size_t(n < room ? n : room) * sizeof(Point4));
+      int64_t room = start >= 0 && start < INSTANCE_CONST_ROOM ? INSTANCE_CONST_ROOM - start : 0;
+      room = std::min<int64_t>(room, int64_t(inst->end) - first);
+      memcpy(&inst->data[start < 0 ? 0 : start], data, size_t(std::min<int64_t>(n, room)) * sizeof(Point4));
     }
     else if (first + n <= 32)
     {
@@ -326,6 +328,36 @@ private:
       drv.setAlphaTestFunc(7, ref);
   }
 
+public:
+  void replay(bool localTexturesNull)
+  {
+    for (int i = 0; i < count; i += stcode_instruction_words(code, i))
+    {
+      const uint32_t w = code[i];
+      const int a = stcode_a(w), b = stcode_b(w);
+      switch (stcode_op(w))
+      {
+        case SHCOD_TEXTURE:
+          if (T[b])
+            drv.setTex(a, T[b]);
+          break;
+        case SHCOD_GET_GTEX: set_tex_reg(a, nullptr); break;
+        case SHCOD_GET_TEX:
+          if (elem.variant && b == elem.variant->lightmapOfs)
+            set_tex_reg(a, get_current_lightmap(read_at<int16_t>(block(b))));
+          else
+            set_tex_reg(a, localTexturesNull ? nullptr : read_at<ShaderTexVar>(block(b)).tex);
+          break;
+        case SHCOD_SAMPLE_CONSTS:
+          if (T[b])
+            sample_consts(a, T[b]);
+          break;
+        default: break;
+      }
+    }
+  }
+
+private:
   // Runs the instruction at i; answers the index of its last word.
   int step(int i)
   {
@@ -476,6 +508,11 @@ private:
 void exec_stcode(StcodeElement &elem, uint32_t *code, int count, const uint8_t *snapshot, InstanceConstBlock *inst)
 {
   Interpreter(elem, code, count, snapshot, inst).run();
+}
+
+void replay_stcode_textures(StcodeElement &elem, uint32_t *code, int count, bool localTexturesNull)
+{
+  Interpreter(elem, code, count, nullptr, nullptr).replay(localTexturesNull);
 }
 
 void stcode_reserve_registers(int count)

@@ -51,6 +51,13 @@ public:
   virtual void setVertexShader(int handle) = 0;
   virtual void setPixelShader(int handle) = 0;
   virtual void applyStateBlock(int handle) = 0;
+  virtual bool beginStateBlock() = 0;
+  virtual int endStateBlock() = 0; // -1 on failure
+  virtual void deleteStateBlock(int handle) = 0;
+  virtual int createVertexShader(const uint32_t *byteCode) = 0; // -1 on failure
+  virtual int createPixelShader(const uint32_t *byteCode) = 0;
+  virtual bool draw(int prim, int startVertex, int primCount) = 0;
+  virtual bool drawIndexed(int prim, int minVertex, int numVertices, int startIndex, int primCount) = 0;
 
 protected:
   ~ShaderDriver() = default;
@@ -71,6 +78,8 @@ public:
   TMatrix world, view, worldView;
   Matrix44 view44, proj44, worldViewProj;
   bool recordConstValues = true;
+  bool failDraws = false, failBeginStateBlock = false, failShaderCreation = false;
+  int nextHandle = 0; // state blocks and shaders are numbered from here
 
   const DriverDesc &desc() override { return description; }
   const char *lastError() override { return "recorded driver error"; }
@@ -106,6 +115,13 @@ public:
   void setVertexShader(int handle) override;
   void setPixelShader(int handle) override;
   void applyStateBlock(int handle) override;
+  bool beginStateBlock() override;
+  int endStateBlock() override;
+  void deleteStateBlock(int handle) override;
+  int createVertexShader(const uint32_t *byteCode) override;
+  int createPixelShader(const uint32_t *byteCode) override;
+  bool draw(int prim, int startVertex, int primCount) override;
+  bool drawIndexed(int prim, int minVertex, int numVertices, int startIndex, int primCount) override;
 
 private:
   void add(const char *format, ...) __attribute__((format(printf, 2, 3)));

@@ -34,7 +34,8 @@ enum : uint32_t
 };
 
 // Vertex constants first <= c < end (unsigned) of an instanced draw go to data[c + base]; writes that
-// fall outside the block's room are dropped.
+// fall outside the block's room are dropped, and arrays and matrices that start inside the range stop
+// at its end (the next instance's copy lies behind it).
 inline constexpr int INSTANCE_CONST_ROOM = 288;
 struct InstanceConstBlock
 {
@@ -47,6 +48,10 @@ struct InstanceConstBlock
 // by zero and unusable arrays or textures are fatal. Programs from a loaded dump were checked against
 // the register file at load; other callers keep their register numbers below stcode_register_count.
 void exec_stcode(StcodeElement &elem, uint32_t *code, int count, const uint8_t *snapshot, InstanceConstBlock *inst);
+// Walks the program without running it and binds only its textures again: TEXTURE stages whose slot
+// holds one, lightmaps through GET_TEX of the lightmap variable; other local textures give null when
+// localTexturesNull is set, global ones always. Used when a draw reuses the previous draw's states.
+void replay_stcode_textures(StcodeElement &elem, uint32_t *code, int count, bool localTexturesNull);
 // Sizes the register file (the dump's register count at module init); contents are kept up to the size.
 void stcode_reserve_registers(int count);
 int stcode_register_count();

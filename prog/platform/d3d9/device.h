@@ -176,8 +176,7 @@ public:
   void bindScratchTexture(GLenum target, GLuint name);
   // A deleted texture name may come back for a new texture: units holding it must bind again.
   void forgetTextureName(GLuint name);
-  // Applies every captured state of a block (StateBlock::Apply) and reads them back (Capture).
-  void applyState(const DeviceState &from, const StateMask &mask);
+  // Reads the masked states into a block (StateBlock::Capture); Apply goes through the setters.
   void captureState(DeviceState &into, const StateMask &mask);
   void releaseState(DeviceState &state, const StateMask &mask);
   bool recording() const { return recording_ != nullptr; }

@@ -506,17 +506,6 @@ void copy_state(DeviceState &to, const DeviceState &from, const StateMask &m)
 
 void Device::captureState(DeviceState &into, const StateMask &mask) { copy_state(into, state_, mask); }
 
-void Device::applyState(const DeviceState &from, const StateMask &mask)
-{
-  copy_state(state_, from, mask);
-  dirty_ = DIRTY_ALL;
-  dirtySamplers_ = 0xFFFF;
-  vsConstDirtyBegin_ = 0;
-  vsConstDirtyEnd_ = kVsConsts;
-  psConstDirtyBegin_ = 0;
-  psConstDirtyEnd_ = kPsConsts;
-}
-
 void Device::releaseState(DeviceState &state, const StateMask &) { unbindAll(state); }
 
 }

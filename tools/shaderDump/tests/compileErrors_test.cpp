@@ -17,6 +17,7 @@ struct BadSource
 
 const char *const PREAMBLE = R"(registers:i=16
 global{ name:t="g"; type:t="color4"; }
+global{ name:t="gt"; type:t="texture"; }
 pixelShader{ name:t="ps"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
 )";
 
@@ -51,6 +52,20 @@ const BadSource BAD[] = {
   {"class twice", R"(class{ name:t="c"; } class{ name:t="c"; })", "class 'c' is defined twice"},
   {"bad type", R"(class{ name:t="c"; var{ name:t="v"; type:t="float"; }})", "type must be int, real, color4 or texture"},
   {"bad capture", R"(class{ name:t="c"; variant{ dyn{ capture{ op:t="CULL src=1"; }}}})", "is not a capture statement"},
+  {"capture past the block", R"(class{ name:t="c"; var{ name:t="v"; type:t="real"; } variant{ bind:t="v"; dyn{ capture{ op:t="GET_VEC src=0 target=0"; }}}})",
+    "'GET_VEC src=0 target=0' reads past the variable block"},
+  {"texture global captured as a vector", R"(class{ name:t="c"; variant{ dyn{ capture{ op:t="GET_GVEC src=gt target=0"; }}}})",
+    "texture globals are captured with GET_GTEX, and only they"},
+  {"capture behind the array", R"(class{ name:t="c"; variant{ dyn{ capture{ op:t="VPR_ARRAY src=8 target=8"; op:t="GET_GVEC src=g target=0"; }}}})",
+    "follows VPR_ARRAY, which comes last"},
+  {"texture global the capture misses",
+    R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="GET_GTEX: reg=0 var_ofs=gt"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
+    "the draw program reads texture global gt, which the capture does not take"},
+  {"array the capture misses",
+    R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="VPR_ARRAY: reg=8 count=0"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
+    "the draw program sends the array, which the capture does not take last"},
+  {"init past the block", R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=8; code:i=11; } }})",
+    "init pair at 8 writes past the variable block"},
   {"three passes", R"(class{ name:t="c"; variant{ dyn{ pass{} pass{} pass{} }}})", "at most two passes"},
   {"bad shader listing", R"(class{ name:t="c"; } vertexShader{ name:t="vs"; asm:t="vs_1_1"; asm:t="mov oPos, q0"; })",
     "vertexShader 'vs': line 2"},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,4 +137,17 @@ class{ name:t="all_ops"
   ASSERT_EQ(lines.size(), statements.size());
   for (size_t i = 0; i < lines.size(); i++)
     EXPECT_EQ(lines[i].substr(6), statements[i]) << lines[i];
+}
+
+TEST_F(ShaderDumpRoundTrip, CorpusFilesLoadExceptTheCutOne)
+{
+  ASSERT_EQ(write_shader_dump_corpus("corpus"), 4);
+  for (int i = 0; i < 4; i++)
+  {
+    std::ifstream in("corpus/dump" + std::to_string(i) + ".bin", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    MemoryLoadStream stream(bytes.data(), int(bytes.size()));
+    EXPECT_EQ(shader_dump.load(stream, int(bytes.size())), i != 2) << i;
+  }
+  ASSERT_TRUE(find_shader_class("switched")); // the dynamic sample
 }

@@ -148,6 +148,18 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
        poke<uint32_t>(b, code.ofs + uint32_t(code.count) - 4, 0);
      }},
     {"global map slot", [](auto &b) { poke<uint16_t>(b, table_ref(b, TAB_GLOBAL_MAP).ofs + 2, 60); }},
+    {"capture read past the variable block", [](auto &b) {
+       const DynVariant d = peek<DynVariant>(b, peek<Class>(b, lit_class(b)).dynVariants.ofs);
+       poke<uint32_t>(b, d.code.ofs + 4, stcode_ab(SHCOD_GET_VEC, 0xFF0, 0));
+     }},
+    {"capture of a global past the table", [](auto &b) {
+       const DynVariant d = peek<DynVariant>(b, peek<Class>(b, lit_class(b)).dynVariants.ofs);
+       poke<uint32_t>(b, d.code.ofs, stcode_ab(SHCOD_GET_GVEC, 60, 4));
+     }},
+    {"snapshot binding of no captured value", [](auto &b) {
+       const DynVariant d = peek<DynVariant>(b, peek<Class>(b, lit_class(b)).dynVariants.ofs);
+       poke<int32_t>(b, d.bindings.ofs + 4, 4);
+     }},
     {"interval bounds past the end", [](auto &b) {
        poke<int32_t>(b, table_entry(TAB_INTERVALS) + 4, 1);
        poke<uint32_t>(b, table_entry(TAB_INTERVALS), uint32_t(b.size() - 8));
@@ -278,4 +290,48 @@ TEST_F(DumpLoad, ModuleSwitches)
   set_shader_load_file_name(nullptr);
   EXPECT_FALSE(get_current_lightmap(0));
   EXPECT_EQ(get_shaders_ps_level(), 255);
+}
+
+// Init pairs, texture captures and arrays read from snapshots, on a source of their own.
+TEST_F(DumpLoad, InitPairsAndSnapshotReadsAreChecked)
+{
+  const char *source = R"(registers:i=16
+global{ name:t="env"; type:t="texture"; }
+global{ name:t="fade"; type:t="real"; }
+class{ name:t="c"
+  var{ name:t="t"; type:t="texture"; }
+  variant{ bind:t="t"; blockSize:i=32; init{ ofs:i=16; code:i=59; } init{ ofs:i=0; code:i=11; }
+    dyn{ pass{ draw{ op:t="GET_GTEX: reg=0 var_ofs=env"; op:t="VPR_ARRAY: reg=8 count=2"; } }
+      capture{ op:t="GET_GREAL src=fade target=0"; op:t="GET_GTEX src=env target=0"; op:t="VPR_ARRAY src=8 target=8"; } }
+  }
+}
+)";
+  std::vector<uint8_t> good = compile_shader_dump(source);
+  ASSERT_TRUE(load_dump_bytes(good));
+  const Class c = peek<Class>(good, table_ref(good, TAB_CLASSES).ofs);
+  const VariantCode v = peek<VariantCode>(good, c.variants.ofs);
+  const DynVariant d = peek<DynVariant>(good, c.dynVariants.ofs);
+  const std::vector<Damage> cases = {
+    {"colour init past the block", [&](auto &b) { poke<int32_t>(b, v.initCode.ofs, 17); }},
+    {"texture init past the block", [&](auto &b) { poke<int32_t>(b, v.initCode.ofs + 8, 24); }},
+    {"texture global captured as a real", [&](auto &b) { poke<uint32_t>(b, d.code.ofs, stcode_ab(SHCOD_GET_GREAL, 0, 0)); }},
+    {"texture global bound to another value", [&](auto &b) {
+       poke<uint32_t>(b, d.code.ofs + 4, stcode_ab(SHCOD_GET_GREAL, 0, 0));
+       poke<int32_t>(b, d.bindings.ofs + 8, 0); // env's binding at fade's real
+       poke<int32_t>(b, d.bindings.ofs + 12, 4);
+     }},
+  };
+  for (size_t k = 0; k < cases.size(); k++)
+  {
+    std::vector<uint8_t> bytes = good;
+    cases[k].apply(bytes);
+    EXPECT_FALSE(load_dump_bytes(bytes)) << cases[k].name;
+  }
+  // The array's binding moved before the others: the draw program's array would read a real.
+  std::vector<uint8_t> bytes = good;
+  const GlobalVarBinding first = peek<GlobalVarBinding>(bytes, d.bindings.ofs), last = peek<GlobalVarBinding>(bytes, d.bindings.ofs + 16);
+  ASSERT_EQ(last.global, -1);
+  poke(bytes, d.bindings.ofs, last);
+  poke(bytes, d.bindings.ofs + 16, first);
+  EXPECT_FALSE(load_dump_bytes(bytes));
 }

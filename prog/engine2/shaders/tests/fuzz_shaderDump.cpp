@@ -1,8 +1,10 @@
 // Fuzz target: a dump file through the loader, then every pass program of every class once against
-// the recording driver. Fatal errors of the interpreter (illegal instructions, divisions by zero)
-// end a run through the throwing handler; anything else is a crash.
+// the recording driver, and a material of every class through the pool, its element drawn at once
+// and from a prepared snapshot. Fatal errors (illegal instructions, divisions by zero, variants the
+// maps do not know) end a run through the throwing handler; anything else is a crash.
 #include <ioSys/mvu_memIo.h>
 #include <shaders/mvu_shDriver.h>
+#include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shStcode.h>
 #include <testing/mvu_testing.h>
 
@@ -45,6 +47,50 @@ void run_classes(RecordingShaderDriver &drv)
     }
   }
 }
+struct Ids final : ITextureIdMapper, ITextureIdSaveMapper
+{
+  TextureId map(int stored) override { return stored; }
+  int toStored(TextureId id) override { return id; }
+};
+
+void draw_material(const ShaderClass &cls)
+{
+  MaterialData data;
+  data.setClassName(cls.name);
+  DObjectRef<ShaderMaterial> made(new_shader_material(data));
+  if (!made)
+    return;
+  Ids ids;
+  MemorySaveStream out;
+  made->save(out, ids);
+  MemoryLoadStream in(out.bytes().data(), int(out.bytes().size()));
+  ShaderMaterial *m = new_pooled_shader_material(in, ids, SHADER_POOL_RSCN);
+  ShaderElement *e = m->makeElem();
+  if (!e)
+    return;
+  e->render(0, 3, -1, 1);
+  PreparedState ps;
+  if (e->prepareState(ps, 4, 8))
+  {
+    const CachedInstance one = {e, ps.snapshot, &TMatrix::IDENT, 1};
+    e->drawPrepared(0, 3, 0, 1, true, true, ps, 4, 8, &one, 1);
+  }
+}
+
+void run_materials()
+{
+  for (int c = 0; c < shader_dump.classes.count; c++)
+    try
+    {
+      draw_material(shader_dump.classes.data[c]);
+    }
+    catch (const mvu::FatalError &)
+    {
+    }
+  shutdown_shader_material_pools();
+  shutdown_shader_state_blocks(true);
+  reset_shader_snapshot_pools();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -59,6 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     stcode_reserve_registers(shader_dump.registerCount);
     shader_lview_cache_valid = shader_wtm_cache_valid = false;
     run_classes(drv);
+    run_materials();
+    drv.calls.clear();
   }
   shader_dump.clear();
   return 0;

@@ -115,3 +115,65 @@ TEST_F(D3d9AssembledShader, VertexAndPixelShader20)
   ps->Release();
   vs->Release();
 }
+
+// What the shader system records into a pass's block: both shader binds, constants, a texture with
+// its sampler states, stage and render states; replayed onto a device whose states moved on, even
+// after the caller released the shaders and the texture.
+TEST_F(D3d9AssembledShader, RecordedBlockReplaysShadersConstantsTexturesAndStates)
+{
+  IDirect3DVertexShader9 *vs = create("vs_1_1\ndcl_position v0\ndcl_texcoord v1\nmov oPos, v0\nmov oT0, v1\n",
+                                      &IDirect3DDevice9::CreateVertexShader);
+  IDirect3DPixelShader9 *ps = create("ps_2_0\ndcl t0.xy\ndcl_2d s0\ntexld r0, t0, s0\nmul r0, r0, c2\nmov oC0, r0\n",
+                                     &IDirect3DDevice9::CreatePixelShader);
+  IDirect3DTexture9 *tex = nullptr;
+  ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex, nullptr), D3D_OK);
+  D3DLOCKED_RECT lr;
+  tex->LockRect(0, &lr, nullptr, 0);
+  *static_cast<uint32_t *>(lr.pBits) = 0xFFFFFFFF;
+  tex->UnlockRect(0);
+
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE); // the device's value already: still recorded
+  ASSERT_EQ(device->BeginStateBlock(), D3D_OK);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(ps);
+  device->SetTexture(0, tex);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  const float tint[4] = {0, 1, 0, 1}, vsc[4] = {1, 2, 3, 4};
+  device->SetPixelShaderConstantF(2, tint, 1);
+  device->SetVertexShaderConstantF(40, vsc, 1);
+  IDirect3DStateBlock9 *block = nullptr;
+  ASSERT_EQ(device->EndStateBlock(&block), D3D_OK);
+  vs->Release();
+  ps->Release();
+  tex->Release();
+
+  device->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  const float zero[4] = {};
+  device->SetPixelShaderConstantF(2, zero, 1);
+  IDirect3DVertexShader9 *bound = nullptr;
+  device->GetVertexShader(&bound);
+  EXPECT_EQ(bound, nullptr); // recording changed nothing
+
+  ASSERT_EQ(block->Apply(), D3D_OK);
+  DWORD v = 0;
+  device->GetRenderState(D3DRS_CULLMODE, &v);
+  EXPECT_EQ(v, DWORD(D3DCULL_NONE));
+  float c[4] = {};
+  device->GetVertexShaderConstantF(40, c, 1);
+  EXPECT_EQ(c[3], 4.f);
+  const TexVertex quad[6] = {{-1, 1, 0.5f, 0, 0, 0}, {1, 1, 0.5f, 0, 1, 0}, {-1, -1, 0.5f, 0, 0, 1},
+                             {-1, -1, 0.5f, 0, 0, 1}, {1, 1, 0.5f, 0, 1, 0}, {1, -1, 0.5f, 0, 1, 1}};
+  device->SetFVF(kTexFvf);
+  clear(0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad, sizeof(TexVertex)), D3D_OK);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_RGB(at(p, 32, 32), 0xFF00FF00u); // the block's shaders, texture and constant
+  device->SetVertexShader(nullptr);
+  device->SetPixelShader(nullptr);
+  device->SetTexture(0, nullptr);
+  EXPECT_EQ(block->Release(), 0u); // the shaders and the texture go with it
+}
