@@ -292,7 +292,8 @@ bool ShaderMaterial::checkChannels(const ShaderChannel *channels, int count)
   if (!v || v->channelCount != count)
     return false;
   for (int i = 0; i < count; i++)
-    if (v->channels[i].t != channels[i].t || v->channels[i].vbu != channels[i].vbu || v->channels[i].vbui != channels[i].vbui)
+    if (v->channels[i].t != channels[i].type || v->channels[i].vbu != channels[i].usage ||
+        v->channels[i].vbui != channels[i].usageIndex)
       return false;
   return true;
 }

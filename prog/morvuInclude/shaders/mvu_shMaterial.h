@@ -5,6 +5,7 @@
 #pragma once
 #include <generic/mvu_DObject.h>
 #include <shaders/mvu_shaders.h>
+#include <shaders/mvu_vertexChannels.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -45,12 +46,6 @@ struct MaterialColors
   float power;
 };
 static_assert(sizeof(MaterialColors) == 68);
-
-// A vertex channel: type, usage, usage index.
-struct ShaderChannel
-{
-  int32_t t, vbu, vbui;
-};
 
 // Turns stored texture numbers into ids (loading) and ids into stored numbers (saving).
 class ITextureIdMapper
