@@ -36,21 +36,29 @@ HeightChunk *HeightmapLand::getChunk(int level, int index)
   HeightLevel &lv = levels[level];
   if (HeightChunk *chunk = lv.chunks[index])
     return chunk;
-  // Reading moves the shared stream: a read the loader has under way finishes first.
+  // Reading moves the shared stream: a read the loader has under way finishes first (it may be this
+  // very chunk).
   quietLoader();
+  if (HeightChunk *chunk = lv.chunks[index])
+    return chunk;
   HmlBusy busy(io.busy);
   io.seekData(hml_table_at(lv.chunkOffsets, index));
   const int samples = chunkSize * chunkSize;
   float range[2];
   io.stream->read(range, sizeof(range));
-  HeightChunk *chunk = static_cast<HeightChunk *>(
-    main_allocator->alloc(offsetof(HeightChunk, samples) + sizeof(uint16_t) * size_t(samples)));
+  // Read in pieces into a block the land owns meanwhile: a false chunk size runs into the end of the
+  // file before it costs the memory, and a failing read leaves nothing behind.
+  if (!read_in_pieces(*io.stream, int(sizeof(uint16_t)) * samples, main_allocator, chunkInRead))
+    hml_bad_file(*io.stream, __LINE__);
+  const size_t header = offsetof(HeightChunk, samples);
+  HeightChunk *chunk = static_cast<HeightChunk *>(main_allocator->alloc(header + 2 * size_t(samples)));
   chunk->minHeight = range[0];
   chunk->maxHeight = range[1];
   chunk->heightStep = (range[1] - range[0]) / 65535.0f;
-  // Owned by the level at once, so a failing read leaves nothing behind.
+  memcpy(chunk->samples, chunkInRead, 2 * size_t(samples));
+  main_allocator->free(chunkInRead);
+  chunkInRead = nullptr;
   lv.chunks[index] = chunk;
-  io.stream->read(chunk->samples, int(sizeof(uint16_t)) * samples);
   return chunk;
 }
 

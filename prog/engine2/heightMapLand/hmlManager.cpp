@@ -214,14 +214,16 @@ void HeightmapLand::freeData()
   for (int l = 0; l < numLevels; l++)
   {
     HeightLevel &level = levels[l];
-    const int count = level.chunksX * level.chunksZ;
-    for (int i = 0; level.chunks && i < count; i++)
+    // The chunk array exists only once the level's dimensions were found sound.
+    for (int i = 0; level.chunks && i < level.chunksX * level.chunksZ; i++)
       main_allocator->free(level.chunks[i]);
     main_allocator->free(level.chunks);
     main_allocator->free(level.chunkOffsets);
   }
   delete[] levels;
   levels = nullptr;
+  main_allocator->free(chunkInRead);
+  chunkInRead = nullptr;
   numLevels = 0;
   main_allocator->free(holes.buffer);
   holes = HoleMap();

@@ -128,6 +128,7 @@ private:
   int numLevels = 0;
   HoleMap holes;
   HmlStream io;
+  uint8_t *chunkInRead = nullptr; // the samples of the chunk under way
   bool clampReported = false;
 
   void *mainFiber = nullptr;
