@@ -9,7 +9,7 @@ static int cell_bit_bytes(int chunkSize) { return (chunkSize * chunkSize + 31) /
 void HeightmapLand::readHoles(IGenLoad &stream)
 {
   const int cellsX = stream.readInt(), cellsZ = stream.readInt(), bitBytes = stream.readInt();
-  if (cellsX < 0 || cellsZ < 0 || bitBytes < 0)
+  if (cellsX < 0 || cellsZ < 0 || bitBytes < 0 || int64_t(cellsX) * cellsZ > INT_MAX / 4)
     hml_bad_file(stream, __LINE__);
   const int64_t tableBytes = int64_t(cellsX) * cellsZ * 4;
   const int64_t total = tableBytes + (int64_t(bitBytes) + 3) / 4 * 4;
@@ -26,7 +26,6 @@ void HeightmapLand::readHoles(IGenLoad &stream)
     holes.buffer = static_cast<uint8_t *>(grown);
     memset(holes.buffer + tableBytes + bitBytes, 0, size_t(total - tableBytes - bitBytes));
   }
-  holes.bufferBytes = int(total);
   holes.cellsX = cellsX;
   holes.cellsZ = cellsZ;
   // Every cell with holes must point at a whole cell of bit data behind the table.

@@ -50,12 +50,14 @@ void HeightmapLand::loaderMain()
       }
       parked = false;
     }
+    inPass = true;
     STALL_POINT();
     for (int l = 0; l < numLevels; l++)
       loadPendingSliced(l);
     colorTileStore.processSliced(io);
     detailTileStore.processSliced(io);
     STALL_POINT();
+    inPass = false;
     if (isIdle())
       switchToMain(SLICE_PASS_DONE);
   }
@@ -88,14 +90,15 @@ void HeightmapLand::continueLoading()
 }
 
 // A loader paused inside a read or an upload is run, without a budget, to the next point where it is
-// not, so that the game's fiber may use the stream or drop the textures a job points at.
-void HeightmapLand::quietLoader()
+// not, so that the game's fiber may use the stream or drop the textures a job points at; or, with the
+// queues emptied, to the end of its pass, so that the tables may go.
+void HeightmapLand::quietLoader(Rush until)
 {
-  if (!loaderFiber || onLoader || io.busy == 0)
+  if (!loaderFiber || onLoader || (until == RUSH_TO_PASS_END ? !inPass : io.busy == 0))
     return;
-  rushing = true;
+  rushing = until;
   runSlice();
-  rushing = false;
+  rushing = RUSH_NONE;
 }
 
 void HeightmapLand::finishLoading()
@@ -124,8 +127,8 @@ bool HeightmapLand::sliceOver(int64_t extraUs) const
 {
   if (!onLoader || stopRequested)
     return false;
-  if (rushing)
-    return io.busy == 0;
+  if (rushing != RUSH_NONE)
+    return rushing == RUSH_TO_QUIET_STREAM && io.busy == 0;
   return usec_since(sliceStart) + extraUs >= budgetUs;
 }
 

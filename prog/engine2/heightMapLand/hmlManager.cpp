@@ -100,13 +100,12 @@ void HeightmapLand::readHeaderFields(IGenLoad &stream)
 
 void HeightmapLand::loadHeader(IGenLoad *stream)
 {
-  quietLoader();
+  freeData();
   if (io.stream != stream)
   {
     delete io.stream;
     io.stream = stream;
   }
-  freeData();
   readHeaderFields(*stream);
   dataBase = io.dataBase = stream->tell();
   int32_t sections[4];
@@ -199,18 +198,24 @@ void HeightmapLand::releaseDetailTextures()
 
 void HeightmapLand::unload()
 {
-  // The loader must not be left in the middle of a read of the stream that goes now.
-  quietLoader();
+  // Tables and queues without their stream could only be served by reading nothing.
+  freeData();
   delete io.stream;
   io.stream = nullptr;
   releaseDetailTextures();
-  // Tables and queues without their stream could only be served by reading nothing.
-  freeData();
   dataBase = io.dataBase = 0;
 }
 
 void HeightmapLand::freeData()
 {
+  // A loader paused in its pass finishes what is under way and leaves the emptied pass before the
+  // tables it walks go.
+  quietLoader();
+  for (int l = 0; l < numLevels; l++)
+    levels[l].pending.clear();
+  colorTileStore.dropQueued();
+  detailTileStore.dropQueued();
+  quietLoader(RUSH_TO_PASS_END);
   for (int l = 0; l < numLevels; l++)
   {
     HeightLevel &level = levels[l];

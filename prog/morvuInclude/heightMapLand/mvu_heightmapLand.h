@@ -29,7 +29,6 @@ struct HoleMap
 {
   int cellsX = 0, cellsZ = 0;
   uint8_t *buffer = nullptr; // the cell table (uint32 byte offsets into buffer), then the bit data
-  int bufferBytes = 0;
 };
 
 struct LandLighting
@@ -138,7 +137,13 @@ private:
   bool finishing = false;
   bool parked = true;
   bool onLoader = false;
-  bool rushing = false;
+  bool inPass = false;
+  enum Rush
+  {
+    RUSH_NONE,
+    RUSH_TO_QUIET_STREAM, // to the first point where no read or upload is under way
+    RUSH_TO_PASS_END,
+  } rushing = RUSH_NONE;
   SliceEnd sliceEnd = SLICE_NONE;
 
   void readHeaderFields(IGenLoad &stream);
@@ -164,7 +169,7 @@ private:
   static void loaderEntry(void *land);
   [[noreturn]] void loaderMain();
   void runSlice();
-  void quietLoader();
+  void quietLoader(Rush until = RUSH_TO_QUIET_STREAM);
   void switchToMain(SliceEnd reason);
   bool sliceOver(int64_t extraUs) const;
 };

@@ -42,6 +42,11 @@ public:
   void processSliced(HmlStream &io);
   bool isIdle() const { return pending.size() == 0 && jobs.size() == 0; }
   int removeUploads(BaseTexture *const *textures, int count);
+  void dropQueued()
+  {
+    pending.clear();
+    jobs.clear();
+  }
   // Frees the table, the read tiles and both lists.
   void clear();
 

@@ -165,12 +165,24 @@ TEST_F(LandLoader, SynchronousReadsWhileTheLoaderWaitsForARead)
     }
 }
 
+// A land loaded again while its loader is paused in a pass, between reads and inside one.
 TEST_F(LandLoader, AReloadedLandAndASecondLandShareTheConvertedThread)
 {
-  requestDiagonal(5);
-  land.continueLoading();
-  ASSERT_TRUE(land.loadFile("land.lnd", 0));
-  EXPECT_TRUE(land.isIdle()); // the old queue went with the old file
+  for (bool insideRead : {false, true})
+  {
+    requestDiagonal(5);
+    land.budgetUs = 0;
+    for (int i = 0; i < 10000 && !(land.lastSliceEnd() == HeightmapLand::SLICE_MARK && land.isLoaderBusy() == insideRead);
+         i++)
+      land.continueLoading();
+    ASSERT_FALSE(land.isIdle());
+    ASSERT_TRUE(land.loadFile("land.lnd", 0));
+    EXPECT_TRUE(land.isIdle()); // the old queue went with the old file
+    land.requestHeights(8, 16, 1, 1, 1);
+    while (!land.isIdle())
+      land.continueLoading();
+    EXPECT_NEAR(cell_height(land, 9, 17), ramp_height(9, 17), HEIGHT_TOLERANCE);
+  }
   HeightmapLand second;
   ASSERT_TRUE(second.loadFile("land.lnd", 0));
   second.requestHeights(100, 100, 1, 1, 1);
