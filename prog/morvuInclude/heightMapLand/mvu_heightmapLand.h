@@ -45,7 +45,8 @@ public:
   HeightmapLand(const HeightmapLand &) = delete;
   HeightmapLand &operator=(const HeightmapLand &) = delete;
 
-  // The land data starts at position of the file (0 for a land file of its own).
+  // The land data starts at byte position of the file (0 for a land file of its own, the section's
+  // position when a level file embeds it).
   bool loadFile(const char *name, int position);
   // Reads the header and tables from the stream's position; the land owns the stream from here on.
   void loadHeader(IGenLoad *stream);
