@@ -10,3 +10,4 @@ void *create_fiber(size_t stack_commit, size_t stack_reserve, FiberStart start, 
 
 void delete_fiber(void *fiber) { DeleteFiber(fiber); }
 void switch_to_fiber(void *fiber) { SwitchToFiber(fiber); }
+void *get_current_fiber() { return GetCurrentFiber(); }

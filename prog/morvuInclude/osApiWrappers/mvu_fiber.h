@@ -9,3 +9,5 @@ void *convert_thread_to_fiber(void *parameter);
 void *create_fiber(size_t stack_commit, size_t stack_reserve, FiberStart start, void *parameter);
 void delete_fiber(void *fiber);
 void switch_to_fiber(void *fiber);
+// The running fiber; null while the thread is not a fiber.
+void *get_current_fiber();

@@ -31,6 +31,8 @@ TEST(Fibers, LoaderRunsInSlicesAndReturnsToTheMainFiber)
   Loader loader;
   loader.mainFiber = convert_thread_to_fiber(nullptr);
   ASSERT_NE(loader.mainFiber, nullptr);
+  EXPECT_EQ(convert_thread_to_fiber(nullptr), nullptr); // converted already: the handle comes from here
+  EXPECT_EQ(get_current_fiber(), loader.mainFiber);
   void *fiber = create_fiber(128 * 1024, 1024 * 1024, loader_fiber, &loader);
   ASSERT_NE(fiber, nullptr);
   EXPECT_TRUE(loader.steps.empty()); // creating a fiber runs nothing
