@@ -44,6 +44,14 @@ void set_reported_version(unsigned version) { fmodsi::reported_version = version
 
 bool reverb_available() { return SystemImpl::live && SystemImpl::live->efx; }
 
+int max_channels() { return SystemImpl::live ? SystemImpl::live->maxChannels : 0; }
+
+int pending_callbacks()
+{
+  fmodsi::EventSystemImpl *es = fmodsi::EventSystemImpl::live;
+  return es ? int(es->pending.size()) : 0;
+}
+
 int voice_count()
 {
   SystemImpl *s = SystemImpl::live;

@@ -24,6 +24,8 @@ struct Voice
   bool reverbSend;      // routed to the active reverb
 };
 int voice_count(); // voices currently playing
+int max_channels(); // of the live system; 0 without one
+int pending_callbacks(); // event callbacks waiting for the next update
 bool voice_of(FMOD::Channel *channel, Voice *out);
 // The first voice of an event instance.
 bool event_voice(FMOD::Event *event, Voice *out);
