@@ -1,4 +1,5 @@
-// The event-project description the stand-in reads in place of the vendor's ".fev": data-block text.
+// The event-project description the stand-in reads in place of the vendor's ".fev": data-block text
+// (a value runs to its ";" or the end of its line).
 //   project:t="name"                      (optional; the file's base name otherwise)
 //   category{ name:t="master"; volume:r=1; category{ name:t="sfx"; ... } }
 //   group{ name:t="sounds"; group{ ... }

@@ -313,17 +313,17 @@ TEST(EventSystem, BadProjectsAreRefused)
     {"syntax", "group{ name:t=\"a\" } }", FMOD_ERR_FILE_BAD},
     {"unnamed group", "group{}", FMOD_ERR_FORMAT},
     {"twice the group", "group{name:t=\"a\"} group{name:t=\"a\"}", FMOD_ERR_FORMAT},
-    {"range the wrong way", "group{name:t=\"a\" event{name:t=\"e\" parameter{name:t=\"p\" min:r=2; max:r=1}}}", FMOD_ERR_FORMAT},
-    {"no playbacks", "group{name:t=\"a\" event{name:t=\"e\" maxPlaybacks:i=0}}", FMOD_ERR_FORMAT},
-    {"too many playbacks", "group{name:t=\"a\" event{name:t=\"e\" maxPlaybacks:i=100000}}", FMOD_ERR_FORMAT},
+    {"range the wrong way", "group{name:t=\"a\" event{name:t=\"e\" parameter{name:t=\"p\" min:r=2; max:r=1;}}}", FMOD_ERR_FORMAT},
+    {"no playbacks", "group{name:t=\"a\" event{name:t=\"e\" maxPlaybacks:i=0;}}", FMOD_ERR_FORMAT},
+    {"too many playbacks", "group{name:t=\"a\" event{name:t=\"e\" maxPlaybacks:i=100000;}}", FMOD_ERR_FORMAT},
     {"unknown behaviour", "group{name:t=\"a\" event{name:t=\"e\" maxPlaybacksBehavior:t=\"explode\"}}", FMOD_ERR_FORMAT},
     {"unknown category", "group{name:t=\"a\" event{name:t=\"e\" category:t=\"sfx\"}}", FMOD_ERR_FORMAT},
-    {"no distance", "group{name:t=\"a\" event{name:t=\"e\" minDistance:r=0}}", FMOD_ERR_FORMAT},
-    {"distances", "group{name:t=\"a\" event{name:t=\"e\" minDistance:r=5; maxDistance:r=1}}", FMOD_ERR_FORMAT},
+    {"no distance", "group{name:t=\"a\" event{name:t=\"e\" minDistance:r=0;}}", FMOD_ERR_FORMAT},
+    {"distances", "group{name:t=\"a\" event{name:t=\"e\" minDistance:r=5; maxDistance:r=1;}}", FMOD_ERR_FORMAT},
     {"top category", "category{name:t=\"sfx\"}", FMOD_ERR_FORMAT},
     {"unknown primary", "group{name:t=\"a\" event{name:t=\"e\" primary:t=\"x\"}}", FMOD_ERR_FORMAT},
-    {"reverb int as real", "reverb{name:t=\"r\" Room:r=1}", FMOD_ERR_FORMAT},
-    {"good", "group{name:t=\"a\"; event{name:t=\"e\"; maxPlaybacks:i=64}} reverb{name:t=\"r\"; Room:i=-10}", FMOD_OK},
+    {"reverb int as real", "reverb{name:t=\"r\" Room:r=1;}", FMOD_ERR_FORMAT},
+    {"good", "group{name:t=\"a\"; event{name:t=\"e\"; maxPlaybacks:i=64;}} reverb{name:t=\"r\"; Room:i=-10;}", FMOD_OK},
   };
   LoopbackEvents ev(EventProjectDef{});
   int n = 0;
@@ -340,3 +340,29 @@ TEST(EventSystem, BadProjectsAreRefused)
 }
 
 TEST(EventSystem, TheOutputHasTheReverb) { LoopbackEvents ev(test_project()); EXPECT_TRUE(fmod_inspect::reverb_available()); }
+
+TEST(EventSystem, TheDemoProjectLoads)
+{
+  LoopbackEvents::mkdir_sounds();
+  std::ofstream("Sounds/sounds.fev") << std::ifstream(MVU_DEMO_SOUNDS "/sounds.fev").rdbuf();
+  fmod_inspect::use_loopback(true);
+  FMOD::EventSystem *events = nullptr;
+  FMOD::EventSystem_Create(&events);
+  ASSERT_EQ(events->init(32, 0, nullptr), FMOD_OK);
+  events->setMediaPath("Sounds");
+  EXPECT_EQ(events->load("sounds.fev", nullptr, nullptr), FMOD_OK);
+  for (const char *path : {"sounds/fx/occlusion", "sounds/wheels/wheel_skid", "sounds/cars/engine", "sounds/phys/impact"})
+  {
+    FMOD::Event *e = nullptr;
+    EXPECT_EQ(events->getEvent(path, FMOD_EVENT_INFOONLY, &e), FMOD_OK) << path;
+  }
+  FMOD::EventReverb *r = nullptr;
+  EXPECT_EQ(events->getReverb("tunnel", &r), FMOD_OK);
+  EXPECT_EQ(events->getReverb("city", &r), FMOD_OK);
+  for (const char *name : {"master", "sfx", "engines", "gui"})
+  {
+    FMOD::EventCategory *c = nullptr;
+    EXPECT_EQ(events->getCategory(name, &c), FMOD_OK) << name;
+  }
+  events->release();
+}
