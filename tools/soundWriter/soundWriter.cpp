@@ -194,7 +194,7 @@ Samples impact(float seconds, int rate)
   for (size_t i = 0; i < s.size(); i++)
   {
     float t = float(i) / float(rate);
-    s[i] = int16_t(float(s[i]) * expf(-t * 18.0f) + 16000.0f * expf(-t * 10.0f) * sinf(two_pi * 70.0f * t));
+    s[i] = clip((float(s[i]) * expf(-t * 18.0f) + 16000.0f * expf(-t * 10.0f) * sinf(two_pi * 70.0f * t)) / 32768.0f);
   }
   return s;
 }

@@ -73,6 +73,15 @@ void init_sound()
   previous_known = false;
 }
 
+void shutdown_sound()
+{
+  occlusion_left.reset();
+  occlusion_right.reset();
+  reverb.reset();
+  velocity_ring.reset();
+  shutdown_fmod();
+}
+
 void update_sound(float dt)
 {
   if (!fmod_event_system)

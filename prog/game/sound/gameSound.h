@@ -8,3 +8,6 @@ void init_sound();
 void update_sound(float dt);
 void set_sound_category_mute(const char *category, bool mute);
 void set_sound_category_volume(const char *category, float volume);
+// Deletes the occlusion sounds and the reverb, then shuts FMOD down. The game never calls it (FMOD
+// lives until the process ends); a start-up after it begins afresh.
+void shutdown_sound();

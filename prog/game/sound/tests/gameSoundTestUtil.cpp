@@ -81,7 +81,7 @@ void start_sound(FakeWorld &world)
 
 void stop_sound()
 {
-  shutdown_fmod();
+  shutdown_sound();
   set_sound_world(nullptr);
 }
 

@@ -10,7 +10,7 @@ typedef unsigned int FMOD_INITFLAGS;
 typedef unsigned int FMOD_TIMEUNIT;
 typedef int FMOD_CHANNELINDEX;
 
-enum FMOD_RESULT
+enum FMOD_RESULT : int
 {
   FMOD_OK,
   FMOD_ERR_BADCOMMAND,
