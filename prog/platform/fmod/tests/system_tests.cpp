@@ -242,3 +242,27 @@ TEST(FmodSystem, SampleMemoryGoesThroughTheCallbacks)
   EXPECT_EQ(FMOD::Memory_Initialize(nullptr, 0, nullptr, nullptr, nullptr), FMOD_OK);
   EXPECT_EQ(FMOD::Memory_Initialize(nullptr, 64, alloc, re, release), FMOD_ERR_INVALID_PARAM);
 }
+
+TEST(FmodSystem, HeadlessNullDeviceWithoutLoopback)
+{
+  setenv("ALSOFT_DRIVERS", "null", 1); // what the test environment asks for
+  fmod_inspect::use_loopback(false);
+  FMOD::System *system = nullptr;
+  FMOD::System_Create(&system);
+  ASSERT_EQ(system->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_OK);
+  float frames[32];
+  EXPECT_FALSE(fmod_inspect::render(frames, 16)); // a real device renders by itself
+  write("hum.wav", soundwriter::wav_bytes(soundwriter::tone(300, 1.0f, rate), 1, rate));
+  FMOD::Sound *sound = make_sound(system, "hum.wav", FMOD_2D);
+  FMOD::Channel *c = play(system, sound);
+  bool playing = false;
+  c->isPlaying(&playing);
+  EXPECT_TRUE(playing);
+  EXPECT_EQ(fmod_inspect::voice_count(), 1);
+  FMOD::System *second = nullptr;
+  FMOD::System_Create(&second);
+  EXPECT_EQ(second->init(8, FMOD_INIT_NORMAL, nullptr), FMOD_ERR_OUTPUT_INIT); // one output at a time
+  second->release();
+  system->release();
+  EXPECT_EQ(fmod_inspect::voice_count(), 0);
+}
