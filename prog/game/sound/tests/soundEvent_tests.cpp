@@ -149,3 +149,14 @@ TEST_F(SoundEvents, ACopyHasNoInstanceOfItsOwn)
   EXPECT_TRUE(copy.isPlaying());
   EXPECT_NE(copy.getEvent(), s.getEvent());
 }
+
+TEST_F(SoundEvents, OtherInstanceFailuresStayFatal)
+{
+  struct OutOfRange : SoundEvent
+  {
+    OutOfRange() : SoundEvent("sounds/fx", "whoosh") { eventIndex = 99; }
+  } broken;
+  std::string text = mvu::fatal_text_of([&] { broken.play(); });
+  EXPECT_NE(text.find("EventGroup::getEventByIndex() failed.\nError = 'An invalid parameter was passed to this function.'\ngrp = "), std::string::npos) << text;
+  EXPECT_NE(text.find(", evtId = 99"), std::string::npos) << text;
+}
