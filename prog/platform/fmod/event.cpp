@@ -223,10 +223,13 @@ FMOD_RESULT FMOD::EventSystem::update()
     return FMOD_ERR_UNINITIALIZED;
   es.updates++;
   double now = es.system->clockSeconds();
-  for (auto &[serial, ref] : std::vector<std::pair<uint64_t, EventRef>>(es.handles.begin(), es.handles.end()))
+  // Finishing an instance changes the handles: walk a copy.
+  es.scan.clear();
+  for (const auto &h : es.handles)
+    if (h.second.instance >= 0)
+      es.scan.push_back(h);
+  for (auto &[serial, ref] : es.scan)
   {
-    if (ref.instance < 0)
-      continue;
     Instance &in = ref.event->instances[ref.instance];
     if (in.serial != serial)
       continue;

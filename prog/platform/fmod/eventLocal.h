@@ -101,6 +101,7 @@ struct EventSystemImpl : FMOD::EventSystem
   std::vector<std::unique_ptr<ReverbImpl>> reverbs;
   std::unordered_map<uint64_t, EventRef> handles;
   std::vector<PendingCallback> pending;
+  std::vector<std::pair<uint64_t, EventRef>> scan; // update's copy of the handles, kept for its room
   uint64_t nextSerial = 1, startOrder = 0, updates = 0;
 
   static EventSystemImpl *live;
