@@ -100,8 +100,8 @@ FMOD_RESULT FMOD::Channel::setLoopCount(int loopcount)
   if (loopcount < -1)
     return FMOD_ERR_INVALID_PARAM;
   v->loopCount = loopcount;
-  if (!(v->mode & FMOD_LOOP_NORMAL))
-    return FMOD_OK;
+  if (!(v->mode & FMOD_LOOP_NORMAL) || v->stream)
+    return FMOD_OK; // a stream's decoder counts its passes
   alSourcei(v->source, AL_LOOPING, loopcount < 0 ? AL_TRUE : AL_FALSE);
   // Each further pass is the buffer queued once more; passes already queued stay.
   ALint queued = 0;
@@ -148,7 +148,7 @@ FMOD_RESULT FMOD::Channel::getPosition(unsigned int *position, FMOD_TIMEUNIT pos
   alGetSourcei(v->source, AL_SAMPLE_OFFSET, &offset);
   alGetSourcei(v->source, AL_BUFFERS_PROCESSED, &processed);
   const fmodsi::StreamInfo &info = v->sound->info;
-  uint64_t frame = uint64_t(processed) * info.frames + uint64_t(offset);
+  uint64_t frame = v->stream ? v->framesDone + uint64_t(offset) : uint64_t(processed) * info.frames + uint64_t(offset);
   if (postype == FMOD_TIMEUNIT_MS)
     *position = unsigned(info.rate ? frame * 1000 / unsigned(info.rate) : 0);
   else if (postype == FMOD_TIMEUNIT_PCM)

@@ -19,7 +19,9 @@ struct SoundImpl : FMOD::Sound
   FMOD_MODE mode = 0;
   StreamInfo info;     // rate, channels, length, tags per link
   Pcm pcm;             // empty for open-only streams
-  ALuint buffer = 0;   // made on first play
+  ALuint buffer = 0;   // the samples; 0 for streams
+  bool streamed = false;       // decoded while it plays, from its bytes
+  std::vector<uint8_t> bytes;  // a streamed file
   std::vector<FMOD_TAG> tagViews;
   std::vector<bool> tagRead; // per tag of the current link: returned by getTag since it changed
   int currentLink = 0;
@@ -43,7 +45,18 @@ struct Voice
   int loopCount = 0;
   FMOD_VECTOR pos = {0, 0, 0}, vel = {0, 0, 0};
   uint64_t order = 0; // play order, for stealing
+  // A streamed sound: its decoder and the buffers queued, oldest first, with their links.
+  OggStream *stream = nullptr;
+  std::vector<std::pair<ALuint, int>> queued;
+  std::vector<ALuint> spare;
+  bool streamEnded = false;
+  uint64_t framesDone = 0;
 };
+
+// Streamed voices: started with their first buffers, refilled by System::update, closed when done.
+void start_stream(Voice &v);
+void pump_stream(Voice &v);
+void close_stream(Voice &v);
 
 // Listener and sources are given in the left-handed world: z turns round for OpenAL.
 inline void to_al(const FMOD_VECTOR &v, ALfloat out[3])

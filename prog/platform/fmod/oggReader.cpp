@@ -112,3 +112,55 @@ FMOD_RESULT read_ogg(const uint8_t *data, size_t size, StreamInfo &info, Pcm *pc
   return result;
 }
 } // namespace fmodsi
+
+namespace fmodsi
+{
+struct OggStream
+{
+  MemoryFile file;
+  OggVorbis_File vf;
+};
+
+OggStream *ogg_stream_open(const uint8_t *data, size_t size)
+{
+  auto *s = new OggStream{{data, size, 0}, {}};
+  ov_callbacks io = {mem_read, mem_seek, nullptr, mem_tell};
+  if (ov_open_callbacks(&s->file, &s->vf, nullptr, 0, io) != 0)
+  {
+    delete s;
+    return nullptr;
+  }
+  ov_pcm_seek(&s->vf, 0);
+  return s;
+}
+
+int ogg_stream_read(OggStream *s, int16_t *out, int frames, int channels, int &link)
+{
+  int filled = 0;
+  link = -1;
+  while (filled < frames)
+  {
+    int section = 0;
+    long got = ov_read(&s->vf, reinterpret_cast<char *>(out + size_t(filled) * channels),
+      (frames - filled) * channels * 2, 0, 2, 1, &section);
+    if (got == OV_HOLE)
+      continue;
+    if (got <= 0)
+      break;
+    if (link < 0)
+      link = section;
+    filled += int(got / (2 * channels));
+  }
+  return filled;
+}
+
+void ogg_stream_rewind(OggStream *s) { ov_pcm_seek(&s->vf, 0); }
+
+void ogg_stream_close(OggStream *s)
+{
+  if (!s)
+    return;
+  ov_clear(&s->vf);
+  delete s;
+}
+} // namespace fmodsi

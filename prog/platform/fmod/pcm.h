@@ -36,6 +36,14 @@ struct StreamInfo
 FMOD_RESULT read_wav(const uint8_t *data, size_t size, StreamInfo &info, Pcm *pcm);
 FMOD_RESULT read_ogg(const uint8_t *data, size_t size, StreamInfo &info, Pcm *pcm);
 
+// An Ogg Vorbis file decoded piece by piece while it plays (the bytes stay the caller's).
+struct OggStream;
+OggStream *ogg_stream_open(const uint8_t *data, size_t size);
+// Up to frames frames into out; 0 at the end. link: the link of the first of them.
+int ogg_stream_read(OggStream *s, int16_t *out, int frames, int channels, int &link);
+void ogg_stream_rewind(OggStream *s);
+void ogg_stream_close(OggStream *s);
+
 // Mixes interleaved frames down to one channel.
 void mix_to_mono(Pcm &pcm, int channels);
 } // namespace fmodsi

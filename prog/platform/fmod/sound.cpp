@@ -56,14 +56,23 @@ FMOD_RESULT open_sound_file(const char *path, FMOD_MODE mode, SoundImpl &sound)
   if (FMOD_RESULT r = read_file(path, bytes))
     return r;
   bool openOnly = (mode & FMOD_OPENONLY) != 0;
-  Pcm *pcm = openOnly ? nullptr : &sound.pcm;
+  bool ogg = bytes.size() >= 4 && memcmp(bytes.data(), "OggS", 4) == 0;
+  // Ogg streams decode while they play; WAV files are small enough to hold.
+  sound.streamed = ogg && (mode & FMOD_CREATESTREAM) && !openOnly;
+  Pcm *pcm = openOnly || sound.streamed ? nullptr : &sound.pcm;
   FMOD_RESULT r = FMOD_ERR_FORMAT;
   if (bytes.size() >= 4 && memcmp(bytes.data(), "RIFF", 4) == 0)
     r = read_wav(bytes.data(), bytes.size(), sound.info, pcm);
-  else if (bytes.size() >= 4 && memcmp(bytes.data(), "OggS", 4) == 0)
+  else if (ogg)
     r = read_ogg(bytes.data(), bytes.size(), sound.info, pcm);
   if (r != FMOD_OK)
     return r;
+  if (sound.streamed)
+  {
+    sound.bytes = std::move(bytes);
+    sound.setLink(0);
+    return FMOD_OK;
+  }
   if (pcm && (mode & FMOD_3D) && sound.info.channels == 2)
   {
     mix_to_mono(sound.pcm, 2);

@@ -20,7 +20,7 @@ bool SystemImpl::voicePlaying(const Voice &v) const
     return false;
   ALint state = AL_STOPPED;
   alGetSourcei(v.source, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING || state == AL_PAUSED || (state == AL_INITIAL && v.paused);
+  return state == AL_PLAYING || state == AL_PAUSED || (state == AL_INITIAL && v.paused) || (v.stream && !v.streamEnded);
 }
 
 Voice *SystemImpl::voiceOf(const FMOD::Channel *channel, FMOD_RESULT *why)
@@ -39,12 +39,16 @@ void SystemImpl::finishVoice(Voice &v)
 {
   if (!v.serial)
     return;
+  if (v.stream)
+    close_stream(v);
   alSourceStop(v.source);
   alSourcei(v.source, AL_BUFFER, 0);
   voiceBySerial.erase(v.serial);
   if (v.sound)
     v.sound->playing--;
-  v = Voice{v.source};
+  ALuint source = v.source;
+  v = Voice();
+  v.source = source;
 }
 
 void SystemImpl::applyGain(Voice &v) { alSourcef(v.source, AL_GAIN, v.volume * v.extraGain); }
@@ -60,7 +64,7 @@ void SystemImpl::applyPosition(Voice &v)
 
 FMOD_RESULT SystemImpl::play(SoundImpl *sound, bool paused, FMOD::Channel **channel, Voice **voice)
 {
-  if (!sound->buffer)
+  if (!sound->buffer && !sound->streamed)
     return FMOD_ERR_BADCOMMAND; // open-only streams hold no samples
   Voice *pick = nullptr;
   for (Voice &v : voices)
@@ -96,8 +100,16 @@ FMOD_RESULT SystemImpl::play(SoundImpl *sound, bool paused, FMOD::Channel **chan
   v.loopCount = (v.mode & FMOD_LOOP_NORMAL) ? -1 : 0;
   sound->playing++;
   voiceBySerial[v.serial] = int(pick - voices.data());
-  alSourceQueueBuffers(v.source, 1, &sound->buffer);
-  alSourcei(v.source, AL_LOOPING, v.loopCount < 0 ? AL_TRUE : AL_FALSE);
+  if (sound->streamed)
+  {
+    start_stream(v);
+    alSourcei(v.source, AL_LOOPING, AL_FALSE); // the decoder loops
+  }
+  else
+  {
+    alSourceQueueBuffers(v.source, 1, &sound->buffer);
+    alSourcei(v.source, AL_LOOPING, v.loopCount < 0 ? AL_TRUE : AL_FALSE);
+  }
   bool positional = (v.mode & FMOD_3D) != 0;
   alSourcei(v.source, AL_SOURCE_RELATIVE, positional ? AL_FALSE : AL_TRUE);
   alSourcef(v.source, AL_ROLLOFF_FACTOR, positional ? 1.0f : 0.0f);
@@ -185,22 +197,17 @@ FMOD_RESULT FMOD::System::update()
   {
     if (!v.serial)
       continue;
+    if (v.stream)
+      fmodsi::pump_stream(v);
     if (!s.voicePlaying(v))
     {
       s.finishVoice(v);
       continue;
     }
+    // A new link of a chained stream brings its own tags.
     fmodsi::SoundImpl &sound = *v.sound;
-    if (sound.info.links.size() < 2 || !sound.info.frames)
-      continue;
-    ALint offset = 0;
-    alGetSourcei(v.source, AL_SAMPLE_OFFSET, &offset);
-    uint64_t frame = uint64_t(offset) % sound.info.frames;
-    int link = 0;
-    while (link + 1 < int(sound.info.links.size()) && sound.info.links[link + 1].startFrame <= frame)
-      link++;
-    if (link != sound.currentLink)
-      sound.setLink(link);
+    if (v.stream && !v.queued.empty() && v.queued.front().second != sound.currentLink)
+      sound.setLink(v.queued.front().second);
   }
   return FMOD_OK;
 }

@@ -266,3 +266,53 @@ TEST(FmodSystem, HeadlessNullDeviceWithoutLoopback)
   system->release();
   EXPECT_EQ(fmod_inspect::voice_count(), 0);
 }
+
+TEST(FmodSystem, OggStreamsDecodeWhileTheyPlay)
+{
+  LoopbackSystem s;
+  write("long.ogg", soundwriter::ogg_bytes(soundwriter::tone(300, 3.0f, rate), 1, rate));
+  FMOD::Sound *sound = make_sound(s.system, "long.ogg", FMOD_2D | FMOD_CREATESTREAM);
+  FMOD::Channel *c = play(s.system, sound);
+  float quietest = 1;
+  for (int step = 0; step < 25; step++) // 2.5 s in frames of 100 ms, more than is ever queued
+  {
+    quietest = std::min(quietest, render_level(4410));
+    s.system->update();
+  }
+  EXPECT_GT(quietest, 0.1f);
+  unsigned ms = 0;
+  c->getPosition(&ms, FMOD_TIMEUNIT_MS);
+  EXPECT_NEAR(double(ms), 2500.0, 60.0);
+  for (int step = 0; step < 8; step++)
+  {
+    render_level(4410);
+    s.system->update();
+  }
+  bool playing = true;
+  c->isPlaying(&playing);
+  EXPECT_FALSE(playing);
+}
+
+TEST(FmodSystem, StreamLoopCountCountsPasses)
+{
+  LoopbackSystem s;
+  write("short.ogg", soundwriter::ogg_bytes(soundwriter::tone(300, 0.3f, rate), 1, rate));
+  FMOD::Sound *sound = make_sound(s.system, "short.ogg", FMOD_2D | FMOD_CREATESTREAM | FMOD_LOOP_NORMAL);
+  FMOD::Channel *c = play(s.system, sound);
+  c->setLoopCount(1); // two passes: 600 ms
+  bool playing = false;
+  for (int step = 0; step < 5; step++)
+  {
+    render_level(4410);
+    s.system->update();
+  }
+  c->isPlaying(&playing);
+  EXPECT_TRUE(playing);
+  for (int step = 0; step < 3; step++)
+  {
+    render_level(4410);
+    s.system->update();
+  }
+  c->isPlaying(&playing);
+  EXPECT_FALSE(playing);
+}
