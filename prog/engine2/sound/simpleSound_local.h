@@ -1,0 +1,4 @@
+// Inside the sound module: which simple sound interface is current.
+#pragma once
+
+void install_null_simple_sound_api();

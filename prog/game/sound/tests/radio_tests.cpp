@@ -1,0 +1,140 @@
+// The music radio with its script callbacks, and the script classes and functions of the sound.
+#include "gameSoundTestUtil.h"
+#include <musicRadio.h>
+#include <soundEvent.h>
+#include <soundWriter.h>
+#include <bindSquirrel/mvu_sqBind.h>
+#include <sqplus/mvu_sqplus.h>
+#include <testing/mvu_testing.h>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+
+using namespace soundtest;
+
+namespace
+{
+const char *const callbacks =
+  "::last <- \"\"; ::popups <- 0; ::finals <- 0;\n"
+  "function guicb_radio_popup(artist, title) { ::last = artist + \"|\" + title; ::popups++; }\n"
+  "function guicb_radio_final() { ::finals++; }\n";
+
+struct Radio : ::testing::Test
+{
+  FakeWorld world;
+  void SetUp() override
+  {
+    mkdir("music", 0755);
+    mkdir("music/sub", 0755);
+    const int rate = 22050;
+    soundwriter::write_file("music/a.Ogg", soundwriter::ogg_bytes(soundwriter::tone(400, 0.3f, rate), 1, rate,
+      {{"ARTIST", "Band"}, {"TITLE", "Caf\xc3\xa9"}}));
+    soundwriter::write_file("music/sub/b.ogg", soundwriter::ogg_bytes(soundwriter::tone(500, 0.2f, rate), 1, rate));
+    soundwriter::write_file("music/c.wav", soundwriter::wav_bytes(soundwriter::tone(500, 0.2f, rate), 1, rate));
+    init_squirrel_vm();
+    run_script_buffer(callbacks);
+  }
+  void TearDown() override
+  {
+    stopMusic();
+    stop_sound();
+    shutdown_squirrel_vm();
+  }
+  static int root_int(const char *name) { return SquirrelVM::GetRootTable().GetValue(name).ToInteger(); }
+  static std::string root_str(const char *name) { return SquirrelVM::GetRootTable().GetValue(name).ToString(); }
+};
+} // namespace
+
+TEST_F(Radio, SongsByExtensionWithItsDot)
+{
+  setSongsFolder("music", ".ogg");
+  std::set<std::string> songs;
+  for (int i = 0; i < songsCount(); i++)
+    songs.insert(songFile(i));
+  EXPECT_EQ(songs, (std::set<std::string>{"music/a.Ogg", "music/sub/b.ogg"}));
+  EXPECT_EQ(songFile(-1), nullptr);
+  EXPECT_EQ(songFile(songsCount()), nullptr);
+  setSongsFolder("music/", "ogg");
+  EXPECT_EQ(songsCount(), 0);
+  setSongsFolder("music/", ".WAV");
+  ASSERT_EQ(songsCount(), 1);
+  EXPECT_STREQ(songFile(0), "music/c.wav");
+}
+
+TEST_F(Radio, SilentWithoutSound)
+{
+  EXPECT_FALSE(playMusic("music/a.Ogg", 0));
+  EXPECT_EQ(songTime("music/a.Ogg"), 0);
+  EXPECT_STREQ(getMusicTag("music/a.Ogg", "ARTIST"), "");
+  EXPECT_FALSE(set_music_volume(0.5f));
+  EXPECT_EQ(root_int("popups"), 0);
+}
+
+TEST_F(Radio, PlayPopsUpOnceAndFinalRepeatsEverySecond)
+{
+  start_sound(world);
+  EXPECT_EQ(songTime("music/a.Ogg"), 300);
+  EXPECT_EQ(songTime(nullptr), 0);
+  EXPECT_STREQ(getMusicTag("music/a.Ogg", "artist"), "Band");
+  EXPECT_STREQ(getMusicTag("music/a.Ogg", "TITLE"), "Caf\xe9");
+  EXPECT_STREQ(getMusicTag("music/sub/b.ogg", "TITLE"), "b"); // no tag: the file's base name
+  EXPECT_STREQ(getMusicTag("music/none.ogg", "ARTIST"), "");
+  EXPECT_FALSE(playMusic("music/none.ogg", 0));
+
+  ASSERT_TRUE(playMusic("music/sub/b.ogg", 0));
+  EXPECT_EQ(root_int("popups"), 1);
+  EXPECT_EQ(root_str("last"), "|b");
+  EXPECT_EQ(songTime(nullptr), 200);
+  EXPECT_TRUE(playMusic("MUSIC/SUB/B.OGG", 0)); // the same song: no popup
+  EXPECT_EQ(root_int("popups"), 1);
+  EXPECT_TRUE(set_music_volume(0.5f));
+
+  advance_ms(300); // the song has ended
+  for (int step = 0; step < 10; step++)
+    update_music(0.25f);
+  EXPECT_EQ(root_int("finals"), 2); // about once a second, not once
+  ASSERT_TRUE(playMusic("music/a.Ogg", 0));
+  EXPECT_EQ(root_str("last"), "Band|Caf\xe9");
+  stopMusic();
+  EXPECT_FALSE(set_music_volume(0.5f));
+  for (int step = 0; step < 10; step++)
+    update_music(0.25f);
+  EXPECT_EQ(root_int("finals"), 2);
+}
+
+TEST_F(Radio, MissingPopupIsFatal)
+{
+  start_sound(world);
+  run_script_buffer("guicb_radio_popup <- null;");
+  std::string text = mvu::fatal_text_of([] { playMusic("music/sub/b.ogg", 0); });
+  EXPECT_NE(text.find("SquirrelFunction<> call failed"), std::string::npos) << text;
+}
+
+TEST_F(Radio, ScriptFunctionsAndTheSoundEventClass)
+{
+  start_sound(world);
+  set_sound_category_mute("master", false);
+  register_math_api();
+  register_music_script_api();
+  register_sound_event_class();
+  run_script_buffer(
+    "game.setSongsFolder(\"music\", \".ogg\");\n"
+    "::count <- game.songsCount();\n"
+    "::none <- game.songFile(5) == null;\n"
+    "::ms <- game.songTime(\"music/a.Ogg\");\n"
+    "::tag <- game.getMusicTag(\"music/a.Ogg\", \"ARTIST\");\n"
+    "::played <- game.playMusic(\"music/sub/b.ogg\", 0);\n"
+    "::horn <- SoundEvent(\"sounds/fx\", \"whoosh\");\n"
+    "::horn.play();\n"
+    "::horn.set3DAttributes(Point3(1, 2, 3), Point3(0, 0, 0));\n"
+    "::id <- ::horn.getParamId(\"x\");\n");
+  EXPECT_EQ(root_int("count"), 2);
+  EXPECT_TRUE(SquirrelVM::GetRootTable().GetValue("none").ToBool());
+  EXPECT_EQ(root_int("ms"), 300);
+  EXPECT_EQ(root_str("tag"), "Band");
+  EXPECT_TRUE(SquirrelVM::GetRootTable().GetValue("played").ToBool());
+  EXPECT_EQ(root_int("id"), -2);
+  EXPECT_EQ(fmod_inspect::voice_count(), 2); // the song and the event
+  run_script_buffer("::horn.stop(); game.stopMusic();");
+  EXPECT_EQ(fmod_inspect::voice_count(), 0);
+}
