@@ -34,8 +34,8 @@ function(mvu_test name)
   target_link_libraries(${name} PRIVATE ${A_DEPS} mvu_test_main Threads::Threads)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null;MVU_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  # The headless drivers are chosen by the test entry (cmake/test_main.cpp).
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60)
 endfunction()
 
 # mvu_fuzzer(name SOURCES ... [DEPS ...]): a libFuzzer target, built only with MVU_FUZZ.

@@ -1,6 +1,6 @@
 // Entry of every test program: ctest runs the cases of one program as parallel processes, so each
 // process works in a fresh folder of its own and removes it when it ends. A re-executed death-test
-// child stays in its parent's folder.
+// child stays in its parent's folder. Video and sound run headless unless the caller chose a driver.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,6 +19,9 @@ static bool is_death_test_child(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
   const bool death_test_child = is_death_test_child(argc, argv);
   testing::InitGoogleMock(&argc, argv);
   // gtest starts its re-executed children in the folder the program started in: send them on.
