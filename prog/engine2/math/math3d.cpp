@@ -213,3 +213,17 @@ void init_math3d()
   }
   init_noise(0x42C5FFB1);
 }
+
+TMatrix inverse(const TMatrix &tm)
+{
+  const Point3 &x = tm.col[0], &y = tm.col[1], &z = tm.col[2];
+  // Rows of the inverse are the cross products of the columns over the determinant.
+  const Point3 r0 = y % z, r1 = z % x, r2 = x % y;
+  const float det = x * r0;
+  const float k = det != 0 ? 1.0f / det : 0.0f;
+  TMatrix out;
+  for (int c = 0; c < 3; c++)
+    out.col[c] = Point3(r0[c], r1[c], r2[c]) * k;
+  out.col[3] = -out.transformDir(tm.col[3]);
+  return out;
+}
