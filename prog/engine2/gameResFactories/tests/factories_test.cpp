@@ -13,6 +13,8 @@
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <animWriter.h>
+#include <fastPhysWriter.h>
+#include <phys/mvu_fastPhys.h>
 #include <grpWriter.h>
 #include <nodeTreeWriter.h>
 #include <resFileWriter.h>
@@ -276,7 +278,9 @@ TEST_F(Factories, GeomNodeTreesAreSharedAndCountedByTheRecord)
 TEST_F(Factories, FastPhysAndAnim2Data)
 {
   GrpWriter w;
-  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", ints({0x30687066}) + blob(2));
+  FastPhysWriter system;
+  system.point(9.8f, 0.5f).point(9.8f, 0.5f).integrate(0, 2).stick(0, 1, 0.1f);
+  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", system.bytes());
   AnimWriterClip walk;
   walk.track(ANIM_KIND_POINT3, CHANNEL_POS, "Pelvis").point3(0, {1, 2, 3});
   w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0}) + anim_clip_bytes(walk, 0x200));
@@ -287,7 +291,8 @@ TEST_F(Factories, FastPhysAndAnim2Data)
   pack(w, "fastanim");
   auto *fp = get<FastPhysSystem>("fa_phys");
   ASSERT_NE(fp, nullptr);
-  EXPECT_EQ(fp->size(), 2);
+  EXPECT_EQ(fp->points.size(), 2u);
+  EXPECT_EQ(fp->updateActions.size(), 2u);
   auto *clip = get<AnimData>("fa_clip");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(get<AnimData>("fa_clip"), clip);
