@@ -85,8 +85,11 @@ TEST_F(PostBlendFixture, AlignGivesTheTargetTheSourceAxesExchanged)
   const TMatrix src = world(1), before = world(2);
   align->process(s, 0.001f, tree);
   expect_axes(world(2), before);
+  align->process(s, 0.999f, tree); // from 0.999 on the result applies in full
+  const TMatrix full = world(2);
   align->process(s, 1.0f, tree);
   const TMatrix t = world(2);
+  expect_axes(full, t);
   expect_point(t.col[0], src.col[2]);
   expect_point(t.col[1], src.col[1]);
   expect_point(t.col[2], src.col[0]);
