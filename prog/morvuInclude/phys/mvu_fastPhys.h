@@ -50,7 +50,8 @@ public:
   FastPhysSystem &operator=(const FastPhysSystem &) = delete;
 
   // Reads an "fph0" stream into an empty system. A wrong file id, an unknown action kind, a
-  // negative count or a point index outside the points is the stream's fatal load error.
+  // negative count, a point index outside the points or a segment of more than 4096 steps is the
+  // stream's fatal load error. A segment of 0 steps samples its first point only.
   bool load(IGenLoad &stream);
   // Binds and performs the init actions (all binds first), then binds the update actions.
   void init(GeomNodeTree *tree);

@@ -240,7 +240,7 @@ void FastPhysCollision::perform(FastPhysSystem &sys)
     Point3 bestN;
     for (int k = 0; k <= seg.steps; k++)
     {
-      const float t = seg.steps > 0 ? float(k) / float(seg.steps) : 0.0f;
+      const float t = float(k) * seg.stepT;
       if (contact(pa.pos + (pb.pos - pa.pos) * t - c, u, v, n, e) && (!found || e < bestE))
       {
         found = true;

@@ -12,6 +12,8 @@ namespace
   fatal_error("exception: IGenLoad::LoadException(\"%s\",cb.tell())", what);
 }
 
+const int MAX_SEGMENT_STEPS = 4096;
+
 struct Reader
 {
   IGenLoad &cb;
@@ -56,6 +58,10 @@ struct Reader
       seg.a = point();
       seg.b = point();
       seg.steps = cb.readInt();
+      // Every update samples each segment steps + 1 times.
+      if (seg.steps > MAX_SEGMENT_STEPS)
+        load_fail("invalid segment steps");
+      seg.stepT = seg.steps > 0 ? 1.0f / float(seg.steps) : 0.0f;
       s.segments.push_back(seg);
     }
   }

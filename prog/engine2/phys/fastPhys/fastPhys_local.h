@@ -69,7 +69,8 @@ struct FastPhysAimNode final : FastPhysAction
 
 struct FastPhysSegment
 {
-  int a, b, steps; // steps 0 is read as one sample at a
+  int a, b, steps; // a negative count skips the segment
+  float stepT; // 1 / steps; 0 for steps 0, which samples point a only
 };
 
 // The shape's points and segments with the half angle's functions computed once.

@@ -60,6 +60,8 @@ TEST(FastPhysLoad, BadStreamsEndInTheLoadError)
   badPoint.point(0, 0).stick(0, 1, 0);
   badRange.point(0, 0).integrate(0, 2);
   badSegment.point(0, 0).point(0, 0).cone("n", {}, {0, 1, 0}, 1, 0.5f, {0}, {{0, 2, 3}});
+  FastPhysWriter longSegment;
+  longSegment.point(0, 0).point(0, 0).cone("n", {}, {0, 1, 0}, 1, 0.5f, {}, {{0, 1, 4097}});
   negative.raw(1, {});
   std::vector<uint8_t> notFph = unknown.bytes();
   notFph[3] = 'X';
@@ -70,7 +72,8 @@ TEST(FastPhysLoad, BadStreamsEndInTheLoadError)
     std::vector<uint8_t> bytes;
     const char *what;
   } cases[] = {{notFph, "bad file ID"}, {unknown.bytes(), "invalid action"}, {badPoint.bytes(), "invalid point index"},
-    {badRange.bytes(), "invalid point index"}, {badSegment.bytes(), "invalid point index"}, {negativeCount, "invalid count"}};
+    {badRange.bytes(), "invalid point index"}, {badSegment.bytes(), "invalid point index"}, {negativeCount, "invalid count"},
+    {longSegment.bytes(), "invalid segment steps"}};
   for (const Case &c : cases)
   {
     const std::string text = load_error(c.bytes);
