@@ -6,6 +6,7 @@
 #include <anim/mvu_animGraphState.h>
 #include <anim/mvu_animPostBlendCtrl.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <osApiWrappers/mvu_basePath.h>
 #include <testing/mvu_testing.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -205,6 +206,7 @@ root:t="look")");
 
 TEST(AnimGraphCache, FilesLoadOnceAndBlocksByExactName)
 {
+  add_base_path("");
   mkdir("chars", 0777);
   write_file("chars/walk.a2d", anim_clip_bytes(walk_clip(), 0x200));
   const std::string text = "animGraph{ AnimBlendNodeLeaf{ a2d:t=\"./walk.a2d\" continuous{ name:t=\"walk\" } } root:t=\"walk\" }\n"

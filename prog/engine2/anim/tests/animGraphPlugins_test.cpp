@@ -4,6 +4,7 @@
 #include <anim/mvu_animGraphPlugins.h>
 #include <ioSys/mvu_memIo.h>
 #include <pdl/mvu_pdl.h>
+#include <osApiWrappers/mvu_basePath.h>
 #include <peWriter.h>
 #include <fstream>
 
@@ -50,6 +51,7 @@ struct PluginFixture : CtrlFixture
   ~PluginFixture() noexcept override {}
   static void SetUpTestSuite()
   {
+    add_base_path("");
     register_pdl_builtin_module(&full_module);
     register_pdl_builtin_module(&half_module);
     const std::vector<uint8_t> image = sample_plugin_image();

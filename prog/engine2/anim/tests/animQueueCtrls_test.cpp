@@ -74,12 +74,12 @@ TEST_F(QueueFixture, Fifo3WaitingNodeFadesInWhenTheFadeEnds)
   EXPECT_EQ(c->entered, 1);
   EXPECT_TRUE(c->lastRestart);
   s.advance(0.25f);
-  EXPECT_EQ(block(s).count, 1);
+  EXPECT_EQ(AnimFifo3Block(block(s)).count, 1);
   expect_weights(blend(s, *fifo3), {0, 0, 1});
   fifo3->softReset(s, true);
-  EXPECT_EQ(block(s).node0, c.get());
+  EXPECT_EQ(AnimFifo3Block(block(s)).node0, c.get());
   fifo3->softReset(s, false);
-  EXPECT_EQ(block(s).count, 0);
+  EXPECT_EQ(AnimFifo3Block(block(s)).count, 0);
 }
 
 TEST_F(QueueFixture, FifoCrossFadesFromHeadToSecondEntry)
