@@ -3,6 +3,7 @@
 #include <debug/mvu_fatal.h>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 static constexpr Matrix3 ident33 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 static constexpr TMatrix ident43 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
@@ -227,3 +228,5 @@ TMatrix inverse(const TMatrix &tm)
   out.col[3] = -out.transformDir(tm.col[3]);
   return out;
 }
+
+int truncate_to_int(float x) { return _mm_cvtt_ss2si(_mm_set_ss(x)); }
