@@ -320,3 +320,42 @@ int write_anim_corpus(const char *folder)
   }
   return n;
 }
+
+int write_anim_graph_corpus(const char *folder)
+{
+  mkdir(folder, 0777);
+  const char *const texts[] = {
+    "dont_use_anim:b=yes\n",
+    "AnimBlendNodeLeaf{\n a2d_id:i=0\n continuous{ name:t=\"walk\"; eoa_irq:b=yes; }\n"
+    " single{ name:t=\"jump\"; start:i=0; end:i=20; time:r=0.5; }\n still{ name:t=\"stand\"; start:i=3; }\n"
+    " parametric{ name:t=\"aim\"; varname:t=\"aimv\"; key_start:t=\"walk_start\"; key_end:t=\"walk_end\"; looping:b=yes; }\n}\n"
+    "AnimBlendCtrl{\n linear{ name:t=\"move\"; child{ name:t=\"walk\"; start:r=0; end:r=1; } child{ name:t=\"stand\"; start:r=0.5; end:r=2; } }\n"
+    " linearPoly{ name:t=\"poly\"; child{ name:t=\"walk\"; val:r=1; } child{ name:t=\"aim\"; val:r=0; } }\n"
+    " fifo3{ name:t=\"q\"; varname:t=\"qv\"; }\n fifo{ name:t=\"f\"; varname:t=\"fv\"; }\n"
+    " BIS{ name:t=\"bis\"; node1:t=\"walk\"; node2:t=\"jump\"; fifo:t=\"q\"; maskAnd:i=3; maskEq:i=1; morph1:r=0.2; }\n"
+    " randomSwitch{ name:t=\"idle\"; weight{ walk:r=1; stand:r=2; } maxrepeat{ walk:i=0; } }\n"
+    " paramSwitch{ name:t=\"ps\"; nodes{ a{ name:t=\"walk\"; rangeFrom:r=0; rangeTo:r=1; } b{ name:t=\"stand\"; rangeFrom:r=1; rangeTo:r=2; } } }\n"
+    " blender{ name:t=\"bl\"; node1:t=\"walk\"; node2:t=\"stand\"; duration:r=1; morph:r=0.25; }\n"
+    " directSync{ name:t=\"ds\"; child{ name:t=\"aim\"; linked_to:t=\"walk\"; } }\n"
+    " alignNode{ name:t=\"al\"; targetNode:t=\"Head\"; srcNode:t=\"::root\"; rot_euler:p3=0,90,0; }\n"
+    " rotateNode{ name:t=\"rot\"; param:t=\"ang\"; axis_course:t=\"crs\"; targetNode:t=\"Head\"; targetNode:t=\"Pelvis\"; }\n"
+    " hub{ name:t=\"all\"; child{ name:t=\"move\"; } child{ name:t=\"q\"; } child{ name:t=\"bis\"; } child{ name:t=\"idle\"; }"
+    " child{ name:t=\"ps\"; } child{ name:t=\"bl\"; } child{ name:t=\"ds\"; } child{ name:t=\"al\"; } child{ name:t=\"rot\"; } child{ name:t=\"poly\"; } }\n"
+    "}\nroot:t=\"all\"\n",
+    "nodeMask{ name:t=\"upper\"; node:t=\"Head\"; }\nAnimBlendNodeLeaf{\n a2d_id:i=0\n still{ name:t=\"look\"; start:i=1; apply_node_mask:t=\"upper\"; }\n}\n"
+    "AnimBlendCtrl{ null{ name:t=\"n\"; } stub{ name:t=\"look\"; } }\nroot:t=\"look\"\n",
+    "AnimBlendCtrl{ linear{ name:t=\"a\"; child{ name:t=\"later\"; } } null{ name:t=\"later\"; } }\nroot:t=\"a\"\n",
+  };
+  int n = 0;
+  for (const char *text : texts)
+  {
+    const std::string path = std::string(folder) + "/graph" + std::to_string(n);
+    if (FILE *f = fopen(path.c_str(), "wb"))
+    {
+      fputs(text, f);
+      fclose(f);
+      n++;
+    }
+  }
+  return n;
+}

@@ -57,3 +57,6 @@ enum AnimStreamLayout : int
 // Sample clips (each version) and graph-state streams for the fuzz_anim starting corpus; the first
 // byte of each file picks the loader (0 clip, 1 state). Returns the number written.
 int write_anim_corpus(const char *folder);
+// Sample graph descriptions (data-block text) for the fuzz_animGraph starting corpus; their leaves
+// name clip 0 of a list. Returns the number written.
+int write_anim_graph_corpus(const char *folder);

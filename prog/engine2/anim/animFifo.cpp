@@ -148,6 +148,9 @@ void AnimGraphState::load(IGenLoad &cb)
       AnimBlob *blob = static_cast<AnimBlob *>(data_allocator->alloc(size_t(size)));
       blob->size = size;
       memcpy(blob + 1, bytes.data(), bytes.size());
+      // Whatever the stream says the entries were resolved against is not this process's graph.
+      if (size >= 8 && graph.isGraphBoundBlob(id))
+        reinterpret_cast<int32_t *>(blob)[1] = 0;
       ptrs[id] = blob;
     }
     else if (type == ANIM_PARAM_FIFO3)

@@ -97,6 +97,14 @@ int AnimationGraph::addInlinePtrParam(const char *name, int size_bytes, int type
     paramTypes[id], capacity, size_bytes);
 }
 
+bool AnimationGraph::isGraphBoundBlob(int id) const
+{
+  for (int b : graphBoundBlobs)
+    if (b == id)
+      return true;
+  return false;
+}
+
 int AnimationGraph::registerBlendNode(IAnimBlendNode *node, const char *name)
 {
   const int id = blendNodeNames.addNameId(name);

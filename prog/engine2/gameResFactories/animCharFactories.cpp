@@ -1,7 +1,12 @@
 // AnimChar (a blend-graph description with an optional graph plug-in carried in the pack) and
 // Character (an animated character initialised from its references).
+#include <anim/mvu_animData.h>
+#include <anim/mvu_animGraph.h>
+#include <anim/mvu_animGraphPlugins.h>
 #include <gameRes/mvu_animEffectGameRes.h>
+#include <gameRes/mvu_gameResSystem.h>
 #include <gameRes/mvu_standInAnim.h>
+#include "animBundle.h"
 #include "countedResources.h"
 
 namespace
@@ -16,7 +21,7 @@ struct AnimCharData
 
 struct AnimCharPayload
 {
-  AnimationGraph *graph;
+  AnimationGraph *graph; // one reference held; the graph outlives the record
   int pluginSlot; // plug-in index + 1; 0: none
 };
 
@@ -120,7 +125,7 @@ public:
     read_text(stream, n, name);
     skip_padding(stream, n);
     int size = stream.readInt();
-    d->pluginIndex = AnimGraphPlugins::load(name.str(), stream, size);
+    d->pluginIndex = AnimGraphPlugins::loadFromStream(name.str(), stream, size);
   }
   void createResource(int resId, int dataId, const int *refIds, int refCount) override
   {
@@ -131,10 +136,14 @@ public:
     records.append(r);
     const DataBlock *description = &d->description; // records are not moved by nested loads
     int plugin = d->pluginIndex;
-    // Without references the graph is made without its resource.
+    // The first reference is the bundle of the graph's clips; without one, or when it is no
+    // bundle, the graph has no clips.
     GameResource *g = refCount > 0 ? get_game_resource_by_id(refIds[0]) : nullptr;
+    const DynArray *clips = g && get_game_resource_class_id(refIds[0]) == ANIM_BNL_GAMERES_CLASS ? anim_bundle_clips(g) : nullptr;
+    static const Tab<AnimData *, 8> no_clips;
     r->payload.pluginSlot = plugin + 1;
-    r->payload.graph = create_anim_graph(description, g);
+    r->payload.graph = create_anim_graph(*description, clips ? clips : &no_clips);
+    r->payload.graph->addRef();
   }
   void reset() override
   {

@@ -1,6 +1,10 @@
 // AnimBnl (a list of other game resources, handed out as the list's address) and AnimGraph
 // (records handed out as their position in the list).
+#include <anim/mvu_animData.h>
 #include <gameRes/mvu_animEffectGameRes.h>
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include "animBundle.h"
 #include "countedResources.h"
 
 namespace
@@ -34,6 +38,7 @@ struct Bundle
   int resId;
   int refCount;
   Tab<GameResource *, 8> list{main_allocator};
+  Tab<AnimData *, 8> clips{main_allocator}; // the list's Anim2Data entries in place, null for the others
 };
 
 class AnimBnlFactory final : public GameResourceFactory
@@ -71,7 +76,17 @@ public:
     Bundle *b = new Bundle{resId, 0};
     bundles.append(b);
     for (int i = 0; i < refCount; i++)
-      b->list.append(refIds[i] == -1 ? nullptr : get_game_resource_by_id(refIds[i]));
+    {
+      GameResource *r = refIds[i] == -1 ? nullptr : get_game_resource_by_id(refIds[i]);
+      b->list.append(r);
+      const bool clip = r && get_game_resource_class_id(refIds[i]) == ANIM2DATA_GAMERES_CLASS;
+      b->clips.append(clip ? reinterpret_cast<AnimData *>(r) : nullptr);
+    }
+  }
+  const DynArray *clipsOf(GameResource *h)
+  {
+    Bundle *b = byHandle(h);
+    return b ? &b->clips : nullptr;
   }
   // The listed resources are not released.
   void reset() override
@@ -191,6 +206,8 @@ private:
   Tab<GraphRecord, 50> graphs;
 };
 } // namespace
+
+const DynArray *anim_bundle_clips(GameResource *bundle) { return gameres_singleton<AnimBnlFactory>()->clipsOf(bundle); }
 
 void register_anim_gameres_factories()
 {

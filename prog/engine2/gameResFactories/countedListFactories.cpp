@@ -2,6 +2,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
+#include <phys/mvu_fastPhys.h>
 #include "oneListFactory.h"
 
 namespace

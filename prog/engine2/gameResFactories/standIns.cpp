@@ -58,13 +58,6 @@ DynPaintResource *DynPaintResource::load(IGenLoad &stream)
   return paint;
 }
 
-static bool tagged_load(StandInResource &object, IGenLoad &stream, int tag)
-{
-  return stream.readInt() == tag && object.loadBytes(stream);
-}
-
-bool FastPhysSystem::load(IGenLoad &stream) { return tagged_load(*this, stream, 0x30687066); } // "fph0"
-
 namespace
 {
 template <class T>

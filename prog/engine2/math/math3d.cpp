@@ -3,6 +3,7 @@
 #include <debug/mvu_fatal.h>
 #include <cmath>
 #include <cstring>
+#include <xmmintrin.h>
 
 static constexpr Matrix3 ident33 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 static constexpr TMatrix ident43 = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}}};
@@ -82,18 +83,6 @@ void adjugate44(const Matrix44 &src, Matrix44 &result)
       r.m[j][i] = ((i + j) & 1) ? -cof : cof;
     }
   result = r;
-}
-
-TMatrix inverse(const TMatrix &m)
-{
-  const Point3 &a = m.col[0], &b = m.col[1], &c = m.col[2];
-  const Point3 rows[3] = {b % c, c % a, a % b}; // cofactor rows of the inverse
-  const float det = a * rows[0];
-  TMatrix r;
-  for (int j = 0; j < 3; j++)
-    r.col[j] = Point3(rows[0][j] / det, rows[1][j] / det, rows[2][j] / det);
-  r.col[3] = -(r.transformDir(m.col[3]));
-  return r;
 }
 
 Matrix44 &inverse44(Matrix44 &result, const Matrix44 &src)
@@ -225,3 +214,19 @@ void init_math3d()
   }
   init_noise(0x42C5FFB1);
 }
+
+TMatrix inverse(const TMatrix &tm)
+{
+  const Point3 &x = tm.col[0], &y = tm.col[1], &z = tm.col[2];
+  // Rows of the inverse are the cross products of the columns over the determinant.
+  const Point3 r0 = y % z, r1 = z % x, r2 = x % y;
+  const float det = x * r0;
+  const float k = det != 0 ? 1.0f / det : 0.0f;
+  TMatrix out;
+  for (int c = 0; c < 3; c++)
+    out.col[c] = Point3(r0[c], r1[c], r2[c]) * k;
+  out.col[3] = -out.transformDir(tm.col[3]);
+  return out;
+}
+
+int truncate_to_int(float x) { return _mm_cvtt_ss2si(_mm_set_ss(x)); }

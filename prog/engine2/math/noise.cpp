@@ -37,7 +37,7 @@ struct Axis
 Axis lattice(float coordinate)
 {
   float t = coordinate + 4096.0f;
-  int whole = int(t);
+  int whole = truncate_to_int(t);
   float r0 = t - float(whole);
   return {whole & (B - 1), (whole + 1) & (B - 1), r0, r0 - 1.0f};
 }

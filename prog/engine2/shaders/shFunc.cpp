@@ -1,5 +1,6 @@
 // Built-in functions of state code.
 #include <debug/mvu_fatal.h>
+#include <math/mvu_math3d.h>
 #include <shaders/mvu_shStcode.h>
 
 #include <math.h>
@@ -7,9 +8,6 @@
 
 namespace
 {
-// Truncation toward zero as the processor does it: out-of-range values and NaN give INT_MIN.
-int truncate(float x) { return _mm_cvtt_ss2si(_mm_set_ss(x)); }
-
 int nearest_usec(float seconds) { return int(llrint(double(seconds) * 1000000.0)); }
 
 float phase(const BfArgs &args) { return get_shader_time_phase(nearest_usec(args.arg[0].value[0]), nearest_usec(args.arg[1].value[0])); }
@@ -73,11 +71,11 @@ bool evaluate(int id, Point4 &result, const BfArgs &args)
     case BF_DEG: result.x = a0 * 57.295776f; break;
     case BF_ANIM_FRAME:
     {
-      const int A = truncate(a1), B = truncate(a2), N = truncate(a3);
+      const int A = truncate_to_int(a1), B = truncate_to_int(a2), N = truncate_to_int(a3);
       if (!A || !B || !N)
         MVU_FATAL("invalid arguments in shader function 'anim_frame(%.4f, %.4f, %.4f %.4f)'", double(a0), double(a1),
           double(a2), double(a3));
-      const int64_t f = truncate(float(int64_t(N) - 1) * a0); // 64-bit: no overflow for the extreme quotients
+      const int64_t f = truncate_to_int(float(int64_t(N) - 1) * a0); // 64-bit: no overflow for the extreme quotients
       result = Point4(float(f % A) / float(A), float(f / B) / float(B), 0, 0);
       break;
     }

@@ -17,7 +17,6 @@ std::atomic<bool> box_running{false};
 } // namespace
 
 bool fatal_box_quiet = false;
-uint32_t random_seed = 1;
 
 void fatal_error_box(const char *caption, const char *message, const char *call_stack)
 {
@@ -34,12 +33,6 @@ void fatal_error_box(const char *caption, const char *message, const char *call_
     ShowWindow(window, SW_SHOWNORMAL);
   MessageBoxA(nullptr, box_text, caption, MB_OK | MB_ICONERROR);
   box_running = false;
-}
-
-int engine_rand()
-{
-  random_seed = random_seed * 1103515245u + 12345u;
-  return int((random_seed >> 16) & 0x7FFF);
 }
 
 void init_random_seed()

@@ -10,7 +10,9 @@
 
 class AnimBlendNodeLeaf;
 class AnimationGraph;
+class DataBlock;
 class GeomNodeTree;
+struct DynArray;
 
 // Parameter types of the graph's table.
 enum AnimParamType : int
@@ -87,12 +89,23 @@ public:
   bool isSubOf(unsigned id) override { return id == ANIMATION_GRAPH_CID; }
   const char *getClassName() override { return "AnimationGraph"; }
 
+  // Fills an empty graph from its description; clip files named "./..." are found in base_folder
+  // (ending in '/'), or leaves name clips of the list (AnimData pointers) by index. Every error
+  // in the description is fatal, so it returns true.
+  bool load(const DataBlock &description, const char *base_folder, const DynArray *clips);
+  // One controller from its block; unknown block names create nothing.
+  void createController(const DataBlock &block);
+
   // A second declaration of a name with another type is fatal.
   int addParam(const char *name, int type);
   // An inline block of size_bytes: the parameter and (size_bytes + 3) / 8 continuation slots.
   int addInlinePtrParam(const char *name, int size_bytes, int type);
   int paramCount() const { return paramTypes.size(); }
   int paramType(int id) const { return paramTypes[id]; }
+  // Blob parameters whose second word says the entries were resolved against this graph; a state
+  // loaded from a stream clears that word, so the entries are resolved again when attached.
+  void addGraphBoundBlob(int id) { graphBoundBlobs.append(id); }
+  bool isGraphBoundBlob(int id) const;
 
   // Replaces (and releases) a node registered earlier under the name.
   int registerBlendNode(IAnimBlendNode *node, const char *name);
@@ -131,8 +144,18 @@ public:
   Tab<IAnimBlendNode *, 16> blendNodes{data_allocator}; // counted; entry i is the node of name id i
   NameMap rangeNames{main_allocator};
   AnimGraphBlender blender;
+  Tab<int, 4> graphBoundBlobs{data_allocator};
 
 private:
   DObjectRef<IAnimBlendNode> root;
   void clearWeights();
 };
+
+// A new graph loaded from the description with the clip list, reference count 0 (not cached).
+AnimationGraph *create_anim_graph(const DataBlock &description, const DynArray *clips);
+// The shared graph of the file's block, loaded on first use (file names in any letter case, block
+// names exactly); null when the file is no data block or has no such block. The cache keeps its
+// reference: a caller that keeps the graph adds its own.
+AnimationGraph *load_anim_graph(const char *file_name, const char *block_name);
+// The graph cache's life: every graph released at static destruction.
+void anim_graph_cache_destroy();

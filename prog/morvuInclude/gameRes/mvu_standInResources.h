@@ -1,6 +1,6 @@
-// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, paint resources,
-// fast-physics systems): DObjects of the real class id that hold the bytes they were loaded from,
-// so the factories' sharing rules are real now.
+// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, paint resources):
+// DObjects of the real class id that hold the bytes they were loaded from, so the factories' sharing
+// rules are real now.
 // Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
 #pragma once
 #include <generic/mvu_DObject.h>
@@ -54,15 +54,6 @@ public:
   DynPaintResource() : StandInResource(classId, "DynPaintResource") {}
   // Null when the data is malformed.
   static DynPaintResource *load(IGenLoad &stream);
-};
-
-class FastPhysSystem : public StandInResource
-{
-public:
-  static const unsigned classId = 0x969ECD91;
-  FastPhysSystem() : StandInResource(classId, "FastPhysSystem") {}
-  // The tag "fph0", then the stand-in data.
-  bool load(IGenLoad &stream);
 };
 
 // The legacy resource-file reader of the model ("dynobj") class.

@@ -159,10 +159,14 @@ static_assert(sizeof(BBox3) == 24 && sizeof(BSphere3) == 20 && sizeof(Color4) ==
 float det33(float a, float b, float c, float d, float e, float f, float g, float h, float i);
 float det44(const Matrix44 &m);
 void adjugate44(const Matrix44 &src, Matrix44 &result);
+// Truncation toward zero as the processor does it: out-of-range values and NaN give INT_MIN.
+int truncate_to_int(float x);
+
+// The 3x3 part by cofactors over the determinant, the translation by the inverse rotation; a
+// singular 3x3 part gives zero axes.
+TMatrix inverse(const TMatrix &tm);
 // Fatal error for a matrix whose determinant is 0.
 Matrix44 &inverse44(Matrix44 &result, const Matrix44 &src);
-// Inverse of an affine TMatrix; a singular one gives non-finite values, not a fatal error.
-TMatrix inverse(const TMatrix &m);
 // Mirror about the plane n.p + d = 0, n of unit length.
 Matrix44 &make_reflection_matrix(Matrix44 &result, const Point4 &plane);
 

@@ -2,6 +2,9 @@
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <fx/mvu_baseEffectObject.h>
+#include <anim/mvu_animBlendNodeLeaf.h>
+#include <anim/mvu_animGraph.h>
+#include <anim/mvu_animGraphPlugins.h>
 #include <gameRes/mvu_standInAnim.h>
 #include <pdl/mvu_pdl.h>
 #include <peWriter.h>
@@ -10,6 +13,8 @@
 #include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <animWriter.h>
+#include <fastPhysWriter.h>
+#include <phys/mvu_fastPhys.h>
 #include <grpWriter.h>
 #include <nodeTreeWriter.h>
 #include <phys/mvu_physResource.h>
@@ -106,10 +111,10 @@ Bytes effect_data(const std::string &cls, const Bytes &params)
   return out + ints({int32_t(params.size())}) + params;
 }
 
-AnimGraphPlugins::Translator *given_translator = nullptr;
+IAnimGraphTranslator *given_translator = nullptr;
 bool plugin_entry() { return true; }
-void plugin_make_graph() {}
-void plugin_set_translator(AnimGraphPlugins::Translator *t) { given_translator = t; }
+IAnimStateDirector *plugin_make_graph() { return nullptr; }
+void plugin_set_translator(IAnimGraphTranslator *t) { given_translator = t; }
 const PdlBuiltinExport graph_plugin_exports[] = {{"entry", reinterpret_cast<void *>(&plugin_entry)},
   {"make_graph", reinterpret_cast<void *>(&plugin_make_graph)},
   {"set_translator", reinterpret_cast<void *>(&plugin_set_translator)}};
@@ -123,10 +128,22 @@ Bytes text_field(const std::string &text)
   return out;
 }
 
+// A graph with a still leaf on the bundle's second clip, one on its first entry, and a plain root.
 Bytes anim_char_data(const std::string &plugin)
 {
   DataBlock blk;
-  blk.addStr("root", "Pelvis");
+  DataBlock *leaves = blk.addNewBlock("AnimBlendNodeLeaf");
+  leaves->addInt("a2d_id", 1);
+  DataBlock *pose = leaves->addNewBlock("still");
+  pose->addStr("name", "pose");
+  pose->addInt("start", 0);
+  DataBlock *notClip = blk.addNewBlock("AnimBlendNodeLeaf");
+  notClip->addInt("a2d_id", 0);
+  DataBlock *tree = notClip->addNewBlock("still");
+  tree->addStr("name", "tree");
+  tree->addInt("start", 0);
+  blk.addNewBlock("AnimBlendCtrl")->addNewBlock("null")->addStr("name", "idle");
+  blk.addStr("root", "idle");
   Bytes image = sample_plugin_image();
   return blk_bytes(blk, BlkForm::Binary) + text_field(plugin) + ints({int32_t(image.size())}) + image;
 }
@@ -272,7 +289,9 @@ TEST_F(Factories, GeomNodeTreesAreSharedAndCountedByTheRecord)
 TEST_F(Factories, FastPhysAndAnim2Data)
 {
   GrpWriter w;
-  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", ints({0x30687066}) + blob(2));
+  FastPhysWriter system;
+  system.point(9.8f, 0.5f).point(9.8f, 0.5f).integrate(0, 2).stick(0, 1, 0.1f);
+  w.addData(FAST_PHYS_GAMERES_CLASS, "fp", system.bytes());
   AnimWriterClip walk;
   walk.track(ANIM_KIND_POINT3, CHANNEL_POS, "Pelvis").point3(0, {1, 2, 3});
   w.addData(ANIM2DATA_GAMERES_CLASS, "clip", ints({0}) + anim_clip_bytes(walk, 0x200));
@@ -283,7 +302,8 @@ TEST_F(Factories, FastPhysAndAnim2Data)
   pack(w, "fastanim");
   auto *fp = get<FastPhysSystem>("fa_phys");
   ASSERT_NE(fp, nullptr);
-  EXPECT_EQ(fp->size(), 2);
+  EXPECT_EQ(fp->points.size(), 2u);
+  EXPECT_EQ(fp->updateActions.size(), 2u);
   auto *clip = get<AnimData>("fa_clip");
   ASSERT_NE(clip, nullptr);
   EXPECT_EQ(get<AnimData>("fa_clip"), clip);
@@ -494,8 +514,14 @@ TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
   w.addData(ANIM_CHAR_GAMERES_CLASS, "ac2", anim_char_data("GRAPHPLUG"));
   w.addData(ANIM_CHAR_GAMERES_CLASS, "acbad", anim_char_data("nosuchplugin"));
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "actree", node_tree_bytes({{"root", -1}}));
+  AnimWriterClip pose;
+  pose.track(ANIM_KIND_POINT3, CHANNEL_POS, "Pelvis").point3(0, {1, 2, 3});
+  w.addData(ANIM2DATA_GAMERES_CLASS, "acclip", ints({0}) + anim_clip_bytes(pose, 0x200));
+  w.addData(ANIM_BNL_GAMERES_CLASS, "acbnl", {0});
   w.addResource("ac_tree", GEOM_NODE_TREE_GAMERES_CLASS, "actree");
-  w.addResource("ac_a", ANIM_CHAR_GAMERES_CLASS, "ac1", {"ac_tree"});
+  w.addResource("ac_clip", ANIM2DATA_GAMERES_CLASS, "acclip");
+  w.addResource("ac_bundle", ANIM_BNL_GAMERES_CLASS, "acbnl", {"ac_tree", "ac_clip"});
+  w.addResource("ac_a", ANIM_CHAR_GAMERES_CLASS, "ac1", {"ac_bundle"});
   w.addResource("ac_b", ANIM_CHAR_GAMERES_CLASS, "ac2", {"ac_tree"});
   w.addResource("ac_bad", ANIM_CHAR_GAMERES_CLASS, "acbad", {"ac_tree"});
   w.addResource("ac_none", ANIM_CHAR_GAMERES_CLASS, "ac1");
@@ -515,12 +541,20 @@ TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
   EXPECT_EQ(AnimGraphPlugins::refCount(a->pluginSlot - 1), 2);
   EXPECT_NE(given_translator, nullptr);
   EXPECT_EQ(bad->pluginSlot, 0);
-  EXPECT_STREQ(a->graph->description.getStr("root", ""), "Pelvis");
-  EXPECT_EQ(a->graph->resource, get_game_resource("ac_tree"));
-  EXPECT_EQ(none->graph->resource, nullptr);
+  // The graphs are real: built from the bundle's clips, a bundle entry that is no clip skipped.
+  EXPECT_TRUE(a->graph->getRoot()->isSubOf(ANIM_PLAIN_NODE_CID));
+  auto *leaf = static_cast<AnimBlendNodeLeaf *>(a->graph->getBlendNode("pose"));
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_EQ(leaf->anim.get(), get<AnimData>("ac_clip"));
+  EXPECT_EQ(a->graph->getBlendNode("tree"), nullptr);
+  EXPECT_EQ(b->graph->getBlendNode("pose"), nullptr); // its reference is no bundle
+  EXPECT_EQ(none->graph->getBlendNode("pose"), nullptr);
+  EXPECT_NE(none->graph->getRoot(), nullptr);
+  AnimationGraph *kept = a->graph;
   const int plugin = a->pluginSlot - 1;
   free_unused_game_resources(); // counts of 1 go, and with them the records
   EXPECT_EQ(AnimGraphPlugins::refCount(plugin), 0);
+  EXPECT_EQ(kept->getRefCount(), 1); // graphs stay
 }
 
 // Last: a fatal error leaves the pack loader inside its request.

@@ -203,3 +203,21 @@ TEST(TMatrix, MapsPointsByColumns)
   EXPECT_EQ(tm.transformDir({1, 0, 0}), Point3(0, 1, 0));
   EXPECT_EQ(TMatrix::IDENT * tm, tm);
 }
+
+TEST(TMatrix, InverseUndoesScaleShearAndTranslation)
+{
+  const TMatrix tm = {{{2, 0, 0}, {1, 3, 0}, {0, 0.5f, 4}, {5, -6, 7}}};
+  const TMatrix back = inverse(tm) * tm;
+  for (int c = 0; c < 4; c++)
+    for (int r = 0; r < 3; r++)
+      EXPECT_NEAR(back.col[c][r], TMatrix::IDENT.col[c][r], 1e-6f) << c << r;
+  EXPECT_EQ(inverse(TMatrix::ZERO).col[0], Point3()); // singular: zero axes
+}
+
+TEST(Truncation, GoesTowardZeroAndGivesIntMinOutOfRange)
+{
+  EXPECT_EQ(truncate_to_int(2.9f), 2);
+  EXPECT_EQ(truncate_to_int(-2.9f), -2);
+  EXPECT_EQ(truncate_to_int(3e9f), INT32_MIN);
+  EXPECT_EQ(truncate_to_int(std::nanf("")), INT32_MIN);
+}
