@@ -125,7 +125,7 @@ bool read_include(DumpLoad &load, IGenLoad &stream, int streamEnd)
   const std::string name = load.path + suffix;
   for (const std::string &open : load.includeChain)
     if (compare_strings_nocase(open.c_str(), name.c_str()) == 0)
-      MVU_FATAL("binary dump '%s': '%s' includes itself", load.path.c_str(), name.c_str());
+      MVU_FATAL("binary dump '%s': include cycle through '%s'", load.path.c_str(), name.c_str());
   if (int(load.includeChain.size()) > DUMP_MAX_INCLUDE_DEPTH)
     MVU_FATAL("binary dump '%s': includes nested deeper than %d at '%s'", load.path.c_str(), DUMP_MAX_INCLUDE_DEPTH, name.c_str());
   NamedFileLoadStream file(name.c_str());
