@@ -137,12 +137,20 @@ bool read_include(DumpLoad &load, IGenLoad &stream, int streamEnd)
   return ok;
 }
 
-bool read_scene(DumpLoad &load, IGenLoad &stream, bool envi, RenderScene *&last)
+// What one section loop asked its client once, and the scene read last.
+struct LoopState
+{
+  int option;
+  bool useH;
+  RenderScene *last = nullptr;
+};
+
+bool read_scene(DumpLoad &load, IGenLoad &stream, bool envi, LoopState &loop)
 {
   IDumpSceneReader *reader = get_dump_scene_reader();
   if (!reader)
     return true;
-  RenderScene *scene = create_render_scene_from_dump(stream, load.ids, !envi, load.client.getSceneLoadOption(), load.cb, envi);
+  RenderScene *scene = create_render_scene_from_dump(stream, load.ids, !envi, loop.option, load.cb, envi);
   if (!scene)
     return false;
   if (envi)
@@ -156,7 +164,7 @@ bool read_scene(DumpLoad &load, IGenLoad &stream, bool envi, RenderScene *&last)
     load.client.addScene(load.dumpId, scene);
     load.dump->scenes.append(scene);
   }
-  last = scene;
+  loop.last = scene;
   return true;
 }
 
@@ -216,7 +224,7 @@ void read_portal_mesh(IGenLoad &stream)
   builder->buildPortals(mesh);
 }
 
-bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint32_t tag, bool useH, RenderScene *&last)
+bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint32_t tag, LoopState &loop)
 {
   switch (tag)
   {
@@ -224,12 +232,12 @@ bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint
     case DUMP_TAG_TEX_PACK: return read_texture_pack(load, stream, streamEnd);
     case DUMP_TAG_SHARED_TEX: return read_shared_textures(load, stream, streamEnd);
     case DUMP_TAG_INCLUDE: return read_include(load, stream, streamEnd);
-    case DUMP_TAG_ENVI: return read_scene(load, stream, true, last);
-    case DUMP_TAG_SCN: return useH || read_scene(load, stream, false, last);
-    case DUMP_TAG_SCNH: return !useH || read_scene(load, stream, false, last);
+    case DUMP_TAG_ENVI: return read_scene(load, stream, true, loop);
+    case DUMP_TAG_SCN: return loop.useH || read_scene(load, stream, false, loop);
+    case DUMP_TAG_SCNH: return !loop.useH || read_scene(load, stream, false, loop);
     case DUMP_TAG_SCNP:
-      if (last)
-        get_dump_scene_reader()->loadPortalPlacement(last, stream);
+      if (loop.last)
+        get_dump_scene_reader()->loadPortalPlacement(loop.last, stream);
       return true;
     case DUMP_TAG_OCCL: return read_occluders(load, stream, streamEnd);
     case DUMP_TAG_PORT: read_portal_mesh(stream); return true;
@@ -240,9 +248,9 @@ bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint
 
 bool read_binary_dump_sections(DumpLoad &load, IGenLoad &stream, int streamEnd)
 {
-  load.client.getSceneLoadOption();
-  const bool useH = load.client.useScnhScenes();
-  RenderScene *last = nullptr;
+  LoopState loop;
+  loop.option = load.client.getSceneLoadOption();
+  loop.useH = load.client.useScnhScenes();
   for (;;)
   {
     if (load.cb)
@@ -264,7 +272,7 @@ bool read_binary_dump_sections(DumpLoad &load, IGenLoad &stream, int streamEnd)
       load.ids.append(id);
     }
     else if (load.client.acceptSection(load.dumpId, tag))
-      ok = read_accepted_section(load, stream, streamEnd, tag, useH, last);
+      ok = read_accepted_section(load, stream, streamEnd, tag, loop);
     if (!ok)
       return false;
     stream.endBlock();

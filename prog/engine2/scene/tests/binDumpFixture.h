@@ -121,7 +121,11 @@ class RecordingClient final : public BinDumpLoadClientBase
 {
 public:
   bool useScnhScenes() override { return useH; }
-  int getSceneLoadOption() override { return 1; }
+  int getSceneLoadOption() override
+  {
+    optionCalls++;
+    return 7;
+  }
   void dumpLoaded(BBox3 &box) override
   {
     EXPECT_TRUE(box.isEmpty());
@@ -141,7 +145,7 @@ public:
   bool useH = false;
   std::set<uint32_t> refused;
   std::string folder;
-  int loadedCalls = 0;
+  int loadedCalls = 0, optionCalls = 0;
   std::vector<std::vector<TextureId>> textureLists;
   std::vector<std::pair<int, RenderScene *>> enviScenes, scenes;
   std::vector<int> unloadedIds;

@@ -2,6 +2,8 @@
 // client sections through their handlers, and unloading without texture ids left behind.
 #include "binDumpFixture.h"
 
+#include <mesh/mvu_mesh.h>
+#include <testing/mvu_testing.h>
 #include <texPack/mvu_texPack.h>
 #include <texWriters.h>
 
@@ -223,8 +225,9 @@ TEST_F(LevelDumpTest, SceneSectionsOfEveryFramingReachTheSceneReader)
       EXPECT_THAT(r.body, ElementsAre(uint8_t(versions[i]), useH ? 2 : 1));
       EXPECT_TRUE(r.sceneFlag);
       EXPECT_FALSE(r.enviFlag);
-      EXPECT_EQ(r.option, 1);
+      EXPECT_EQ(r.option, 7);
     }
+    EXPECT_EQ(c.optionCalls, 1);
     EXPECT_THAT(reader.records[3].placement, ElementsAre(1, 2, 3, 4));
     const SceneRecord &envi = reader.records[4];
     EXPECT_TRUE(envi.enviFlag && !envi.sceneFlag && envi.shadowsReleased);
@@ -277,4 +280,28 @@ TEST_F(LevelDumpTest, WrongHeadersGiveNull)
   }
   EXPECT_EQ(load_binary_dump(file("missing.bin").c_str(), client, -1, nullptr), nullptr);
   EXPECT_EQ(client.loadedCalls, 0);
+}
+
+TEST_F(LevelDumpTest, PortalMeshIsReadAfterFourUnusedBytesOnlyWithPortalVisibility)
+{
+  struct Builder final : IDumpPortalBuilder
+  {
+    void buildPortals(Mesh &) override { built++; }
+    int built = 0;
+  } builder;
+  std::vector<uint8_t> badVersion;
+  put_u32(badVersion, 3);
+  LevelDumpWriter w;
+  w.portalMesh(badVersion);
+  w.section(TAG_LITE, {});
+  w.end();
+  const std::string path = save("port.bin", w);
+  BinaryDump *dump = load_binary_dump(path.c_str(), client, -1, nullptr);
+  ASSERT_TRUE(dump);
+  unload_binary_dump(dump, false);
+  set_dump_portal_builder(&builder);
+  EXPECT_THAT(mvu::fatal_text_of([&] { load_binary_dump(path.c_str(), client, -1, nullptr); }),
+    testing::HasSubstr("wrond mesh version"));
+  set_dump_portal_builder(nullptr);
+  EXPECT_EQ(builder.built, 0);
 }
