@@ -53,13 +53,12 @@ TEST_F(LevelDumpTest, InlineTexturesTakeSlotsEvenWhenRefusedAndUnloadEvictsThem)
 {
   LevelDumpWriter w(true, 3);
   w.texture("lvl/a", sample_dds());
-  w.texture("lvl/refused", sample_dds());
+  w.texture("lvl/b", sample_dds());
   w.texture("lvl/c", sample_dds());
   w.textureListDone();
   w.end();
   const std::string path = save("tex.bin", w);
 
-  // The refusal is by tag, so refuse every \0TEX of a second dump to see the -1 slots.
   BinaryDump *dump = load_binary_dump(path.c_str(), client, -1, nullptr);
   ASSERT_TRUE(dump);
   ASSERT_EQ(client.textureLists.size(), 1u);
@@ -72,6 +71,7 @@ TEST_F(LevelDumpTest, InlineTexturesTakeSlotsEvenWhenRefusedAndUnloadEvictsThem)
   for (TextureId id : ids)
     EXPECT_EQ(texmgr_get_name(id), nullptr) << id;
 
+  // A client refusing the textures still gets one slot per \0TEX section.
   RecordingClient refusing;
   refusing.refused.insert(level_tag('\0', 'T', 'E', 'X'));
   dump = load_binary_dump(path.c_str(), refusing, -1, nullptr);
