@@ -184,6 +184,8 @@ int AsyncFileLoadStream::readUpTo(void *ptr, int n)
   return n;
 }
 
+void AsyncFileLoadStream::setStallCallback(LoadStallCallback *stall_cb) { cb = stall_cb ? stall_cb : get_load_stall_cb(); }
+
 void AsyncFileLoadStream::seekAbsolute(int p)
 {
   if (p < 0 || p > size)

@@ -22,6 +22,8 @@ public:
   void seekRelative(int d) override;
 
   bool isOpen() const { return handle != nullptr; }
+  // Null: the current process-wide callback.
+  void setStallCallback(LoadStallCallback *stall_cb);
   int fileSize() const { return size; }
   int bufferSize() const { return bufSize; }
 

@@ -1,0 +1,107 @@
+// Loading and unloading a writer-made level and one 50 times larger (textures made by the headless
+// driver, client sections read whole, scene sections skipped), against a plain read of the same file.
+// Bytes processed are the file's size, so the rates compare directly.
+#include <scene/mvu_binDump.h>
+
+#include <3d/mvu_drv3d.h>
+#include <ioSys/mvu_fileIo.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_files.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <benchmark/benchmark.h>
+#include "levelWriter.h"
+
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+namespace
+{
+class SectionReader final : public IBinDumpSectionHandler
+{
+public:
+  bool loadSection(int, uint32_t, IGenLoad &stream, Tab<TextureId> &) override
+  {
+    buf.resize(size_t(stream.blockRemaining()));
+    stream.read(buf.data(), int(buf.size()));
+    return true;
+  }
+  void unloadDump(int) override {}
+  void unloadAll() override {}
+  std::vector<uint8_t> buf;
+};
+
+class Client final : public BinDumpLoadClientBase
+{
+public:
+  void addEnviScene(int, RenderScene *) override {}
+  void addScene(int, RenderScene *) override {}
+};
+
+struct Setup
+{
+  Setup()
+  {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    init_case_tables();
+    add_base_path("");
+    bool windowed = true;
+    HWND window = nullptr;
+    if (!Driver3d::init_driver() ||
+        !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "bench", nullptr, nullptr))
+      abort();
+    for (int scale : {1, 50})
+      save_bytes(name(scale).c_str(), sample_level(scale, sample_dds()));
+    client.handlers.add(level_tag('\0', 'F', 'R', 'T'), &reader);
+  }
+  static std::string name(int scale) { return "bench_level_x" + std::to_string(scale) + ".bin"; }
+  SectionReader reader;
+  Client client;
+};
+
+Setup &setup()
+{
+  static Setup s;
+  return s;
+}
+
+int64_t file_size(const std::string &name)
+{
+  FILE *f = file_open(name.c_str(), FILE_OPEN_READ);
+  const int64_t n = file_length(f);
+  file_close(f);
+  return n;
+}
+
+void BM_LoadLevel(benchmark::State &state)
+{
+  Setup &s = setup();
+  const std::string name = Setup::name(int(state.range(0)));
+  for (auto _ : state)
+  {
+    BinaryDump *dump = load_binary_dump(name.c_str(), s.client, -1, nullptr);
+    if (!dump)
+      state.SkipWithError("load failed");
+    unload_binary_dump(dump, false);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * file_size(name));
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+  setup();
+  const std::string name = Setup::name(int(state.range(0)));
+  const int64_t size = file_size(name);
+  std::vector<uint8_t> buf(static_cast<size_t>(size));
+  for (auto _ : state)
+  {
+    NamedFileLoadStream file(name.c_str());
+    file.read(buf.data(), int(size));
+    benchmark::DoNotOptimize(buf.data());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * size);
+}
+} // namespace
+
+BENCHMARK(BM_LoadLevel)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRead)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
