@@ -7,6 +7,7 @@
 #include <ddsFixture.h>
 
 #include <string.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -27,12 +28,7 @@ const std::vector<uint8_t> &dxt1_2048()
 
 bool start_driver()
 {
-  static const bool started = [] {
-    bool windowed = true;
-    HWND window = nullptr;
-    return Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window,
-                                        nullptr, nullptr, "bench", nullptr, nullptr);
-  }();
+  static const bool started = open_headless_driver("bench");
   return started;
 }
 

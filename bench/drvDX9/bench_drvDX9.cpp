@@ -4,6 +4,7 @@
 #include <3d/mvu_drv3d.h>
 
 #include <benchmark/benchmark.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -12,11 +13,7 @@ bool start_driver()
   static bool started = false;
   if (started)
     return true;
-  bool windowed = true;
-  HWND window = nullptr;
-  started = Driver3d::init_driver() &&
-            Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 0, window, nullptr, nullptr, "bench", nullptr,
-              nullptr);
+  started = open_headless_driver("bench");
   return started;
 }
 

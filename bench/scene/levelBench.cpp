@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -42,13 +43,9 @@ struct Setup
 {
   Setup()
   {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     init_case_tables();
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    if (!Driver3d::init_driver() ||
-        !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "bench", nullptr, nullptr))
+    if (!open_headless_driver("bench"))
       abort();
     for (int scale : {1, 50})
       save_bytes(name(scale).c_str(), sample_level(scale, sample_dds()));

@@ -15,6 +15,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -65,11 +66,7 @@ Scene *start()
   static Scene *scene = nullptr;
   if (scene)
     return scene;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  bool windowed = true;
-  HWND window = nullptr;
-  if (!Driver3d::init_driver() ||
-      !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 0, window, nullptr, nullptr, "bench", nullptr, nullptr))
+  if (!open_headless_driver("bench"))
     return nullptr;
   const std::vector<uint8_t> bytes = compile_shader_dump(SOURCE);
   MemoryLoadStream stream(bytes.data(), int(bytes.size()));

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <stdlib.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -19,11 +20,7 @@ bool start()
   static bool started = false;
   if (started)
     return true;
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  bool windowed = true;
-  HWND window = nullptr;
-  if (!Driver3d::init_driver() ||
-      !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 0, window, nullptr, nullptr, "bench", nullptr, nullptr))
+  if (!open_headless_driver("bench"))
     return false;
   const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());
   MemoryLoadStream stream(bytes.data(), int(bytes.size()));

@@ -5,6 +5,7 @@
 #include <3d/mvu_drv3d.h>
 #include <stdlib.h>
 #include <string.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -14,10 +15,7 @@ protected:
   void SetUp() override
   {
     SqBindTest::SetUp();
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window,
-                                             nullptr, nullptr, "debugline", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("debugline"))
       << Driver3d::get_last_error();
     for (int kind : {int(Driver3d::TM_WORLD), int(Driver3d::TM_VIEW), int(Driver3d::TM_PROJ)})
       Driver3d::settm(kind, &Matrix44::IDENT); // positions are clip coordinates

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -32,10 +33,7 @@ protected:
     init_case_tables();
     add_base_path("./");
     mkdir("res", 0777);
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "texgameres", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("texgameres"))
       << Driver3d::get_last_error();
     register_texture_gameres_factory();
     register_texture_gameres_factory(); // as start-up does: no effect

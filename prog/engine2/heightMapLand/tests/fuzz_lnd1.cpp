@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -48,12 +49,7 @@ void exercise(HeightmapLand &land)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  bool windowed = true;
-  HWND window = nullptr;
-  if (!Driver3d::init_driver() ||
-      !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "fuzz", nullptr,
-        nullptr))
+  if (!open_headless_driver("fuzz"))
     abort();
   dxt1 = static_cast<Tex *>(Driver3d::create_tex(nullptr, 4, 4, TEXFMT_DXT1, 1, "fuzzColor"));
   dxt5 = static_cast<Tex *>(Driver3d::create_tex(nullptr, 4, 4, TEXFMT_DXT5, 1, "fuzzLight"));

@@ -5,6 +5,7 @@
 #include <3d/mvu_drv3dTex.h>
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <texWriters.h>
+#include <testing/mvu_headlessDriver.h>
 
 // levels 0: the full chain.
 inline std::vector<uint8_t> dds(int mode, uint8_t fill, int levels = 1)
@@ -18,11 +19,7 @@ class LandTiles : public testing::Test
 protected:
   void SetUp() override
   {
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() &&
-                Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "land",
-                  nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("land"))
       << Driver3d::get_last_error();
   }
   void TearDown() override

@@ -7,6 +7,7 @@
 
 #include <ddsFixture.h>
 #include <gtest/gtest.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -22,10 +23,7 @@ class TexMgrDevice : public ::testing::Test
 protected:
   void SetUp() override
   {
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "texmgr", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("texmgr"))
       << Driver3d::get_last_error();
   }
   void TearDown() override

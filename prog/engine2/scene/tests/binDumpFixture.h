@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace leveltest
 {
@@ -171,10 +172,7 @@ protected:
   {
     init_case_tables();
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "leveldump", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("leveldump"))
       << Driver3d::get_last_error();
     dir = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::create_directories(dir);

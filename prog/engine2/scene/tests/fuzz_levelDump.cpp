@@ -13,6 +13,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -96,13 +97,9 @@ void write_file(const char *name, const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   init_case_tables();
   add_base_path("");
-  bool windowed = true;
-  HWND window = nullptr;
-  if (!Driver3d::init_driver() ||
-      !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "fuzz", nullptr, nullptr))
+  if (!open_headless_driver("fuzz"))
     abort();
   set_dump_scene_reader(&reader);
   set_dump_occluder_sink(&reader);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -68,10 +69,7 @@ protected:
   void SetUp() override
   {
     set_driver3d_seam(dx9_driver3d());
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "shots", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("shots"))
       << Driver3d::get_last_error();
     Driver3d::get_target_size(w, h);
     ASSERT_TRUE(Driver3d::setpersp(1.5f, 2.f, 1.f, 100.f));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string.h>
+#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -23,10 +24,7 @@ protected:
   {
     init_case_tables();
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() &&
-                Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "shaders", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("shaders"))
       << Driver3d::get_last_error();
     std::filesystem::create_directories("compiledShaders");
     const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());

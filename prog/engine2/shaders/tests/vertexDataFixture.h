@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 class VertexDataDevice : public ::testing::Test
 {
@@ -24,10 +25,7 @@ protected:
   {
     init_case_tables();
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window,
-                                             nullptr, nullptr, "vertex data", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("vertex data"))
       << Driver3d::get_last_error();
   }
   void TearDown() override

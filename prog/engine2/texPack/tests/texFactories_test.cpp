@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <string>
+#include <testing/mvu_headlessDriver.h>
 
 using testing::EndsWith;
 using testing::HasSubstr;
@@ -41,10 +42,7 @@ protected:
   {
     init_case_tables();
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "texpack", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("texpack"))
       << Driver3d::get_last_error();
     std::filesystem::create_directories("tex");
   }

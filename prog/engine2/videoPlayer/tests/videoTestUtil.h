@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <testing/mvu_headlessDriver.h>
 
 inline int64_t fake_now_us = 0;
 
@@ -64,10 +65,7 @@ protected:
   void SetUp() override
   {
     add_base_path("");
-    bool windowed = true;
-    HWND window = nullptr;
-    ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
-                                             nullptr, "video", nullptr, nullptr))
+    ASSERT_TRUE(open_headless_driver("video"))
       << Driver3d::get_last_error();
     fake_now_us = 1000000;
     set_video_clock([] { return fake_now_us; });

@@ -2,6 +2,7 @@
 // The first two bytes choose the level count and the skip; the rest is the file.
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
+#include <testing/mvu_headlessDriver.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -9,12 +10,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  bool windowed = true;
-  HWND window = nullptr;
-  if (!Driver3d::init_driver() ||
-      !Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr, nullptr, "fuzz", nullptr,
-        nullptr))
+  if (!open_headless_driver("fuzz"))
     abort();
   return 0;
 }
