@@ -11,10 +11,13 @@
 
 namespace
 {
-// The block's 8-bit channels, one array per channel: four pixels go through SSE2 at a time.
+// The block's 8-bit channels, one array per channel: four pixels go through SSE2 at a time; with the sums
+// every fit needs.
 struct Pixels
 {
   float ch[3][16]; // red, green, blue
+  float sum[3]; // per channel
+  float squares; // of every channel of every pixel
 };
 
 int expand_code(int ch, int code) { return ch == 1 ? expand6(code) : expand5(code); }
@@ -28,50 +31,60 @@ struct Fit
   float error;
 };
 
-float horizontal_sum(__m128 v)
+// The horizontal sums of four vectors, in their order, as one vector.
+__m128 sums_of(__m128 a, __m128 b, __m128 c, __m128 d)
 {
-  alignas(16) float lanes[4];
-  _mm_store_ps(lanes, v);
-  return (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+  const __m128 ab = _mm_add_ps(_mm_unpacklo_ps(a, b), _mm_unpackhi_ps(a, b)); // a0+a2, b0+b2, a1+a3, b1+b3
+  const __m128 cd = _mm_add_ps(_mm_unpacklo_ps(c, d), _mm_unpackhi_ps(c, d));
+  return _mm_add_ps(_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab));
 }
 
 // c0 and c1 ordered; the palette as decoders build it; each pixel takes the nearest entry, the lower
-// index winning ties. Four pixels at a time.
+// index winning ties. Four pixels at a time. An entry's key for a pixel is 4 (|entry|^2 - 2 entry.pixel) plus
+// its index, an integer that floats hold exactly: the least key names the nearest entry, ties going to the
+// lower index, and its squared distance less the pixel's own square.
 Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
 {
-  __m128 palette[3][4];
+  int entry[4][3];
   for (int ch = 0; ch < 3; ch++)
   {
     const int e0 = expand_code(ch, code_of(c0, ch)), e1 = expand_code(ch, code_of(c1, ch));
-    palette[ch][0] = _mm_set1_ps(float(e0));
-    palette[ch][1] = _mm_set1_ps(float(e1));
-    palette[ch][2] = _mm_set1_ps(float((2 * e0 + e1 + 1) / 3));
-    palette[ch][3] = _mm_set1_ps(float((e0 + 2 * e1 + 1) / 3));
+    entry[0][ch] = e0;
+    entry[1][ch] = e1;
+    entry[2][ch] = (2 * e0 + e1 + 1) / 3;
+    entry[3][ch] = (e0 + 2 * e1 + 1) / 3;
+  }
+  __m128 base[4], weight[4][3];
+  for (int i = 0; i < 4; i++)
+  {
+    const int *e = entry[i];
+    base[i] = _mm_set1_ps(float(4 * (e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) + i));
+    for (int ch = 0; ch < 3; ch++)
+      weight[i][ch] = _mm_set1_ps(float(-8 * e[ch]));
   }
   Fit fit = {c0, c1, 0, 0.0f};
-  __m128 error = _mm_setzero_ps();
+  __m128i distance = _mm_setzero_si128();
   for (int k = 0; k < 16; k += 4)
   {
     const __m128 r = _mm_loadu_ps(px.ch[0] + k), g = _mm_loadu_ps(px.ch[1] + k), b = _mm_loadu_ps(px.ch[2] + k);
-    __m128 best = _mm_set1_ps(1e30f);
-    __m128i index = _mm_setzero_si128();
+    __m128 least = _mm_set1_ps(1e30f);
     for (int i = 0; i < 4; i++)
     {
-      const __m128 dr = _mm_sub_ps(r, palette[0][i]), dg = _mm_sub_ps(g, palette[1][i]),
-                   db = _mm_sub_ps(b, palette[2][i]);
-      const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
-      const __m128i nearer = _mm_castps_si128(_mm_cmplt_ps(d, best));
-      best = _mm_min_ps(d, best);
-      index = _mm_or_si128(_mm_andnot_si128(nearer, index), _mm_and_si128(nearer, _mm_set1_epi32(i)));
+      const __m128 key = _mm_add_ps(_mm_add_ps(base[i], _mm_mul_ps(r, weight[i][0])),
+        _mm_add_ps(_mm_mul_ps(g, weight[i][1]), _mm_mul_ps(b, weight[i][2])));
+      least = _mm_min_ps(least, key);
     }
-    error = _mm_add_ps(error, best);
+    const __m128i key = _mm_cvtps_epi32(least);
+    distance = _mm_add_epi32(distance, _mm_srai_epi32(key, 2));
     // The four 2-bit indices into one byte: lanes times 1, 4, 16, 64, summed.
-    __m128i bits = _mm_mullo_epi16(index, _mm_setr_epi32(1, 4, 16, 64));
+    __m128i bits = _mm_mullo_epi16(_mm_and_si128(key, _mm_set1_epi32(3)), _mm_setr_epi32(1, 4, 16, 64));
     bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(1, 0, 3, 2)));
     bits = _mm_add_epi32(bits, _mm_shuffle_epi32(bits, _MM_SHUFFLE(2, 3, 0, 1)));
     fit.indices |= uint32_t(_mm_cvtsi128_si32(bits)) << (2 * k);
   }
-  fit.error = horizontal_sum(error);
+  distance = _mm_add_epi32(distance, _mm_shuffle_epi32(distance, _MM_SHUFFLE(1, 0, 3, 2)));
+  distance = _mm_add_epi32(distance, _mm_shuffle_epi32(distance, _MM_SHUFFLE(2, 3, 0, 1)));
+  fit.error = float(_mm_cvtsi128_si32(distance)) + px.squares;
   return fit;
 }
 
@@ -128,24 +141,26 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   __m128i lanes[4];
   for (int g = 0; g < 4; g++)
     lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(index + 4 * g));
-  int count[4];
-  float sum[3][4];
+  __m128 negCount[4], acc[3][4];
   for (int i = 0; i < 4; i++)
   {
     const __m128i which = _mm_set1_epi32(i);
-    __m128i negCount = _mm_setzero_si128();
-    __m128 acc[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+    __m128i hits = _mm_setzero_si128();
+    acc[0][i] = acc[1][i] = acc[2][i] = _mm_setzero_ps();
     for (int g = 0; g < 4; g++)
     {
       const __m128i hit = _mm_cmpeq_epi32(lanes[g], which);
-      negCount = _mm_add_epi32(negCount, hit);
+      hits = _mm_add_epi32(hits, hit);
       for (int ch = 0; ch < 3; ch++)
-        acc[ch] = _mm_add_ps(acc[ch], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + 4 * g)));
+        acc[ch][i] = _mm_add_ps(acc[ch][i], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + 4 * g)));
     }
-    count[i] = -int(horizontal_sum(_mm_cvtepi32_ps(negCount)));
-    for (int ch = 0; ch < 3; ch++)
-      sum[ch][i] = horizontal_sum(acc[ch]);
+    negCount[i] = _mm_cvtepi32_ps(hits);
   }
+  alignas(16) float counts[4], sum[3][4];
+  _mm_store_ps(counts, sums_of(negCount[0], negCount[1], negCount[2], negCount[3]));
+  for (int ch = 0; ch < 3; ch++)
+    _mm_store_ps(sum[ch], sums_of(acc[ch][0], acc[ch][1], acc[ch][2], acc[ch][3]));
+  const int count[4] = {-int(counts[0]), -int(counts[1]), -int(counts[2]), -int(counts[3])};
   // Thirds of c0 in the entries are 3, 0, 2, 1: the normal equations' sums follow from the counts.
   const int aa = 9 * count[0] + 4 * count[2] + count[3], bb = 9 * count[1] + count[2] + 4 * count[3];
   const int ab = 2 * (count[2] + count[3]);
@@ -220,10 +235,7 @@ Fit fit_mean_colour(const Pixels &px)
   WorkColor c0 = {0, 0, 0, 0}, c1 = {0, 0, 0, 0};
   for (int ch = 0; ch < 3; ch++)
   {
-    float sum = 0;
-    for (int k = 0; k < 16; k++)
-      sum += px.ch[ch][k];
-    const int mean = int(sum / 16 + 0.5f);
+    const int mean = int(px.sum[ch] / 16 + 0.5f);
     set_code(c0, ch, ONE_COLOUR.a[ch == 1][mean]);
     set_code(c1, ch, ONE_COLOUR.b[ch == 1][mean]);
   }
@@ -247,14 +259,7 @@ template <class Pick> int first_lane_of(const __m128 v[4], Pick pick)
 
 void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
 {
-  __m128 mean[3];
-  for (int ch = 0; ch < 3; ch++)
-  {
-    __m128 sum = _mm_setzero_ps();
-    for (int k = 0; k < 16; k += 4)
-      sum = _mm_add_ps(sum, _mm_loadu_ps(px.ch[ch] + k));
-    mean[ch] = _mm_set1_ps(horizontal_sum(sum) / 16);
-  }
+  const __m128 mean[3] = {_mm_set1_ps(px.sum[0] / 16), _mm_set1_ps(px.sum[1] / 16), _mm_set1_ps(px.sum[2] / 16)};
   __m128 acc[6] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
     _mm_setzero_ps()};
   for (int k = 0; k < 16; k += 4)
@@ -269,9 +274,9 @@ void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
     acc[4] = _mm_add_ps(acc[4], _mm_mul_ps(g, b));
     acc[5] = _mm_add_ps(acc[5], _mm_mul_ps(b, b));
   }
-  float cov[6];
-  for (int i = 0; i < 6; i++)
-    cov[i] = horizontal_sum(acc[i]);
+  alignas(16) float cov[8];
+  _mm_store_ps(cov, sums_of(acc[0], acc[1], acc[2], acc[3]));
+  _mm_store_ps(cov + 4, sums_of(acc[4], acc[5], acc[5], acc[5]));
   float axis[3] = {1, 1, 1};
   for (int i = 0; i < 4; i++)
   {
@@ -312,13 +317,25 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
 {
   Pixels px;
   const __m128i low = _mm_set1_epi32(255);
+  __m128 sum[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()}, squares = _mm_setzero_ps();
   for (int k = 0; k < 16; k += 4)
   {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(pixels + k));
-    _mm_storeu_ps(px.ch[0] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 16), low)));
-    _mm_storeu_ps(px.ch[1] + k, _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 8), low)));
-    _mm_storeu_ps(px.ch[2] + k, _mm_cvtepi32_ps(_mm_and_si128(four, low)));
+    const __m128 ch[3] = {_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 16), low)),
+      _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(four, 8), low)), _mm_cvtepi32_ps(_mm_and_si128(four, low))};
+    for (int n = 0; n < 3; n++)
+    {
+      _mm_storeu_ps(px.ch[n] + k, ch[n]);
+      sum[n] = _mm_add_ps(sum[n], ch[n]);
+      squares = _mm_add_ps(squares, _mm_mul_ps(ch[n], ch[n]));
+    }
   }
+  alignas(16) float sums[4];
+  _mm_store_ps(sums, sums_of(sum[0], sum[1], sum[2], squares));
+  px.sum[0] = sums[0];
+  px.sum[1] = sums[1];
+  px.sum[2] = sums[2];
+  px.squares = sums[3];
   WorkColor c0, c1;
   select_end_points(c, selection, c0, c1);
   Fit best = fit_indices(px, c0, c1);
