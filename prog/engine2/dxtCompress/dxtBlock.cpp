@@ -22,7 +22,6 @@ struct Pixels
 
 int expand_code(int ch, int code) { return ch == 1 ? expand6(code) : expand5(code); }
 int max_code(int ch) { return ch == 1 ? 63 : 31; }
-int code_of(const WorkColor &c, int ch) { return ch == 0 ? c.r : ch == 1 ? c.g : c.b; }
 
 struct Fit
 {
@@ -39,41 +38,47 @@ __m128 sums_of(__m128 a, __m128 b, __m128 c, __m128 d)
   return _mm_add_ps(_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab));
 }
 
+// The 8-bit red, green and blue a decoder expands the codes to, and a zero.
+__m128 expanded(const WorkColor &c)
+{
+  return _mm_setr_ps(float(expand5(c.r)), float(expand6(c.g)), float(expand5(c.b)), 0.0f);
+}
+
 // c0 and c1 ordered; the palette as decoders build it; each pixel takes the nearest entry, the lower
 // index winning ties. Four pixels at a time. An entry's key for a pixel is 4 (|entry|^2 - 2 entry.pixel) plus
 // its index, an integer that floats hold exactly: the least key names the nearest entry, ties going to the
 // lower index, and its squared distance less the pixel's own square.
 Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
 {
-  int entry[4][3];
-  for (int ch = 0; ch < 3; ch++)
-  {
-    const int e0 = expand_code(ch, code_of(c0, ch)), e1 = expand_code(ch, code_of(c1, ch));
-    entry[0][ch] = e0;
-    entry[1][ch] = e1;
-    entry[2][ch] = (2 * e0 + e1 + 1) / 3;
-    entry[3][ch] = (e0 + 2 * e1 + 1) / 3;
-  }
+  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
+  __m128 e0 = expanded(c0), e1 = expanded(c1);
+  __m128 e2 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third)));
+  __m128 e3 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)));
+  _MM_TRANSPOSE4_PS(e0, e1, e2, e3); // now red, green, blue and zero of the four entries
+  alignas(16) float baseOf[4], weightOf[3][4];
+  const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, e0), _mm_mul_ps(e1, e1)), _mm_mul_ps(e2, e2));
+  _mm_store_ps(baseOf, _mm_add_ps(_mm_mul_ps(squares, _mm_set1_ps(4.0f)), _mm_setr_ps(0, 1, 2, 3)));
+  const __m128 minusEight = _mm_set1_ps(-8.0f);
+  _mm_store_ps(weightOf[0], _mm_mul_ps(e0, minusEight));
+  _mm_store_ps(weightOf[1], _mm_mul_ps(e1, minusEight));
+  _mm_store_ps(weightOf[2], _mm_mul_ps(e2, minusEight));
   __m128 base[4], weight[4][3];
   for (int i = 0; i < 4; i++)
   {
-    const int *e = entry[i];
-    base[i] = _mm_set1_ps(float(4 * (e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) + i));
+    base[i] = _mm_set1_ps(baseOf[i]);
     for (int ch = 0; ch < 3; ch++)
-      weight[i][ch] = _mm_set1_ps(float(-8 * e[ch]));
+      weight[i][ch] = _mm_set1_ps(weightOf[ch][i]);
   }
   Fit fit = {c0, c1, 0, 0.0f};
   __m128i distance = _mm_setzero_si128();
   for (int k = 0; k < 16; k += 4)
   {
     const __m128 r = _mm_loadu_ps(px.ch[0] + k), g = _mm_loadu_ps(px.ch[1] + k), b = _mm_loadu_ps(px.ch[2] + k);
-    __m128 least = _mm_set1_ps(1e30f);
-    for (int i = 0; i < 4; i++)
-    {
-      const __m128 key = _mm_add_ps(_mm_add_ps(base[i], _mm_mul_ps(r, weight[i][0])),
+    auto key_of = [&](int i) {
+      return _mm_add_ps(_mm_add_ps(base[i], _mm_mul_ps(r, weight[i][0])),
         _mm_add_ps(_mm_mul_ps(g, weight[i][1]), _mm_mul_ps(b, weight[i][2])));
-      least = _mm_min_ps(least, key);
-    }
+    };
+    const __m128 least = _mm_min_ps(_mm_min_ps(key_of(0), key_of(1)), _mm_min_ps(key_of(2), key_of(3)));
     const __m128i key = _mm_cvtps_epi32(least);
     distance = _mm_add_epi32(distance, _mm_srai_epi32(key, 2));
     // The four 2-bit indices into one byte: lanes times 1, 4, 16, 64, summed.
@@ -129,18 +134,50 @@ const CodesBelow CODES_BELOW;
 
 int code_below(int ch, float v) { return CODES_BELOW.code[ch == 1][v <= 0 ? 0 : v >= 255 ? 255 : int(v)]; }
 
+// One channel's codes for least_squares: the exact solution of the normal equations, then among the codes
+// at and above each the pair with the least error.
+template <int CH>
+void choose_codes(const int count[4], const float s[4], int aa, int bb, int ab, double f, int &code0, int &code1)
+{
+  const int at = int(3 * s[0] + 2 * s[2] + s[3]), bt = int(3 * s[1] + s[2] + 2 * s[3]);
+  const int a = code_below(CH, float((double(at) * bb - double(bt) * ab) * f));
+  const int b = code_below(CH, float((double(bt) * aa - double(at) * ab) * f));
+  // The four choices of the codes at or above each, side by side: their squared errors less the sum of
+  // squares, which is the same for all.
+  const int top = max_code(CH), a1 = a < top ? a + 1 : a, b1 = b < top ? b + 1 : b;
+  const int codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
+  const __m128 e0 = _mm_setr_ps(float(expand_code(CH, a)), float(expand_code(CH, a)), float(expand_code(CH, a1)),
+                 float(expand_code(CH, a1))),
+               e1 = _mm_setr_ps(float(expand_code(CH, b)), float(expand_code(CH, b1)), float(expand_code(CH, b)),
+                 float(expand_code(CH, b1)));
+  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
+  const __m128 p[4] = {e0, e1,
+    _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
+    _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
+  __m128 errors = _mm_setzero_ps();
+  for (int i = 0; i < 4; i++)
+    errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
+                                                  _mm_set1_ps(2.0f * s[i]))));
+  __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
+  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
+  const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
+  code0 = codeA[best];
+  code1 = codeB[best];
+}
+
 // End points that fit the pixels best in the least-squares sense for the given indices, each channel's
 // codes chosen among the two around the exact solution by the error they give; false when every pixel
 // has the same weight.
 bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor &c1)
 {
-  alignas(16) int32_t index[16];
-  for (int k = 0; k < 16; k++)
-    index[k] = int32_t(indices >> (2 * k) & 3);
-  // The pixels of each index, and each channel's sum over them.
+  // Each group's byte of indices in every lane, shifted so that lane j's index lands at bits 6 and 7.
   __m128i lanes[4];
   for (int g = 0; g < 4; g++)
-    lanes[g] = _mm_load_si128(reinterpret_cast<const __m128i *>(index + 4 * g));
+  {
+    const __m128i byte = _mm_set1_epi32(int(indices >> (8 * g) & 255));
+    lanes[g] = _mm_and_si128(_mm_srli_epi32(_mm_mullo_epi16(byte, _mm_setr_epi32(64, 16, 4, 1)), 6), _mm_set1_epi32(3));
+  }
+  // The pixels of each index, and each channel's sum over them.
   __m128 negCount[4], acc[3][4];
   for (int i = 0; i < 4; i++)
   {
@@ -169,34 +206,9 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
     return false;
   const double f = 3.0 / det;
   c0.a = c1.a = 0;
-  for (int ch = 0; ch < 3; ch++)
-  {
-    const float *s = sum[ch];
-    const int at = int(3 * s[0] + 2 * s[2] + s[3]), bt = int(3 * s[1] + s[2] + 2 * s[3]);
-    const int a = code_below(ch, float((double(at) * bb - double(bt) * ab) * f));
-    const int b = code_below(ch, float((double(bt) * aa - double(at) * ab) * f));
-    // The four choices of the codes at or above each, side by side: their squared errors less the sum of
-    // squares, which is the same for all.
-    const int top = max_code(ch), a1 = a < top ? a + 1 : a, b1 = b < top ? b + 1 : b;
-    const int codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
-    const __m128 e0 = _mm_setr_ps(float(expand_code(ch, a)), float(expand_code(ch, a)), float(expand_code(ch, a1)),
-                   float(expand_code(ch, a1))),
-                 e1 = _mm_setr_ps(float(expand_code(ch, b)), float(expand_code(ch, b1)), float(expand_code(ch, b)),
-                   float(expand_code(ch, b1)));
-    const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
-    const __m128 p[4] = {e0, e1,
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
-    __m128 errors = _mm_setzero_ps();
-    for (int i = 0; i < 4; i++)
-      errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
-                                                    _mm_set1_ps(2.0f * s[i]))));
-    __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
-    least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
-    set_code(c0, ch, codeA[best]);
-    set_code(c1, ch, codeB[best]);
-  }
+  choose_codes<0>(count, sum[0], aa, bb, ab, f, c0.r, c1.r);
+  choose_codes<1>(count, sum[1], aa, bb, ab, f, c0.g, c1.g);
+  choose_codes<2>(count, sum[2], aa, bb, ab, f, c0.b, c1.b);
   order(c0, c1);
   return true;
 }
@@ -360,7 +372,10 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
       Fit refit = fit_indices(px, c0, c1);
       if (refit.error >= best.error)
         break;
+      const bool settled = refit.indices == best.indices; // the same indices refit to the same end points
       best = refit;
+      if (settled)
+        break;
     }
   }
   const int p0 = packed565(best.c0), p1 = packed565(best.c1);

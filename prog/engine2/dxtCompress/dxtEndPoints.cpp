@@ -59,32 +59,37 @@ void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
   // Row i's partners after it lie in both halves for i < 8 and in the upper one after that.
   __m128i dist[15][2];
   __m128i greatest = _mm_setzero_si128();
-  for (int i = 0; i < 15; i++)
+  auto row = [&](int i, int h) {
+    const __m128i dr = _mm_sub_epi16(half[0][h], _mm_set1_epi16(ch[0][i])),
+                  dg = _mm_sub_epi16(half[1][h], _mm_set1_epi16(ch[1][i])),
+                  db = _mm_sub_epi16(half[2][h], _mm_set1_epi16(ch[2][i]));
+    dist[i][h] =
+      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
+    greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
+  };
+  for (int i = 0; i < 8; i++)
   {
-    const __m128i r = _mm_set1_epi16(ch[0][i]), g = _mm_set1_epi16(ch[1][i]), b = _mm_set1_epi16(ch[2][i]);
-    for (int h = i < 8 ? 0 : 1; h < 2; h++)
-    {
-      const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
-                    db = _mm_sub_epi16(half[2][h], b);
-      dist[i][h] =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
-      greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
-    }
+    row(i, 0);
+    row(i, 1);
   }
+  for (int i = 8; i < 15; i++)
+    row(i, 1);
   const __m128i best = _mm_set1_epi16(int16_t(max_epi16(greatest)));
-  for (int i = 0; i < 15; i++)
-  {
-    unsigned hits = 0;
-    for (int h = i < 8 ? 0 : 1; h < 2; h++)
-      hits |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h);
+  auto first_hit = [&](int i, unsigned hits) {
     hits &= ~0u << (2 * (i + 1)); // partners after i only
-    if (hits)
-    {
-      c0 = c[i];
-      c1 = c[__builtin_ctz(hits) / 2];
+    if (!hits)
+      return false;
+    c0 = c[i];
+    c1 = c[__builtin_ctz(hits) / 2];
+    return true;
+  };
+  auto hits_of = [&](int i, int h) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h); };
+  for (int i = 0; i < 8; i++)
+    if (first_hit(i, hits_of(i, 0) | hits_of(i, 1)))
       return;
-    }
-  }
+  for (int i = 8; i < 15; i++)
+    if (first_hit(i, hits_of(i, 1)))
+      return;
 }
 
 void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
