@@ -321,6 +321,28 @@ bool nearly_one_colour(const WorkColor &c0, const WorkColor &c1)
   return abs(c0.r - c1.r) <= 1 && abs(c0.g - c1.g) <= 1 && abs(c0.b - c1.b) <= 1;
 }
 
+// The greatest and least code of each channel as c0 and c1, when they differ by at most one.
+bool box_of_nearly_one_colour(const WorkColor *c, WorkColor &c0, WorkColor &c1)
+{
+  // Codes and alpha fit 16 bits: the 32-bit lanes' upper halves are zero.
+  __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c)), lo = hi;
+  for (int k = 1; k < 16; k++)
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(c + k));
+    hi = _mm_max_epi16(hi, v);
+    lo = _mm_min_epi16(lo, v);
+  }
+  const __m128i wide = _mm_cmpgt_epi32(_mm_sub_epi32(hi, lo), _mm_setr_epi32(1, 1, 1, 255));
+  if (_mm_movemask_epi8(wide))
+    return false;
+  alignas(16) int32_t top[4], bottom[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(top), hi);
+  _mm_store_si128(reinterpret_cast<__m128i *>(bottom), lo);
+  c0 = {top[0], top[1], top[2], 0};
+  c1 = {bottom[0], bottom[1], bottom[2], 0};
+  return true;
+}
+
 // Above this squared error (about 5 steps of 8 bits per channel and pixel) the selected pair may follow
 // outliers; a block of smooth shading is served by it as well as by its principal axis.
 const float NOISY_BLOCK_ERROR = 16 * 3 * 25;
@@ -349,7 +371,10 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
   px.sum[2] = sums[2];
   px.squares = sums[3];
   WorkColor c0, c1;
-  select_end_points(c, selection, c0, c1);
+  // Codes that span at most one step per channel make every pair nearly one colour: the box's corners
+  // serve as well as any selected pair.
+  if (!box_of_nearly_one_colour(c, c0, c1))
+    select_end_points(c, selection, c0, c1);
   Fit best = fit_indices(px, c0, c1);
   if (best.error > 0 && nearly_one_colour(c0, c1))
   {
