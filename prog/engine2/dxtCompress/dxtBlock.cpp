@@ -177,27 +177,35 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
     const __m128i byte = _mm_set1_epi32(int(indices >> (8 * g) & 255));
     lanes[g] = _mm_and_si128(_mm_srli_epi32(_mm_mullo_epi16(byte, _mm_setr_epi32(64, 16, 4, 1)), 6), _mm_set1_epi32(3));
   }
-  // The pixels of each index, and each channel's sum over them.
-  __m128 negCount[4], acc[3][4];
-  for (int i = 0; i < 4; i++)
+  // The pixels of indices 0 to 2, and each channel's sum over them; index 3 has the rest of the block.
+  __m128i hits[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  __m128 acc[3][3];
+  for (int ch = 0; ch < 3; ch++)
+    acc[ch][0] = acc[ch][1] = acc[ch][2] = _mm_setzero_ps();
+  for (int g = 0; g < 4; g++)
   {
-    const __m128i which = _mm_set1_epi32(i);
-    __m128i hits = _mm_setzero_si128();
-    acc[0][i] = acc[1][i] = acc[2][i] = _mm_setzero_ps();
-    for (int g = 0; g < 4; g++)
+    const __m128 pixel[3] = {_mm_loadu_ps(px.ch[0] + 4 * g), _mm_loadu_ps(px.ch[1] + 4 * g),
+      _mm_loadu_ps(px.ch[2] + 4 * g)};
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; i++)
     {
-      const __m128i hit = _mm_cmpeq_epi32(lanes[g], which);
-      hits = _mm_add_epi32(hits, hit);
+      const __m128i hit = _mm_cmpeq_epi32(lanes[g], _mm_set1_epi32(i));
+      hits[i] = _mm_sub_epi32(hits[i], hit);
+#pragma GCC unroll 3
       for (int ch = 0; ch < 3; ch++)
-        acc[ch][i] = _mm_add_ps(acc[ch][i], _mm_and_ps(_mm_castsi128_ps(hit), _mm_loadu_ps(px.ch[ch] + 4 * g)));
+        acc[ch][i] = _mm_add_ps(acc[ch][i], _mm_and_ps(_mm_castsi128_ps(hit), pixel[ch]));
     }
-    negCount[i] = _mm_cvtepi32_ps(hits);
   }
   alignas(16) float counts[4], sum[3][4];
-  _mm_store_ps(counts, sums_of(negCount[0], negCount[1], negCount[2], negCount[3]));
+  _mm_store_ps(counts, sums_of(_mm_cvtepi32_ps(hits[0]), _mm_cvtepi32_ps(hits[1]), _mm_cvtepi32_ps(hits[2]),
+                         _mm_setzero_ps()));
   for (int ch = 0; ch < 3; ch++)
-    _mm_store_ps(sum[ch], sums_of(acc[ch][0], acc[ch][1], acc[ch][2], acc[ch][3]));
-  const int count[4] = {-int(counts[0]), -int(counts[1]), -int(counts[2]), -int(counts[3])};
+  {
+    _mm_store_ps(sum[ch], sums_of(acc[ch][0], acc[ch][1], acc[ch][2], _mm_setzero_ps()));
+    sum[ch][3] = px.sum[ch] - sum[ch][0] - sum[ch][1] - sum[ch][2];
+  }
+  const int count[4] = {int(counts[0]), int(counts[1]), int(counts[2]),
+    16 - int(counts[0]) - int(counts[1]) - int(counts[2])};
   // Thirds of c0 in the entries are 3, 0, 2, 1: the normal equations' sums follow from the counts.
   const int aa = 9 * count[0] + 4 * count[2] + count[3], bb = 9 * count[1] + count[2] + 4 * count[3];
   const int ab = 2 * (count[2] + count[3]);
@@ -469,8 +477,7 @@ void encode_interpolated_alpha(const WorkColor *c, uint8_t *out)
 void dxt_encode_block(int mode, const uint32_t pixels[16], uint8_t *out, int colorSelection)
 {
   WorkColor c[16];
-  for (int i = 0; i < 16; i++)
-    c[i] = working_color(pixels[i]);
+  working_colors(pixels, c);
   if (mode == DXT_MODE_DXT3)
     encode_explicit_alpha(c, out);
   else if (mode == DXT_MODE_DXT5)

@@ -134,6 +134,12 @@ WorkColor working_color(uint32_t px)
   return {NEAREST.five[px >> 16 & 255], NEAREST.six[px >> 8 & 255], NEAREST.five[px & 255], int(px >> 24)};
 }
 
+void working_colors(const uint32_t px[16], WorkColor c[16])
+{
+  for (int k = 0; k < 16; k++)
+    c[k] = working_color(px[k]);
+}
+
 int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
 
 void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1)
