@@ -20,8 +20,6 @@ struct Pixels
   float squares; // of every channel of every pixel
 };
 
-int expand_code(int ch, int code) { return ch == 1 ? expand6(code) : expand5(code); }
-int max_code(int ch) { return ch == 1 ? 63 : 31; }
 
 struct Fit
 {
@@ -113,56 +111,21 @@ WorkColor nearest_code(const float rgb[3])
   return working_color(px);
 }
 
-// Per 8-bit value, the code whose expansion is the greatest not above it: [0] 5 bits, [1] 6 bits.
-struct CodesBelow
+// Lanes red, green, blue (and a zero): each value's greatest code whose expansion is not above it, which is
+// (v * 31 + 31) >> 8 for 5 bits and (v * 63 + 63) >> 8 for 6 bits (checked for every 8-bit value).
+__m128i codes_below(__m128 v)
 {
-  uint8_t code[2][256];
-  CodesBelow()
-  {
-    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
-    {
-      while (c5 < 31 && expand5(c5 + 1) <= v)
-        c5++;
-      while (c6 < 63 && expand6(c6 + 1) <= v)
-        c6++;
-      code[0][v] = uint8_t(c5);
-      code[1][v] = uint8_t(c6);
-    }
-  }
-};
-const CodesBelow CODES_BELOW;
+  const __m128i x = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+  const __m128i scale = _mm_setr_epi32(31, 63, 31, 0);
+  return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(x, scale), scale), 8);
+}
 
-int code_below(int ch, float v) { return CODES_BELOW.code[ch == 1][v <= 0 ? 0 : v >= 255 ? 255 : int(v)]; }
-
-// One channel's codes for least_squares: the exact solution of the normal equations, then among the codes
-// at and above each the pair with the least error.
-template <int CH>
-void choose_codes(const int count[4], const float s[4], int aa, int bb, int ab, double f, int &code0, int &code1)
+// Lanes of red, green and blue codes (and a zero) expanded to 8 bits: the code shifted up, its high bits
+// replicated below.
+__m128i expand_lanes(__m128i code)
 {
-  const int at = int(3 * s[0] + 2 * s[2] + s[3]), bt = int(3 * s[1] + s[2] + 2 * s[3]);
-  const int a = code_below(CH, float((double(at) * bb - double(bt) * ab) * f));
-  const int b = code_below(CH, float((double(bt) * aa - double(at) * ab) * f));
-  // The four choices of the codes at or above each, side by side: their squared errors less the sum of
-  // squares, which is the same for all.
-  const int top = max_code(CH), a1 = a < top ? a + 1 : a, b1 = b < top ? b + 1 : b;
-  const int codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
-  const __m128 e0 = _mm_setr_ps(float(expand_code(CH, a)), float(expand_code(CH, a)), float(expand_code(CH, a1)),
-                 float(expand_code(CH, a1))),
-               e1 = _mm_setr_ps(float(expand_code(CH, b)), float(expand_code(CH, b1)), float(expand_code(CH, b)),
-                 float(expand_code(CH, b1)));
-  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
-  const __m128 p[4] = {e0, e1,
-    _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
-    _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
-  __m128 errors = _mm_setzero_ps();
-  for (int i = 0; i < 4; i++)
-    errors = _mm_add_ps(errors, _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]),
-                                                  _mm_set1_ps(2.0f * s[i]))));
-  __m128 least = _mm_min_ps(errors, _mm_shuffle_ps(errors, errors, _MM_SHUFFLE(1, 0, 3, 2)));
-  least = _mm_min_ps(least, _mm_shuffle_ps(least, least, _MM_SHUFFLE(2, 3, 0, 1)));
-  const int best = __builtin_ctz(unsigned(_mm_movemask_ps(_mm_cmpeq_ps(errors, least)))); // the first on a tie
-  code0 = codeA[best];
-  code1 = codeB[best];
+  const __m128i high = _mm_mullo_epi16(code, _mm_setr_epi32(8, 4, 8, 0));
+  return _mm_or_si128(high, _mm_srli_epi32(_mm_mullo_epi16(code, _mm_setr_epi32(64, 16, 64, 0)), 8));
 }
 
 // End points that fit the pixels best in the least-squares sense for the given indices, each channel's
@@ -196,14 +159,9 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
         acc[ch][i] = _mm_add_ps(acc[ch][i], _mm_and_ps(_mm_castsi128_ps(hit), pixel[ch]));
     }
   }
-  alignas(16) float counts[4], sum[3][4];
+  alignas(16) float counts[4];
   _mm_store_ps(counts, sums_of(_mm_cvtepi32_ps(hits[0]), _mm_cvtepi32_ps(hits[1]), _mm_cvtepi32_ps(hits[2]),
                          _mm_setzero_ps()));
-  for (int ch = 0; ch < 3; ch++)
-  {
-    _mm_store_ps(sum[ch], sums_of(acc[ch][0], acc[ch][1], acc[ch][2], _mm_setzero_ps()));
-    sum[ch][3] = px.sum[ch] - sum[ch][0] - sum[ch][1] - sum[ch][2];
-  }
   const int count[4] = {int(counts[0]), int(counts[1]), int(counts[2]),
     16 - int(counts[0]) - int(counts[1]) - int(counts[2])};
   // Thirds of c0 in the entries are 3, 0, 2, 1: the normal equations' sums follow from the counts.
@@ -212,11 +170,53 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   const int det = aa * bb - ab * ab;
   if (det == 0)
     return false;
-  const double f = 3.0 / det;
-  c0.a = c1.a = 0;
-  choose_codes<0>(count, sum[0], aa, bb, ab, f, c0.r, c1.r);
-  choose_codes<1>(count, sum[1], aa, bb, ab, f, c0.g, c1.g);
-  choose_codes<2>(count, sum[2], aa, bb, ab, f, c0.b, c1.b);
+  // From here on the lanes are red, green, blue and an unused zero. Each index's sum; all integers that floats
+  // hold exactly.
+  const __m128 zero = _mm_setzero_ps();
+  __m128 sum[4];
+  for (int i = 0; i < 3; i++)
+    sum[i] = sums_of(acc[0][i], acc[1][i], acc[2][i], zero);
+  sum[3] = _mm_sub_ps(_mm_sub_ps(_mm_setr_ps(px.sum[0], px.sum[1], px.sum[2], 0), sum[0]), _mm_add_ps(sum[1], sum[2]));
+  const __m128 two = _mm_set1_ps(2.0f), three = _mm_set1_ps(3.0f);
+  const __m128 at = _mm_add_ps(_mm_add_ps(_mm_mul_ps(three, sum[0]), _mm_mul_ps(two, sum[2])), sum[3]);
+  const __m128 bt = _mm_add_ps(_mm_add_ps(_mm_mul_ps(three, sum[1]), sum[2]), _mm_mul_ps(two, sum[3]));
+  const __m128 f = _mm_set1_ps(3.0f / float(det));
+  const __m128 fa = _mm_set1_ps(float(aa)), fb = _mm_set1_ps(float(bb)), fab = _mm_set1_ps(float(ab));
+  const __m128i a = codes_below(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(at, fb), _mm_mul_ps(bt, fab)), f));
+  const __m128i b = codes_below(_mm_mul_ps(_mm_sub_ps(_mm_mul_ps(bt, fa), _mm_mul_ps(at, fab)), f));
+  // The four choices of the codes at or above each, in the order (a, b), (a, b + 1), (a + 1, b), (a + 1, b + 1):
+  // their squared errors less the sum of squares, which is the same for all; the first least wins.
+  const __m128i top = _mm_setr_epi32(31, 63, 31, 0), step = _mm_set1_epi32(1);
+  const __m128i a1 = _mm_min_epi16(_mm_add_epi32(a, step), top), b1 = _mm_min_epi16(_mm_add_epi32(b, step), top);
+  const __m128i codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
+  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
+  __m128 least = zero;
+  __m128i bestA = a, bestB = b;
+  for (int k = 0; k < 4; k++)
+  {
+    const __m128 e0 = _mm_cvtepi32_ps(expand_lanes(codeA[k])), e1 = _mm_cvtepi32_ps(expand_lanes(codeB[k]));
+    const __m128 p[4] = {e0, e1,
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
+    __m128 error = zero;
+    for (int i = 0; i < 4; i++)
+      error = _mm_add_ps(error,
+        _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]), _mm_mul_ps(two, sum[i]))));
+    if (k == 0)
+    {
+      least = error;
+      continue;
+    }
+    const __m128i less = _mm_castps_si128(_mm_cmplt_ps(error, least));
+    least = _mm_min_ps(error, least);
+    bestA = _mm_or_si128(_mm_and_si128(less, codeA[k]), _mm_andnot_si128(less, bestA));
+    bestB = _mm_or_si128(_mm_and_si128(less, codeB[k]), _mm_andnot_si128(less, bestB));
+  }
+  alignas(16) int32_t code0[4], code1[4];
+  _mm_store_si128(reinterpret_cast<__m128i *>(code0), bestA);
+  _mm_store_si128(reinterpret_cast<__m128i *>(code1), bestB);
+  c0 = {code0[0], code0[1], code0[2], 0};
+  c1 = {code1[0], code1[1], code1[2], 0};
   order(c0, c1);
   return true;
 }

@@ -3,28 +3,10 @@
 
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace
 {
-// Nearest code per 8-bit value; the lower code wins a tie.
-struct NearestCodes
-{
-  uint8_t five[256], six[256];
-  NearestCodes()
-  {
-    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
-    {
-      while (c5 < 31 && expand5(c5 + 1) - v < v - expand5(c5))
-        c5++;
-      while (c6 < 63 && expand6(c6 + 1) - v < v - expand6(c6))
-        c6++;
-      five[v] = uint8_t(c5);
-      six[v] = uint8_t(c6);
-    }
-  }
-};
-const NearestCodes NEAREST;
-
 int norm2(const WorkColor &c) { return c.r * c.r + c.g * c.g + c.b * c.b; }
 int dist2(const WorkColor &x, const WorkColor &y)
 {
@@ -129,15 +111,32 @@ void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
 }
 } // namespace
 
+// The nearest code, the lower winning a tie, is (v * 31 + 131) >> 8 for 5 bits and (v * 63 + 129) >> 8 for 6 bits
+// (checked for every 8-bit value).
 WorkColor working_color(uint32_t px)
 {
-  return {NEAREST.five[px >> 16 & 255], NEAREST.six[px >> 8 & 255], NEAREST.five[px & 255], int(px >> 24)};
+  return {int((px >> 16 & 255) * 31 + 131) >> 8, int((px >> 8 & 255) * 63 + 129) >> 8, int((px & 255) * 31 + 131) >> 8,
+    int(px >> 24)};
 }
 
 void working_colors(const uint32_t px[16], WorkColor c[16])
 {
-  for (int k = 0; k < 16; k++)
-    c[k] = working_color(px[k]);
+  const __m128i low = _mm_set1_epi32(255);
+  for (int k = 0; k < 16; k += 4)
+  {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + k));
+    auto code = [&](int shift, int scale, int bias) {
+      const __m128i v = _mm_and_si128(_mm_srli_epi32(four, shift), low);
+      return _mm_castsi128_ps(
+        _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(scale)), _mm_set1_epi32(bias)), 8));
+    };
+    __m128 r = code(16, 31, 131), g = code(8, 63, 129), b = code(0, 31, 131);
+    __m128 a = _mm_castsi128_ps(_mm_srli_epi32(four, 24));
+    _MM_TRANSPOSE4_PS(r, g, b, a); // now pixel by pixel
+    const __m128 pixel[4] = {r, g, b, a};
+    for (int j = 0; j < 4; j++)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(c + k + j), _mm_castps_si128(pixel[j]));
+  }
 }
 
 int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
