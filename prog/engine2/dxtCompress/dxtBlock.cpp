@@ -36,11 +36,21 @@ __m128 sums_of(__m128 a, __m128 b, __m128 c, __m128 d)
   return _mm_add_ps(_mm_movelh_ps(ab, cd), _mm_movehl_ps(cd, ab));
 }
 
+// Lanes of red, green and blue codes (and a zero) expanded to 8 bits: the code shifted up, its high bits
+// replicated below.
+__m128i expand_lanes(__m128i code)
+{
+  const __m128i high = _mm_mullo_epi16(code, _mm_setr_epi32(8, 4, 8, 0));
+  return _mm_or_si128(high, _mm_srli_epi32(_mm_mullo_epi16(code, _mm_setr_epi32(64, 16, 64, 0)), 8));
+}
+
 // The 8-bit red, green and blue a decoder expands the codes to, and a zero.
 __m128 expanded(const WorkColor &c)
 {
-  return _mm_setr_ps(float(expand5(c.r)), float(expand6(c.g)), float(expand5(c.b)), 0.0f);
+  return _mm_cvtepi32_ps(expand_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&c))));
 }
+
+template <int I> __m128 lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I)); }
 
 // c0 and c1 ordered; the palette as decoders build it; each pixel takes the nearest entry, the lower
 // index winning ties. Four pixels at a time. An entry's key for a pixel is 4 (|entry|^2 - 2 entry.pixel) plus
@@ -53,20 +63,13 @@ Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
   __m128 e2 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third)));
   __m128 e3 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)));
   _MM_TRANSPOSE4_PS(e0, e1, e2, e3); // now red, green, blue and zero of the four entries
-  alignas(16) float baseOf[4], weightOf[3][4];
   const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, e0), _mm_mul_ps(e1, e1)), _mm_mul_ps(e2, e2));
-  _mm_store_ps(baseOf, _mm_add_ps(_mm_mul_ps(squares, _mm_set1_ps(4.0f)), _mm_setr_ps(0, 1, 2, 3)));
+  const __m128 keyBase = _mm_add_ps(_mm_mul_ps(squares, _mm_set1_ps(4.0f)), _mm_setr_ps(0, 1, 2, 3));
   const __m128 minusEight = _mm_set1_ps(-8.0f);
-  _mm_store_ps(weightOf[0], _mm_mul_ps(e0, minusEight));
-  _mm_store_ps(weightOf[1], _mm_mul_ps(e1, minusEight));
-  _mm_store_ps(weightOf[2], _mm_mul_ps(e2, minusEight));
-  __m128 base[4], weight[4][3];
-  for (int i = 0; i < 4; i++)
-  {
-    base[i] = _mm_set1_ps(baseOf[i]);
-    for (int ch = 0; ch < 3; ch++)
-      weight[i][ch] = _mm_set1_ps(weightOf[ch][i]);
-  }
+  const __m128 r8 = _mm_mul_ps(e0, minusEight), g8 = _mm_mul_ps(e1, minusEight), b8 = _mm_mul_ps(e2, minusEight);
+  const __m128 base[4] = {lane<0>(keyBase), lane<1>(keyBase), lane<2>(keyBase), lane<3>(keyBase)};
+  const __m128 weight[4][3] = {{lane<0>(r8), lane<0>(g8), lane<0>(b8)}, {lane<1>(r8), lane<1>(g8), lane<1>(b8)},
+    {lane<2>(r8), lane<2>(g8), lane<2>(b8)}, {lane<3>(r8), lane<3>(g8), lane<3>(b8)}};
   Fit fit = {c0, c1, 0, 0.0f};
   __m128i distance = _mm_setzero_si128();
   for (int k = 0; k < 16; k += 4)
@@ -120,13 +123,6 @@ __m128i codes_below(__m128 v)
   return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(x, scale), scale), 8);
 }
 
-// Lanes of red, green and blue codes (and a zero) expanded to 8 bits: the code shifted up, its high bits
-// replicated below.
-__m128i expand_lanes(__m128i code)
-{
-  const __m128i high = _mm_mullo_epi16(code, _mm_setr_epi32(8, 4, 8, 0));
-  return _mm_or_si128(high, _mm_srli_epi32(_mm_mullo_epi16(code, _mm_setr_epi32(64, 16, 64, 0)), 8));
-}
 
 // End points that fit the pixels best in the least-squares sense for the given indices, each channel's
 // codes chosen among the two around the exact solution by the error they give; false when every pixel

@@ -139,8 +139,6 @@ void working_colors(const uint32_t px[16], WorkColor c[16])
   }
 }
 
-int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
-
 void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1)
 {
   c0 = c[0];
