@@ -106,14 +106,6 @@ void order(WorkColor &c0, WorkColor &c1)
 
 void set_code(WorkColor &c, int ch, int code) { (ch == 0 ? c.r : ch == 1 ? c.g : c.b) = code; }
 
-WorkColor nearest_code(const float rgb[3])
-{
-  uint32_t px = 0;
-  for (int ch = 0; ch < 3; ch++)
-    px = px << 8 | uint32_t(rgb[ch] <= 0 ? 0 : rgb[ch] >= 255 ? 255 : int(rgb[ch] + 0.5f));
-  return working_color(px);
-}
-
 // Lanes red, green, blue (and a zero): each value's greatest code whose expansion is not above it, which is
 // (v * 31 + 31) >> 8 for 5 bits and (v * 63 + 63) >> 8 for 6 bits (checked for every 8-bit value).
 __m128i codes_below(__m128 v)
@@ -273,7 +265,7 @@ template <class Pick> int first_lane_of(const __m128 v[4], Pick pick)
   return __builtin_ctz(hits);
 }
 
-void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
+void principal_extremes(const Pixels &px, const WorkColor *c, WorkColor &c0, WorkColor &c1)
 {
   const __m128 mean[3] = {_mm_set1_ps(px.sum[0] / 16), _mm_set1_ps(px.sum[1] / 16), _mm_set1_ps(px.sum[2] / 16)};
   __m128 acc[6] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(),
@@ -314,9 +306,8 @@ void principal_extremes(const Pixels &px, WorkColor &c0, WorkColor &c1)
       _mm_mul_ps(_mm_loadu_ps(px.ch[2] + 4 * g), _mm_set1_ps(axis[2])));
   const int lo = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_min_ps(a, b); });
   const int hi = first_lane_of(t, [](__m128 a, __m128 b) { return _mm_max_ps(a, b); });
-  const float e0[3] = {px.ch[0][hi], px.ch[1][hi], px.ch[2][hi]}, e1[3] = {px.ch[0][lo], px.ch[1][lo], px.ch[2][lo]};
-  c0 = nearest_code(e0);
-  c1 = nearest_code(e1);
+  c0 = c[hi];
+  c1 = c[lo];
   order(c0, c1);
 }
 
@@ -390,7 +381,7 @@ void encode_colors(const uint32_t pixels[16], const WorkColor *c, int selection,
   {
     if (best.error > NOISY_BLOCK_ERROR)
     {
-      principal_extremes(px, c0, c1);
+      principal_extremes(px, c, c0, c1);
       if (Fit principal = fit_indices(px, c0, c1); principal.error < best.error)
         best = principal;
     }
