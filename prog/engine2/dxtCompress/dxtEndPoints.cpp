@@ -3,6 +3,7 @@
 
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <emmintrin.h>
+#include <utility>
 #include <xmmintrin.h>
 
 namespace
@@ -12,6 +13,15 @@ int dist2(const WorkColor &x, const WorkColor &y)
 {
   int dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
   return dr * dr + dg * dg + db * db;
+}
+
+// Lane L of eight 16-bit lanes in all of them.
+template <int L> __m128i broadcast16(__m128i v)
+{
+  if constexpr (L < 4)
+    return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, _MM_SHUFFLE(L, L, L, L)), _MM_SHUFFLE(0, 0, 0, 0));
+  else
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, _MM_SHUFFLE(L - 4, L - 4, L - 4, L - 4)), _MM_SHUFFLE(2, 2, 2, 2));
 }
 
 int max_epi16(__m128i v)
@@ -41,21 +51,22 @@ void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
   // Row i's partners after it lie in both halves for i < 8 and in the upper one after that.
   __m128i dist[15][2];
   __m128i greatest = _mm_setzero_si128();
-  auto row = [&](int i, int h) {
-    const __m128i dr = _mm_sub_epi16(half[0][h], _mm_set1_epi16(ch[0][i])),
-                  dg = _mm_sub_epi16(half[1][h], _mm_set1_epi16(ch[1][i])),
-                  db = _mm_sub_epi16(half[2][h], _mm_set1_epi16(ch[2][i]));
-    dist[i][h] =
-      _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
-    greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
-  };
-  for (int i = 0; i < 8; i++)
-  {
-    row(i, 0);
-    row(i, 1);
-  }
-  for (int i = 8; i < 15; i++)
-    row(i, 1);
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (
+      [&] {
+        const __m128i r = broadcast16<I % 8>(half[0][I / 8]), g = broadcast16<I % 8>(half[1][I / 8]),
+                      b = broadcast16<I % 8>(half[2][I / 8]);
+        for (int h = I < 8 ? 0 : 1; h < 2; h++)
+        {
+          const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
+                        db = _mm_sub_epi16(half[2][h], b);
+          dist[I][h] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)),
+            _mm_mullo_epi16(db, db));
+          greatest = _mm_max_epi16(greatest, dist[I][h]); // earlier partners mirror other rows: no harm to the maximum
+        }
+      }(),
+      ...);
+  }(std::make_integer_sequence<int, 15>{});
   const __m128i best = _mm_set1_epi16(int16_t(max_epi16(greatest)));
   auto first_hit = [&](int i, unsigned hits) {
     hits &= ~0u << (2 * (i + 1)); // partners after i only
