@@ -178,25 +178,28 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   const __m128i a1 = _mm_min_epi16(_mm_add_epi32(a, step), top), b1 = _mm_min_epi16(_mm_add_epi32(b, step), top);
   const __m128i codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
   const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
-  __m128 least = zero;
+  const __m128 ea[2] = {_mm_cvtepi32_ps(expand_lanes(a)), _mm_cvtepi32_ps(expand_lanes(a1))};
+  const __m128 eb[2] = {_mm_cvtepi32_ps(expand_lanes(b)), _mm_cvtepi32_ps(expand_lanes(b1))};
+  const __m128 n[4] = {_mm_set1_ps(float(count[0])), _mm_set1_ps(float(count[1])), _mm_set1_ps(float(count[2])),
+    _mm_set1_ps(float(count[3]))};
+  const __m128 twice[4] = {_mm_mul_ps(two, sum[0]), _mm_mul_ps(two, sum[1]), _mm_mul_ps(two, sum[2]),
+    _mm_mul_ps(two, sum[3])};
+  auto error_of = [&](__m128 e0, __m128 e1) {
+    const __m128 e2 =
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third)));
+    const __m128 e3 =
+      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)));
+    auto term = [&](__m128 e, int i) { return _mm_mul_ps(e, _mm_sub_ps(_mm_mul_ps(n[i], e), twice[i])); };
+    return _mm_add_ps(_mm_add_ps(term(e0, 0), term(e1, 1)), _mm_add_ps(term(e2, 2), term(e3, 3)));
+  };
+  const __m128 error[4] = {error_of(ea[0], eb[0]), error_of(ea[0], eb[1]), error_of(ea[1], eb[0]),
+    error_of(ea[1], eb[1])};
+  __m128 least = error[0];
   __m128i bestA = a, bestB = b;
-  for (int k = 0; k < 4; k++)
+  for (int k = 1; k < 4; k++)
   {
-    const __m128 e0 = _mm_cvtepi32_ps(expand_lanes(codeA[k])), e1 = _mm_cvtepi32_ps(expand_lanes(codeB[k]));
-    const __m128 p[4] = {e0, e1,
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third))),
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)))};
-    __m128 error = zero;
-    for (int i = 0; i < 4; i++)
-      error = _mm_add_ps(error,
-        _mm_mul_ps(p[i], _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(count[i])), p[i]), _mm_mul_ps(two, sum[i]))));
-    if (k == 0)
-    {
-      least = error;
-      continue;
-    }
-    const __m128i less = _mm_castps_si128(_mm_cmplt_ps(error, least));
-    least = _mm_min_ps(error, least);
+    const __m128i less = _mm_castps_si128(_mm_cmplt_ps(error[k], least));
+    least = _mm_min_ps(error[k], least);
     bestA = _mm_or_si128(_mm_and_si128(less, codeA[k]), _mm_andnot_si128(less, bestA));
     bestB = _mm_or_si128(_mm_and_si128(less, codeB[k]), _mm_andnot_si128(less, bestB));
   }
