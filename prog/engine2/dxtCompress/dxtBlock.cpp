@@ -20,7 +20,6 @@ struct Pixels
   float squares; // of every channel of every pixel
 };
 
-
 struct Fit
 {
   WorkColor c0, c1;
@@ -50,6 +49,14 @@ __m128 expanded(const WorkColor &c)
   return _mm_cvtepi32_ps(expand_lanes(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&c))));
 }
 
+// The palette entry a third of the way from near to far, as decoders round it.
+__m128 third_of(__m128 near, __m128 far)
+{
+  const __m128 third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
+  return _mm_cvtepi32_ps(
+    _mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(near, near), far), _mm_set1_ps(1.0f)), third)));
+}
+
 template <int I> __m128 lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(I, I, I, I)); }
 
 // c0 and c1 ordered; the palette as decoders build it; each pixel takes the nearest entry, the lower
@@ -58,10 +65,7 @@ template <int I> __m128 lane(__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE
 // lower index, and its squared distance less the pixel's own square.
 Fit fit_indices(const Pixels &px, const WorkColor &c0, const WorkColor &c1)
 {
-  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
-  __m128 e0 = expanded(c0), e1 = expanded(c1);
-  __m128 e2 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third)));
-  __m128 e3 = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)));
+  __m128 e0 = expanded(c0), e1 = expanded(c1), e2 = third_of(e0, e1), e3 = third_of(e1, e0);
   _MM_TRANSPOSE4_PS(e0, e1, e2, e3); // now red, green, blue and zero of the four entries
   const __m128 squares = _mm_add_ps(_mm_add_ps(_mm_mul_ps(e0, e0), _mm_mul_ps(e1, e1)), _mm_mul_ps(e2, e2));
   const __m128 keyBase = _mm_add_ps(_mm_mul_ps(squares, _mm_set1_ps(4.0f)), _mm_setr_ps(0, 1, 2, 3));
@@ -107,7 +111,7 @@ void order(WorkColor &c0, WorkColor &c1)
 void set_code(WorkColor &c, int ch, int code) { (ch == 0 ? c.r : ch == 1 ? c.g : c.b) = code; }
 
 // Lanes red, green, blue (and a zero): each value's greatest code whose expansion is not above it, which is
-// (v * 31 + 31) >> 8 for 5 bits and (v * 63 + 63) >> 8 for 6 bits (checked for every 8-bit value).
+// (v * 31 + 31) >> 8 for 5 bits and (v * 63 + 63) >> 8 for 6 bits (true for every 8-bit value).
 __m128i codes_below(__m128 v)
 {
   const __m128i x = _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
@@ -115,13 +119,13 @@ __m128i codes_below(__m128 v)
   return _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(x, scale), scale), 8);
 }
 
-
 // End points that fit the pixels best in the least-squares sense for the given indices, each channel's
 // codes chosen among the two around the exact solution by the error they give; false when every pixel
 // has the same weight.
 bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor &c1)
 {
-  // Each group's byte of indices in every lane, shifted so that lane j's index lands at bits 6 and 7.
+  // Each lane's own index: its group's byte in every lane, shifted so that lane j's index lands at bits 6 and 7,
+  // then down.
   __m128i lanes[4];
   for (int g = 0; g < 4; g++)
   {
@@ -177,7 +181,6 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   const __m128i top = _mm_setr_epi32(31, 63, 31, 0), step = _mm_set1_epi32(1);
   const __m128i a1 = _mm_min_epi16(_mm_add_epi32(a, step), top), b1 = _mm_min_epi16(_mm_add_epi32(b, step), top);
   const __m128i codeA[4] = {a, a, a1, a1}, codeB[4] = {b, b1, b, b1};
-  const __m128 one = _mm_set1_ps(1.0f), third = _mm_set1_ps(0.33333334f); // just above 1/3: truncates exactly
   const __m128 ea[2] = {_mm_cvtepi32_ps(expand_lanes(a)), _mm_cvtepi32_ps(expand_lanes(a1))};
   const __m128 eb[2] = {_mm_cvtepi32_ps(expand_lanes(b)), _mm_cvtepi32_ps(expand_lanes(b1))};
   const __m128 n[4] = {_mm_set1_ps(float(count[0])), _mm_set1_ps(float(count[1])), _mm_set1_ps(float(count[2])),
@@ -185,10 +188,7 @@ bool least_squares(const Pixels &px, uint32_t indices, WorkColor &c0, WorkColor 
   const __m128 twice[4] = {_mm_mul_ps(two, sum[0]), _mm_mul_ps(two, sum[1]), _mm_mul_ps(two, sum[2]),
     _mm_mul_ps(two, sum[3])};
   auto error_of = [&](__m128 e0, __m128 e1) {
-    const __m128 e2 =
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e0, e0), e1), one), third)));
-    const __m128 e3 =
-      _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(_mm_add_ps(_mm_add_ps(_mm_add_ps(e1, e1), e0), one), third)));
+    const __m128 e2 = third_of(e0, e1), e3 = third_of(e1, e0);
     auto term = [&](__m128 e, int i) { return _mm_mul_ps(e, _mm_sub_ps(_mm_mul_ps(n[i], e), twice[i])); };
     return _mm_add_ps(_mm_add_ps(term(e0, 0), term(e1, 1)), _mm_add_ps(term(e2, 2), term(e3, 3)));
   };

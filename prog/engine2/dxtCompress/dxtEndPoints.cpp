@@ -123,7 +123,7 @@ void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
 } // namespace
 
 // The nearest code, the lower winning a tie, is (v * 31 + 131) >> 8 for 5 bits and (v * 63 + 129) >> 8 for 6 bits
-// (checked for every 8-bit value).
+// (true for every 8-bit value).
 WorkColor working_color(uint32_t px)
 {
   return {int((px >> 16 & 255) * 31 + 131) >> 8, int((px >> 8 & 255) * 63 + 129) >> 8, int((px & 255) * 31 + 131) >> 8,
