@@ -13,7 +13,8 @@ inline int expand6(int v) { return v << 2 | v >> 4; }
 
 // The 5:6:5 codes nearest to the pixel's 8-bit channels as a decoder expands them back; alpha as is.
 WorkColor working_color(uint32_t bgraPixel);
-int packed565(const WorkColor &c);
+void working_colors(const uint32_t bgraPixels[16], WorkColor c[16]);
+inline int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
 
 // The selected pair, ordered so that c0 packs to the greater or equal 5:6:5 value.
 void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1);

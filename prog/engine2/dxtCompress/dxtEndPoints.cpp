@@ -3,33 +3,25 @@
 
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <emmintrin.h>
+#include <utility>
+#include <xmmintrin.h>
 
 namespace
 {
-// Nearest code per 8-bit value; the lower code wins a tie.
-struct NearestCodes
-{
-  uint8_t five[256], six[256];
-  NearestCodes()
-  {
-    for (int v = 0, c5 = 0, c6 = 0; v < 256; v++)
-    {
-      while (c5 < 31 && expand5(c5 + 1) - v < v - expand5(c5))
-        c5++;
-      while (c6 < 63 && expand6(c6 + 1) - v < v - expand6(c6))
-        c6++;
-      five[v] = uint8_t(c5);
-      six[v] = uint8_t(c6);
-    }
-  }
-};
-const NearestCodes NEAREST;
-
 int norm2(const WorkColor &c) { return c.r * c.r + c.g * c.g + c.b * c.b; }
 int dist2(const WorkColor &x, const WorkColor &y)
 {
   int dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
   return dr * dr + dg * dg + db * db;
+}
+
+// Lane L of eight 16-bit lanes in all of them.
+template <int L> __m128i broadcast16(__m128i v)
+{
+  if constexpr (L < 4)
+    return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, _MM_SHUFFLE(L, L, L, L)), _MM_SHUFFLE(0, 0, 0, 0));
+  else
+    return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, _MM_SHUFFLE(L - 4, L - 4, L - 4, L - 4)), _MM_SHUFFLE(2, 2, 2, 2));
 }
 
 int max_epi16(__m128i v)
@@ -59,32 +51,38 @@ void farthest_pair(const WorkColor *c, WorkColor &c0, WorkColor &c1)
   // Row i's partners after it lie in both halves for i < 8 and in the upper one after that.
   __m128i dist[15][2];
   __m128i greatest = _mm_setzero_si128();
-  for (int i = 0; i < 15; i++)
-  {
-    const __m128i r = _mm_set1_epi16(ch[0][i]), g = _mm_set1_epi16(ch[1][i]), b = _mm_set1_epi16(ch[2][i]);
-    for (int h = i < 8 ? 0 : 1; h < 2; h++)
-    {
-      const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
-                    db = _mm_sub_epi16(half[2][h], b);
-      dist[i][h] =
-        _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)), _mm_mullo_epi16(db, db));
-      greatest = _mm_max_epi16(greatest, dist[i][h]); // earlier partners mirror other rows: no harm to the maximum
-    }
-  }
+  [&]<int... I>(std::integer_sequence<int, I...>) {
+    (
+      [&] {
+        const __m128i r = broadcast16<I % 8>(half[0][I / 8]), g = broadcast16<I % 8>(half[1][I / 8]),
+                      b = broadcast16<I % 8>(half[2][I / 8]);
+        for (int h = I < 8 ? 0 : 1; h < 2; h++)
+        {
+          const __m128i dr = _mm_sub_epi16(half[0][h], r), dg = _mm_sub_epi16(half[1][h], g),
+                        db = _mm_sub_epi16(half[2][h], b);
+          dist[I][h] = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(dr, dr), _mm_mullo_epi16(dg, dg)),
+            _mm_mullo_epi16(db, db));
+          greatest = _mm_max_epi16(greatest, dist[I][h]); // earlier partners mirror other rows: no harm to the maximum
+        }
+      }(),
+      ...);
+  }(std::make_integer_sequence<int, 15>{});
   const __m128i best = _mm_set1_epi16(int16_t(max_epi16(greatest)));
-  for (int i = 0; i < 15; i++)
-  {
-    unsigned hits = 0;
-    for (int h = i < 8 ? 0 : 1; h < 2; h++)
-      hits |= unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h);
+  auto first_hit = [&](int i, unsigned hits) {
     hits &= ~0u << (2 * (i + 1)); // partners after i only
-    if (hits)
-    {
-      c0 = c[i];
-      c1 = c[__builtin_ctz(hits) / 2];
+    if (!hits)
+      return false;
+    c0 = c[i];
+    c1 = c[__builtin_ctz(hits) / 2];
+    return true;
+  };
+  auto hits_of = [&](int i, int h) { return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(dist[i][h], best))) << (16 * h); };
+  for (int i = 0; i < 8; i++)
+    if (first_hit(i, hits_of(i, 0) | hits_of(i, 1)))
       return;
-    }
-  }
+  for (int i = 8; i < 15; i++)
+    if (first_hit(i, hits_of(i, 1)))
+      return;
 }
 
 void extremes(const WorkColor *c, WorkColor &c0, WorkColor &c1)
@@ -124,12 +122,33 @@ void average_and_farthest(const WorkColor *c, WorkColor &c0, WorkColor &c1)
 }
 } // namespace
 
+// The nearest code, the lower winning a tie, is (v * 31 + 131) >> 8 for 5 bits and (v * 63 + 129) >> 8 for 6 bits
+// (true for every 8-bit value).
 WorkColor working_color(uint32_t px)
 {
-  return {NEAREST.five[px >> 16 & 255], NEAREST.six[px >> 8 & 255], NEAREST.five[px & 255], int(px >> 24)};
+  return {int((px >> 16 & 255) * 31 + 131) >> 8, int((px >> 8 & 255) * 63 + 129) >> 8, int((px & 255) * 31 + 131) >> 8,
+    int(px >> 24)};
 }
 
-int packed565(const WorkColor &c) { return c.r << 11 | c.g << 5 | c.b; }
+void working_colors(const uint32_t px[16], WorkColor c[16])
+{
+  const __m128i low = _mm_set1_epi32(255);
+  for (int k = 0; k < 16; k += 4)
+  {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i *>(px + k));
+    auto code = [&](int shift, int scale, int bias) {
+      const __m128i v = _mm_and_si128(_mm_srli_epi32(four, shift), low);
+      return _mm_castsi128_ps(
+        _mm_srli_epi32(_mm_add_epi32(_mm_mullo_epi16(v, _mm_set1_epi32(scale)), _mm_set1_epi32(bias)), 8));
+    };
+    __m128 r = code(16, 31, 131), g = code(8, 63, 129), b = code(0, 31, 131);
+    __m128 a = _mm_castsi128_ps(_mm_srli_epi32(four, 24));
+    _MM_TRANSPOSE4_PS(r, g, b, a); // now pixel by pixel
+    const __m128 pixel[4] = {r, g, b, a};
+    for (int j = 0; j < 4; j++)
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(c + k + j), _mm_castps_si128(pixel[j]));
+  }
+}
 
 void select_end_points(const WorkColor c[16], int selection, WorkColor &c0, WorkColor &c1)
 {

@@ -10,8 +10,10 @@ enum
   DXT_MODE_DXT5 = 2,
 };
 
-// End-point choice: 0 the farthest pair, 1 the darkest and brightest, 2 the average and the farthest
-// brighter colour.
+// Where a block's colour end points start: 0 the farthest pair, 1 the darkest and brightest, 2 the average
+// and the farthest brighter colour. From there the encoder refits them by least squares (keeping a refit
+// only when it lowers the error), tries the principal axis's extremes for noisy blocks, and a mix of two
+// codes for blocks within one code of a single colour, which skip the start.
 enum
 {
   DXT_ENDPOINTS_FARTHEST = 0,

@@ -3,6 +3,7 @@
 
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <vector>
 
 namespace
@@ -47,6 +48,43 @@ TEST(DxtBlock, OneColourBlocks)
       EXPECT_EQ(color_index(out, 0) == 0, c.exact) << c.r << " " << selection;
       EXPECT_LE(dxtq::block_squared_error(out, px), 16 * 3) << c.r << " " << selection;
     }
+}
+
+// Every 8-bit value becomes the code whose expansion is nearest, the lower code on a tie; a block's working
+// colours are its pixels' one by one.
+TEST(DxtBlock, WorkingColoursAreTheNearestCodes)
+{
+  auto nearest = [](int v, int bits) {
+    int best = 0;
+    for (int code = 1; code < 1 << bits; code++)
+    {
+      const int e = bits == 6 ? expand6(code) : expand5(code), eb = bits == 6 ? expand6(best) : expand5(best);
+      if (abs(e - v) < abs(eb - v))
+        best = code;
+    }
+    return best;
+  };
+  for (int v = 0; v < 256; v++)
+  {
+    const WorkColor c = working_color(bgra(v, v, 255 - v, v));
+    EXPECT_EQ(c.r, nearest(v, 5)) << v;
+    EXPECT_EQ(c.g, nearest(v, 6)) << v;
+    EXPECT_EQ(c.b, nearest(255 - v, 5)) << v;
+    EXPECT_EQ(c.a, v);
+  }
+  uint32_t px[16];
+  for (int k = 0; k < 16; k++)
+    px[k] = bgra(k * 17, 255 - k * 13, k * 5, 255 - k);
+  WorkColor c[16];
+  working_colors(px, c);
+  for (int k = 0; k < 16; k++)
+  {
+    const WorkColor one = working_color(px[k]);
+    EXPECT_EQ(c[k].r, one.r) << k;
+    EXPECT_EQ(c[k].g, one.g) << k;
+    EXPECT_EQ(c[k].b, one.b) << k;
+    EXPECT_EQ(c[k].a, one.a) << k;
+  }
 }
 
 // End points by each selection, always with c0 >= c1 in packed form.
