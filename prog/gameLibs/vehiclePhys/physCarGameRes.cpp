@@ -1,4 +1,5 @@
 // The "PhysCar" game-resource factory and the car build.
+#include "physCarRecord.h"
 #include "rayCar.h"
 #include <debug/mvu_fatal.h>
 #include <debug/mvu_sourceUnit.h>
@@ -17,64 +18,6 @@ float getGlobCarWheelFrictMul() { return get_glob_car_wheel_frict_mul(); }
 
 namespace
 {
-struct AxleRecord
-{
-  RayCarWheelParams wheel;
-};
-
-struct PhysCarRecord
-{
-  TMatrix modelTm = TMatrix::IDENT;
-  AxleRecord axle[2];
-  Point3 suspDir{0, -1, 0};
-  BBox3 box;
-  BSphere3 sphere;
-};
-
-float finite_or(float v, float def) { return std::isfinite(v) ? v : def; }
-
-Point3 read_point(IGenLoad &s)
-{
-  Point3 p;
-  p.x = finite_or(s.readReal(), 0), p.y = finite_or(s.readReal(), 0), p.z = finite_or(s.readReal(), 0);
-  return p;
-}
-
-// Suspension travel, wheel radius and mass divide later: a record that would make them zero or
-// negative gets the smallest sound values instead.
-void read_axle(IGenLoad &s, AxleRecord &a)
-{
-  RayCarWheelParams &w = a.wheel;
-  w.attach = read_point(s);
-  w.suspMin = finite_or(s.readReal(), 0);
-  w.suspMax = finite_or(s.readReal(), 0);
-  w.suspRest = finite_or(s.readReal(), 0);
-  w.radius = finite_or(s.readReal(), 0);
-  w.mass = finite_or(s.readReal(), 0);
-  uint8_t tail[4];
-  s.read(tail, 4);
-  w.driven = tail[0] != 0;
-  w.suspMax = std::max(w.suspMax, w.suspMin + 0.01f);
-  w.radius = std::max(w.radius, 0.01f);
-  w.mass = std::max(w.mass, 0.1f);
-}
-
-void read_record(IGenLoad &s, PhysCarRecord &r)
-{
-  for (int i = 0; i < 4; i++)
-    r.modelTm.col[i] = read_point(s);
-  read_axle(s, r.axle[0]);
-  read_axle(s, r.axle[1]);
-  r.suspDir = read_point(s);
-  if (!(r.suspDir * r.suspDir > 0))
-    r.suspDir = {0, -1, 0};
-  r.box.lim[0] = read_point(s);
-  r.box.lim[1] = read_point(s);
-  r.sphere.c = read_point(s);
-  r.sphere.r = s.readReal();
-  r.sphere.r2 = s.readReal();
-}
-
 struct PhysCarRes
 {
   PhysCarRecord record;
@@ -127,10 +70,7 @@ public:
       if (d.first == dataId)
         return;
     datas.push_back({dataId, PhysCarRecord()});
-    int version = s.readInt();
-    if (version != PHYSCAR_VERSION)
-      MVU_FATAL("Invalid PhysCar resource version %d (%d required)", version, PHYSCAR_VERSION);
-    read_record(s, datas.back().second);
+    read_physcar_data(s, datas.back().second);
   }
   void createResource(int resId, int dataId, const int *refs, int count) override
   {
