@@ -2,6 +2,7 @@
 #include "rayCar.h"
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <gameRes/mvu_gameResSystem.h>
 #include <debug/mvu_sourceUnit.h>
 #include <scene/mvu_physMat.h>
 #include <algorithm>
@@ -240,7 +241,21 @@ void RayCar::setWheelParamsPreset(const char *preset)
   load_preset(*line, file, preset);
 }
 
-void RayCar::setWheelsModel(const char *) {}
+void RayCar::setWheelsModel(const char *resName)
+{
+  GameResource *h = get_game_resource(resName);
+  if (!h)
+    return;
+  DObject *model = reinterpret_cast<DObject *>(h);
+  for (Wheel &w : wheels)
+  {
+    delete w.model;
+    w.model = make_phys_render_instance(model);
+    if (w.model)
+      w.model->setMainNode(w.model->nodeCount() ? 0 : -1);
+  }
+  release_game_resource(h);
+}
 
 void RayCar::setDeformer(ModelDeformer *d)
 {
@@ -323,7 +338,7 @@ float RayCar::getSteerAngle()
   int n = 0;
   for (int i = 0; i < int(wheels.size()); i++)
     if (wheels[i].steerable)
-      sum += wheelSet_->getSteerAngle(i), n++;
+      sum -= wheelSet_->getSteerAngle(i), n++; // the set's degrees have the controller's opposite sign
   return n ? sum / n * float(M_PI) / 180 : 0;
 }
 

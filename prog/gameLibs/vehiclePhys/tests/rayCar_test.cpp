@@ -179,3 +179,70 @@ TEST_F(CarTest, ImpulseWithoutOtherCarPushesAndActivatesOnly)
   EXPECT_FLOAT_EQ(driver.lastDamage, 30);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CarTest, MachineryShiftsOnRequestAndKeepsItsSettings)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  ICarMachinery *m = car->getMachinery();
+  EXPECT_TRUE(m->isAutomatic());
+  m->setAutomaticGearBox(false);
+  EXPECT_FALSE(m->isAutomatic());
+  control.gas = 0.01f; // a parked car's gearbox stands still
+  m->requestGear(-3);
+  step(50); // both shift times are 200 ms
+  EXPECT_EQ(m->getGearStep(), CAR_GEAR_STEP_NEUTRAL);
+  m->requestGear(99);
+  step(50);
+  EXPECT_EQ(m->getGearStep(), 5);
+  m->setNitro(0.5f);
+  step(10);
+  EXPECT_GT(car->driveLine().engine.nitro, 0);
+}
+
+TEST_F(CarTest, ReloadKeepsTheWheelsOfTheBuildAndResetsTheDriveLine)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  control.gas = 1;
+  step(200);
+  car->reloadParams();
+  EXPECT_EQ(car->getGearStep(), CAR_GEAR_STEP_FIRST);
+  EXPECT_EQ(car->driveLine().diffCount(), 1);
+  for (int i = 0; i < 4; i++)
+    EXPECT_FLOAT_EQ(car->driveLine().wheel(i).radius, 0.33f);
+  step(100);
+  EXPECT_GT(car->getDirectSpeed(), 1); // still drives
+}
+
+TEST_F(CarTest, PostResetStopsTheCarAndItsWheels)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  control.gas = 1;
+  step(150);
+  ASSERT_GT(car->getDirectSpeed(), 1);
+  car->postReset();
+  EXPECT_EQ(car->getSpeed(), Point3());
+  for (int i = 0; i < 4; i++)
+    EXPECT_EQ(car->getWheelAxleSpeed(i), 0);
+  EXPECT_EQ(car->getGearStep(), CAR_GEAR_STEP_FIRST);
+  car->setWheelsModel("no_such_wheels"); // unknown: nothing changes
+  EXPECT_EQ(car->getWheelModel(0), nullptr);
+}
+
+TEST_F(CarTest, SteeringIsClampedAndSpinIsHeldAtTenRadiansPerSecond)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  step(20);
+  control.steer = 2;
+  step(1);
+  EXPECT_NEAR(car->getSteerAngle(), car->getMaxSteerAngle(), 1e-5f);
+  car->setAngularVelocity({0, 30, 0});
+  step(1);
+  EXPECT_LE(car->getAngularVelocity().length(), 10.01f);
+}
+} // namespace
