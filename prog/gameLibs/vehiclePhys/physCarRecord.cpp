@@ -7,7 +7,8 @@
 
 namespace
 {
-float finite_or(float v, float def) { return std::isfinite(v) ? v : def; }
+// Beyond ten kilometres the sums and differences below lose the small sizes: such values are unsound too.
+float finite_or(float v, float def) { return std::isfinite(v) && std::fabs(v) < 1e4f ? v : def; }
 
 Point3 read_point(IGenLoad &s)
 {
