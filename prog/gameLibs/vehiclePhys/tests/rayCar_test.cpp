@@ -246,3 +246,28 @@ TEST_F(CarTest, SteeringIsClampedAndSpinIsHeldAtTenRadiansPerSecond)
   EXPECT_LE(car->getAngularVelocity().length(), 10.01f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CarTest, BoundsAreTheCapsuleAlongTheLongestExtent)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPhysState(CAR_PHYS_GHOST); // placed by setTm alone
+  car->setTm(at({10, 0, 20}));
+  CarBounds b;
+  ASSERT_EQ(car->updateBounds(&b), &b);
+  // Box 1.8 x 1.0 x 4.2 about (0, 0.7, 0): radius from the two short half extents.
+  const float r = std::sqrt(0.9f * 0.9f + 0.5f * 0.5f), o = 2.1f - r;
+  EXPECT_NEAR(b.radius, r, 1e-5f);
+  EXPECT_NEAR((b.worldStart - Point3(10, 0.7f, 20 - o)).length(), 0, 1e-5f);
+  EXPECT_NEAR((b.worldEnd - Point3(10, 0.7f, 20 + o)).length(), 0, 1e-5f);
+  EXPECT_NEAR(b.worldDir.z, 1, 1e-6f);
+  EXPECT_NEAR(b.worldBoxMin.x, 10 - r, 1e-5f);
+  EXPECT_NEAR(b.worldBoxMax.z, 20 + o + r, 1e-5f);
+  EXPECT_NEAR(b.worldEndOfs, o + 20, 1e-4f);
+  BBox3 box = car->getBoundBox();
+  EXPECT_NEAR(box.lim[0].x, 9.1f, 1e-5f);
+  EXPECT_NEAR(box.lim[1].z, 22.1f, 1e-5f);
+  EXPECT_NEAR(car->getWidth(), 1.8f, 1e-6f);
+}
+} // namespace

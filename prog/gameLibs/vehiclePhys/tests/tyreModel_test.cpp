@@ -143,4 +143,34 @@ TEST(Tyre, LoadIsClampedAndTheGlobalMultiplierScalesEverything)
   EXPECT_EQ(out.lateral.x, 0);
   EXPECT_EQ(out.axleTorque, 0);
 }
+TEST(Tyre, BrakeAdjustScalesOnlyTheForceAndTheClutchTimerOnlyTheTorque)
+{
+  PacejkaParams p = street();
+  struct Case
+  {
+    float vz, timer, k;
+    bool adjust;
+    float forceScale, torqueScale;
+  } cases[] = {
+    {20.01f, 0, 0, false, 1, 1},
+    {6, 0, 1, true, 2 * 0.5f, 1}, // (k + 1) x min((v - 1) / 10, 1)
+    {30, 0, 1, true, 2, 1},
+    {30, 0, 1, false, 1, 1},
+    {0.5f, 0, 1, true, 1, 1}, // not above 1 m/s
+    {30, 1, 0, false, 1, 1 - 0.45f},
+  };
+  for (const Case &c : cases)
+  {
+    TyreOutput base, out;
+    TyreSlip a, b;
+    a.contactTime = b.contactTime = 0.01f;
+    TyreInput in = input({0, 0, c.vz}, c.vz * 0.9f / 0.33f); // braking: the wheel is slower
+    compute_tyre_forces(p, a, in, base);
+    in.clutchReleaseTimer = c.timer, in.brakeAdjustK = c.k, in.brakeAdjust = c.adjust;
+    compute_tyre_forces(p, b, in, out);
+    ASSERT_LT(base.longitudinal.z, 0) << c.vz;
+    EXPECT_NEAR(out.longitudinal.z, base.longitudinal.z * c.forceScale, 0.01f) << c.vz;
+    EXPECT_NEAR(out.axleTorque, base.axleTorque * c.torqueScale, 0.01f) << c.vz;
+  }
+}
 } // namespace
