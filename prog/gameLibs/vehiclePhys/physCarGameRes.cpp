@@ -23,7 +23,6 @@ struct PhysCarRes
   PhysCarRecord record;
   const PhysObjSource *body = nullptr, *frontWheels = nullptr, *rearWheels = nullptr;
   DObject *frontModel = nullptr, *rearModel = nullptr;
-  int bodyId = -1, frontId = -1, rearId = -1;
   ICarPart *attachments = nullptr;
 };
 
@@ -85,10 +84,10 @@ public:
     auto ref = [&](int i) { return i < count ? refs[i] : -1; };
     PhysCarRes *r = new PhysCarRes;
     r->record = *rec;
-    r->bodyId = ref(0), r->frontId = ref(1), r->rearId = ref(2);
-    r->body = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(r->bodyId));
-    r->frontWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(r->frontId));
-    r->rearWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(r->rearId));
+    // The resource keeps the references of these gets until it is freed.
+    r->body = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(0)));
+    r->frontWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(1)));
+    r->rearWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(2)));
     if (count > 4)
     {
       r->frontModel = reinterpret_cast<DObject *>(get_game_resource_by_id(ref(4)));
@@ -135,12 +134,9 @@ private:
   }
   static void destroy(PhysCarRes *r)
   {
-    for (int id : {r->bodyId, r->frontId, r->rearId})
-      if (id != -1 && get_game_resource_by_id(id))
-      {
-        release_game_resource_by_id(id); // the get just made
-        release_game_resource_by_id(id); // the resource's own
-      }
+    for (const PhysObjSource *body : {r->body, r->frontWheels, r->rearWheels})
+      if (body)
+        release_game_resource(reinterpret_cast<GameResource *>(const_cast<PhysObjSource *>(body)));
     if (r->frontModel)
       r->frontModel->delRef();
     if (r->rearModel)

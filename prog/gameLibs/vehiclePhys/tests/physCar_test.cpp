@@ -101,3 +101,19 @@ TEST_F(CarTest, MissingPresetIsFatal)
     std::string::npos);
 }
 } // namespace
+
+namespace
+{
+TEST_F(CarTest, BuiltCarsKeepNoResourceAndFreedResourcesLoadAgain)
+{
+  RayCar *first = makeCar("demo_car", {0, 0.1f, 0});
+  free_unused_game_resources(); // the car holds its own physics object, not the resource
+  step(10);
+  first->beforeRender();
+  first->render();
+  EXPECT_EQ(first->wheelsCount(), 4);
+  RayCar *second = makeCar("demo_car", {10, 0.1f, 0});
+  EXPECT_EQ(second->wheelsCount(), 4);
+  EXPECT_NEAR(second->getMass(), 1200, 1e-3f);
+}
+} // namespace
