@@ -128,6 +128,8 @@ public:
 // Makes the render instance of a model resource; until the renderer installs one, models get none.
 typedef PhysRenderInstance *(*PhysRenderInstanceMaker)(DObject *model);
 void set_phys_render_instance_maker(PhysRenderInstanceMaker maker);
+// The installed maker's instance of the model; null without a maker or a model.
+PhysRenderInstance *make_phys_render_instance(DObject *model);
 
 // What a physics-object game resource holds: its render models, its physics and an optional node tree.
 struct PhysObjSource

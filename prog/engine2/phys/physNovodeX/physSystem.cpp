@@ -34,6 +34,11 @@ TMatrix capsule_frame(const Point3 &center, const Point3 &d)
 
 void set_phys_render_instance_maker(PhysRenderInstanceMaker maker) { render_instance_maker = maker; }
 
+PhysRenderInstance *make_phys_render_instance(DObject *model)
+{
+  return model && render_instance_maker ? render_instance_maker(model) : nullptr;
+}
+
 PhysSystem::PhysSystem(PhysicsResource *res, PhysWorld *world, float sleep_energy) : resource(res)
 {
   resource->addRef();

@@ -1,0 +1,110 @@
+#include "physCarWriter.h"
+#include <gameRes/mvu_gameResFactories.h>
+#include <phys/mvu_physResource.h>
+#include <physResWriter.h>
+#include <resFileWriter.h>
+#include <vehiclePhys/mvu_physCar.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+void put_i32(std::vector<uint8_t> &out, int32_t v)
+{
+  for (int i = 0; i < 4; i++)
+    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
+void put_f32(std::vector<uint8_t> &out, float f)
+{
+  int32_t bits;
+  memcpy(&bits, &f, 4);
+  put_i32(out, bits);
+}
+
+void put_p3(std::vector<uint8_t> &out, const Point3 &p)
+{
+  put_f32(out, p.x), put_f32(out, p.y), put_f32(out, p.z);
+}
+
+void put_axle(std::vector<uint8_t> &out, const PhysCarAxleDesc &a)
+{
+  put_p3(out, a.attach);
+  for (float f : {a.suspMin, a.suspMax, a.suspRest, a.radius, a.mass})
+    put_f32(out, f);
+  out.push_back(a.driven ? 1 : 0);
+  out.insert(out.end(), 3, 0);
+}
+} // namespace
+
+std::vector<uint8_t> physcar_bytes(const PhysCarDesc &car, int32_t version)
+{
+  std::vector<uint8_t> out;
+  put_i32(out, version);
+  for (const Point3 &c : car.modelTm.col)
+    put_p3(out, c);
+  put_axle(out, car.front);
+  put_axle(out, car.rear);
+  put_p3(out, car.suspDir);
+  put_p3(out, car.box.lim[0]);
+  put_p3(out, car.box.lim[1]);
+  put_p3(out, car.sphere.c);
+  put_f32(out, car.sphere.r);
+  put_f32(out, car.sphere.r2);
+  return out;
+}
+
+void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body)
+{
+  PhysResWriter phys;
+  TMatrix tm = TMatrix::IDENT;
+  tm.col[3] = body.centre;
+  const Point3 &s = body.boxSize;
+  const float m = body.mass;
+  int b = phys.addBody("body", tm, m, Point3(m / 12 * (s.y * s.y + s.z * s.z), m / 12 * (s.x * s.x + s.z * s.z), m / 12 * (s.x * s.x + s.y * s.y)));
+  phys.addBox(b, TMatrix::IDENT, s);
+  if (!body.material.empty())
+    phys.setMaterial(b, body.material);
+  pack.addData(PHYS_SYS_GAMERES_CLASS, name + "_phys", resource_file_bytes(PhysicsResource::classId, phys.bytes()));
+  std::vector<uint8_t> obj;
+  put_i32(obj, 0x306F6870); // "pho0", version 2: no models
+  put_i32(obj, 2);
+  pack.addData(PHYS_OBJ_GAMERES_CLASS, name + "_body", obj);
+  pack.addData(PHYSCAR_GAMERES_CLASS, name, physcar_bytes(car));
+  pack.addResource(name + "_phys", PHYS_SYS_GAMERES_CLASS, name + "_phys");
+  pack.addResource(name + "_body", PHYS_OBJ_GAMERES_CLASS, name + "_body", {name + "_phys", ""});
+  pack.addResource(name, PHYSCAR_GAMERES_CLASS, name, {name + "_body", "", "", ""});
+}
+
+PhysCarDesc demo_car_desc()
+{
+  PhysCarDesc car;
+  car.front.attach = {0.8f, 0.5f, 1.3f};
+  car.rear.attach = {0.8f, 0.5f, -1.3f};
+  car.rear.driven = true;
+  car.box.lim[0] = {-0.9f, 0.2f, -2.1f};
+  car.box.lim[1] = {0.9f, 1.2f, 2.1f};
+  car.sphere.c = {0, 0.7f, 0};
+  car.sphere.r = 2.4f, car.sphere.r2 = 2.4f * 2.4f;
+  return car;
+}
+
+CarBodyDesc demo_car_body() { return CarBodyDesc(); }
+
+int write_physcar_corpus(const char *folder)
+{
+  std::filesystem::create_directories(folder);
+  PhysCarDesc zero;
+  zero.front.radius = zero.front.mass = 0;
+  zero.front.suspMax = zero.front.suspMin;
+  const std::vector<std::vector<uint8_t>> samples = {physcar_bytes(demo_car_desc()), physcar_bytes(zero),
+    physcar_bytes(demo_car_desc(), 1)};
+  int n = 0;
+  for (const auto &bytes : samples)
+  {
+    std::ofstream(std::string(folder) + "/car" + std::to_string(n++) + ".bin", std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  return n;
+}

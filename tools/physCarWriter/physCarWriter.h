@@ -1,0 +1,45 @@
+// Writes "PhysCar" resources (version 2 and the 176-byte record) and whole car packs: the car, its
+// body as a PhysObj over a PhysSys box body, for tests, fuzz corpora and the demo car.
+#pragma once
+#include <grpWriter.h>
+#include <math/mvu_math3d.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PhysCarAxleDesc
+{
+  Point3 attach; // side-0 wheel, model frame
+  float suspMin = 0, suspMax = 0.25f, suspRest = 0.1f, radius = 0.33f, mass = 20;
+  bool driven = false;
+};
+
+struct PhysCarDesc
+{
+  TMatrix modelTm = TMatrix::IDENT;
+  PhysCarAxleDesc front, rear;
+  Point3 suspDir{0, -1, 0};
+  BBox3 box;
+  BSphere3 sphere;
+};
+
+// The resource's data: int32 version, then the record.
+std::vector<uint8_t> physcar_bytes(const PhysCarDesc &car, int32_t version = 2);
+
+struct CarBodyDesc
+{
+  float mass = 1200;
+  Point3 boxSize{1.8f, 1.0f, 4.2f}; // full sizes
+  Point3 centre{0, 0.7f, 0}; // model frame; the body's origin and centre of mass
+  std::string material;
+};
+
+// Adds the car "name" (PhysCar), "name_body" (PhysObj) and "name_phys" (PhysSys) to the pack.
+void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body);
+
+// The demo's car: 1200 kg, rear-wheel drive, wheels of radius 0.33 on 2.6 m of wheel base.
+PhysCarDesc demo_car_desc();
+CarBodyDesc demo_car_body();
+
+// Sample records for the fuzz_physCar starting corpus; returns the number written.
+int write_physcar_corpus(const char *folder);
