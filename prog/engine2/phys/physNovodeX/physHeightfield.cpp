@@ -1,4 +1,5 @@
 // The heightmap land's heightfield: 16-bit samples of 0.05 m with hole cells, one static actor.
+#include "physLevel_local.h"
 #include <phys/mvu_physNovodeX.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <memory/mvu_mem.h>
@@ -13,7 +14,6 @@ const NxI16 HOLE_HEIGHT = -32767;
 const NxU8 HOLE_MATERIAL = 127;
 const float HEIGHT_SCALE = 0.05f;
 const NxU32 FIELD_SHAPE_FLAGS = 8;
-const NxU32 LEVEL_GROUPS_MASK = 3;
 
 NxHeightFieldSample hole_sample()
 {
@@ -128,20 +128,7 @@ bool PhysWorld::createHeightfield(HeightmapLand &land, int, int)
   shapeDesc.density = 1;
   shapeDesc.mass = -1;
   shapeDesc.skinWidth = -1;
-  NxActorDesc actorDesc;
-  actorDesc.density = 0;
-  actorDesc.shapes.pushBack(&shapeDesc);
-  NxActor *actor = scene->createActor(actorDesc);
-  if (!actor)
-    return false;
-  actor->userData = nullptr;
-  NxGroupsMask mask;
-  mask.bits0 = LEVEL_GROUPS_MASK;
+  // The heightfield keeps collision group 0.
   const NxMaterialIndex material = NxMaterialIndex(PhysMat::getPhysId(PhysMat::getMaterialId("Heightmap")));
-  for (NxU32 s = 0; s < actor->getNbShapes(); s++)
-  {
-    actor->getShapes()[s]->setGroupsMask(mask);
-    actor->getShapes()[s]->setMaterial(material);
-  }
-  return true;
+  return create_level_actor(*scene, shapeDesc, material, -1) != nullptr;
 }

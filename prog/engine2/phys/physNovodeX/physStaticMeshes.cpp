@@ -1,4 +1,5 @@
 // The level's static meshes: cooked SDK meshes of the level file, one static actor each.
+#include "physLevel_local.h"
 #include <phys/mvu_physNovodeX.h>
 #include <ioSys/mvu_genIo.h>
 #include <scene/mvu_physMat.h>
@@ -7,7 +8,6 @@ namespace
 {
 const int STATIC_MESH_VERSION = 3;
 const NxU32 MESH_SHAPE_FLAGS = 40;
-const NxU32 LEVEL_GROUPS_MASK = 3;
 
 template <class T>
 T read_value(IGenLoad *stream)
@@ -44,14 +44,12 @@ bool PhysWorld::loadStaticMeshes(IGenLoad &stream)
   stream.readInt();
   staticMeshMaterials.load(stream);
   PhysMeshStream meshStream(&stream);
-  NxGroupsMask mask;
-  mask.bits0 = LEVEL_GROUPS_MASK;
   for (int i = 0; i < staticMeshMaterials.nameCount(); i++)
   {
     if (!stream.readInt())
       continue;
     const int material = PhysMat::getMaterialId(staticMeshMaterials.getName(i));
-    const NxCollisionGroup group = NxCollisionGroup(PhysMat::getMaterial(material).bfClass);
+    const int group = PhysMat::getMaterial(material).bfClass;
     const NxMaterialIndex sdkMaterial = NxMaterialIndex(PhysMat::getPhysId(material));
     // Errors of the cooked data are the SDK's to report (fatal); nothing behind a bad mesh can be found.
     NxTriangleMesh *mesh = scene->getPhysicsSDK().createTriangleMesh(meshStream);
@@ -65,22 +63,8 @@ bool PhysWorld::loadStaticMeshes(IGenLoad &stream)
     shapeDesc.mass = -1;
     shapeDesc.skinWidth = -1;
     shapeDesc.meshData = mesh;
-    NxActorDesc actorDesc;
-    actorDesc.density = 0;
-    actorDesc.flags = 0;
-    actorDesc.group = 0;
-    actorDesc.shapes.pushBack(&shapeDesc);
-    NxActor *actor = scene->createActor(actorDesc);
-    if (!actor)
+    if (!create_level_actor(*scene, shapeDesc, sdkMaterial, group))
       return false;
-    actor->userData = nullptr;
-    for (NxU32 s = 0; s < actor->getNbShapes(); s++)
-    {
-      NxShape *shape = actor->getShapes()[s];
-      shape->setGroupsMask(mask);
-      shape->setGroup(group);
-      shape->setMaterial(sdkMaterial);
-    }
   }
   return true;
 }
