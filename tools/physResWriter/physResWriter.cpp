@@ -170,12 +170,12 @@ bool write_file(const char *folder, const char *kind, int index, const std::vect
 }
 } // namespace
 
-int write_cooked_mesh_corpus(const char *folder)
+std::vector<std::vector<uint8_t>> sample_cooked_meshes()
 {
   const float points[5][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}, {0.5f, 1, 0.5f}};
   const uint32_t tris[4][3] = {{0, 3, 2}, {0, 2, 1}, {0, 1, 4}, {1, 2, 4}};
   const NxMaterialIndex materials[4] = {0, 1, 2, 3};
-  int written = 0;
+  std::vector<std::vector<uint8_t>> meshes;
   for (int withMaterials = 0; withMaterials < 2; withMaterials++)
   {
     NxTriangleMeshDesc d;
@@ -185,9 +185,64 @@ int write_cooked_mesh_corpus(const char *folder)
     if (withMaterials)
       d.materialIndices = materials, d.materialIndexStride = 2;
     NxMemoryWriteBuffer out;
-    if (NxCookTriangleMesh(d, out) && write_file(folder, "mesh", written, out.data))
-      written++;
+    if (NxCookTriangleMesh(d, out))
+      meshes.push_back(out.data);
   }
+  return meshes;
+}
+
+int write_cooked_mesh_corpus(const char *folder)
+{
+  int written = 0;
+  for (const auto &mesh : sample_cooked_meshes())
+    if (write_file(folder, "mesh", written, mesh))
+      written++;
+  return written;
+}
+
+std::vector<uint8_t> cook_mesh(const std::vector<Point3> &points, const std::vector<uint32_t> &indices)
+{
+  NxTriangleMeshDesc d;
+  d.numVertices = NxU32(points.size()), d.numTriangles = NxU32(indices.size() / 3);
+  d.pointStrideBytes = sizeof(Point3), d.triangleStrideBytes = 3 * sizeof(uint32_t);
+  d.points = points.data(), d.triangles = indices.data();
+  NxMemoryWriteBuffer out;
+  NxCookTriangleMesh(d, out);
+  return out.data;
+}
+
+std::vector<uint8_t> static_mesh_section_bytes(const std::vector<StaticMeshSlot> &slots, int32_t version)
+{
+  std::vector<uint8_t> out;
+  put_int(out, uint32_t(version));
+  put_int(out, 0);
+  put_int(out, uint32_t(slots.size()));
+  for (const StaticMeshSlot &slot : slots)
+  {
+    out.push_back(uint8_t(slot.material.size()));
+    out.push_back(uint8_t(slot.material.size() >> 8));
+    out.insert(out.end(), slot.material.begin(), slot.material.end());
+  }
+  for (const StaticMeshSlot &slot : slots)
+  {
+    put_int(out, slot.cooked.empty() ? 0 : 1);
+    out.insert(out.end(), slot.cooked.begin(), slot.cooked.end());
+  }
+  return out;
+}
+
+int write_static_mesh_corpus(const char *folder)
+{
+  const std::vector<std::vector<uint8_t>> meshes = sample_cooked_meshes();
+  const std::vector<uint8_t> sections[] = {
+    static_mesh_section_bytes({}),
+    static_mesh_section_bytes({{"Asphalt", meshes[0]}, {"Grass", {}}, {"Concrete", meshes[1]}}),
+    static_mesh_section_bytes({{"Asphalt", meshes[0]}}, 2),
+  };
+  int written = 0;
+  for (const auto &s : sections)
+    if (write_file(folder, "nxrt", written, s))
+      written++;
   return written;
 }
 

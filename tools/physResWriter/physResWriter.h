@@ -1,5 +1,6 @@
 // Writes physics resources (the "body", "RJba" and "RJhi" chunk stream, with any chunk a test wants
-// added) for tests, fuzz corpora and the demo data.
+// added) and the level's static-mesh section ("NXRT", meshes cooked by the physics layer) for tests,
+// fuzz corpora and the demo data.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <cstdint>
@@ -37,7 +38,25 @@ private:
 // The string form of the stream: int32 length, the bytes, padding to 4.
 void put_phys_string(std::vector<uint8_t> &out, const std::string &s);
 
+// The physics layer's cooked stream of a mesh: vertices and triangles of three indices each; empty for
+// a mesh the cooker refuses.
+std::vector<uint8_t> cook_mesh(const std::vector<Point3> &points, const std::vector<uint32_t> &indices);
+// Small cooked meshes, with and without triangle materials.
+std::vector<std::vector<uint8_t>> sample_cooked_meshes();
+
+// One material name of a static-mesh section with its cooked mesh; empty: the name has no mesh.
+struct StaticMeshSlot
+{
+  std::string material;
+  std::vector<uint8_t> cooked;
+};
+// The section's data: version, a reserved word, the names as a name map, then per name the present
+// flag and the mesh.
+std::vector<uint8_t> static_mesh_section_bytes(const std::vector<StaticMeshSlot> &slots, int32_t version = 3);
+
 // Sample resources for the fuzz_physResource starting corpus; returns the number written.
 int write_phys_res_corpus(const char *folder);
 // Sample cooked meshes for the fuzz_cookedMesh starting corpus; returns the number written.
 int write_cooked_mesh_corpus(const char *folder);
+// Sample sections for the fuzz_staticMeshes starting corpus; returns the number written.
+int write_static_mesh_corpus(const char *folder);

@@ -1,13 +1,17 @@
 // The engine's rigid-body physics over the PhysX SDK: the process-wide SDK object with its allocator
 // (two fixed-block pools), output stream and contact report, and the physical world (one SDK scene per
-// level with its step, default material, SDK materials and class collision switches).
+// level with its step, default material, SDK materials, class collision switches and the level's static
+// collision: cooked meshes of the level file and the heightmap land's heightfield).
 #pragma once
 #include <NxPhysics.h>
 #include <math/mvu_math3d.h>
+#include <generic/mvu_dynArray.h>
 #include <nameMap/mvu_nameMap.h>
 #include <stdint.h>
 
 class PhysBody;
+class IGenLoad;
+class HeightmapLand;
 
 // Fixed-size blocks from one aligned allocation; bit b of word w marks block w * 32 + b in use.
 struct PhysBlockPool
@@ -74,6 +78,29 @@ void physics_shutdown();
 NxPhysicsSDK *physics_sdk();
 PhysSdkAllocator &physics_allocator();
 
+// The SDK reads cooked meshes from an engine load stream through this; stores write nothing. Read
+// errors are the load stream's (fatal).
+class PhysMeshStream final : public NxStream
+{
+public:
+  explicit PhysMeshStream(IGenLoad *load_stream) : stream(load_stream) {}
+  NxU8 readByte() const override;
+  NxU16 readWord() const override;
+  NxU32 readDword() const override;
+  NxF32 readFloat() const override;
+  NxF64 readDouble() const override;
+  void readBuffer(void *buffer, NxU32 size) const override;
+  NxStream &storeByte(NxU8) override { return *this; }
+  NxStream &storeWord(NxU16) override { return *this; }
+  NxStream &storeDword(NxU32) override { return *this; }
+  NxStream &storeFloat(NxF32) override { return *this; }
+  NxStream &storeDouble(NxF64) override { return *this; }
+  NxStream &storeBuffer(const void *, NxU32) override { return *this; }
+
+private:
+  IGenLoad *stream;
+};
+
 class PhysWorld
 {
 public:
@@ -92,6 +119,15 @@ public:
   // and the collide switch of every class pair.
   void createPhysMatMaterials();
 
+  // A level's static-mesh section ("NXRT"), the stream at its data: a static actor per present mesh
+  // with its material's SDK material and class. False, with only the version read, for a version other
+  // than 3; the material names replace the world's.
+  bool loadStaticMeshes(IGenLoad &stream);
+  // The land's heightfield as a static actor at the land's origin, reading the chunks not loaded yet;
+  // the two integers are not used. False for a land that makes no heightfield: fewer than 2 samples
+  // along x or z, samples beyond its chunks or a 32-bit size, a cell size that is not positive.
+  bool createHeightfield(HeightmapLand &land, int, int);
+
   NxScene *getScene() const { return scene; }
   NxMaterial *getDefaultMaterial() const { return defaultMaterial; }
   NameMap &staticMeshMaterialNames() { return staticMeshMaterials; }
@@ -100,7 +136,15 @@ private:
   NxScene *scene = nullptr;
   NxMaterial *defaultMaterial = nullptr;
   NameMap staticMeshMaterials;
+  // SDK objects of the level collision, released with the scene.
+  Tab<NxTriangleMesh *> levelMeshes;
+  Tab<NxHeightField *> levelFields;
 };
+
+// The land's width x depth samples in the heightfield's layout, sample (x, z) at x * depth + z: even
+// cells fill 2 x 2 blocks from their corners, hole cells with hole samples (height -32767, both
+// materials 127); the last sample line of an odd width or depth is filled sample by sample.
+void fill_heightfield_samples(HeightmapLand &land, NxHeightFieldSample *samples);
 
 inline NxVec3 to_nx(const Point3 &p) { return {p.x, p.y, p.z}; }
 inline Point3 to_point3(const NxVec3 &v) { return {v.x, v.y, v.z}; }

@@ -37,8 +37,13 @@ PhysWorld::PhysWorld(float static_friction, float dynamic_friction, float restit
 
 PhysWorld::~PhysWorld()
 {
+  NxPhysicsSDK *sdk = physics_sdk();
   if (scene)
-    physics_sdk()->releaseScene(*scene);
+    sdk->releaseScene(*scene);
+  for (NxTriangleMesh *mesh : levelMeshes)
+    sdk->releaseTriangleMesh(*mesh);
+  for (NxHeightField *field : levelFields)
+    sdk->releaseHeightField(*field);
 }
 
 void PhysWorld::simulate(float dt)
