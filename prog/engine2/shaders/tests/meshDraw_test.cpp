@@ -91,6 +91,28 @@ TEST_F(MeshDraw, TheCacheDrawsThePictureOfDirectDrawing)
       EXPECT_PRED2(near_rgb, f.at(p.x, p.y), p.rgb) << p.x << " " << p.y;
 }
 
+TEST_F(MeshDraw, InstancedCopiesReadTheirOwnMatrices)
+{
+  RElemCache::initInstancing();
+  RElemCache::instancingEnabled = true;
+  ShaderMesh &quad = mesh({{0, 0, 1, 1}}, {material("instanced", {1, 1, 0, 1})});
+  const TMatrix tms[3] = {moved(-1, 0), moved(-1, -1), moved(0, -1)}; // three quadrants, the fourth stays clear
+  const Frame f = frame([&] {
+    shadermesh_reset_state();
+    for (const TMatrix &tm : tms)
+    {
+      RElemCache::setWorldTm(tm);
+      quad.render();
+    }
+    RElemCache::setWorldTm(TMatrix::IDENT);
+    shadermesh_end_render();
+  });
+  EXPECT_PRED2(near_rgb, f.at(0.25f, 0.25f), 0xFFFF00u);
+  EXPECT_PRED2(near_rgb, f.at(0.25f, 0.75f), 0xFFFF00u);
+  EXPECT_PRED2(near_rgb, f.at(0.75f, 0.75f), 0xFFFF00u);
+  EXPECT_PRED2(near_rgb, f.at(0.75f, 0.25f), 0x000000u);
+}
+
 TEST_F(MeshDraw, FirstListElementsMustMatchTheirBlocksStride)
 {
   ShaderMaterial *flat = material("flat");

@@ -21,6 +21,9 @@ global{ name:t="num_material_passes"; type:t="int"; value:i=1; }
 global{ name:t="instancing"; type:t="int"; value:i=0; }
 vertexShader{ name:t="vs_pos"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="mov oPos, v0"; }
 vertexShader{ name:t="vs_world"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="m4x4 oPos, v0, c20"; }
+vertexShader{ name:t="vs_instanced"; asm:t="vs_2_0"; asm:t="def c19, 1020, 0.25, 0, 0"; asm:t="dcl_position v0"; asm:t="dcl_texcoord15 v1";
+  asm:t="mad r0.x, v1.x, c19.x, c19.y"; asm:t="mova a0.x, r0.x"; asm:t="dp4 oPos.x, v0, c[a0.x + 24]"; asm:t="dp4 oPos.y, v0, c[a0.x + 25]";
+  asm:t="dp4 oPos.z, v0, c[a0.x + 26]"; asm:t="dp4 oPos.w, v0, c[a0.x + 27]"; }
 pixelShader{ name:t="ps_flat"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
 class{ name:t="flat"
 )") + color + "variant{ bind:t=\"color\"; vertexSize:i=12\n" + pos + flatDyn + R"(} }
@@ -31,6 +34,12 @@ class{ name:t="moved"
 var{ name:t="instancing_const_end"; type:t="int"; value:i=24; }
 variant{ bind:t="color"; vertexSize:i=12
 )" + pos + R"(dyn{ pass{ vs:t="vs_world"; ps:t="ps_flat"; draw{ op:t="GET_VEC: reg=0 var_ofs=color"; op:t="FSH_CONST: ind=0 ofs=0"; op:t="GLOBTM: dest vpr_const[20]"; } )" + block + R"( } }
+} }
+class{ name:t="instanced"
+)" + color + R"(var{ name:t="instancing_const_begin"; type:t="int"; value:i=20; }
+var{ name:t="instancing_const_end"; type:t="int"; value:i=24; }
+variant{ bind:t="color"; vertexSize:i=12
+)" + pos + R"(dyn{ pass{ vs:t="vs_instanced"; ps:t="ps_flat"; draw{ op:t="GET_VEC: reg=0 var_ofs=color"; op:t="FSH_CONST: ind=0 ofs=0"; op:t="GLOBTM: dest vpr_const[20]"; } )" + block + R"( } }
 } }
 class{ name:t="every_source"; variant{ vertexSize:i=40
 )" + pos + channel(1, 0, 0x20000, 1, 0) + channel(2, 0, 0x40000, 2, 0) + channel(3, 1, 0x60000, 3, 0, 5) +
