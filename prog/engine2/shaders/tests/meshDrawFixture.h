@@ -36,6 +36,7 @@ protected:
     load_dump_source(mesh_test_source());
     instancing_const_begin_vid = get_shader_variable_id("instancing_const_begin");
     instancing_const_end_vid = get_shader_variable_id("instancing_const_end");
+    num_material_passes_vid = get_shader_variable_id("num_material_passes");
     shader_globals_changed = true;
   }
   void TearDown() override
@@ -49,18 +50,20 @@ protected:
     reset_shader_snapshot_pools();
     RElemCache::releaseInstancing();
     clear_vdecl_table();
+    num_material_passes_vid = -1;
     set_shader_driver(nullptr);
     shader_dump.clear();
     Driver3d::release_driver();
   }
 
-  ShaderMaterial *material(const char *cls, Color4 colour = {1, 1, 1, 1})
+  ShaderMaterial *material(const char *cls, Color4 colour = {1, 1, 1, 1}, TextureId tex = BAD_TEXTUREID)
   {
     MaterialData data;
     data.setClassName(cls);
+    data.textures[0] = tex;
     ShaderMaterial *m = new_shader_material(data);
     EXPECT_TRUE(m) << cls;
-    if (m)
+    if (m && m->hasVariable(get_shader_variable_id("color")))
     {
       EXPECT_TRUE(m->setColor4Variable(get_shader_variable_id("color"), colour));
     }

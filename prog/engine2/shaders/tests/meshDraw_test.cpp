@@ -289,3 +289,78 @@ TEST_F(CacheBatches, SwitchesAndMatrixIds)
   EXPECT_TRUE(called("set_vertex_shader -1"));
   EXPECT_FALSE(called("drawind"));
 }
+
+TEST_F(CacheBatches, ElementsOutsideThePassOrWithoutShadersAreSkipped)
+{
+  ShaderMaterial *one = material("flat"), *two = material("two_pass"), *none = material("uv");
+  ShaderMesh &m = mesh({{0, 0, 1, 1}, {0, 0, 1, 1}}, {one, two});
+  ShaderMesh &bare = mesh({{0, 0, 1, 1}}, {none});
+  EXPECT_EQ(m.maxPasses, 2);
+  const struct
+  {
+    int pass;
+    size_t draws;
+  } cases[] = {{0, 2}, {1, 1}, {2, 0}};
+  for (bool cached : {true, false})
+    for (const auto &c : cases)
+    {
+      SCOPED_TRACE(testing::Message() << "cached " << cached << " pass " << c.pass);
+      RElemCache::setEnabled(cached);
+      drv.calls.clear();
+      shadermesh_reset_state();
+      shadermesh_set_pass(c.pass, c.pass);
+      m.render();
+      bare.render(); // a class without dynamic variants draws nothing either way
+      shadermesh_end_render();
+      EXPECT_EQ(std::count_if(drv.calls.begin(), drv.calls.end(), [](const std::string &s) { return s.rfind("drawind", 0) == 0; }),
+        long(c.draws));
+    }
+  RElemCache::setEnabled(true);
+  ShaderMesh empty;
+  EXPECT_EQ(empty.calcMaxPasses(), 1);
+}
+
+TEST_F(CacheBatches, MaterialsMadeUniqueOncePerSourceOverBothLists)
+{
+  const TextureId tex = 7;
+  ShaderMaterial *shared = material("flat", {1, 1, 1, 1}, tex), *plain = material("flat");
+  ShaderMesh &m = mesh({{0, 0, 1, 1}, {0, 0, 1, 1}, {0, 0, 1, 1}}, {shared, plain, shared});
+  ShaderMesh &t = mesh({{0, 0, 1, 1}}, {material("trans_flat", {1, 1, 1, 1}, tex)});
+  ASSERT_EQ(t.transElems.size(), 1);
+  t.transElems[0].mat->delRef();
+  t.transElems[0].mat = shared;
+  shared->addRef();
+  Tab<ShaderMaterial *> sources, copies;
+  ShaderMesh::makeMaterialsUnique(m.elems, tex, sources, copies);
+  ShaderMesh::makeMaterialsUnique(t.transElems, tex, sources, copies);
+  ASSERT_EQ(sources.size(), 1);
+  ASSERT_EQ(copies.size(), 1);
+  EXPECT_EQ(sources[0], shared);
+  EXPECT_EQ(m.elems[0].mat, copies[0]);
+  EXPECT_EQ(m.elems[1].mat, plain);
+  EXPECT_EQ(m.elems[2].mat, copies[0]);
+  EXPECT_EQ(t.transElems[0].mat, copies[0]);
+  EXPECT_EQ(copies[0]->getRefCount(), 3);
+  EXPECT_EQ(m.elems[0].e, copies[0]->makeElem());
+  EXPECT_TRUE(m.replaceTexture(tex, 9));
+  EXPECT_FALSE(m.replaceTexture(tex, 9));
+}
+
+TEST_F(CacheBatches, ChannelsAreFoundInTheShadersVertex)
+{
+  ShaderMesh &m = mesh({{0, 0, 1, 1}}, {material("uv")});
+  const struct
+  {
+    int usage, index;
+    bool found;
+    int offset, type;
+  } cases[] = {{0, 0, true, 0, CHANNEL_FLOAT3}, {3, 0, true, 12, CHANNEL_FLOAT2}, {1, 0, false, -1, -7}};
+  for (const auto &c : cases)
+  {
+    int stride = 0, offset = 0, type = -7;
+    EXPECT_EQ(ShaderMesh::findChannel(m.elems[0], c.usage, c.index, stride, offset, type), c.found);
+    EXPECT_EQ(stride, 20);
+    EXPECT_EQ(offset, c.offset);
+    EXPECT_EQ(type, c.type);
+  }
+}

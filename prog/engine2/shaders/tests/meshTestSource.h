@@ -27,6 +27,10 @@ vertexShader{ name:t="vs_instanced"; asm:t="vs_2_0"; asm:t="def c19, 1020, 0.25,
 pixelShader{ name:t="ps_flat"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
 class{ name:t="flat"
 )") + color + "variant{ bind:t=\"color\"; vertexSize:i=12\n" + pos + flatDyn + R"(} }
+class{ name:t="two_pass"
+)" + color + R"(var{ name:t="num_material_passes"; type:t="int"; value:i=2; }
+variant{ bind:t="color"; vertexSize:i=12
+)" + pos + flatDyn + R"(} }
 class{ name:t="trans_flat"
 )" + color + "variant{ bind:t=\"color\"; vertexSize:i=12; flags:i=1\n" + pos + flatDyn + R"(} }
 class{ name:t="moved"
