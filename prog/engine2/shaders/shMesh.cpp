@@ -269,6 +269,3 @@ void shadermesh_end_render()
   drv.setFogMode(shader_default_fog_mode);
   drv.setFogColor(shader_default_fog_color);
 }
-
-int shadermesh_current_pass() { return current_pass; }
-int shadermesh_current_stage() { return current_stage; }

@@ -126,5 +126,3 @@ void shadermesh_reset_state();
 void shadermesh_set_pass(int pass, int stage);
 void shadermesh_flush_cache();
 void shadermesh_end_render();
-int shadermesh_current_pass();
-int shadermesh_current_stage();
