@@ -1,4 +1,6 @@
-// vertexDataWriter corpus <folder>: writes the fuzz_globalVertexData starting corpus.
+// vertexDataWriter corpus <folder>: writes the fuzz_globalVertexData starting corpus;
+// vertexDataWriter meshCorpus <folder>: the fuzz_shaderMeshData one.
+#include "shaderMeshWriter.h"
 #include "vertexDataWriter.h"
 
 #include <cstdio>
@@ -6,10 +8,10 @@
 
 int main(int argc, char **argv)
 {
-  if (argc != 3 || strcmp(argv[1], "corpus") != 0)
-  {
-    fprintf(stderr, "usage: vertexDataWriter corpus <folder>\n");
-    return 2;
-  }
-  return write_vertex_data_corpus(argv[2]) > 0 ? 0 : 1;
+  if (argc == 3 && strcmp(argv[1], "corpus") == 0)
+    return write_vertex_data_corpus(argv[2]) > 0 ? 0 : 1;
+  if (argc == 3 && strcmp(argv[1], "meshCorpus") == 0)
+    return write_shader_mesh_corpus(argv[2]) > 0 ? 0 : 1;
+  fprintf(stderr, "usage: vertexDataWriter corpus|meshCorpus <folder>\n");
+  return 2;
 }

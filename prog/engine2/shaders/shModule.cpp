@@ -1,5 +1,6 @@
 // The "shaders" start-up module: choosing the pixel-shader level, loading the dump, the ids looked up
 // after a load, and the orderly release at termination; the module's process-wide switches.
+#include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shStcode.h>
 
@@ -62,11 +63,12 @@ public:
     if (baseName && *baseName)
       load_shader_dump(baseName, level);
     lookup_module_vars();
-    stcode_reserve_registers(shader_dump.registerCount);
+    RElemCache::initInstancing();
   }
 
   void term() override
   {
+    RElemCache::releaseInstancing();
     shutdown_shader_material_pools();
     num_material_passes_vid = material_pass_no_vid = instancing_const_begin_vid = instancing_const_end_vid = -1;
     clear_vdecl_table();
