@@ -1,5 +1,6 @@
 // The headless device with a dump of two classes over position + colour vertices: "dyn_color"
-// draws the vertex colour, "dyn_green" a constant green. Frames are read back as 0xRRGGBB pixels.
+// draws the vertex colour, "dyn_green" a constant green (fixtures may give another dump). Frames
+// are read back as 0xRRGGBB pixels.
 #pragma once
 #include "shaderTestDump.h"
 
@@ -66,13 +67,13 @@ protected:
                                              nullptr, nullptr, "dynamic geometry", nullptr, nullptr))
       << Driver3d::get_last_error();
     std::filesystem::create_directories("compiledShaders");
-    const std::vector<uint8_t> bytes = compile_shader_dump(dyn_geom_test_source());
+    const std::vector<uint8_t> bytes = compile_shader_dump(dumpSource());
     std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
       .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
-    ASSERT_TRUE(find_shader_class("dyn_color"));
   }
+  virtual std::string dumpSource() { return dyn_geom_test_source(); }
   void TearDown() override
   {
     materials.clear();
