@@ -6,6 +6,7 @@
 #include <memory/mvu_mem.h>
 
 #include <memory>
+#include <stdint.h>
 #include <string.h>
 
 uint8_t paint_color_byte(float v)
@@ -87,7 +88,8 @@ bool PaintableTexture::load(IGenLoad &stream)
     uint8_t *bytes = nullptr;
     ~Texels() { data_allocator->free(bytes); }
   } texels;
-  if (!read_sized(stream, width * height * 4, texels.bytes))
+  const int64_t texelBytes = int64_t(width) * height * 4;
+  if (texelBytes > INT32_MAX || !read_sized(stream, int(texelBytes), texels.bytes))
     return false;
   image = alloc_image32(width, height, data_allocator);
   if (texels.bytes)

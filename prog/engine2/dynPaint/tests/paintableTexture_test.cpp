@@ -119,6 +119,7 @@ TEST(PaintableTextureForm, MalformedDataIsRefused)
     std::vector<uint8_t> tail; // replaces what follows the texels when not empty
   } cases[] = {
     {"negative width", [](PaintableTextureRecord &r) { r.width = -2; r.texels.clear(); }, {}},
+    {"more texel bytes than a size holds", [](PaintableTextureRecord &r) { r.width = r.height = 32767; r.texels.clear(); }, {}},
     {"mask of another width", [](PaintableTextureRecord &r) { r.maskWidth = 3; }, {}},
     {"mask of another height", [](PaintableTextureRecord &r) { r.maskHeight = 1; }, {}},
     {"mask too short for the texels", [](PaintableTextureRecord &r) { r.mask = encode_paint_mask({0, 0, 0}); }, {}},
