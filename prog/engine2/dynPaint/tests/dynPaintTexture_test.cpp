@@ -168,3 +168,27 @@ TEST_F(DynPaintTextureTest, NonPowerOfTwoSidesStopTheBake)
   DynPaintTexture live(tmpl);
   EXPECT_FALSE(mvu::fatal_text_of([&] { live.compress(true); }).empty());
 }
+
+TEST_F(DynPaintTextureTest, BakesTakeTexturesFromAPoolOfTheirSize)
+{
+  ASSERT_TRUE(Driver3d::add_texture_pool(8, 8, 0, "DXT3", 1));
+  PaintableTexture *src = source(record(8, 8, 0x80336699, {}));
+  DynPaintTexture tmpl(src);
+  // Each round: the pool's one texture and one of its own; freeing them hands the pool's back.
+  for (int round = 0; round < 3; round++)
+  {
+    auto pooled = std::make_unique<DynPaintTexture>(tmpl);
+    auto own = std::make_unique<DynPaintTexture>(tmpl);
+    for (DynPaintTexture *t : {pooled.get(), own.get()})
+    {
+      t->compress(true);
+      ASSERT_TRUE(t->tex) << round;
+      EXPECT_EQ(info(t->tex).width, 8);
+      void *bits = nullptr;
+      int pitch = 0;
+      ASSERT_TRUE(static_cast<Tex *>(t->tex)->lockimg(&bits, &pitch, 0)) << Driver3d::get_last_error();
+      EXPECT_EQ(static_cast<const uint8_t *>(bits)[0], 0x88) << round;
+      static_cast<Tex *>(t->tex)->unlockimg();
+    }
+  }
+}
