@@ -1,18 +1,18 @@
+#include <dynPaint/mvu_dynPaint.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_simpleFactory.h>
-#include <gameRes/mvu_standInResources.h>
 #include "factoryUtil.h"
 
 namespace
 {
-// Every game resource made from one data shares the data's paint resource.
+// Every game resource made from one data shares the data's paintable texture.
 class PaintableTextureFactory final : public SimpleGameResFactory
 {
   struct Data final : DataRecord
   {
     bool load(IGenLoad &stream) override
     {
-      DynPaintResource *paint = DynPaintResource::load(stream);
+      PaintableTexture *paint = load_paintable_texture(stream);
       if (!paint)
         return false;
       paint->addRef();

@@ -3,6 +3,8 @@
 #include <util/mvu_string.h>
 #include <memory/mvu_mem.h>
 
+#include <string.h>
+
 StandInResource::~StandInResource() { data_allocator->free(data); }
 
 bool StandInResource::loadBytes(IGenLoad &stream)
@@ -17,7 +19,27 @@ bool StandInResource::loadBytes(IGenLoad &stream)
   return true;
 }
 
+void StandInResource::copyBytes(const StandInResource &other)
+{
+  data_allocator->free(data);
+  data = nullptr;
+  dataSize = 0;
+  if (!other.dataSize)
+    return;
+  data = static_cast<uint8_t *>(data_allocator->alloc(size_t(other.dataSize)));
+  memcpy(data, other.data, size_t(other.dataSize));
+  dataSize = other.dataSize;
+}
+
 DynamicRenderableSceneLodsResource::~DynamicRenderableSceneLodsResource() = default;
+
+void DynamicRenderableSceneLodsResource::copyFrom(const DynamicRenderableSceneLodsResource &other)
+{
+  copyBytes(other);
+  textures.clear();
+  for (TextureId t : other.textures)
+    textures.append(t);
+}
 
 bool DynamicRenderableSceneLodsResource::load(IGenLoad &stream)
 {
@@ -46,17 +68,6 @@ bool DynamicRenderableSceneLodsResource::replaceTexture(TextureId oldId, Texture
 }
 
 void DynamicRenderableSceneLodsResource::setTextureByResource(TextureId oldId, int) { replaceTexture(oldId, BAD_TEXTUREID); }
-
-DynPaintResource *DynPaintResource::load(IGenLoad &stream)
-{
-  DynPaintResource *paint = new DynPaintResource;
-  if (!paint->loadBytes(stream))
-  {
-    delete paint;
-    return nullptr;
-  }
-  return paint;
-}
 
 namespace
 {

@@ -1,4 +1,4 @@
-// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, paint resources):
+// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, image-space lights):
 // DObjects of the real class id that hold the bytes they were loaded from, so the factories' sharing
 // rules are real now.
 // Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
@@ -15,6 +15,7 @@ public:
   bool isSubOf(unsigned id) override { return id == classIdOf || DObject::isSubOf(id); }
   // Reads the byte count and the bytes; false for a negative count.
   bool loadBytes(IGenLoad &stream);
+  void copyBytes(const StandInResource &other);
 
   const uint8_t *bytes() const { return data; }
   int size() const { return dataSize; }
@@ -43,17 +44,12 @@ public:
   int textureCount() const { return textures.size(); }
   TextureId texture(int i) const { return textures[i]; }
 
+protected:
+  // The bytes and texture slots of other: a copy that owns its own materials.
+  void copyFrom(const DynamicRenderableSceneLodsResource &other);
+
 private:
   Tab<TextureId> textures;
-};
-
-class DynPaintResource : public StandInResource
-{
-public:
-  static const unsigned classId = 0x986DBEDD;
-  DynPaintResource() : StandInResource(classId, "DynPaintResource") {}
-  // Null when the data is malformed.
-  static DynPaintResource *load(IGenLoad &stream);
 };
 
 // The legacy resource-file reader of the model ("dynobj") class.

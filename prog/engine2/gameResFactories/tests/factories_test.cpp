@@ -11,6 +11,9 @@
 #include <blkWriter.h>
 #include <fx/mvu_effectFactory.h>
 #include <gameRes/mvu_standInResources.h>
+#include <dynPaint/mvu_dynPaint.h>
+#include <image/mvu_image.h>
+#include <paintTexWriter.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <animWriter.h>
 #include <fastPhysWriter.h>
@@ -49,6 +52,16 @@ Bytes operator+(Bytes a, const Bytes &b)
 
 // Stand-in data: byte count, bytes.
 Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+
+// A paintable texture of w x h texels; a negative width is malformed.
+Bytes paintable(int w, int h)
+{
+  PaintableTextureRecord r;
+  r.width = w;
+  r.height = h;
+  r.texels.assign(size_t(w > 0 ? w * h : 0), 0xFF808080);
+  return paintable_texture_bytes(r);
+}
 
 // A physics resource of n bodies.
 Bytes physics(int n)
@@ -318,18 +331,19 @@ TEST_F(Factories, FastPhysAndAnim2Data)
 TEST_F(Factories, PaintableTexturesShareTheDataObjectAndResetReloads)
 {
   GrpWriter w;
-  w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "paint", blob(6) + ints({int32_t(PAINTABLE_TEXTURE_GAMERES_CLASS)}));
+  w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "paint", paintable(3, 2) + ints({int32_t(PAINTABLE_TEXTURE_GAMERES_CLASS)}));
   w.addResource("pt_a", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
   w.addResource("pt_b", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
   pack(w, "paint");
-  auto *a = get<DynPaintResource>("pt_a");
+  auto *a = get<PaintableTexture>("pt_a");
   ASSERT_NE(a, nullptr);
-  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+  EXPECT_EQ(get<PaintableTexture>("pt_b"), a);
   EXPECT_EQ(a->getRefCount(), 1);
-  EXPECT_EQ(a->size(), 6);
+  EXPECT_EQ(a->image->width, 3);
+  EXPECT_EQ(a->image->height, 2);
   release_game_resource_by_name("pt_a");
   free_unused_game_resources(); // pt_b still holds the data
-  EXPECT_EQ(get<DynPaintResource>("pt_b"), a);
+  EXPECT_EQ(get<PaintableTexture>("pt_b"), a);
 }
 
 TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
@@ -565,8 +579,8 @@ TEST_F(Factories, PaintableTextureDataMustLoadAndEndInItsClassId)
     Bytes data;
     const char *text;
   } cases[] = {
-    {blob(2) + ints({0x1234}), "invalid resource PaintableTexture "},
-    {ints({-5}), "error while reading resource PaintableTexture in stream"},
+    {paintable(1, 1) + ints({0x1234}), "invalid resource PaintableTexture "},
+    {paintable(-1, 1), "error while reading resource PaintableTexture in stream"},
   };
   int n = 0;
   for (const Case &c : cases)
