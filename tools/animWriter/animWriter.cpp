@@ -342,8 +342,8 @@ int write_anim_graph_corpus(const char *folder)
     " hub{ name:t=\"all\"; child{ name:t=\"move\"; } child{ name:t=\"q\"; } child{ name:t=\"bis\"; } child{ name:t=\"idle\"; }"
     " child{ name:t=\"ps\"; } child{ name:t=\"bl\"; } child{ name:t=\"ds\"; } child{ name:t=\"al\"; } child{ name:t=\"rot\"; } child{ name:t=\"poly\"; } }\n"
     "}\nroot:t=\"all\"\n",
-    "nodeMask{ name:t=\"upper\"; node:t=\"Head\"; }\nAnimBlendNodeLeaf{\n a2d_id:i=0\n still{ name:t=\"look\"; start:i=1; apply_node_mask:t=\"upper\"; }\n}\n"
-    "AnimBlendCtrl{ null{ name:t=\"n\"; } stub{ name:t=\"look\"; } }\nroot:t=\"look\"\n",
+    ("nodeMask{ name:t=\"upper\"; node:t=\"Head\"; }\nAnimBlendNodeLeaf{\n a2d_id:i=0\n still{ name:t=\"look\"; start:i=1; apply_node_mask:t=\"upper\"; }\n}\n"
+     "AnimBlendCtrl{ null{ name:t=\"n\"; } stub{ name:t=\"look\"; } }\nroot:t=\"look\"\n"),
     "AnimBlendCtrl{ linear{ name:t=\"a\"; child{ name:t=\"later\"; } } null{ name:t=\"later\"; } }\nroot:t=\"a\"\n",
   };
   int n = 0;
