@@ -29,7 +29,9 @@ public:
     local.clear();
     for (int side = 0; side < 6; side++)
     {
-      const auto [u, v, w, outer] = side_axes(side);
+      const std::array<int, 4> axes = side_axes(side);
+      const int u = axes[0], v = axes[1], w = axes[2];
+      const bool outer = axes[3];
       const float wv = outer ? hi[w] : lo[w];
       auto corner = [&](float cu, float cv, bool rim) {
         Point3 p;
