@@ -1,6 +1,8 @@
 // The software occlusion map: sphere outcodes, grid sizes, occluder sets and refused occluders, the merge
-// of partial coverages, back faces, and the box test against a wall.
+// of partial coverages, back faces, the box test against a wall, and the driver's view in prepare.
 #include <scene/mvu_occlusionMap.h>
+
+#include <3d/mvu_drv3d.h>
 
 #include <gtest/gtest.h>
 
@@ -175,4 +177,37 @@ TEST(OcclusionMap, ATriangleCutByTheNearPlaneStillOccludes)
   map.prepareFor(vp);
   EXPECT_TRUE(map.isOccludedFor(box({3, -1, 20}, {4, 1, 22}), vp));
   EXPECT_FALSE(map.isOccludedFor(box({-4, -1, 20}, {-3, 1, 22}), vp));
+}
+
+TEST(OcclusionMap, PrepareAndTestReadTheDriversView)
+{
+  bool windowed = true;
+  HWND window = nullptr;
+  ASSERT_TRUE(Driver3d::init_driver() && Driver3d::init_video(nullptr, nullptr, windowed, "MorvuWClass", 1, window, nullptr,
+                                           nullptr, "occlusion", nullptr, nullptr))
+    << Driver3d::get_last_error();
+  {
+    OcclusionMap map(32, 32);
+    DumpOccluder w = wall(10);
+    for (Point3 &p : w.vertices)
+      p = Point3(p.x * 10, p.y * 10, p.z);
+    const float sphere[5] = {0, 0, 10, 60, 3600};
+    std::copy(sphere, sphere + 5, w.sphere);
+    map.addOccluders(&w, 1);
+    // The camera 5 behind the origin: the wall 15 ahead.
+    TMatrix view = TMatrix::IDENT;
+    view.col[3] = Point3(0, 0, 5);
+    TMatrix world = TMatrix::IDENT;
+    world.col[3] = Point3(1, 2, 3);
+    ASSERT_TRUE(Driver3d::settm43(Driver3d::TM_VIEW, view));
+    ASSERT_TRUE(Driver3d::settm43(Driver3d::TM_WORLD, world));
+    ASSERT_TRUE(Driver3d::setpersp(1, 1, 1, 100));
+    map.prepare();
+    TMatrix after;
+    ASSERT_TRUE(Driver3d::gettm43(Driver3d::TM_WORLD, after));
+    EXPECT_EQ(after, TMatrix::IDENT);
+    EXPECT_TRUE(map.isOccluded(box({-1, -1, 20}, {1, 1, 22})));
+    EXPECT_FALSE(map.isOccluded(box({-1, -1, 0}, {1, 1, 2})));
+  }
+  Driver3d::release_driver();
 }
