@@ -212,3 +212,34 @@ TEST_F(TwoRooms, MovingObjectsArePlacedAgainOnlyWhenTheyLeaveTheirPlacement)
   portal_vis_unregister_object(&m);
   portal_vis_unregister_object(&m); // not registered any more: nothing changes
 }
+
+TEST_F(TwoRooms, StartFromMakesAnInstancesSectorsTheStartSectors)
+{
+  portal_vis_compute(look_view(Point3(24, 4, 3), Point3(1, 0, 0)), Point3(24, 4, 3), 1.f, 1.f, ZNEAR, pv);
+  EXPECT_EQ(visible(0), 2);
+  EXPECT_EQ(visible(1), 2);
+  EXPECT_EQ(get_portal_outside_state(), 0);
+  EXPECT_EQ(objB.visibleCount, 1);
+}
+
+TEST(PortalTraverse, TwoWindowsInViewCountTheOutsideOnce)
+{
+  PortalInstancesCleanup cleanup;
+  RoomMeshBuilder b;
+  // Windows in the +x and +y walls, both in view from the opposite corner.
+  b.room(Point3(0, 0, 0), Point3(8, 8, 6), 0, {{1, 5, 2, 7, 4}, {3, 2, 5, 4, 7}});
+  PortalVisibility *pv = create_portal_visibility(*b.mesh());
+  ASSERT_EQ(get_outside_portal_ids().size(), 2);
+  PortalVisObject outside;
+  portal_vis_add_outside_object(&outside);
+  const Point3 pos(2, 2, 3);
+  portal_vis_compute(look_view(pos, Point3(1, 1, 0)), pos, 1.f, 1.f, ZNEAR, nullptr);
+  EXPECT_EQ(get_portal_outside_state(), 1);
+  for (int id : {get_outside_portal_ids()[0], get_outside_portal_ids()[1]})
+    EXPECT_GT(get_portal(id)->clipWindow.size(), 0) << id;
+  EXPECT_EQ(outside.visibleCount, 1);
+  portal_vis_compute(look_view(pos, Point3(-1, -1, 0)), pos, 1.f, 1.f, ZNEAR, nullptr);
+  EXPECT_EQ(get_portal_outside_state(), 0);
+  EXPECT_EQ(outside.visibleCount, 0);
+  pv->destroy();
+}
