@@ -20,13 +20,12 @@ void two_rooms(RoomMeshBuilder &b)
 }
 
 // The faces of a sector run the edge a -> b.
-bool sector_runs(const PortalVisibility &pv, const PortalSector *s, const Mesh &m, uint32_t a, uint32_t b)
+bool sector_runs(const PortalVisibility &pv, const PortalSector *s, uint32_t a, uint32_t b)
 {
   for (int i = s->firstCapTri; i < s->firstCapTri + s->capTriCount; i++)
     for (int k = 0; k < 3; k++)
       if (pv.capTris[i].v[k] == a && pv.capTris[i].v[(k + 1) % 3] == b)
         return true;
-  (void)m;
   return false;
 }
 
@@ -65,8 +64,8 @@ TEST_F(PortalBuild, TwoRoomsShareOneDoorwayInBothMeshVersions)
     // Sector A runs the seam the way the contour goes.
     const Point3 c0 = p->contour[0], c1 = p->contour[1];
     const uint32_t v0 = uint32_t(vertex_index(*m, c0)), v1 = uint32_t(vertex_index(*m, c1));
-    EXPECT_TRUE(sector_runs(*pv, p->sectorA, *m, v0, v1));
-    EXPECT_TRUE(sector_runs(*pv, p->sectorB, *m, v1, v0));
+    EXPECT_TRUE(sector_runs(*pv, p->sectorA, v0, v1));
+    EXPECT_TRUE(sector_runs(*pv, p->sectorB, v1, v0));
     // Each room: 5 walls of 2 triangles, the holed wall of 8, and two cap triangles.
     for (const PortalSector *s : pv->sectors)
       EXPECT_EQ(s->capTriCount, 10 + 8 + 2);
