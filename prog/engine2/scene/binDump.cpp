@@ -132,6 +132,9 @@ bool unload_binary_dump(BinaryDump *dump, bool destroyScenes)
   if (occluder_sink)
     for (int handle : dump->occluderHandles)
       occluder_sink->removeOccluders(handle);
+  if (portal_builder)
+    for (int handle : dump->portalHandles)
+      portal_builder->removePortals(handle);
   delete dump;
   return true;
 }

@@ -213,7 +213,7 @@ bool read_occluders(DumpLoad &load, IGenLoad &stream, int streamEnd)
   return true;
 }
 
-void read_portal_mesh(IGenLoad &stream)
+void read_portal_mesh(DumpLoad &load, IGenLoad &stream)
 {
   IDumpPortalBuilder *builder = get_dump_portal_builder();
   if (!builder)
@@ -221,7 +221,9 @@ void read_portal_mesh(IGenLoad &stream)
   stream.seekRelative(4);
   Mesh mesh;
   mesh.load(stream);
-  builder->buildPortals(mesh);
+  const int handle = builder->buildPortals(mesh);
+  if (handle != -1)
+    load.dump->portalHandles.append(handle);
 }
 
 bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint32_t tag, LoopState &loop)
@@ -240,7 +242,7 @@ bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint
         get_dump_scene_reader()->loadPortalPlacement(loop.last, stream);
       return true;
     case DUMP_TAG_OCCL: return read_occluders(load, stream, streamEnd);
-    case DUMP_TAG_PORT: read_portal_mesh(stream); return true;
+    case DUMP_TAG_PORT: read_portal_mesh(load, stream); return true;
     default: return load.client.loadSection(load.dumpId, tag, stream, load.ids);
   }
 }

@@ -175,7 +175,9 @@ void set_dump_occluder_sink(IDumpOccluderSink *sink);
 class IDumpPortalBuilder
 {
 public:
-  virtual void buildPortals(Mesh &mesh) = 0;
+  // A handle other than -1 for what was built; the dump removes it when it unloads.
+  virtual int buildPortals(Mesh &mesh) = 0;
+  virtual void removePortals(int handle) = 0;
 
 protected:
   ~IDumpPortalBuilder() = default;
@@ -192,6 +194,7 @@ struct BinaryDump
   Tab<RenderScene *> scenes;        // handed to the client
   TexPackFactoryOwner *texPack = nullptr;
   Tab<int> occluderHandles;         // one per OCCL section the occlusion map took
+  Tab<int> portalHandles;           // one per PORT section portal visibility took
   Tab<TextureId> inlineTextureIds;  // the records of textures[i]; always evicted with them
 
   // Null for a null record.

@@ -286,7 +286,8 @@ TEST_F(LevelDumpTest, PortalMeshIsReadAfterFourUnusedBytesOnlyWithPortalVisibili
 {
   struct Builder final : IDumpPortalBuilder
   {
-    void buildPortals(Mesh &) override { built++; }
+    int buildPortals(Mesh &) override { return built++; }
+    void removePortals(int) override {}
     int built = 0;
   } builder;
   std::vector<uint8_t> badVersion;
