@@ -14,6 +14,7 @@ namespace nx
 {
 class SceneImpl;
 class ActorImpl;
+class ShapeImpl;
 
 // Errors go to the SDK's output stream; the failing call then gives up.
 void report(NxErrorCode code, const char *file, int line, const char *format, ...);
@@ -95,6 +96,16 @@ struct WheelState
   NxWheelContactData contact;
 };
 
+// A hit on the segment from..to: the fraction along it, the world normal and the mesh triangle.
+struct RayHit
+{
+  ShapeImpl *shape = nullptr;
+  btScalar fraction = 1;
+  btVector3 normal{0, 1, 0};
+  int feature = 0;
+};
+void fill_raycast_hit(const NxRay &ray, NxReal reach, const RayHit &h, NxRaycastHit &hit);
+
 // One shape of an actor. Every kind but the wheel has a Bullet shape whose user pointer is this; the
 // wheel operations answer only for wheels (isWheel).
 class ShapeImpl final : public NxWheelShape, public Allocated
@@ -150,6 +161,9 @@ public:
   NxMaterialIndex featureMaterial(int feature) const;
   // One fixed step of a wheel's suspension, tyres and axle.
   void stepWheel(NxReal dt);
+  // Takes a hit on this shape posed at pose that is nearer than hit's; a segment starting inside a box,
+  // sphere or capsule hits at its start.
+  bool castRay(const btTransform &pose, const btVector3 &from, const btVector3 &to, RayHit &hit) const;
 
   ActorImpl &actor;
   NxShapeType type;
@@ -159,6 +173,7 @@ public:
   NxGroupsMask mask;
   NxMaterialIndex material = 0;
   btCollisionShape *shape = nullptr; // owned; null for wheels
+  NxVec3 halfExtents; // a box's, as described (Bullet's own are shifted by the margin)
   std::unique_ptr<WheelState> wheel;
   TriangleMeshImpl *mesh = nullptr;
   HeightFieldImpl *field = nullptr;
@@ -326,13 +341,6 @@ public:
   const MaterialImpl &material(NxMaterialIndex index) const;
   bool materialExists(NxMaterialIndex index) const { return index < materials.size() && materials[index]; }
   void reportContacts(NxReal dt);
-  struct RayHit
-  {
-    ShapeImpl *shape = nullptr;
-    btScalar fraction = 1;
-    btVector3 normal{0, 1, 0};
-    int feature = 0;
-  };
   // The nearest shape on the segment that accept lets through.
   bool castRay(const btVector3 &from, const btVector3 &to, const std::function<bool(const ShapeImpl &)> &accept, RayHit &hit);
 

@@ -343,34 +343,6 @@ bool SceneImpl::fetchResults(NxSimulationStatus, bool, NxU32 *errorState)
   return done;
 }
 
-bool SceneImpl::castRay(const btVector3 &from, const btVector3 &to, const std::function<bool(const ShapeImpl &)> &accept, RayHit &hit)
-{
-  struct Callback final : btCollisionWorld::RayResultCallback
-  {
-    const std::function<bool(const ShapeImpl &)> &accept;
-    RayHit &hit;
-    Callback(const std::function<bool(const ShapeImpl &)> &a, RayHit &h) : accept(a), hit(h) {}
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult &r, bool normalInWorldSpace) override
-    {
-      int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      const btCollisionObject *o = r.m_collisionObject;
-      ShapeImpl *s = shape_of(o, o->getCollisionShape()->isCompound() ? index : -1);
-      if (!s || !accept(*s) || r.m_hitFraction >= m_closestHitFraction)
-        return m_closestHitFraction;
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = o;
-      hit.shape = s;
-      hit.fraction = r.m_hitFraction;
-      hit.normal = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      hit.feature = index < 0 ? 0 : index;
-      return m_closestHitFraction;
-    }
-  } callback(accept, hit);
-  hit.shape = nullptr;
-  world.rayTest(from, to, callback);
-  return hit.shape != nullptr;
-}
-
 NxShape *SceneImpl::raycastClosestShape(const NxRay &ray, NxRaycastHit &hit, NxReal maxDist, const NxGroupsMask *mask)
 {
   NxReal reach = std::min(maxDist, 1e6f);
@@ -381,13 +353,7 @@ NxShape *SceneImpl::raycastClosestShape(const NxRay &ray, NxRaycastHit &hit, NxR
   };
   if (!castRay(from, to, accept, h))
     return nullptr;
-  hit.shape = h.shape;
-  hit.distance = h.fraction * reach;
-  hit.worldImpact = ray.orig + ray.dir * hit.distance;
-  hit.worldNormal = nxv(h.normal.normalized());
-  hit.faceID = hit.internalFaceID = NxU32(h.feature);
-  hit.materialIndex = h.shape->featureMaterial(h.feature);
-  hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_MATERIAL;
+  fill_raycast_hit(ray, reach, h, hit);
   return h.shape;
 }
 } // namespace nx

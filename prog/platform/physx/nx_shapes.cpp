@@ -72,7 +72,7 @@ ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
   {
     case NX_SHAPE_BOX:
     {
-      const NxVec3 &e = static_cast<const NxBoxShapeDesc &>(d).dimensions;
+      const NxVec3 &e = halfExtents = static_cast<const NxBoxShapeDesc &>(d).dimensions;
       auto *box = new btBoxShape(bt(e));
       box->setMargin(std::min(margin_of(d), std::min(e.x, std::min(e.y, e.z))));
       shape = box;
@@ -171,40 +171,13 @@ NxMaterialIndex ShapeImpl::featureMaterial(int feature) const
 
 bool ShapeImpl::raycast(const NxRay &ray, NxReal maxDist, NxU32, NxRaycastHit &hit, bool) const
 {
-  if (!shape || !(maxDist > 0))
+  if (!(maxDist > 0))
     return false;
   NxReal reach = std::min(maxDist, 1e6f);
-  btVector3 from = bt(ray.orig), to = bt(ray.orig + ray.dir * reach);
-  struct Callback final : btCollisionWorld::RayResultCallback
-  {
-    btVector3 normal;
-    int feature = 0;
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult &r, bool normalInWorldSpace) override
-    {
-      if (r.m_hitFraction >= m_closestHitFraction)
-        return m_closestHitFraction;
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-      normal = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      feature = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
-      return m_closestHitFraction;
-    }
-  } cb;
-  btCollisionObject probe;
-  probe.setCollisionShape(shape);
-  btTransform pose = bt(getGlobalPose());
-  probe.setWorldTransform(pose);
-  btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), from), btTransform(btMatrix3x3::getIdentity(), to),
-    &probe, shape, pose, cb);
-  if (!cb.hasHit())
+  RayHit h;
+  if (!castRay(bt(getGlobalPose()), bt(ray.orig), bt(ray.orig + ray.dir * reach), h))
     return false;
-  hit.shape = const_cast<ShapeImpl *>(this);
-  hit.distance = cb.m_closestHitFraction * reach;
-  hit.worldImpact = ray.orig + ray.dir * hit.distance;
-  hit.worldNormal = nxv(cb.normal.normalized());
-  hit.faceID = hit.internalFaceID = NxU32(cb.feature);
-  hit.materialIndex = featureMaterial(cb.feature);
-  hit.flags = NX_RAYCAST_SHAPE | NX_RAYCAST_IMPACT | NX_RAYCAST_NORMAL | NX_RAYCAST_DISTANCE | NX_RAYCAST_MATERIAL;
+  fill_raycast_hit(ray, reach, h, hit);
   return true;
 }
 } // namespace nx

@@ -37,7 +37,7 @@ void ShapeImpl::stepWheel(NxReal dt)
   const NxReal reach = d.radius + d.suspensionTravel;
   const bool override = d.wheelFlags & NX_WF_AXLE_SPEED_OVERRIDE;
 
-  SceneImpl::RayHit hit;
+  RayHit hit;
   const btVector3 from = bt(pose.t), to = bt(pose.t - up * reach);
   auto accept = [this](const ShapeImpl &other) { return actor.scene.shapesCollide(*this, other); };
   bool touching = actor.scene.castRay(from, to, accept, hit);

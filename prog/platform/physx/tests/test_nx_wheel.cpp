@@ -38,9 +38,9 @@ struct Modify final : NxUserWheelContactModify
 struct WheelRig
 {
   explicit WheelRig(TestScene &t, NxUserWheelContactModify *modify, float spring, float target = 0,
-    NxU32 flags = NX_WF_UNSCALED_SPRING_BEHAVIOR)
+    NxU32 flags = NX_WF_UNSCALED_SPRING_BEHAVIOR, NxActor *onGround = nullptr)
   {
-    ground = t.ground();
+    ground = onGround ? onGround : t.ground();
     body = t.box({0, 0.65f, 0}, {0.2f, 0.05f, 0.2f}, mass);
     body->raiseBodyFlag(NX_BF_FROZEN_ROT_X);
     body->raiseBodyFlag(NX_BF_FROZEN_ROT_Y);
@@ -62,6 +62,18 @@ struct WheelRig
   NxActor *ground, *body;
   NxWheelShape *wheel;
 };
+
+// A static cube with its top face at y = 0, its centre well away from the origin.
+NxActor *box_ground(TestScene &t, float half)
+{
+  NxBoxShapeDesc shape;
+  shape.dimensions = {half, half, half};
+  shape.groupsMask.bits0 = 3;
+  NxActorDesc actor;
+  actor.shapes.pushBack(&shape);
+  actor.globalPose = at({-0.8f * half, -half, 0.6f * half});
+  return t.scene->createActor(actor);
+}
 } // namespace
 
 TEST(NxWheel, AtRestTheSpringCarriesTheWeight)
@@ -166,4 +178,26 @@ TEST(NxWheel, SteeringTurnsTheAxleAboutUp)
   NxVec3 v = rig.body->getLinearVelocity();
   EXPECT_NEAR(v.z, 0, 0.05f);
   EXPECT_NEAR(v.x, 200 / rig.mass * modify.tyreCalls * 0.01f, 0.05f);
+}
+
+TEST(NxWheel, BoxGroundsOfAnySizeCarryTheWheelAsAMeshDoes)
+{
+  float onMesh = 0;
+  for (float half : {0.0f, 0.5f, 100.0f, 2000.0f, 20000.0f}) // 0: the mesh
+  {
+    TestScene t;
+    WheelRig rig(t, nullptr, 20000, 0, NX_WF_UNSCALED_SPRING_BEHAVIOR, half ? box_ground(t, half) : nullptr);
+    rig.wheel->setBrakeTorque(1000);
+    t.step(400);
+    NxWheelContactData contact;
+    ASSERT_EQ(rig.wheel->getContact(contact), rig.ground->getShapes()[0]) << half;
+    const float compression = rig.travel - contact.contactPosition;
+    EXPECT_NEAR(compression, rig.mass * 9.8f / 20000, 0.005f) << half;
+    EXPECT_NEAR(contact.contactForce, rig.mass * 9.8f, 5) << half;
+    EXPECT_NEAR(contact.contactNormal.y, 1, 1e-4f) << half;
+    EXPECT_NEAR(contact.contactPoint.y, 0, 1e-4f) << half;
+    if (!half)
+      onMesh = compression;
+    EXPECT_NEAR(compression, onMesh, 1e-3f) << half;
+  }
 }
