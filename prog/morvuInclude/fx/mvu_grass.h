@@ -128,6 +128,7 @@ private:
   int posScaleVid = -1, tcScaleVid = -1;
   bool savedCache = false;
   void drawBatch();
+  void freeDrawing();
 };
 
 class Grass

@@ -3,6 +3,7 @@
 #include <debug/mvu_fatal.h>
 
 #include <cmath>
+#include <memory>
 
 Grass *Grass::readLevelBlock(IGenLoad &stream, const TextureId *textures, int textureCount, TextureId &tex)
 {
@@ -13,13 +14,14 @@ Grass *Grass::readLevelBlock(IGenLoad &stream, const TextureId *textures, int te
       char(version >> 24));
   const int index = stream.readInt();
   tex = index >= 0 && index < textureCount ? textures[index] : BAD_TEXTUREID;
-  Grass *grass = new Grass;
+  // The fatal path may throw (tests, fuzzing): nothing half-read stays behind.
+  std::unique_ptr<Grass> grass(new Grass);
   grass->renderer.load(stream);
   grass->data.load(stream);
   grass->fadeStart = stream.readReal();
   grass->visRange = stream.readReal();
   grass->thinning = stream.readReal();
-  return grass;
+  return grass.release();
 }
 
 Grass *Grass::loadLevelBlock(IGenLoad &stream, const TextureId *textures, int textureCount)

@@ -28,7 +28,7 @@ GrassRenderer::~GrassRenderer() { release(); }
 
 void GrassRenderer::init(TextureId tex, int maxInstances, const char *shader)
 {
-  release();
+  freeDrawing();
   prepareMeshes(maxInstances);
   const int vbBytes = std::max(instancesPerBatch * maxVertices, 1) * int(sizeof(GrassVertex));
   const int ibBytes = std::max(instancesPerBatch * maxTriangles * 3, 1) * 2;
@@ -53,6 +53,13 @@ void GrassRenderer::init(TextureId tex, int maxInstances, const char *shader)
 
 void GrassRenderer::release()
 {
+  freeDrawing();
+  groups.clear();
+  meshes.clear();
+}
+
+void GrassRenderer::freeDrawing()
+{
   if (vb)
     vb->destroy();
   if (ib)
@@ -65,8 +72,6 @@ void GrassRenderer::release()
     material->delRef();
   element = nullptr;
   material = nullptr;
-  groups.clear();
-  meshes.clear();
 }
 
 void GrassRenderer::beginRender(float farRange)

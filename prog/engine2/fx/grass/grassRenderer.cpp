@@ -14,9 +14,10 @@ void GrassRenderer::load(IGenLoad &stream)
   // Instances pick their mesh by random mod the count: there must be one.
   if (count <= 0 || count > 65536)
     grass_load_error(stream, "bad GrassRenderer mesh count");
-  meshes.resize(size_t(count));
-  for (GrassBladeMesh &mesh : meshes)
+  // Grown mesh by mesh: a false count runs into the stream's end first.
+  for (int m = 0; m < count; m++)
   {
+    GrassBladeMesh &mesh = meshes.emplace_back();
     const int vertices = stream.readInt();
     // A batch holds at least one whole mesh of 16-bit indices.
     if (vertices > 65535)
