@@ -39,12 +39,21 @@ public:
   int blockSize = 0; // m: cells along a block side
   int originBX = 0, originBZ = 0, blocksX = 0, blocksZ = 0;
   std::vector<GrassCell> cells; // the file's blocks, m x m cells each, x fastest
-  std::vector<int> blockMap;    // per grid block: index of its block in cells, -1 without grass
+  // The block map as runs of grid positions (z x blocksX + x) that take consecutive file blocks; kept
+  // as runs so that a large grid with little grass costs no memory per empty block.
+  struct Run
+  {
+    int64_t start;
+    int count, firstBlock;
+  };
+  std::vector<Run> runs; // ascending starts
 
   // Bad counts, sizes and block-map runs are fatal load errors.
   void load(IGenLoad &stream);
   void clear();
   bool getInstance(int cx, int cz, TMatrix &tm, uint32_t &color, uint32_t &random, float &keep) const;
+  // The file block of grid block (bx, bz) counted from the grid's first block; -1 outside or empty.
+  int blockAt(int bx, int bz) const;
 };
 
 // 28 bytes as stored; `tc` is filled by init with the packed texture coordinates.

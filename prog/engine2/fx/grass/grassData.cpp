@@ -11,7 +11,7 @@ void GrassData::clear()
 {
   table.clear();
   cells.clear();
-  blockMap.clear();
+  runs.clear();
   tableSize = blockSize = blocksX = blocksZ = 0;
 }
 
@@ -35,29 +35,42 @@ void GrassData::load(IGenLoad &stream)
   originBZ = stream.readInt();
   const int bx = stream.readInt(), bz = stream.readInt();
   const int64_t total = int64_t(bx) * bz;
-  if (m <= 0 || int64_t(m) * m > INT32_MAX / int64_t(sizeof(GrassCell)) || bx < 0 || bz < 0 || total > INT32_MAX / 4)
+  if (m <= 0 || int64_t(m) * m > INT32_MAX / int64_t(sizeof(GrassCell)) || bx < 0 || bz < 0)
     grass_load_error(stream, "bad GrassData grid");
   const int blockCount = stream.readInt();
   grass_read_records(stream, int64_t(blockCount) * m * m, cells, "bad GrassData block count");
   blockSize = m;
 
   // Runs may not hand out more blocks than the file holds: a grid block would point past them.
-  blockMap.assign(size_t(total), -1);
   int64_t at = 0;
   int next = 0;
   while (at < total)
   {
     const uint32_t skip = uint32_t(stream.readInt()), run = uint32_t(stream.readInt());
     at += skip;
-    for (uint32_t i = 0; i < run && at < total; i++, at++)
-    {
-      if (next >= blockCount)
-        grass_load_error(stream, "bad GrassData block map");
-      blockMap[size_t(at)] = next++;
-    }
+    if (at >= total || !run)
+      continue;
+    const int64_t count = std::min<int64_t>(run, total - at);
+    if (count > blockCount - next)
+      grass_load_error(stream, "bad GrassData block map");
+    runs.push_back({at, int(count), next});
+    next += int(count);
+    at += count;
   }
   blocksX = bx;
   blocksZ = bz;
+}
+
+int GrassData::blockAt(int bx, int bz) const
+{
+  if (bx < 0 || bz < 0 || bx >= blocksX || bz >= blocksZ)
+    return -1;
+  const int64_t pos = int64_t(bz) * blocksX + bx;
+  auto after = std::upper_bound(runs.begin(), runs.end(), pos, [](int64_t p, const Run &r) { return p < r.start; });
+  if (after == runs.begin())
+    return -1;
+  const Run &r = *(after - 1);
+  return pos < r.start + r.count ? r.firstBlock + int(pos - r.start) : -1;
 }
 
 bool GrassData::getInstance(int cx, int cz, TMatrix &tm, uint32_t &color, uint32_t &random, float &keep) const
@@ -65,9 +78,7 @@ bool GrassData::getInstance(int cx, int cz, TMatrix &tm, uint32_t &color, uint32
   if (tableSize <= 0 || blockSize <= 0)
     return false;
   const int bx = floor_div(cx, blockSize) - originBX, bz = floor_div(cz, blockSize) - originBZ;
-  if (bx < 0 || bz < 0 || bx >= blocksX || bz >= blocksZ)
-    return false;
-  const int block = blockMap[size_t(bz) * blocksX + bx];
+  const int block = blockAt(bx, bz);
   if (block < 0)
     return false;
   const GrassCell &cell =

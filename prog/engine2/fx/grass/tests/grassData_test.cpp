@@ -26,6 +26,15 @@ std::unique_ptr<Grass> read(const GrsLBlock &b, TextureId *tex = nullptr)
   return g;
 }
 
+std::vector<int> block_map(const GrassData &d)
+{
+  std::vector<int> map;
+  for (int z = 0; z < d.blocksZ; z++)
+    for (int x = 0; x < d.blocksX; x++)
+      map.push_back(d.blockAt(x, z));
+  return map;
+}
+
 std::string load_error(const GrsLBlock &b)
 {
   try
@@ -56,7 +65,7 @@ TEST(GrassData, FieldsAndTextureIndex)
     EXPECT_EQ(g->visRange, 8);
     EXPECT_EQ(g->thinning, 0.5f);
     EXPECT_EQ(g->renderer.meshes.size(), 1u);
-    EXPECT_EQ(g->data.blockMap, (std::vector<int>{0, 1}));
+    EXPECT_EQ(block_map(g->data), (std::vector<int>{0, 1}));
   }
 }
 
@@ -80,8 +89,24 @@ TEST(GrassData, BlockMapRuns)
     b.grid.resize(size_t(c.blocks)); // the writer counts and writes the blocks it holds
     b.rawMap = c.map;
     std::unique_ptr<Grass> g = read(b);
-    EXPECT_EQ(g->data.blockMap, c.expected) << c.map.size();
+    EXPECT_EQ(block_map(g->data), c.expected) << c.map.size();
   }
+}
+
+TEST(GrassData, AHugeGridWithOneBlock)
+{
+  // 2^31 grid blocks and one file block near the end: no memory per empty block.
+  GrsLBlock b = grsl_filled_block(1, 1, 1, 0xFF00FF00, 0);
+  b.blocksX = 1 << 20;
+  b.blocksZ = 1 << 11;
+  b.rawMap = {2147483000u, 1, 0xFFFFFFFFu, 0};
+  std::unique_ptr<Grass> g = read(b);
+  EXPECT_EQ(g->data.runs.size(), 1u);
+  EXPECT_EQ(g->data.blockAt(1047928, 2047), 0);
+  EXPECT_EQ(g->data.blockAt(1047927, 2047), -1);
+  EXPECT_EQ(g->data.blockAt(1047929, 2047), -1);
+  EXPECT_EQ(g->data.blockAt(0, 0), -1);
+  EXPECT_EQ(g->data.blockAt((1 << 20) - 1, (1 << 11) - 1), -1);
 }
 
 TEST(GrassData, WriterMapMatchesGrid)
@@ -90,7 +115,7 @@ TEST(GrassData, WriterMapMatchesGrid)
   b.grid[0].clear();
   b.grid[3].clear();
   b.grid[5].clear();
-  EXPECT_EQ(read(b)->data.blockMap, (std::vector<int>{-1, 0, 1, -1, 2, -1}));
+  EXPECT_EQ(block_map(read(b)->data), (std::vector<int>{-1, 0, 1, -1, 2, -1}));
 }
 
 TEST(GrassData, NegativeCellsUseFloorDivision)
