@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     grass->renderer.prepareMeshes(1500);
     const int m = d.blockSize;
     const int64_t cellsX = int64_t(d.blocksX) * m, cellsZ = int64_t(d.blocksZ) * m;
-    if (cellsX * cellsZ > 65536)
+    if ((cellsX + 4) * (cellsZ + 4) > 65536)
       return 0;
     TMatrix tm;
     uint32_t color, random;
