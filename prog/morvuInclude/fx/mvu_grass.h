@@ -135,7 +135,6 @@ private:
   Ibuffer *ib = nullptr;
   int vdecl = -1;
   int posScaleVid = -1, tcScaleVid = -1;
-  bool savedCache = false;
   void drawBatch();
   void freeDrawing();
 };

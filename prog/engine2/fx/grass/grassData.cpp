@@ -23,10 +23,10 @@ void GrassData::load(IGenLoad &stream)
   cellSize = stream.readReal();
   // Cells are found by dividing by the size.
   if (!(cellSize > 0 && cellSize < 1e30f))
-    grass_load_error(stream, "bad GrassData cell size");
+    grass_load_error("bad GrassData cell size");
   const int n = stream.readInt();
   if (n <= 0)
-    grass_load_error(stream, "bad GrassData table size");
+    grass_load_error("bad GrassData table size");
   grass_read_records(stream, int64_t(n) * n, table, "bad GrassData table size");
   tableSize = n;
 
@@ -36,7 +36,7 @@ void GrassData::load(IGenLoad &stream)
   const int bx = stream.readInt(), bz = stream.readInt();
   const int64_t total = int64_t(bx) * bz;
   if (m <= 0 || int64_t(m) * m > INT32_MAX / int64_t(sizeof(GrassCell)) || bx < 0 || bz < 0)
-    grass_load_error(stream, "bad GrassData grid");
+    grass_load_error("bad GrassData grid");
   const int blockCount = stream.readInt();
   grass_read_records(stream, int64_t(blockCount) * m * m, cells, "bad GrassData block count");
   blockSize = m;
@@ -52,7 +52,7 @@ void GrassData::load(IGenLoad &stream)
       continue;
     const int64_t count = std::min<int64_t>(run, total - at);
     if (count > blockCount - next)
-      grass_load_error(stream, "bad GrassData block map");
+      grass_load_error("bad GrassData block map");
     runs.push_back({at, int(count), next});
     next += int(count);
     at += count;

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <vector>
 
-[[noreturn]] inline void grass_load_error(IGenLoad &, const char *what)
+[[noreturn]] inline void grass_load_error(const char *what)
 {
   fatal_error("exception: IGenLoad::LoadException(\"%s\", cb.tell())", what);
 }
@@ -18,7 +18,7 @@ template <class T>
 void grass_read_records(IGenLoad &stream, int64_t count, std::vector<T> &out, const char *what)
 {
   if (count < 0 || count > INT32_MAX / int64_t(sizeof(T)))
-    grass_load_error(stream, what);
+    grass_load_error(what);
   out.clear();
   const int64_t piece = 65536 / sizeof(T);
   while (int64_t(out.size()) < count)

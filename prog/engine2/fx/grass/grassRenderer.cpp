@@ -13,7 +13,7 @@ void GrassRenderer::load(IGenLoad &stream)
   const int count = stream.readInt();
   // Instances pick their mesh by random mod the count: there must be one.
   if (count <= 0 || count > 65536)
-    grass_load_error(stream, "bad GrassRenderer mesh count");
+    grass_load_error("bad GrassRenderer mesh count");
   // Grown mesh by mesh: a false count runs into the stream's end first.
   for (int m = 0; m < count; m++)
   {
@@ -21,15 +21,15 @@ void GrassRenderer::load(IGenLoad &stream)
     const int vertices = stream.readInt();
     // A batch holds at least one whole mesh of 16-bit indices.
     if (vertices > 65535)
-      grass_load_error(stream, "bad GrassRenderer vertex count");
+      grass_load_error("bad GrassRenderer vertex count");
     grass_read_records(stream, vertices, mesh.vertices, "bad GrassRenderer vertex count");
     const int indices = stream.readInt();
     if (indices > 3 * 65534)
-      grass_load_error(stream, "bad GrassRenderer index count");
+      grass_load_error("bad GrassRenderer index count");
     grass_read_records(stream, indices, mesh.indices, "bad GrassRenderer index count");
     for (int32_t i : mesh.indices)
       if (i < 0 || i >= vertices)
-        grass_load_error(stream, "bad GrassRenderer index");
+        grass_load_error("bad GrassRenderer index");
   }
 }
 
