@@ -186,8 +186,8 @@ private:
     }
   }
 
-  // Cubic cells: a surface of area S covers about 1.5 S / h^2 cells of edge h; make that the face
-  // count over facesPerCell.
+  // Cubic cells of edge h: a surface of area A covers about 1.5 A / h^2 cells, and F faces of
+  // perimeter P make about F + P / h + A / h^2 references; make their ratio facesPerCell.
   void chooseCells()
   {
     if (box.isEmpty())
@@ -198,16 +198,19 @@ private:
       return;
     }
     int faces = 0;
-    double area = 0;
+    double area = 0, perimeter = 0;
     for (size_t i = 0; i < solid.size(); i++)
       if (solid[i])
       {
+        const Point3 &a = corner(int(i), 0), &b = corner(int(i), 1), &c = corner(int(i), 2);
         faces++;
-        area += ((corner(int(i), 1) - corner(int(i), 0)) % (corner(int(i), 2) - corner(int(i), 0))).length() * 0.5;
+        area += ((b - a) % (c - a)).length() * 0.5;
+        perimeter += (b - a).length() + (c - b).length() + (a - c).length();
       }
     const Point3 ext = box.lim[1] - box.lim[0];
     const double maxExt = std::max({ext.x, ext.y, ext.z, 1e-3f});
-    const double h = std::sqrt(1.5 * area * params.facesPerCell / faces);
+    const double k = std::max(1.0, double(params.facesPerCell));
+    const double h = (-perimeter + std::sqrt(perimeter * perimeter + 4.0 * faces * area * (1.5 * k - 1))) / (2.0 * faces);
     cellSize = float(std::clamp(h, maxExt / 4096, maxExt));
   }
 

@@ -4,6 +4,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -28,21 +29,32 @@ float sqrt_estimate(float x)
   return x * y * (y * x * y - 3) * -0.5f;
 }
 
-// From p along the unit direction d: does the ray meet the sphere ahead (or start inside it)?
-inline bool ray_meets_sphere(const Point3 &c, float r2, const Point3 &p, const Point3 &d, float *b_out = nullptr, float *f_out = nullptr)
+// The sphere test of nodes and faces, which also drops a sphere that begins at or beyond the best
+// hit so far: nothing inside it can be nearer.
+inline bool sphere_before(const Point3 &c, float r2, const Point3 &p, const Point3 &d, float best)
 {
   const Point3 v = c - p;
   const float f = v * v - r2;
-  if (b_out)
-    *f_out = f;
   if (f < 0)
     return true;
-  const float b = v * d;
-  if (b < 0 || b * b - f < 0)
+  const float b = v * d, disc = b * b - f;
+  if (b < 0 || disc < 0)
     return false;
-  if (b_out)
-    *b_out = b;
-  return true;
+  const float ahead = b - best;
+  return ahead < 0 || ahead * ahead < disc;
+}
+
+// The tracer's own sphere: met within the ray's length (or the ray starts inside it).
+bool ray_reaches_sphere(const Point3 &c, float r2, const Point3 &p, const Point3 &d, float length)
+{
+  const Point3 v = c - p;
+  const float f = v * v - r2;
+  if (f < 0)
+    return true;
+  const float b = v * d, disc = b * b - f;
+  if (b < 0 || disc < 0)
+    return false;
+  return b - sqrt_estimate(disc) < length;
 }
 
 inline bool inside_box(const BBox3 &b, const Point3 &p)
@@ -87,7 +99,7 @@ bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
   if ((g & excludeMask) || !(g & includeMask) || !(g & 3))
     return false;
   const RtFaceRecord &rec = faceRecords[face];
-  if (!ray_meets_sphere(rec.center, rec.radius2, ray.start, ray.dir))
+  if (!sphere_before(rec.center, rec.radius2, ray.start, ray.dir, ray.best))
     return false;
   const int32_t *fv = faceVerts + 3 * face;
   const Point3 &v0 = verts[fv[0]];
@@ -151,7 +163,9 @@ void StaticSceneRayTracer::searchCellTree(uint32_t root, RayState &ray)
   while (n)
   {
     const uint8_t *node = grid + stack[--n];
-    if (!ray_meets_sphere(p3_at(node, NODE_CENTER), f32_at(node, NODE_RADIUS2), ray.start, ray.dir))
+    const Point3 c = p3_at(node, NODE_CENTER);
+    const float r2 = f32_at(node, NODE_RADIUS2);
+    if (!sphere_before(c, r2, ray.start, ray.dir, ray.best))
       continue;
     if (const uint32_t left = uint32_t(i32_at(node, NODE_LEFT)))
     {
@@ -174,10 +188,7 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
   float s = 0;
   if (!inside_box(box, p))
   {
-    float b = 0, f = 0;
-    if (!ray_meets_sphere(sphere.c, sphere.r2, p, d, &b, &f))
-      return -1;
-    if (f >= 0 && !(b - sqrt_estimate(b * b - f) < dist))
+    if (!ray_reaches_sphere(sphere.c, sphere.r2, p, d, dist))
       return -1;
     float w = 0;
     if (!box_crossing(box, p, e, w))
@@ -222,6 +233,10 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
       }
       emptyShift = slot.emptyShift;
     }
+    // Every face is listed in each cell it touches, so a hit inside the cells walked so far cannot
+    // be bettered by the cells beyond.
+    if (ray.face >= 0 && ray.best < std::min({tMax[0], tMax[1], tMax[2]}))
+      break;
     const int anchor[3] = {cur[0] >> emptyShift, cur[1] >> emptyShift, cur[2] >> emptyShift};
     bool done = false;
     do
