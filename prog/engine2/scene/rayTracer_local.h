@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdint>
 
-class IGenLoad;
-
 namespace rtdump
 {
 // Offsets are checked at load to be 4-aligned and inside the image.
@@ -36,7 +34,7 @@ struct ImageLayout
 };
 
 // Fatal load error for an image whose offsets, counts or face indices leave it.
-ImageLayout check_image(const uint8_t *image, int size, IGenLoad &cb);
+ImageLayout check_image(const uint8_t *image, int size);
 
 // Sphere-node fields (grid offsets).
 enum SphereNodeField : uint32_t

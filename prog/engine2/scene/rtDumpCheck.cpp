@@ -3,7 +3,6 @@
 #include "rayTracer_local.h"
 
 #include <debug/mvu_fatal.h>
-#include <ioSys/mvu_genIo.h>
 
 #include <vector>
 
@@ -14,7 +13,7 @@ namespace
 class ImageChecker
 {
 public:
-  ImageChecker(const uint8_t *image, int size, IGenLoad &cb) : image(image), size(size), cb(cb), reached((size_t(size) + 63) / 64) {}
+  ImageChecker(const uint8_t *image, int size) : image(image), size(size), reached((size_t(size) + 63) / 64) {}
 
   ImageLayout run()
   {
@@ -51,6 +50,7 @@ public:
       fail("grid levels");
     if (!cellCount)
       return layout;
+    checkCellRange();
     const uint32_t cells = gridRecord(i32_at(image, gridOfs), int64_t(cellCount) * CELL_RECORD_SIZE);
     for (int i = 0; i < cellCount; i++)
       for (int oct = 0; oct < 8; oct++)
@@ -68,7 +68,6 @@ private:
   };
   const uint8_t *image;
   const int size;
-  IGenLoad &cb;
   std::vector<uint64_t> reached; // node starts, one bit per image byte
   std::vector<Pending> pending;
   uint32_t refsOfs = 0, refsEnd = 0, gridOfs = 0;
@@ -78,6 +77,20 @@ private:
   {
     set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
     fatal_error("exception: IGenLoad::LoadException(\"bad RTdump image: %s\",cb.tell())", what);
+  }
+
+  // Cells hold faces, so their range lies within the cells of the faces' box; queries walk no
+  // farther than that.
+  void checkCellRange()
+  {
+    for (int a = 0; a < 3; a++)
+    {
+      const float size = f32_at(image, HDR_CELL_SIZE + 4 * a);
+      const int lo = i32_at(image, HDR_CELL_LO + 4 * a), hi = i32_at(image, HDR_CELL_HI + 4 * a);
+      const int64_t boxLo = cell_of(f32_at(image, HDR_BOX_MIN + 4 * a), size), boxHi = cell_of(f32_at(image, HDR_BOX_MAX + 4 * a), size);
+      if (lo > hi || lo < boxLo - 1 || hi > boxHi + 1)
+        fail("cell range outside the box");
+    }
   }
 
   int count(int field)
@@ -158,5 +171,5 @@ private:
 };
 } // namespace
 
-ImageLayout check_image(const uint8_t *image, int size, IGenLoad &cb) { return ImageChecker(image, size, cb).run(); }
+ImageLayout check_image(const uint8_t *image, int size) { return ImageChecker(image, size).run(); }
 } // namespace rtdump

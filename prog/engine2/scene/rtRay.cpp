@@ -249,7 +249,8 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
       int axis = tMax[1] <= tMax[0] ? 1 : 0;
       axis = tMax[2] <= tMax[axis] ? 2 : axis;
       cur[axis] += step[axis];
-      if (cur[axis] == stop[axis])
+      // Past the occupied range no cell is looked up again; a start beyond it ends at once.
+      if (step[axis] > 0 ? cur[axis] >= stop[axis] : cur[axis] <= stop[axis])
       {
         done = true;
         break;

@@ -84,7 +84,7 @@ bool StaticSceneRayTracer::loadDump(IGenLoad &cb)
     set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
     fatal_error("not enough memory for an RTdump image of %d bytes", size);
   }
-  const ImageLayout layout = check_image(block.bytes, size, cb);
+  const ImageLayout layout = check_image(block.bytes, size);
   nodeStack.count = 0;
   if (nodeStack.insert(0, nullptr, layout.maxTreeDepth + 1) < 0)
   {

@@ -111,6 +111,8 @@ TEST(RtDumpLoad, BadImagesAreFatalLoadErrors)
     {"reference count past the end", HDR_FACE_REF_COUNT, size, "array outside the image"},
     {"grid header past the end", HDR_GRID, size - 4, "array outside the image"},
     {"cell size 0", HDR_CELL_SIZE + 4, 0, "cell size"},
+    {"cell range past the box", HDR_CELL_HI, image_int(good, HDR_CELL_HI) + 2, "cell range outside the box"},
+    {"cell range before the box", HDR_CELL_LO + 8, image_int(good, HDR_CELL_LO + 8) - 1000, "cell range outside the box"},
     {"face index past the faces (bits 0-23)", refs + 4, int32_t(image_int(good, refs + 4) | 0xFFFFFF), "face index"},
     {"face vertex past the vertices", faceVerts + 8, image_int(good, HDR_VERT_COUNT), "face vertex index"},
     {"negative face vertex", faceVerts, -1, "face vertex index"},
