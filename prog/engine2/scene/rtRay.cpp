@@ -204,18 +204,47 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
   int64_t stop[3];
   double tMax[3], tDelta[3];
   int64_t budget = 1;
+  const int lo[3] = {cellLo.x, cellLo.y, cellLo.z}, hi[3] = {cellHi.x, cellHi.y, cellHi.z};
+  // Puts the walk into cell c on the axis; boundaries are measured from the start.
+  auto place = [&](int a, double c) {
+    const double size = cellSize[a];
+    cur[a] = int(std::clamp(c, -double(1 << 30), double(1 << 30)));
+    // Going up, the next boundary is the cell's upper one even when the start lies on its lower one.
+    const double boundary = d[a] > 0 ? (c + 1) * size : c * size;
+    tMax[a] = d[a] != 0 ? (boundary - ray.start[a]) / d[a] : 3.4028234663852886e38;
+  };
   for (int a = 0; a < 3; a++)
   {
-    cur[a] = cell_of(ray.start[a], cellSize[a]);
+    place(a, std::floor(double(ray.start[a]) / cellSize[a]));
     endCell[a] = cell_of(e[a], cellSize[a]);
     budget += 4 * int64_t(std::abs(endCell[a] - cur[a]));
-    const double size = cellSize[a], c = std::floor(double(ray.start[a]) / size);
-    // Going up, the first boundary is the cell's upper one even when the start lies on its lower one.
-    const double boundary = d[a] > 0 ? (c + 1) * size : c * size;
     step[a] = d[a] > 0 ? 1 : -1;
-    stop[a] = d[a] > 0 ? int64_t((&cellHi.x)[a]) + 1 : int64_t((&cellLo.x)[a]) - 1;
-    tMax[a] = d[a] != 0 ? (boundary - ray.start[a]) / d[a] : 3.4028234663852886e38;
-    tDelta[a] = size / std::fabs(d[a]);
+    stop[a] = d[a] > 0 ? int64_t(hi[a]) + 1 : int64_t(lo[a]) - 1;
+    tDelta[a] = cellSize[a] / std::fabs(d[a]);
+  }
+  // A start far before the occupied cells (tiny cells, long rays) jumps to where the ray enters
+  // them: the cells in between are never looked up.
+  bool far = false;
+  for (int a = 0; a < 3; a++)
+    far = far || (step[a] > 0 ? cur[a] < int64_t(lo[a]) - 64 : cur[a] > int64_t(hi[a]) + 64);
+  if (far)
+  {
+    double enter = 0;
+    for (int a = 0; a < 3; a++)
+    {
+      const double lower = double(lo[a]) * cellSize[a], upper = (double(hi[a]) + 1) * cellSize[a];
+      if (d[a] == 0)
+      {
+        if (ray.start[a] < lower || ray.start[a] > upper)
+          return -1;
+        continue;
+      }
+      enter = std::max(enter, ((d[a] > 0 ? lower : upper) - ray.start[a]) / d[a]);
+    }
+    if (!(enter < ray.best))
+      return -1;
+    for (int a = 0; a < 3; a++)
+      place(a, std::clamp(std::floor((ray.start[a] + d[a] * enter) / cellSize[a]), double(lo[a]) - 1, double(hi[a]) + 1));
   }
 
   BlockCache cache;

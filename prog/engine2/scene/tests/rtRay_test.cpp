@@ -284,3 +284,21 @@ TEST(RayTracer, EmptyTracerAndEmptySoupFindNothing)
     EXPECT_EQ(rt->getFacesInBox(found, box), 0);
   }
 }
+
+TEST(RayTracer, RaysFromFarAwayEnterTheCellsDirectly)
+{
+  // Small cells and a ray from 10 km: the walk starts a metre (a hundred cells) before the box.
+  RtSoup soup;
+  soup.addTriangle({-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, 3);
+  soup.addTriangle({1, 0, -1}, {-1, 0, 1}, {1, 0, 1}, 3);
+  soup.addTriangle({-1, -0.5f, -1}, {-1, -0.5f, 1}, {1, -0.5f, -1}, 3);
+  auto rt = load_tracer(soup, {0.01f, 2, 4});
+  for (const Point3 &d : {Point3(0, -1, 0), Point3(0.00001f, -1, 0.00002f).normalized()})
+  {
+    float dist = 2e4f;
+    EXPECT_GE(rt->traceRayNormalized({0.3f, 1e4f, 0.2f}, d, dist), 0);
+    EXPECT_NEAR(dist, 1e4f, 0.01f);
+  }
+  float dist = 2e4f; // passing beside the box
+  EXPECT_EQ(rt->traceRayNormalized({3, 1e4f, 0.2f}, {0, -1, 0}, dist), -1);
+}
