@@ -217,7 +217,7 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
   {
     place(a, std::floor(double(ray.start[a]) / cellSize[a]));
     endCell[a] = cell_of(e[a], cellSize[a]);
-    budget += 4 * int64_t(std::abs(endCell[a] - cur[a]));
+    budget += 4 * std::abs(int64_t(endCell[a]) - cur[a]);
     step[a] = d[a] > 0 ? 1 : -1;
     stop[a] = d[a] > 0 ? int64_t(hi[a]) + 1 : int64_t(lo[a]) - 1;
     tDelta[a] = cellSize[a] / std::fabs(d[a]);
