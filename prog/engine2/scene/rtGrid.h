@@ -56,6 +56,8 @@ void StaticSceneRayTracer::walkBoxCells(const BBox3 &query, Visit &&visit_ref)
 {
   using namespace rtdump;
   beginQuery();
+  if (!cellRecordCount)
+    return;
   int lo[3], hi[3];
   for (int a = 0; a < 3; a++)
   {

@@ -182,7 +182,8 @@ void StaticSceneRayTracer::searchCellTree(uint32_t root, RayState &ray)
 
 int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist, int ignore_face, bool any_hit)
 {
-  if (!(dist > 0) || !image)
+  // Without cell records no cell holds a face.
+  if (!(dist > 0) || !image || !cellRecordCount)
     return -1;
   const Point3 e = p + d * dist;
   float s = 0;
