@@ -30,7 +30,7 @@ struct RtBuildParams
 {
   float cellSize = 0;        // 0: chosen from the soup's size and face count
   float facesPerCell = 2;    // the face references an occupied cell should hold, when choosing
-  int leafFaces = 16;         // most references in one sphere-tree leaf
+  int leafFaces = 16;        // most references in one sphere-tree leaf
 };
 
 // The image alone. Faces of no area keep their records but are listed in no cell. Throws
