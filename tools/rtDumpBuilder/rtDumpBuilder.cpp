@@ -407,6 +407,10 @@ private:
     }
 
     const int F = int(soup.faces.size());
+    const int64_t total = HEADER_SIZE + int64_t(VERTEX_SIZE) * int64_t(soup.verts.size()) + int64_t(FACE_VERTS_SIZE + FACE_RECORD_SIZE) * F +
+      4 * int64_t(refs.size()) + GRID_HEADER_SIZE + int64_t(cellRecords.size()) + int64_t(nodes.size());
+    if (total > 0x7FFFFFFF)
+      throw std::length_error("RTdump builder: the image would not fit in 2 GB (larger cells make it smaller)");
     const int32_t vertsOfs = HEADER_SIZE;
     const int32_t faceVertsOfs = vertsOfs + VERTEX_SIZE * int32_t(soup.verts.size());
     const int32_t recordsOfs = faceVertsOfs + FACE_VERTS_SIZE * F;

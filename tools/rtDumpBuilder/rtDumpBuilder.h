@@ -34,7 +34,8 @@ struct RtBuildParams
 };
 
 // The image alone. Faces of no area keep their records but are listed in no cell. Throws
-// std::invalid_argument for a vertex index outside the soup or flags above bit 3.
+// std::invalid_argument for a vertex index outside the soup or flags above bit 3, and
+// std::length_error for an image of 2 GB or more.
 std::vector<uint8_t> build_rt_image(const RtSoup &soup, const RtBuildParams &params = {});
 // The "RTdump" stream of an image: magic, version, size, image.
 std::vector<uint8_t> rt_dump_stream(const std::vector<uint8_t> &image, uint16_t version = rtdump::VERSION);
