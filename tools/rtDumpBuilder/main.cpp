@@ -19,13 +19,13 @@ int main(int argc, char **argv)
   }
   RtSoup soup;
   const char *in = argv[argc - 2], *out = argv[argc - 1];
-  if (!load_obj_soup(in, soup, twoSided ? rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID : rtdump::FACE_FRONT_SOLID))
-  {
-    fprintf(stderr, "rtDumpBuilder: cannot read %s\n", in);
-    return 1;
-  }
   try
   {
+    if (!load_obj_soup(in, soup, twoSided ? rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID : rtdump::FACE_FRONT_SOLID))
+    {
+      fprintf(stderr, "rtDumpBuilder: cannot read %s\n", in);
+      return 1;
+    }
     const std::vector<uint8_t> bytes = rt_section_payload(soup);
     FILE *f = fopen(out, "wb");
     const bool ok = f && fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
