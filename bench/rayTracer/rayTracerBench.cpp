@@ -1,0 +1,192 @@
+// Rays per second of the static-scene ray tracer and of Embree 3 on one thread, on the same rays
+// over two city-like soups: a level-sized one (about 12k triangles) and one of a million triangles.
+// Faces are solid on both sides, as Embree's are.
+#include <rtDumpBuilder.h>
+
+#include <ioSys/mvu_memIo.h>
+#include <scene/mvu_staticSceneRayTracer.h>
+
+#include <benchmark/benchmark.h>
+#include <embree3/rtcore.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+namespace
+{
+struct Ray
+{
+  Point3 origin, dir;
+  float length;
+};
+
+// A ground of square cells and box buildings of random size and height on it.
+RtSoup city_soup(float extent, int ground_cells, int buildings, uint32_t seed)
+{
+  RtSoup s;
+  const uint32_t both = rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID;
+  const float step = extent / ground_cells;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> bump(-0.3f, 0.3f);
+  std::vector<float> heights((ground_cells + 1) * (ground_cells + 1));
+  for (float &h : heights)
+    h = bump(rng);
+  auto ground = [&](int i, int j) { return Point3(i * step, heights[i * (ground_cells + 1) + j], j * step); };
+  for (int i = 0; i < ground_cells; i++)
+    for (int j = 0; j < ground_cells; j++)
+    {
+      s.addTriangle(ground(i, j), ground(i, j + 1), ground(i + 1, j), both);
+      s.addTriangle(ground(i + 1, j), ground(i, j + 1), ground(i + 1, j + 1), both);
+    }
+  std::uniform_real_distribution<float> at(0, extent), size(4, 20), height(3, 40);
+  for (int b = 0; b < buildings; b++)
+  {
+    const float x = at(rng), z = at(rng), w = size(rng), d = size(rng), h = height(rng);
+    const Point3 c[8] = {{x, 0, z}, {x + w, 0, z}, {x + w, 0, z + d}, {x, 0, z + d}, {x, h, z}, {x + w, h, z}, {x + w, h, z + d}, {x, h, z + d}};
+    for (int k = 0; k < 4; k++)
+    {
+      const int n = (k + 1) % 4;
+      s.addTriangle(c[k], c[n], c[k + 4], both);
+      s.addTriangle(c[n], c[n + 4], c[k + 4], both);
+    }
+    s.addTriangle(c[4], c[5], c[6], both);
+    s.addTriangle(c[4], c[6], c[7], both);
+  }
+  return s;
+}
+
+// The rays a level sees: along the street at eye height, down to the ground, and any way from above.
+std::vector<Ray> city_rays(float extent, int count, uint32_t seed)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> at(0, extent), unit(-1, 1), angle(0, 6.2831853f);
+  std::vector<Ray> rays;
+  for (int i = 0; i < count; i++)
+  {
+    const Point3 p(at(rng), 1.5f, at(rng));
+    switch (i % 3)
+    {
+      case 0:
+      {
+        const float a = angle(rng);
+        rays.push_back({p, Point3(std::cos(a), unit(rng) * 0.1f, std::sin(a)).normalized(), 150});
+        break;
+      }
+      case 1: rays.push_back({p + Point3(0, 3, 0), Point3(unit(rng) * 0.2f, -1, unit(rng) * 0.2f).normalized(), 20}); break;
+      default:
+        rays.push_back({p + Point3(0, 60, 0), Point3(unit(rng), unit(rng), unit(rng)).normalized(), 300});
+        break;
+    }
+  }
+  return rays;
+}
+
+struct Scene
+{
+  RtSoup soup;
+  std::vector<Ray> rays;
+  std::unique_ptr<StaticSceneRayTracer> tracer;
+  RTCDevice device = nullptr;
+  RTCScene embree = nullptr;
+
+  Scene(float extent, int ground_cells, int buildings)
+    : soup(city_soup(extent, ground_cells, buildings, 7)), rays(city_rays(extent, 30000, 11))
+  {
+    const std::vector<uint8_t> stream = rt_dump_stream(build_rt_image(soup));
+    MemoryLoadStream cb(stream.data(), int(stream.size()));
+    tracer = std::make_unique<StaticSceneRayTracer>();
+    tracer->loadDump(cb);
+
+    device = rtcNewDevice("threads=1");
+    embree = rtcNewScene(device);
+    RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
+    auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, soup.verts.size()));
+    for (size_t i = 0; i < soup.verts.size(); i++)
+      for (int a = 0; a < 3; a++)
+        v[3 * i + a] = soup.verts[i][a];
+    auto *t = static_cast<unsigned *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, soup.faces.size()));
+    for (size_t i = 0; i < soup.faces.size(); i++)
+      for (int k = 0; k < 3; k++)
+        t[3 * i + k] = unsigned(soup.faces[i].v[k]);
+    rtcCommitGeometry(g);
+    rtcAttachGeometry(embree, g);
+    rtcReleaseGeometry(g);
+    rtcCommitScene(embree);
+    reportAgreement();
+  }
+
+  float embreeRay(const Ray &r) const
+  {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRayHit hit{};
+    hit.ray.org_x = r.origin.x, hit.ray.org_y = r.origin.y, hit.ray.org_z = r.origin.z;
+    hit.ray.dir_x = r.dir.x, hit.ray.dir_y = r.dir.y, hit.ray.dir_z = r.dir.z;
+    hit.ray.tnear = 0;
+    hit.ray.tfar = r.length;
+    hit.ray.mask = ~0u;
+    hit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+    rtcIntersect1(embree, &context, &hit);
+    return hit.hit.geomID == RTC_INVALID_GEOMETRY_ID ? -1 : hit.ray.tfar;
+  }
+
+  float ourRay(const Ray &r) const
+  {
+    float dist = r.length;
+    return tracer->traceRayNormalized(r.origin, r.dir, dist) >= 0 ? dist : -1;
+  }
+
+  // Both must see the same scene: rays whose answers differ by more than a millimetre.
+  void reportAgreement() const
+  {
+    int differ = 0, hits = 0;
+    for (const Ray &r : rays)
+    {
+      const float a = ourRay(r), b = embreeRay(r);
+      hits += a >= 0;
+      differ += std::fabs(a - b) > 1e-3f;
+    }
+    fprintf(stderr, "%zu triangles, %zu rays: %d hit, %d answers differ from Embree's\n", soup.faces.size(), rays.size(), hits, differ);
+  }
+
+  ~Scene()
+  {
+    rtcReleaseScene(embree);
+    rtcReleaseDevice(device);
+  }
+};
+
+Scene &level_scene()
+{
+  static Scene s(200, 64, 400);
+  return s;
+}
+
+Scene &million_scene()
+{
+  static Scene s(2000, 500, 50000);
+  return s;
+}
+
+template <Scene &(*get)(), bool EMBREE>
+void BM_Rays(benchmark::State &state)
+{
+  Scene &s = get();
+  size_t i = 0;
+  float sum = 0;
+  for (auto _ : state)
+  {
+    const Ray &r = s.rays[i++ % s.rays.size()];
+    sum += EMBREE ? s.embreeRay(r) : s.ourRay(r);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
+BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("level/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_Rays, level_scene, true)->Name("level/Embree3");
+BENCHMARK_TEMPLATE(BM_Rays, million_scene, false)->Name("million/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_Rays, million_scene, true)->Name("million/Embree3");
+} // namespace
