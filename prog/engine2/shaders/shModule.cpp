@@ -23,7 +23,6 @@ namespace
 {
 int chosen_ps_level = 255;
 bool use_state_blocks = true;
-const char *load_file_name = nullptr;
 ILightmapSource *lightmap_source = nullptr;
 
 void lookup_module_vars()
@@ -129,8 +128,6 @@ void init_shaders(const char *baseName, int psLevel)
 
 void set_shaders_use_state_blocks(bool on) { use_state_blocks = on; }
 bool get_shaders_use_state_blocks() { return use_state_blocks; }
-void set_shader_load_file_name(const char *name) { load_file_name = name; }
-const char *get_shader_load_file_name() { return load_file_name; }
 
 void set_current_lightmap_source(ILightmapSource *source) { lightmap_source = source; }
 ILightmapSource *get_current_lightmap_source() { return lightmap_source; }

@@ -1,0 +1,36 @@
+// Writer of the shared block of model resources (the form ShaderTexturesLoader::load and
+// ShaderMaterialsLoader::load read): texture names, material records naming textures by index, and
+// vertex data blocks. Tests build fixtures with it; the program writes the fuzz_shaderMeshResource
+// starting corpus (a block, then rigid mesh records over the "flat" class of the mesh tests).
+#pragma once
+#include "vertexDataWriter.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct MaterialRecord
+{
+  std::string className;
+  float colours[17] = {}; // diffuse, ambient, specular, emissive (r, g, b, a each), power
+  int32_t textures[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int32_t extra[8] = {};
+  int8_t lightmapIndex = -1;
+  uint8_t lightmapUsage = 3, lightmapUsageIndex = 0, lighting = 0;
+  int32_t flags = 0;
+  std::vector<std::array<float, 4>> values; // one 16-byte static value each
+};
+
+struct MaterialsBlockRecord
+{
+  std::vector<std::string> textures;
+  std::vector<MaterialRecord> materials;
+  std::vector<VertexDataRecord> vertexData;
+};
+
+std::vector<uint8_t> material_record_bytes(const MaterialRecord &record);
+std::vector<uint8_t> materials_block_bytes(const MaterialsBlockRecord &record);
+
+// Writes sample inputs of the fuzz target into folder; the number of files written.
+int write_mesh_resource_corpus(const char *folder);
