@@ -68,6 +68,19 @@ std::vector<uint8_t> materials_block_bytes(const MaterialsBlockRecord &r)
   return out;
 }
 
+std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, float first, float second,
+  const ShaderMeshRecord &mesh)
+{
+  std::vector<uint8_t> out;
+  put_int(out, int32_t(channels.size()));
+  for (int32_t c : channels)
+    put_int(out, c);
+  put_float(out, first);
+  put_float(out, second);
+  append(out, shader_mesh_data_bytes(mesh));
+  return out;
+}
+
 int write_mesh_resource_corpus(const char *folder)
 {
   mkdir(folder, 0777);

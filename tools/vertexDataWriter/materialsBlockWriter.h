@@ -32,5 +32,10 @@ struct MaterialsBlockRecord
 std::vector<uint8_t> material_record_bytes(const MaterialRecord &record);
 std::vector<uint8_t> materials_block_bytes(const MaterialsBlockRecord &record);
 
+struct ShaderMeshRecord;
+// A morph mesh record: channel indices, the two stored values, then the mesh record.
+std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, float first, float second,
+  const ShaderMeshRecord &mesh);
+
 // Writes sample inputs of the fuzz target into folder; the number of files written.
 int write_mesh_resource_corpus(const char *folder);
