@@ -81,6 +81,42 @@ std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, floa
   return out;
 }
 
+std::vector<uint8_t> skin_variant_bytes(const SkinVariantRecord &v, const ShaderMeshRecord &mesh)
+{
+  std::vector<uint8_t> out;
+  put_int(out, int32_t(v.bones.size()));
+  for (const SkinVariantRecord::Bone &b : v.bones)
+  {
+    for (float f : b.bind)
+      put_float(out, f);
+    put_int(out, b.node);
+  }
+  put_int(out, int32_t(v.parts.size()));
+  for (const SkinVariantRecord::Part &p : v.parts)
+  {
+    put_int(out, int32_t(p.boneIndices.size()));
+    append(out, p.boneIndices);
+    put_int(out, p.material);
+  }
+  put_int(out, v.keptValue);
+  append(out, shader_mesh_data_bytes(mesh));
+  return out;
+}
+
+std::vector<uint8_t> skinned_mesh_bytes(const std::vector<int32_t> &requirements, const std::vector<std::vector<uint8_t>> &variants)
+{
+  std::vector<uint8_t> out;
+  put_int(out, int32_t(requirements.size()));
+  for (int32_t r : requirements)
+    put_int(out, r);
+  for (const std::vector<uint8_t> &v : variants)
+  {
+    put_int(out, int32_t(v.size()));
+    append(out, v);
+  }
+  return out;
+}
+
 int write_mesh_resource_corpus(const char *folder)
 {
   mkdir(folder, 0777);

@@ -37,5 +37,25 @@ struct ShaderMeshRecord;
 std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, float first, float second,
   const ShaderMeshRecord &mesh);
 
+struct SkinVariantRecord
+{
+  struct Bone
+  {
+    float bind[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}; // x, y, z axis, translation
+    int32_t node = 0;
+  };
+  struct Part
+  {
+    std::vector<uint8_t> boneIndices;
+    int32_t material = 0;
+  };
+  std::vector<Bone> bones;
+  std::vector<Part> parts;
+  int32_t keptValue = 0;
+};
+std::vector<uint8_t> skin_variant_bytes(const SkinVariantRecord &variant, const ShaderMeshRecord &mesh);
+// A skinned mesh record: the variants' constant needs, then each variant's bytes as a length-prefixed block.
+std::vector<uint8_t> skinned_mesh_bytes(const std::vector<int32_t> &requirements, const std::vector<std::vector<uint8_t>> &variants);
+
 // Writes sample inputs of the fuzz target into folder; the number of files written.
 int write_mesh_resource_corpus(const char *folder);
