@@ -145,11 +145,22 @@ int write_mesh_resource_corpus(const char *folder)
   one.elems = {{0, 0, 0, 0, 4, 0, 2}};
   two.elems = {{0, 0, 0, 0, 4, 0, 2}};
   two.transElems = {{1, 0, 1, 4, 4, 6, 2}};
+  SkinVariantRecord skin;
+  skin.bones.resize(2);
+  skin.parts = {{{1, 0}, 0}, {{}, 1}};
+  // Each input: the block, then a rigid, a morph and a skinned record, each after its kind byte.
+  const std::vector<uint8_t> morph = morph_mesh_bytes({0, 1}, 0.5f, 1, one);
+  const std::vector<uint8_t> skinned = skinned_mesh_bytes({40, 300}, {skin_variant_bytes(skin, two), {1, 2, 3}});
   int n = 0, i = 0;
   for (const ShaderMeshRecord *r : {&empty, &one, &two})
   {
     std::vector<uint8_t> bytes = materials_block_bytes(block);
+    bytes.push_back(0);
     append(bytes, shader_mesh_data_bytes(*r));
+    bytes.push_back(1);
+    append(bytes, morph);
+    bytes.push_back(2);
+    append(bytes, skinned);
     const std::string path = std::string(folder) + "/res" + std::to_string(i++);
     FILE *f = fopen(path.c_str(), "wb");
     if (!f)

@@ -1,7 +1,8 @@
 // Writer of the shared block of model resources (the form ShaderTexturesLoader::load and
 // ShaderMaterialsLoader::load read): texture names, material records naming textures by index, and
 // vertex data blocks. Tests build fixtures with it; the program writes the fuzz_shaderMeshResource
-// starting corpus (a block, then rigid mesh records over the "flat" class of the mesh tests).
+// starting corpus (a block, then rigid, morph and skinned mesh records over the "flat" class of the
+// mesh tests, each after a kind byte).
 #pragma once
 #include "vertexDataWriter.h"
 

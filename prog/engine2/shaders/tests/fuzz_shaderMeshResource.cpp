@@ -1,5 +1,6 @@
 // Fuzz target of model resource pieces: a shared block of texture names, materials and vertex data
-// over the mesh test classes, then rigid mesh records kept as stored meshes and cloned. Every kept
+// over the mesh test classes, then mesh records (a kind byte: 0 rigid, 1 morph, 2 skinned, then the
+// record) kept as stored meshes and cloned, skin variants chosen for 256 constants. Every kept
 // element names the block's own vertex data and draws indices of its own vertices; every reference
 // taken is given back. Fatal errors are the expected end of a bad input.
 #include "meshTestSource.h"
@@ -7,7 +8,11 @@
 
 #include <ioSys/mvu_memIo.h>
 #include <shaders/mvu_globalVertexData.h>
+#include <shaders/mvu_shaderSkinnedMesh.h>
 #include <shaders/mvu_shadersRes.h>
+
+#include <3d/mvu_driverDesc.h>
+#include <3d/mvu_drv3d.h>
 #include <testing/mvu_testing.h>
 
 #include <stddef.h>
@@ -38,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static const bool loaded = load_dump_bytes(compile_shader_dump(mesh_test_source()));
   if (!loaded)
     __builtin_trap();
+  Driver3d::get_driver_desc()->maxVsConsts = 256;
   mvu::FatalThrowScope fatalThrows;
   MemoryLoadStream stream(data, int(size));
   std::vector<DObjectRef<ShaderMaterial>> held;
@@ -52,11 +58,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         held.emplace_back(loader.getMaterial(i));
       for (int n = 0; n < 4; n++)
       {
-        DObjectRef<ShaderMeshResource> res =
-          ShaderMeshResource::makeFromStream(stream, loader, ShaderMeshResource::KEEP_SOURCE, nullptr);
-        check(*res->getSource(), loader);
-        DObjectRef<ShaderMeshResource> copy = res->clone();
-        check(*copy->getSource(), loader);
+        const int kind = stream.readUInt8() % 3;
+        if (kind == 0)
+        {
+          DObjectRef<ShaderMeshResource> res = ShaderMeshResource::makeFromStream(stream, loader, 1, nullptr);
+          DObjectRef<ShaderMeshResource> copy = res->clone();
+          check(*res->getSource(), loader);
+          check(*copy->getSource(), loader);
+        }
+        else if (kind == 1)
+        {
+          DObjectRef<ShaderMorphMeshResource> res = ShaderMorphMeshResource::makeFromStream(stream, loader, 1, nullptr);
+          DObjectRef<ShaderMorphMeshResource> copy = res->clone();
+          check(res->getSource()->mesh, loader);
+          check(copy->getSource()->mesh, loader);
+        }
+        else
+        {
+          DObjectRef<ShaderSkinnedMeshResource> res =
+            ShaderSkinnedMeshResource::makeFromStream(stream, loader, 1, nullptr);
+          const ShaderSkinnedMeshData &d = *res->getSource();
+          for (const ShaderSkinnedMeshData::Part &p : d.parts)
+            for (uint8_t k : p.boneIndices)
+              if (k >= d.bones.size())
+                __builtin_trap();
+          DObjectRef<ShaderSkinnedMeshResource> copy = res->clone();
+          check(d.mesh, loader);
+          check(copy->getSource()->mesh, loader);
+        }
       }
     }
     catch (const mvu::FatalError &)
