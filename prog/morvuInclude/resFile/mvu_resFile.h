@@ -29,7 +29,7 @@ DObject *load_resource_file(const char *path, int extra, int requiredClassId, bo
 // The folder (with its trailing slash) of the resource file being loaded; "" outside a load.
 const char *get_current_resource_file_name();
 
-// The shader system's record of the file whose resources are being loaded (kept here until the
-// shader system exists). The pointer is stored, not copied; null clears it.
+// The shader system's record of the file whose resources are being loaded (kept here, where resource
+// loading sets it, for the shader system to read). The pointer is stored, not copied; null clears it.
 void set_shader_load_file_name(const char *name);
 const char *get_shader_load_file_name();
