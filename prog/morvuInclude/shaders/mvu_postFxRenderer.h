@@ -1,0 +1,36 @@
+// Full-screen passes: one rectangle over the whole render target drawn with the material of a named
+// post-effect class. The owner sets the render target and the material's variables, then renders.
+// The rectangle is kept as a vertex buffer in the layout the class asks for and drawn through the
+// material's element. Main thread only.
+#pragma once
+#include <shaders/mvu_shMaterial.h>
+
+class Vbuffer;
+class ShaderElement;
+
+class PostFxRenderer
+{
+public:
+  PostFxRenderer() = default;
+  PostFxRenderer(const PostFxRenderer &) = delete;
+  PostFxRenderer &operator=(const PostFxRenderer &) = delete;
+  ~PostFxRenderer() noexcept(false) { clear(); }
+
+  // A missing class is fatal ("can't create ShaderMaterial for '%s'"); an empty script means none.
+  void init(const char *className, const char *script = nullptr);
+  // Draws solid, whatever the wireframe switch says, and restores the switch's fill mode.
+  void render();
+  void clear();
+  bool isReady() const { return quad != nullptr; }
+
+  ShaderMaterial *material = nullptr; // one reference
+
+private:
+  Vbuffer *quad = nullptr;
+  ShaderElement *element = nullptr;
+  int vdecl = -1, stride = 0;
+};
+
+// The end of a full-screen draw: depth writes on and separate alpha blending off, as a shader mesh
+// leaves them.
+void postfx_end_render();
