@@ -2,6 +2,7 @@
 
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dBuffers.h>
+#include <3d/mvu_drv3dTex.h>
 #include <debug/mvu_fatal.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_vertexChannels.h>
@@ -102,4 +103,20 @@ void PostFxRenderer::clear()
   if (material)
     material->delRef();
   material = nullptr;
+}
+
+int get_required_shader_variable_id(const char *name)
+{
+  const int id = get_shader_variable_id(name);
+  if (id < 0)
+    MVU_FATAL("Shader variable '%s' not found.", name);
+  return id;
+}
+
+Color4 postfx_texel_consts(BaseTexture *tex)
+{
+  TextureInfo info;
+  if (!tex || !static_cast<Tex *>(tex)->getinfo(&info, 0))
+    MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error());
+  return {0.5f, -0.5f, 0.5f / float(info.width) + 0.5f, 0.5f / float(info.height) + 0.5f};
 }

@@ -34,3 +34,9 @@ private:
 // The end of a full-screen draw: depth writes on and separate alpha blending off, as a shader mesh
 // leaves them.
 void postfx_end_render();
+// The id of a variable the caller cannot do without; a missing one is the fatal error
+// "Shader variable '%s' not found.".
+int get_required_shader_variable_id(const char *name);
+// (0.5, -0.5, 0.5 + 0.5 / w, 0.5 + 0.5 / h) of level 0 of a 2D texture: the texel constants of a
+// full-screen pass reading it. A size that cannot be read is the fatal error "Driver3d error:\n%s".
+Color4 postfx_texel_consts(BaseTexture *tex);

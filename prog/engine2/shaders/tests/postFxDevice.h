@@ -39,6 +39,7 @@ protected:
       .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
+    texmgr_set_default_factory(get_stub_texture_factory()); // textures named by settings stay unbound
     ASSERT_TRUE(Driver3d::beginscene());
   }
   void TearDown() override
