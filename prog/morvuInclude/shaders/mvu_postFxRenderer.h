@@ -40,3 +40,31 @@ int get_required_shader_variable_id(const char *name);
 // (0.5, -0.5, 0.5 + 0.5 / w, 0.5 + 0.5 / h) of level 0 of a 2D texture: the texel constants of a
 // full-screen pass reading it. A size that cannot be read is the fatal error "Driver3d error:\n%s".
 Color4 postfx_texel_consts(BaseTexture *tex);
+
+// A separable Gaussian blur (sigma 4 texels, 15 taps) on the shader class "bloom_blur": horizontally
+// into a render target of its own, then vertically into the destination.
+class PostFxBlur
+{
+public:
+  PostFxBlur() = default;
+  PostFxBlur(const PostFxBlur &) = delete;
+  PostFxBlur &operator=(const PostFxBlur &) = delete;
+  ~PostFxBlur() noexcept(false) { close(); }
+
+  void init(int width, int height, int textureFlags);
+  // destination null: the back buffer. The render target current before the call is restored.
+  void render(BaseTexture *destination, TextureId source, float scale);
+  void close();
+  // The weight of the taps x texels away, x = 0..7.
+  static float tapWeight(int x);
+
+  BaseTexture *temp = nullptr;
+  TextureId tempId = BAD_TEXTUREID;
+  PostFxRenderer mesh;
+  int width = 0, height = 0;
+
+private:
+  int tapVarIds[16] = {}, texVarId = -1, sizeVarId = -1;
+
+  void pass(bool vertical, float scale);
+};
