@@ -4,16 +4,14 @@
 #pragma once
 #include <3d/mvu_texMgr.h>
 #include <math/mvu_math3d.h>
+#include <shaders/mvu_dynShaderBuf.h>
 
 #include <stdint.h>
 #include <vector>
 
 class IGenLoad;
 class DataBlock;
-class ShaderMaterial;
-class ShaderElement;
-class Vbuffer;
-class Ibuffer;
+class DynamicShadersBuffer;
 
 struct GrassCell
 {
@@ -103,7 +101,7 @@ public:
   ~GrassRenderer();
   // Fatal for another version, no mesh, negative counts and indices outside their mesh.
   void load(IGenLoad &stream);
-  // prepareMeshes, then the buffers and the material of `shader` ("dynamic_grass" when null or empty).
+  // prepareMeshes, then the dynamic buffer and the material of `shader` ("dynamic_grass" when null or empty).
   void init(TextureId tex, int maxInstances, const char *shader);
   // The packed coordinates, the bounding spheres and the batch size; no driver work.
   void prepareMeshes(int maxInstances);
@@ -111,7 +109,8 @@ public:
   void update(float dt);
   void release();
 
-  // One frame's drawing: begin, instances, end (the pending batch drawn).
+  // One frame's drawing: begin (the render-element cache off, shader-mesh state reset), instances,
+  // end (the pending batch drawn, shader-mesh rendering ended, the cache's state restored).
   void beginRender(float farRange);
   void addInstance(const TMatrix &tm, uint32_t color, float fade, uint32_t random);
   void endRender();
@@ -119,23 +118,19 @@ public:
   // The sway offset of an instance at `pos` of that random value.
   Point3 swayOffset(const Point3 &pos, uint32_t random) const;
 
-  // The pending batch; drawn and emptied by flush.
-  std::vector<GrassVertex> batchVertices;
-  std::vector<uint16_t> batchIndices;
+  // Draws what the buffer holds.
   void flush();
-  // Without a material (tests), flush moves the batch's vertices here.
+  // Without a buffer (tests), the instances' vertices gather here and flush counts the batches.
   int flushCount = 0;
   std::vector<GrassVertex> undrawn;
   Matrix44 cullTm = Matrix44::IDENT; // world-view-projection of the current render
 
 private:
-  ShaderMaterial *material = nullptr;
-  ShaderElement *element = nullptr;
-  Vbuffer *vb = nullptr;
-  Ibuffer *ib = nullptr;
-  int vdecl = -1;
+  DynamicShadersBuffer *buffer = nullptr;
+  DynamicShaderHelper shader;
+  bool savedCacheState = false;
+  int pendingVertices = 0, pendingFaces = 0; // of the batch gathered without a buffer
   int posScaleVid = -1, tcScaleVid = -1;
-  void drawBatch();
   void freeDrawing();
 };
 

@@ -67,10 +67,6 @@ void GrassRenderer::prepareMeshes(int maxInstances)
     instancesPerBatch = 65534 / maxVertices;
   if (maxTriangles && int64_t(instancesPerBatch) * 3 * maxTriangles >= 65535)
     instancesPerBatch = 65534 / (3 * maxTriangles);
-  batchVertices.clear();
-  batchIndices.clear();
-  batchVertices.reserve(size_t(instancesPerBatch) * maxVertices);
-  batchIndices.reserve(size_t(instancesPerBatch) * maxTriangles * 3);
 }
 
 void GrassRenderer::loadGenParams(const DataBlock &blk)
@@ -156,16 +152,33 @@ void GrassRenderer::addInstance(const TMatrix &tm, uint32_t color, float fade, u
   if (sphere_outside(cullTm, tm * mesh.center, mesh.radius * std::sqrt(axis2)))
     return;
   const Point3 o = swayOffset(tm.col[3], random);
-  const int tris = mesh.triangles();
-  if (batchVertices.size() + mesh.vertices.size() > size_t(instancesPerBatch) * maxVertices ||
-      batchIndices.size() + size_t(tris) * 3 > size_t(instancesPerBatch) * maxTriangles * 3)
-    flush();
-  const int base = int(batchVertices.size());
+  const int count = int(mesh.vertices.size()), tris = mesh.triangles();
+  GrassVertex *out = nullptr;
+  uint16_t *indices = nullptr;
+  int base = 0;
+  if (buffer)
+  {
+    void *v = nullptr;
+    buffer->reserveFaces(&v, count, &indices, tris, &base);
+    out = static_cast<GrassVertex *>(v);
+    if (!out || !indices)
+      return;
+  }
+  else
+  {
+    if (pendingVertices + count > instancesPerBatch * maxVertices || pendingFaces + tris > instancesPerBatch * maxTriangles)
+      flush();
+    pendingVertices += count;
+    pendingFaces += tris;
+    undrawn.resize(undrawn.size() + size_t(count));
+    out = undrawn.data() + undrawn.size() - count;
+  }
   for (const GrassBladeVertex &v : mesh.vertices)
   {
     const Point3 p = tm * Point3(v.x, v.y, v.z) + o * (v.bytes[2] / 255.0f);
-    batchVertices.push_back({p.x, p.y, p.z, fade, color, int16_t(v.tc & 0xFFFF), int16_t(v.tc >> 16)});
+    *out++ = {p.x, p.y, p.z, fade, color, int16_t(v.tc & 0xFFFF), int16_t(v.tc >> 16)};
   }
-  for (int i = 0; i < tris * 3; i++)
-    batchIndices.push_back(uint16_t(mesh.indices[size_t(i)] + base));
+  if (indices)
+    for (int i = 0; i < tris * 3; i++)
+      indices[i] = uint16_t(mesh.indices[size_t(i)] + base);
 }

@@ -9,6 +9,7 @@
 #include <shaders/mvu_dynShaderBuf.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaderMesh.h>
 
 #include <algorithm>
 #include <math.h>
@@ -405,10 +406,13 @@ void TireTracks::render()
 {
   if (!st.buffer || !st.strips.size())
     return;
+  shadermesh_reset_state();
   for (TireTrackStrip *s : st.strips)
     if (s->inUse && s->visible && s->vertices.size() > 3)
       st.buffer->addFaces(s->vertices.begin(), s->vertices.size(), s->indices.begin(), s->usedIndices / 3);
   st.buffer->flush();
+  // The ribbon's shader writes no depth: the passes after it need it back.
+  shadermesh_end_render();
 }
 
 int TireTracks::strip_count() { return st.strips.size(); }

@@ -11,6 +11,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <shaderDump.h>
+#include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shaders.h>
 #include <testing/mvu_headlessDriver.h>
 #include <workCycle/mvu_startupModules.h>
@@ -152,4 +153,28 @@ TEST_F(GrassDraw, APatchOfBladesInItsCellColours)
   const uint32_t g = uint32_t(std::lround(255 * fade));
   EXPECT_PRED2(near_rgb, at(0.625f, 0.5f), g << 8);
   EXPECT_PRED2(near_rgb, at(0.375f, 0.5f), g << 16);
+}
+
+TEST_F(GrassDraw, DrawsPastTheRenderElementCacheAndKeepsItsSetting)
+{
+  GrsLBlock b = grsl_filled_block(1, 1, 1, 0xFF0000FF, 0);
+  b.meshes = {square_blade()};
+  b.cellSize = 0.5f;
+  b.tableSize = 1;
+  b.table = {{TMatrix::IDENT, 0, 1}};
+  b.fadeStart = 0.5f;
+  b.visRange = 0.9f;
+  const std::vector<uint8_t> bytes = grsl_bytes(b);
+  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
+  grass.reset(Grass::loadLevelBlock(stream, &texId, 1));
+  for (bool cacheOn : {true, false})
+  {
+    RElemCache::setEnabled(cacheOn);
+    int w = 0, h = 0;
+    const std::vector<uint32_t> px = draw(w, h);
+    ASSERT_EQ(px.size(), size_t(w) * size_t(h));
+    EXPECT_PRED2(near_rgb, px[size_t(h / 2) * size_t(w) + size_t(w / 2)], 0x0000FFu) << cacheOn;
+    EXPECT_EQ(RElemCache::isEnabled(), cacheOn);
+  }
+  RElemCache::setEnabled(true);
 }

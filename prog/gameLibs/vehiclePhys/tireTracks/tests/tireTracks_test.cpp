@@ -5,7 +5,10 @@
 // (normal +z) so that the identity transforms show them.
 #include "dynGeomFixture.h"
 
+#include <shaders/mvu_shDriver.h>
 #include <vehiclePhys/mvu_tireTracks.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <fstream>
@@ -220,6 +223,24 @@ TEST_F(TireTracksTest, TheRibbonIsDrawnWithItsTransparentEnds)
   EXPECT_LT(head >> 16 & 0xFF, 0xC0u); // fading in from the transparent first section
   EXPECT_GT(head >> 16 & 0xFF, 0x10u);
   EXPECT_LT(tail >> 16 & 0xFF, 0xC0u); // fading out into the tail
+}
+
+TEST_F(TireTracksTest, DrawingEndsWithTheDepthWriteRestored)
+{
+  start();
+  TireTrack *t = TireTracks::create();
+  for (int i = 0; i <= 14; i++)
+    ASSERT_TRUE(t->addPoint(UP, Point3(-0.9f + 0.1f * float(i), 0, 0), ALONG, Point3(), Color3{1, 0.5f, 0}, 3, 0));
+  t->finalize();
+  TireTracks::updateVisibility();
+  RecordingShaderDriver drv;
+  drv.description = *Driver3d::get_driver_desc();
+  set_shader_driver(&drv);
+  TireTracks::render();
+  set_shader_driver(nullptr);
+  const auto draw = std::find_if(drv.calls.rbegin(), drv.calls.rend(), [](const std::string &c) { return c.rfind("drawind", 0) == 0; });
+  ASSERT_NE(draw, drv.calls.rend());
+  EXPECT_NE(std::find(drv.calls.rbegin(), draw, "set_z_write 1"), draw);
 }
 
 TEST_F(TireTracksTest, EmittersNeedTheModule)
