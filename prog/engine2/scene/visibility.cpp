@@ -207,8 +207,8 @@ bool OcclusionQuery::isVisible()
   }
   collectResults();
   boxVisible = boxVisible || drawVisible;
-  // A full ring takes no further query: issuing one would overwrite the oldest still in flight.
-  scheduled = readCount == writeCount || writeCount % RING != readCount % RING ? 1 : 0;
+  if (readCount == writeCount || writeCount % RING != readCount % RING)
+    scheduled = 1;
   if (drawVisible)
     return true;
   if (boxVisible)

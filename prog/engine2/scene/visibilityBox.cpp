@@ -27,6 +27,11 @@ const uint16_t box_indices[36] = {0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 0, 4, 0, 7, 4, 0
 
 void SceneVisibility::buildBox()
 {
+  // Looked up first so that a dump without them leaves nothing half made.
+  static const char *const names[4] = {"box_matrix_line0", "box_matrix_line1", "box_matrix_line2", "box_matrix_line3"};
+  for (int k = 0; k < 4; k++)
+    if ((boxVarLine[k] = get_shader_variable_id(names[k])) < 0)
+      MVU_FATAL("Shader variable '%s' not found.", names[k]);
   MaterialData data;
   data.setClassName("occlusion_box");
   boxMaterial = new_shader_material(data);
@@ -57,10 +62,6 @@ void SceneVisibility::buildBox()
   if (!boxIb->unlock())
     driver_fatal();
 
-  static const char *const names[4] = {"box_matrix_line0", "box_matrix_line1", "box_matrix_line2", "box_matrix_line3"};
-  for (int k = 0; k < 4; k++)
-    if ((boxVarLine[k] = get_shader_variable_id(names[k])) < 0)
-      MVU_FATAL("Shader variable '%s' not found.", names[k]);
 }
 
 SceneVisibility::~SceneVisibility()
