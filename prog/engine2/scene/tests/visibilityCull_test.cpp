@@ -199,3 +199,24 @@ TEST_F(VisibilityTest, BoxResourcesAreRequiredOfTheDump)
       << c.text;
   }
 }
+
+TEST_F(VisibilityTest, OccluderGridHidesWhatLiesBehindIt)
+{
+  SceneVisibility &v = make(false, true);
+  DumpOccluder wall;
+  wall.vertices = {{-20, -20, 5}, {20, -20, 5}, {20, 20, 5}, {-20, 20, 5}};
+  wall.indices = {0, 3, 2, 0, 2, 1};
+  const float sphere[5] = {0, 0, 5, 29, 841};
+  std::copy(sphere, sphere + 5, wall.sphere);
+  ASSERT_GE(get_occlusion_map()->addOccluders(&wall, 1), 0);
+  v.beforeRender();
+  TestObject behind({0, 0, 20}, 1), before({0, 0, 3}, 1);
+  EXPECT_FALSE(v.isVisible(&behind));
+  EXPECT_TRUE(v.isVisible(&before));
+  // Another view does not use the grid prepared for this one.
+  Matrix44 view = Matrix44::IDENT;
+  view.m[3][0] = 1e-3f;
+  setCamera(view);
+  v.updateCamera(false);
+  EXPECT_TRUE(v.isVisible(&behind));
+}
