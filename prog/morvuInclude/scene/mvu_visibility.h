@@ -14,7 +14,7 @@ class ShaderElement;
 class Vbuffer;
 class Ibuffer;
 class SceneVisibility;
-struct IDirect3DQuery9;
+class IDirect3DQuery9;
 
 class IVisObject
 {
