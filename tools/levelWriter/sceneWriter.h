@@ -41,3 +41,9 @@ std::vector<uint8_t> zlib_bytes(const std::vector<uint8_t> &raw);
 std::vector<uint8_t> scene_section_body(uint32_t version, const SceneBodyRecord &record);
 // A material's stream form with white colours, no textures, no lightmap and staticValues zero values.
 std::vector<uint8_t> scene_material_bytes(const std::string &className, int staticValues = 0);
+
+// A scene of two nodes (an opaque quad with a second LOD, a transparent quad) over one block of
+// class "scene_flat" and "scene_trans" materials and lightmapCount lightmaps of the kind.
+SceneBodyRecord sample_scene_record(uint32_t lightmapKind, int lightmapCount);
+// Scene section payloads (after the tag) for the scene loader's fuzz target; the number written.
+int write_scene_corpus(const char *folder);

@@ -7,6 +7,7 @@
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shaderMesh.h>
 
+#include <memory>
 #include <stdlib.h>
 #include <string.h>
 
@@ -46,13 +47,8 @@ public:
   RenderScene *createScene(IGenLoad &stream, Tab<TextureId> &ids, bool sceneFlag, int option, LoadStallCallback *cb,
     bool enviFlag) override
   {
-    RenderScene *scene = new RenderScene;
-    if (!scene->loadBinary(stream, ids, sceneFlag, option, enviFlag, cb))
-    {
-      delete scene;
-      return nullptr;
-    }
-    return scene;
+    std::unique_ptr<RenderScene> scene(new RenderScene);
+    return scene->loadBinary(stream, ids, sceneFlag, option, enviFlag, cb) ? scene.release() : nullptr;
   }
   // Shadow data is not kept by any scene yet.
   void releaseShadows(RenderScene *) override {}

@@ -152,10 +152,9 @@ public:
       MVU_FATAL("Global vertex data %X #%d not found in LoadCB while loading '%s'", unsigned(uintptr_t(src)), -1, LOAD_NAME);
     if (!made[i])
     {
-      GlobalVertexData *vd = new GlobalVertexData;
-      vd->addRef();
-      vd->create(*src, stall, true);
-      made[i] = vd;
+      made[i] = new GlobalVertexData;
+      made[i]->addRef();
+      made[i]->create(*src, stall, true);
     }
     return made[i];
   }
@@ -219,8 +218,9 @@ bool read_mesh(Section &sec, LoadCB &cb, const char *name, ShaderMesh *&out)
   data.load(sec.s, cb);
   if (sec.broken())
     return false;
-  out = new ShaderMesh;
-  out->mergeSameFormatElements(data, name, &cb, cb.stall);
+  std::unique_ptr<ShaderMesh> mesh(new ShaderMesh);
+  mesh->mergeSameFormatElements(data, name, &cb, cb.stall);
+  out = mesh.release();
   return true;
 }
 

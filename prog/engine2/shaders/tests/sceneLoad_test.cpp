@@ -345,3 +345,18 @@ TEST_F(SceneLoad, BadCountsOffsetsAndIndicesFailTheLoad)
   EXPECT_EQ(load(scene_section_payload(V_DIR_SCALE, 0x20000000, body)), nullptr);
   EXPECT_TRUE(client.scenes.empty());
 }
+
+TEST_F(SceneLoad, WriterSamplesLoad)
+{
+  for (uint32_t version : {0u, V_LODS, V_HIDE, V_DIR_SCALE})
+    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR})
+    {
+      SCOPED_TRACE(testing::Message() << std::hex << version << " " << kind);
+      client.scenes.clear();
+      BinaryDump *dump = load(version, sample_scene_record(kind, 2));
+      ASSERT_TRUE(dump);
+      EXPECT_EQ(client.scenes[0]->nodes.size(), 2);
+      EXPECT_TRUE(client.scenes[0]->getLightmapTex(1));
+      unload_binary_dump(dump, true);
+    }
+}
