@@ -360,3 +360,27 @@ TEST_F(SceneLoad, WriterSamplesLoad)
       unload_binary_dump(dump, true);
     }
 }
+
+TEST_F(SceneLoad, MeshIndicesOutsideTheSceneAreFatalOrDropped)
+{
+  SceneBodyRecord r = base_record();
+  ShaderMeshRecord m;
+  m.elems.push_back({0, 3, 0, 0, 4, 0, 2});
+  r.nodes[0].lods = {shader_mesh_data_bytes(m)};
+  EXPECT_THAT(mvu::fatal_text_of([&] { load(V_DIR_SCALE, r); }),
+    ::testing::HasSubstr("Invalid global vertex data index (3, vdata.count=1) while loading 'binary-dump'"));
+
+  // A material index outside the list names no material: the element stays without one, undrawn.
+  r = base_record();
+  m.elems[0].vertexData = 0;
+  m.elems[0].material = 9;
+  r.nodes[0].lods = {shader_mesh_data_bytes(m)};
+  mvu::FatalThrowScope fatalThrows;
+  BinaryDump *dump = load(V_DIR_SCALE, r);
+  ASSERT_TRUE(dump);
+  const ShaderMesh &mesh = *client.scenes.back()->nodes[0]->lods[0].mesh;
+  ASSERT_EQ(mesh.elems.size(), 1);
+  EXPECT_EQ(mesh.elems[0].mat, nullptr);
+  EXPECT_EQ(mesh.elems[0].e, nullptr);
+  unload_binary_dump(dump, true);
+}
