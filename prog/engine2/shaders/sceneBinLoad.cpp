@@ -36,20 +36,16 @@ int required_variable(const char *name)
   return id;
 }
 
-// The section as a stream of its own: nothing is read past its end; a read that would be is filled
-// with zeros and remembered, which fails the load.
+// The section as a stream of its own: the readers of materials, vertex data and meshes meet its end
+// as the end of the stream (their short read is the stream's fatal error), never the next section.
 class SectionStream final : public LoadStreamBase
 {
 public:
   SectionStream(IGenLoad &src, int end) : src(src), end(end) {}
   void read(void *ptr, int n) override
   {
-    const int got = readUpTo(ptr, n);
-    if (got < n)
-    {
-      memset(static_cast<char *>(ptr) + got, 0, size_t(n - got));
-      overrun = true;
-    }
+    if (readUpTo(ptr, n) < n)
+      MVU_FATAL("%s", "exception: LoadException(\"read error\",tell())");
   }
   int readUpTo(void *ptr, int n) override
   {
@@ -62,7 +58,6 @@ public:
 
   IGenLoad &src;
   const int end;
-  bool overrun = false;
 };
 
 // The section's bounds: every count is checked against the bytes left before it is used.
@@ -70,7 +65,6 @@ struct Section
 {
   SectionStream &s;
   int end;
-  bool broken() const { return s.overrun; }
   bool fits(int64_t count, int64_t size) const { return count >= 0 && count * size <= int64_t(end - s.tell()); }
   bool u32(uint32_t &v)
   {
@@ -216,8 +210,6 @@ bool read_mesh(Section &sec, LoadCB &cb, const char *name, ShaderMesh *&out)
     return false;
   ShaderMeshData data;
   data.load(sec.s, cb);
-  if (sec.broken())
-    return false;
   std::unique_ptr<ShaderMesh> mesh(new ShaderMesh);
   mesh->mergeSameFormatElements(data, name, &cb, cb.stall);
   out = mesh.release();
@@ -289,7 +281,7 @@ bool inflate_exact(Section &sec, std::vector<uint8_t> &out, int size, LoadStallC
       break;
     got += n;
   }
-  return got == size && !sec.broken();
+  return got == size;
 }
 
 // One DDS payload: u32 size, then (versioned) one unused u32 and zlib data, else raw bytes.
@@ -428,8 +420,6 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
   {
     stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
     ShaderMaterial *m = new_pooled_shader_material(stream, cb, SHADER_POOL_RSCN);
-    if (sec.broken())
-      return false;
     if (m)
       m->addRef();
     cb.materials.push_back(m);
@@ -451,8 +441,6 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
       cb.sources.push_back(src);
       cb.made.push_back(nullptr);
       src->load(z ? static_cast<IGenLoad &>(*z) : stream);
-      if (sec.broken())
-        return false;
     }
     if (z)
     {
@@ -460,8 +448,6 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
       z->readUpTo(&rest, 1); // lets the inflater stop at the stream's end and give back what it read ahead
     }
   }
-  if (sec.broken())
-    return false;
 
   const RenderFlagVars vars;
   constexpr int SMALLEST_NODE = 1 + 44 + 2 + 12;
@@ -516,7 +502,7 @@ bool RenderScene::loadBinary(IGenLoad &stream, Tab<TextureId> &ids, bool sceneFl
   const int sectionEnd = stream.tell() + stream.blockRemaining();
   SectionStream bounded(stream, sectionEnd);
   Section sec{bounded, sectionEnd};
-  const bool ok = read_section(*this, sec, ids, sceneFlag, stall) && !bounded.overrun;
+  const bool ok = read_section(*this, sec, ids, sceneFlag, stall);
   stream.seekAbsolute(sectionEnd);
   return ok;
 }
