@@ -17,11 +17,17 @@
 #include <testing/mvu_headlessDriver.h>
 #include <testing/mvu_testing.h>
 
+#include <levelWriter.h>
+#include <sceneWriter.h>
+
 #include <stdlib.h>
 #include <string.h>
 
 namespace
 {
+RenderScene *load_section(const uint8_t *data, size_t size);
+
+// Loads one sample before the inputs: the process-wide tables it fills belong to no input.
 bool set_up()
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -33,16 +39,23 @@ bool set_up()
     abort();
   stcode_reserve_registers(shader_dump.registerCount);
   install_render_scene_dump_reader(true);
+  constexpr uint32_t version = 0x20061207;
+  const std::vector<uint8_t> sample =
+    scene_section_payload(version, 1, scene_section_body(version, sample_scene_record(LIGHTMAP_DDS, 1)));
+  RenderScene *scene = load_section(sample.data(), sample.size());
+  if (!scene)
+    abort();
+  get_dump_scene_reader()->deleteScene(scene);
+  atexit([] {
+    shutdown_shader_material_pools();
+    clear_vdecl_table();
+    Driver3d::release_driver();
+  });
   return true;
 }
-} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+RenderScene *load_section(const uint8_t *data, size_t size)
 {
-  static const bool ready = set_up();
-  (void)ready;
-  if (size > (1 << 20))
-    return 0;
   std::vector<uint8_t> section(8 + size);
   const int32_t length = int32_t(size + 4);
   memcpy(section.data(), &length, 4);
@@ -53,15 +66,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   MemoryLoadStream stream(section.data(), int(section.size()));
   stream.beginTaggedBlock();
   Tab<TextureId> ids;
-  RenderScene *scene = nullptr;
   try
   {
-    scene = create_render_scene_from_dump(stream, ids, true, 1, nullptr, false);
+    return create_render_scene_from_dump(stream, ids, true, 1, nullptr, false);
   }
   catch (const mvu::FatalError &)
   {
+    return nullptr;
   }
-  if (scene)
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) { return set_up() ? 0 : 1; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  if (size > (1 << 20))
+    return 0;
+  if (RenderScene *scene = load_section(data, size))
   {
     for (RenderSceneNode *n : scene->nodes)
       for (const RenderSceneNode::Lod &l : n->lods)

@@ -214,6 +214,7 @@ TEST_F(SceneLoad, EveryVersionGivesNodesMeshesMaterialsAndLightmaps)
     EXPECT_EQ(ma.elems[0].mat, pooled(0));
     EXPECT_EQ(mb.transElems[0].mat, pooled(1));
     EXPECT_EQ(ma.elems[0].vertexData, mb.transElems[0].vertexData);
+    EXPECT_EQ(ma.elems[0].vertexData->getRefCount(), version >= V_LODS ? 3 : 2); // the meshes' only
     EXPECT_EQ(a.renderFlags, RSN_RENDERABLE | RSN_OPAQUE);
     const bool hidden = version >= V_HIDE && version < V_LIGHTS;
     EXPECT_EQ(b.renderFlags, (hidden ? 0u : RSN_RENDERABLE) | RSN_TRANS | RSN_ALPHA);
