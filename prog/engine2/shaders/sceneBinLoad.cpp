@@ -330,7 +330,7 @@ bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<ui
         if (!read_dds(sec, true, data, stall))
           return false;
         if (c == 0)
-          tex = make_dds_texture(data, 0x84F0);
+          scene.lightmaps[i] = tex = make_dds_texture(data, 0x84F0); // owned by the scene from here on
       }
     }
     else
@@ -339,13 +339,12 @@ bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<ui
         return false;
       const bool ddsMagic = data.size() >= 4 && memcmp(data.data(), "DDS ", 4) == 0;
       if (kind != LIGHTMAP_HDR || versioned || ddsMagic)
-        tex = make_dds_texture(data, 0x84F0);
+        scene.lightmaps[i] = tex = make_dds_texture(data, 0x84F0);
       if (tex && kind == LIGHTMAP_HDR)
         tex->setFilter(TEXFILTER_LINEAR);
     }
     if (tex && tex->restype() != RES3D_TEX)
-      tex->destroy(), tex = nullptr;
-    scene.lightmaps[i] = tex;
+      tex->destroy(), scene.lightmaps[i] = nullptr;
   }
   return true;
 }

@@ -49,7 +49,6 @@ bool set_up()
   atexit([] {
     shutdown_shader_material_pools();
     clear_vdecl_table();
-    Driver3d::release_driver();
   });
   return true;
 }
