@@ -45,7 +45,8 @@ void build_list(Tab<ShaderMesh::RElem> &list, Tab<ShaderMeshData::Elem> &source,
 {
   for (ShaderMeshData::Elem &s : source)
   {
-    ShaderMesh::RElem r = {};
+    // In the list before anything is taken, so that a fatal error while making it leaves no reference behind.
+    ShaderMesh::RElem &r = list[list.append(ShaderMesh::RElem{})];
     r.mat = s.mat;
     if (r.mat)
     {
@@ -61,7 +62,6 @@ void build_list(Tab<ShaderMesh::RElem> &list, Tab<ShaderMeshData::Elem> &source,
     r.numFace = s.numFace;
     r.vertexData = cache.getOrCreate(s.vertexData);
     r.vertexData->addRef();
-    list.append(r);
     if (checkStride && r.e && r.e->getVertexStride() != r.vertexData->getStride())
       MVU_FATAL("Different vertex size in '%s' (%d) and in '%s' (%d)", name ? name : "", r.vertexData->getStride(),
         r.mat->getShaderClassName(), r.e->getVertexStride());

@@ -1,0 +1,387 @@
+// Scene sections of every version read through the level-dump loader into render scenes: nodes,
+// LOD meshes with their materials and shared vertex data, render flags, limits, light records and
+// lightmaps of each kind; counts, offsets and indices the section cannot hold fail the load.
+#include "sceneTestSource.h"
+#include "shaderTestDump.h"
+
+#include <3d/mvu_drv3d.h>
+#include <ioSys/mvu_memIo.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <scene/mvu_binDump.h>
+#include <shaders/mvu_globalVertexData.h>
+#include <shaders/mvu_renderScene.h>
+#include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaderMesh.h>
+#include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_testing.h>
+
+#include <levelWriter.h>
+#include <sceneWriter.h>
+#include <shaderMeshWriter.h>
+#include <vertexDataWriter.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+constexpr uint32_t V_LODS = 0x20060201, V_LIMITS = 0x20060306, V_SCALE = 0x20060312, V_HIDE = 0x20060800,
+                   V_LIGHTS = 0x20060926, V_DIR_SCALE = 0x20061207;
+const uint32_t TAG_SCN = level_tag('\0', 'S', 'C', 'N'), TAG_ENVI = level_tag('E', 'N', 'V', 'I');
+const char *const CLASSES[] = {"scene_flat", "scene_trans", "scene_atest", "scene_water", "scene_decal"};
+
+class SceneClient final : public BinDumpLoadClientBase
+{
+public:
+  void addEnviScene(int, RenderScene *s) override { envi.push_back(s); }
+  void addScene(int, RenderScene *s) override { scenes.push_back(s); }
+  std::vector<RenderScene *> scenes, envi;
+};
+
+class NoIds final : public ITextureIdSaveMapper
+{
+public:
+  int toStored(TextureId) override { return -1; }
+};
+
+// Two quads of one block: vertices 0..3 and 4..7.
+std::vector<uint8_t> two_quads()
+{
+  VertexDataRecord r;
+  r.channels = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}};
+  r.stride = 12;
+  r.vertexCount = 8;
+  r.vertexBytes.assign(8 * 12, 0);
+  r.faceCount = 4;
+  for (uint16_t i : {0, 1, 2, 2, 1, 3, 4, 5, 6, 6, 5, 7})
+    r.indices16.push_back(i);
+  return vertex_data_bytes(r);
+}
+
+std::vector<uint8_t> quad_mesh(int material, int quad, bool trans)
+{
+  ShaderMeshRecord m;
+  ShaderMeshRecord::Elem e;
+  e.material = material;
+  e.startVertex = quad * 4;
+  e.numVertex = 4;
+  e.startIndex = quad * 6;
+  e.numFace = 2;
+  (trans ? m.transElems : m.elems).push_back(e);
+  return shader_mesh_data_bytes(m);
+}
+
+class SceneLoad : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    init_case_tables();
+    add_base_path("");
+    ASSERT_TRUE(open_headless_driver("scene load")) << Driver3d::get_last_error();
+    load_dump_source(scene_test_source());
+    install_render_scene_dump_reader(true);
+    for (const char *c : CLASSES)
+    {
+      MaterialData d;
+      d.setClassName(c);
+      DObjectRef<ShaderMaterial> m(new_shader_material(d));
+      ASSERT_TRUE(m.get()) << c;
+      MemorySaveStream out;
+      NoIds ids;
+      m->save(out, ids);
+      materialBytes.push_back(out.bytes());
+    }
+  }
+  void TearDown() override
+  {
+    install_render_scene_dump_reader(false);
+    shutdown_shader_material_pools();
+    clear_vdecl_table();
+    shader_dump.clear();
+    Driver3d::release_driver();
+  }
+
+  // Node "block": opaque, LOD 1 from distance 50, reveal flag; node 2: transparent, hidden where
+  // the version stores the hide flag; two DDS lightmaps.
+  SceneBodyRecord base_record() const
+  {
+    SceneBodyRecord r;
+    r.lightmapScale = 2, r.directionalLightmapScale = 3;
+    r.lightmaps = {{sample_dds()}, {sample_dds()}};
+    r.materials = materialBytes;
+    r.vertexData = {two_quads()};
+    SceneNodeRecord a;
+    a.name = "block";
+    a.nearLimit = 4, a.farLimit = 900;
+    a.fileFlags = 1;
+    a.lods = {quad_mesh(0, 0, false), quad_mesh(0, 1, false)};
+    a.lodDistances = {50};
+    a.lightRecord = 0;
+    SceneNodeRecord b;
+    b.sortOrder = 3;
+    b.lods = {quad_mesh(1, 1, true)};
+    b.hide = 1;
+    r.nodes = {a, b};
+    r.lightRecords = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
+    return r;
+  }
+
+  BinaryDump *load(const std::vector<uint8_t> &payload, uint32_t tag = TAG_SCN)
+  {
+    LevelDumpWriter w;
+    w.scene(tag, payload);
+    w.end();
+    EXPECT_TRUE(w.save("scene_level.bin"));
+    return load_binary_dump("scene_level.bin", client, 0, nullptr);
+  }
+  BinaryDump *load(uint32_t version, const SceneBodyRecord &r, uint32_t tag = TAG_SCN)
+  {
+    SceneBodyRecord legacy = r;
+    if (version < V_LODS) // one LOD only
+      for (SceneNodeRecord &n : legacy.nodes)
+        n.lods.resize(1);
+    return load(scene_section_payload(version, uint32_t(r.lightmaps.size()), scene_section_body(version, legacy)), tag);
+  }
+  ShaderMaterial *pooled(int i)
+  {
+    MemoryLoadStream s(materialBytes[size_t(i)].data(), int(materialBytes[size_t(i)].size()));
+    struct Ids final : ITextureIdMapper
+    {
+      TextureId map(int) override { return BAD_TEXTUREID; }
+    } ids;
+    return new_pooled_shader_material(s, ids, SHADER_POOL_RSCN);
+  }
+
+  SceneClient client;
+  std::vector<std::vector<uint8_t>> materialBytes;
+};
+} // namespace
+
+TEST_F(SceneLoad, EveryVersionGivesNodesMeshesMaterialsAndLightmaps)
+{
+  for (uint32_t version : {0u, SCENE_FIRST_VERSIONED, V_LODS, V_LIMITS, V_SCALE, V_HIDE, V_LIGHTS, V_DIR_SCALE})
+  {
+    SCOPED_TRACE(testing::Message() << std::hex << version);
+    client.scenes.clear();
+    BinaryDump *dump = load(version, base_record());
+    ASSERT_TRUE(dump);
+    ASSERT_EQ(client.scenes.size(), 1u);
+    const RenderScene &s = *client.scenes[0];
+    EXPECT_EQ(s.lightmapScale, version >= V_SCALE ? 2.f : 10.f);
+    EXPECT_EQ(s.directionalLightmapScale, version >= V_DIR_SCALE ? 3.f : version >= V_SCALE ? 2.f : 10.f);
+    EXPECT_EQ(s.lightmapKind, LIGHTMAP_DDS);
+    ASSERT_EQ(s.lightmaps.size(), 2);
+    for (BaseTexture *t : s.lightmaps)
+    {
+      ASSERT_TRUE(t);
+      EXPECT_EQ(t->restype(), RES3D_TEX);
+    }
+    EXPECT_EQ(s.getLightmapTex(-1), nullptr);
+    EXPECT_EQ(s.getLightmapTex(2), nullptr);
+    EXPECT_FALSE(s.enviFlag);
+
+    ASSERT_EQ(s.nodes.size(), 2);
+    const RenderSceneNode &a = *s.nodes[0], &b = *s.nodes[1];
+    EXPECT_STREQ(a.name, "block");
+    EXPECT_EQ(b.name, nullptr);
+    EXPECT_EQ(a.visRange, 100.f);
+    EXPECT_EQ(a.nearLimit, version >= V_LIMITS ? 4.f : -1.f);
+    EXPECT_EQ(a.farLimit, version >= V_LIMITS ? 900.f : -1.f);
+    EXPECT_EQ(a.radiusSq, 1.f);
+    EXPECT_EQ(a.box.lim[1].x, 1.f);
+    EXPECT_EQ(b.sortOrder, 3);
+    ASSERT_EQ(a.lods.size(), version >= V_LODS ? 2 : 1);
+    if (version >= V_LODS)
+    {
+      EXPECT_EQ(a.lods[1].distSq, 2500.f);
+    }
+    EXPECT_EQ(a.lightRecord, version >= V_LIGHTS ? 0 : -1);
+    EXPECT_EQ(s.lightRecords.size(), version >= V_LIGHTS ? 1 : 0);
+    if (version >= V_LIGHTS)
+    {
+      EXPECT_EQ(s.lightRecords[0].v[9], 10u);
+    }
+
+    // Meshes name the pooled materials and share the block's one device copy.
+    const ShaderMesh &ma = *a.lods[0].mesh, &mb = *b.lods[0].mesh;
+    ASSERT_EQ(ma.elems.size(), 1);
+    ASSERT_EQ(mb.transElems.size(), 1);
+    EXPECT_EQ(mb.elems.size(), 0);
+    EXPECT_EQ(ma.elems[0].mat, pooled(0));
+    EXPECT_EQ(mb.transElems[0].mat, pooled(1));
+    EXPECT_EQ(ma.elems[0].vertexData, mb.transElems[0].vertexData);
+    EXPECT_EQ(ma.elems[0].vertexData->getRefCount(), version >= V_LODS ? 3 : 2); // the meshes' only
+    EXPECT_EQ(a.renderFlags, RSN_RENDERABLE | RSN_OPAQUE);
+    const bool hidden = version >= V_HIDE && version < V_LIGHTS;
+    EXPECT_EQ(b.renderFlags, (hidden ? 0u : RSN_RENDERABLE) | RSN_TRANS | RSN_ALPHA);
+    ASSERT_EQ(s.revealList.size(), 1);
+    EXPECT_EQ(s.revealList[0], 0);
+    ASSERT_EQ(s.revealFactors.size(), 2);
+    EXPECT_EQ(s.revealFactors[1], 1.f);
+    EXPECT_TRUE(unload_binary_dump(dump, true));
+  }
+}
+
+TEST_F(SceneLoad, MaterialVariablesSetRenderFlags)
+{
+  const struct
+  {
+    int material;
+    uint32_t flags;
+    bool water;
+  } cases[] = {{2, RSN_RENDERABLE | RSN_OPAQUE | RSN_ALPHA, false},
+    {3, RSN_RENDERABLE | RSN_OPAQUE | RSN_WATER, true}, {4, RSN_RENDERABLE | RSN_OPAQUE | RSN_DECAL, false}};
+  for (const auto &c : cases)
+  {
+    client.scenes.clear();
+    SceneBodyRecord r = base_record();
+    r.nodes.resize(1);
+    r.nodes[0].lods = {quad_mesh(c.material, 0, false)};
+    BinaryDump *dump = load(V_DIR_SCALE, r);
+    ASSERT_TRUE(dump);
+    EXPECT_EQ(client.scenes[0]->nodes[0]->renderFlags, c.flags) << c.material;
+    EXPECT_EQ(client.scenes[0]->hasWater, c.water);
+    unload_binary_dump(dump, true);
+  }
+}
+
+TEST_F(SceneLoad, EnviScenesHaveNoVisibilityRange)
+{
+  BinaryDump *dump = load(V_DIR_SCALE, base_record(), TAG_ENVI);
+  ASSERT_TRUE(dump);
+  ASSERT_EQ(client.envi.size(), 1u);
+  EXPECT_TRUE(client.envi[0]->enviFlag);
+  for (RenderSceneNode *n : client.envi[0]->nodes)
+    EXPECT_EQ(n->visRange, -1.f);
+  unload_binary_dump(dump, true);
+}
+
+TEST_F(SceneLoad, LightmapKinds)
+{
+  std::vector<uint8_t> hdrText = sample_dds();
+  memcpy(hdrText.data(), "#?RG", 4);
+  const struct
+  {
+    uint32_t kind, version;
+    std::vector<std::vector<std::vector<uint8_t>>> lightmaps;
+    std::vector<bool> made;
+  } cases[] = {
+    {LIGHTMAP_DUAL, V_DIR_SCALE, {{sample_dds()}, {sample_dds()}}, {true, true}},
+    {LIGHTMAP_DUAL, 0, {{sample_dds()}, {sample_dds()}}, {true, true}},
+    {LIGHTMAP_BUMP, V_DIR_SCALE, {std::vector<std::vector<uint8_t>>(5, sample_dds())}, {true}},
+    {LIGHTMAP_HDR, V_DIR_SCALE, {{sample_dds()}}, {true}},
+    {LIGHTMAP_HDR, 0, {{hdrText}, {sample_dds()}}, {false, true}},
+    {0x12345678, V_DIR_SCALE, {{sample_dds()}}, {false}},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << std::hex << c.kind << " " << c.version);
+    client.scenes.clear();
+    SceneBodyRecord r = base_record();
+    r.lightmapKind = c.kind;
+    r.lightmaps = c.lightmaps;
+    BinaryDump *dump = load(c.version, r);
+    ASSERT_TRUE(dump);
+    const RenderScene &s = *client.scenes[0];
+    ASSERT_EQ(s.lightmaps.size(), int(c.made.size()));
+    for (size_t i = 0; i < c.made.size(); i++)
+      EXPECT_EQ(s.lightmaps[int(i)] != nullptr, c.made[i]) << i;
+    unload_binary_dump(dump, true);
+  }
+}
+
+TEST_F(SceneLoad, BadCountsOffsetsAndIndicesFailTheLoad)
+{
+  using Edit = std::function<void(SceneBodyRecord &)>;
+  const std::vector<std::pair<const char *, Edit>> edits = {
+    {"texture count", [](SceneBodyRecord &r) { r.textureCountDelta = 0x10000000; }},
+    {"texture index", [](SceneBodyRecord &r) { r.textureIndices = {7}; }},
+    {"material count", [](SceneBodyRecord &r) { r.materialCountDelta = 0x10000000; }},
+    {"node count", [](SceneBodyRecord &r) { r.nodeCountDelta = 0x1000000; }},
+    {"light record", [](SceneBodyRecord &r) { r.nodes[0].lightRecord = 1; }},
+    {"negative light record", [](SceneBodyRecord &r) { r.nodes[0].lightRecord = -2; }},
+    {"no LOD", [](SceneBodyRecord &r) { r.nodes[0].lods.clear(); }},
+  };
+  for (const auto &[what, edit] : edits)
+  {
+    SceneBodyRecord r = base_record();
+    edit(r);
+    mvu::FatalThrowScope fatalThrows;
+    EXPECT_EQ(load(V_DIR_SCALE, r), nullptr) << what;
+  }
+  // Lightmap offsets past the section, a lightmap size the section cannot hold, a cut section.
+  const std::vector<uint8_t> body = scene_section_body(V_DIR_SCALE, base_record());
+  const size_t table = 12; // two scales and the kind
+  std::vector<std::vector<uint8_t>> bodies;
+  bodies.push_back(body);
+  poke<uint32_t>(bodies.back(), table + 4, uint32_t(body.size()));
+  bodies.push_back(body);
+  poke<uint32_t>(bodies.back(), table, 0xFFFFFFF0u);
+  bodies.push_back(body);
+  poke<uint32_t>(bodies.back(), table + peek<uint32_t>(body, table), 0x7FFFFFFF);
+  for (size_t i = 0; i < bodies.size(); i++)
+  {
+    mvu::FatalThrowScope fatalThrows;
+    EXPECT_EQ(load(scene_section_payload(V_DIR_SCALE, 2, bodies[i])), nullptr) << i;
+  }
+  // A cut section: raw lightmap data stops the load; compressed data ends in the inflater's error,
+  // in both cases without reading past the section.
+  SceneBodyRecord oneLod = base_record();
+  oneLod.nodes[0].lods.resize(1);
+  const std::vector<uint8_t> legacy = scene_section_body(0, oneLod);
+  {
+    mvu::FatalThrowScope fatalThrows;
+    EXPECT_EQ(load(scene_section_payload(0, 2, std::vector<uint8_t>(legacy.begin(), legacy.end() - 8))), nullptr);
+  }
+  EXPECT_THAT(mvu::fatal_text_of([&] {
+    load(scene_section_payload(V_DIR_SCALE, 2, std::vector<uint8_t>(body.begin(), body.end() - 8)));
+  }),
+    ::testing::HasSubstr("zlib error"));
+  // A lightmap count beyond the section.
+  mvu::FatalThrowScope fatalThrows;
+  EXPECT_EQ(load(scene_section_payload(V_DIR_SCALE, 0x20000000, body)), nullptr);
+  EXPECT_TRUE(client.scenes.empty());
+}
+
+TEST_F(SceneLoad, WriterSamplesLoad)
+{
+  for (uint32_t version : {0u, V_LODS, V_HIDE, V_DIR_SCALE})
+    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR})
+    {
+      SCOPED_TRACE(testing::Message() << std::hex << version << " " << kind);
+      client.scenes.clear();
+      BinaryDump *dump = load(version, sample_scene_record(kind, 2));
+      ASSERT_TRUE(dump);
+      EXPECT_EQ(client.scenes[0]->nodes.size(), 2);
+      EXPECT_TRUE(client.scenes[0]->getLightmapTex(1));
+      unload_binary_dump(dump, true);
+    }
+}
+
+TEST_F(SceneLoad, MeshIndicesOutsideTheSceneAreFatalOrDropped)
+{
+  SceneBodyRecord r = base_record();
+  ShaderMeshRecord m;
+  m.elems.push_back({0, 3, 0, 0, 4, 0, 2});
+  r.nodes[0].lods = {shader_mesh_data_bytes(m)};
+  EXPECT_THAT(mvu::fatal_text_of([&] { load(V_DIR_SCALE, r); }),
+    ::testing::HasSubstr("Invalid global vertex data index (3, vdata.count=1) while loading 'binary-dump'"));
+
+  // A material index outside the list names no material: the element stays without one, undrawn.
+  r = base_record();
+  m.elems[0].vertexData = 0;
+  m.elems[0].material = 9;
+  r.nodes[0].lods = {shader_mesh_data_bytes(m)};
+  mvu::FatalThrowScope fatalThrows;
+  BinaryDump *dump = load(V_DIR_SCALE, r);
+  ASSERT_TRUE(dump);
+  const ShaderMesh &mesh = *client.scenes.back()->nodes[0]->lods[0].mesh;
+  ASSERT_EQ(mesh.elems.size(), 1);
+  EXPECT_EQ(mesh.elems[0].mat, nullptr);
+  EXPECT_EQ(mesh.elems[0].e, nullptr);
+  unload_binary_dump(dump, true);
+}
