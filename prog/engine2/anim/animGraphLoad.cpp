@@ -505,9 +505,10 @@ bool AnimationGraph::load(const DataBlock &d, const char *base_folder, const Dyn
 
 AnimationGraph *create_anim_graph(const DataBlock &description, const DynArray *clips)
 {
-  AnimationGraph *graph = new AnimationGraph;
+  // A load error unwinds through here: the half-built graph goes with it.
+  std::unique_ptr<AnimationGraph> graph(new AnimationGraph);
   graph->load(description, nullptr, clips);
-  return graph;
+  return graph.release();
 }
 
 // The graph cache.

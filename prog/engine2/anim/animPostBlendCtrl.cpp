@@ -118,10 +118,16 @@ TMatrix anim_rotation_of_quat(const Quat &q)
 
 // Align.
 
-AnimPostBlendCtrlAlignNode::AnimPostBlendCtrlAlignNode(AnimationGraph &g, const char *name) : AnimPostBlendCtrl(g)
+// The parameters are declared before the controller registers with the graph: a clashing one is a
+// fatal error, and a controller that has registered cannot be unwound out of its constructor.
+AnimPostBlendCtrlAlignNode::AnimPostBlendCtrlAlignNode(AnimationGraph &g, const char *name)
+  : AnimPostBlendCtrlAlignNode(g, g.addInlinePtrParam((std::string("var") + name).c_str(), 8, ANIM_PARAM_PB_DATA))
 {
-  stateParam = g.addInlinePtrParam((std::string("var") + name).c_str(), 8, ANIM_PARAM_PB_DATA);
-  scaleTm = EXCHANGE;
+}
+
+AnimPostBlendCtrlAlignNode::AnimPostBlendCtrlAlignNode(AnimationGraph &g, int state_param)
+  : AnimPostBlendCtrl(g), scaleTm(EXCHANGE), stateParam(state_param)
+{
 }
 
 void AnimPostBlendCtrlAlignNode::initNodes(IAnimGraphState &state, GeomNodeTree &tree)
@@ -154,11 +160,23 @@ void AnimPostBlendCtrlAlignNode::process(IAnimGraphState &state, float weight, G
 
 // Rotate.
 
-AnimPostBlendCtrlRotateNode::AnimPostBlendCtrlRotateNode(AnimationGraph &g, const char *angle_param, const char *course_param)
-  : AnimPostBlendCtrl(g)
+namespace
 {
-  angleParam = g.addParam(angle_param, ANIM_PARAM_FLOAT);
-  courseParam = g.addParam(course_param, ANIM_PARAM_FLOAT);
+std::pair<int, int> add_rotate_params(AnimationGraph &g, const char *angle_param, const char *course_param)
+{
+  const int angle = g.addParam(angle_param, ANIM_PARAM_FLOAT);
+  return {angle, g.addParam(course_param, ANIM_PARAM_FLOAT)};
+}
+} // namespace
+
+AnimPostBlendCtrlRotateNode::AnimPostBlendCtrlRotateNode(AnimationGraph &g, const char *angle_param, const char *course_param)
+  : AnimPostBlendCtrlRotateNode(g, add_rotate_params(g, angle_param, course_param))
+{
+}
+
+AnimPostBlendCtrlRotateNode::AnimPostBlendCtrlRotateNode(AnimationGraph &g, std::pair<int, int> angle_course_params)
+  : AnimPostBlendCtrl(g), angleParam(angle_course_params.first), courseParam(angle_course_params.second)
+{
 }
 
 void AnimPostBlendCtrlRotateNode::declareState(const char *name)

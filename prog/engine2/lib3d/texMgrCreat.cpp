@@ -16,10 +16,21 @@ struct ManagedTexture
   int refCount;
 };
 
-// Records are never moved to close gaps: a TextureId is an index.
+// Records are never moved to close gaps: a TextureId is an index. The table owns its names, so
+// they go with it at exit (a program does not evict every name before it ends).
+struct RecordTable : Tab<ManagedTexture, 32>
+{
+  using Tab::Tab;
+  ~RecordTable()
+  {
+    for (ManagedTexture &r : *this)
+      string_allocator->free(r.name);
+  }
+};
+
 Tab<ManagedTexture, 32> &records()
 {
-  static Tab<ManagedTexture, 32> table(global_allocator);
+  static RecordTable table(global_allocator);
   return table;
 }
 

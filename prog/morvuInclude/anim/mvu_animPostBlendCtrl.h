@@ -5,6 +5,7 @@
 #include <anim/mvu_animGraph.h>
 #include <math/mvu_math3d.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DataBlock;
@@ -29,6 +30,9 @@ public:
   TMatrix scaleTm; // X axis (0, 0, sz), Y axis (0, sy, 0), Z axis (sx, 0, 0)
   int stateParam;
   bool useLocal = false;
+
+private:
+  AnimPostBlendCtrlAlignNode(AnimationGraph &graph, int state_param);
 };
 
 class AnimPostBlendCtrlRotateNode : public AnimPostBlendCtrl
@@ -45,6 +49,9 @@ public:
   float kMul = 1, kAdd = 0, kCourseAdd = 0; // kCourseAdd in degrees
   int stateParam = -1, angleParam, courseParam;
   Point3 rotAxis{0, 1, 0}, dirAxis{0, 0, 1};
+
+private:
+  AnimPostBlendCtrlRotateNode(AnimationGraph &graph, std::pair<int, int> angle_course_params);
 };
 
 // The readers of the "alignNode" and "rotateNode" description blocks: each registers its

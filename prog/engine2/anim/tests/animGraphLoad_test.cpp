@@ -174,6 +174,11 @@ TEST_F(LoadFixture, DescriptionErrorsNameWhatIsMissing)
     {"AnimBlendNodeLeaf{ a2d_id:i=0; continuous{ name:t=\"run\" } }", "label <run_start> not found"},
     {"AnimBlendCtrl{ linear{ name:t=\"x\"; varname:t=\"v\" } blender{ name:t=\"y\"; varname:t=\"v\" } }",
       "adding param <v> type=3 while such param with type 1 already exists!"},
+    // Post-blend controllers whose parameters clash fail before they register with the graph.
+    {"AnimBlendCtrl{ linear{ name:t=\"x\"; varname:t=\"varal\" } alignNode{ name:t=\"al\" } }",
+      "adding param <varal> type=5 while such param with type 1 already exists"},
+    {"AnimBlendCtrl{ blender{ name:t=\"y\"; varname:t=\"c\" } rotateNode{ name:t=\"r\"; param:t=\"p\"; axis_course:t=\"c\" } }",
+      "adding param <c> type=1 while such param with type 3 already exists!"},
   };
   for (const Case &c : cases)
   {

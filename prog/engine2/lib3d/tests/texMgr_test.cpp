@@ -1,9 +1,13 @@
 // Each test runs in a process of its own, so every one starts with an empty table.
 #include "fakeTexture.h"
 #include <3d/mvu_texMgr.h>
+#include <memory/mvu_mem.h>
 #include <testing/mvu_testing.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing::EndsWith;
 
@@ -48,6 +52,30 @@ TEST(TexMgrNames, EvictedIdIsReusedAndOthersStay)
     EXPECT_EQ(texmgr_find(("tex/n" + std::to_string(i)).c_str()), i);
   texmgr_evict(99); // ignored
   texmgr_evict(-1);
+}
+
+int64_t blocks_before_table = 0;
+
+// Runs after the table has gone: an exit handler registered before the table was made.
+void exit_with_blocks_left() { _exit(get_mem_stats().pointersNow > blocks_before_table ? 1 : 0); }
+
+TEST(TexMgrNames, NamesGoWithTheTableAtExit)
+{
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    blocks_before_table = get_mem_stats().pointersNow;
+    atexit(exit_with_blocks_left);
+    texmgr_add("tex/missing");
+    texmgr_evict(texmgr_add("tex/gone"));
+    texmgr_add("tex/kept");
+    exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "names left after the table went";
 }
 
 TEST(TexMgrNames, TableGrowsPastItsFirstCapacity)
