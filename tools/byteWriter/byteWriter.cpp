@@ -1,5 +1,6 @@
 #include "byteWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 void put_u16(std::vector<uint8_t> &out, uint16_t v)
@@ -32,4 +33,13 @@ void set_i32(std::vector<uint8_t> &out, size_t at, int32_t v)
 {
   for (int i = 0; i < 4; i++)
     out[at + i] = uint8_t(uint32_t(v) >> (8 * i));
+}
+
+bool write_bytes_file(const char *path, const std::vector<uint8_t> &bytes)
+{
+  FILE *f = fopen(path, "wb");
+  if (!f)
+    return false;
+  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return fclose(f) == 0 && ok;
 }

@@ -14,3 +14,5 @@ void put_f32(std::vector<uint8_t> &out, float f);
 void put_point3(std::vector<uint8_t> &out, const Point3 &p);
 // Overwrites the four bytes at `at`, for counts and offsets known only after what follows them.
 void set_i32(std::vector<uint8_t> &out, size_t at, int32_t v);
+// The whole file at path; false when it cannot be written in full.
+bool write_bytes_file(const char *path, const std::vector<uint8_t> &bytes);

@@ -151,11 +151,7 @@ int write_mesh_resource_corpus(const char *folder)
     bytes.push_back(2);
     append(bytes, skinned);
     const std::string path = std::string(folder) + "/res" + std::to_string(i++);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-      continue;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    n += fclose(f) == 0 && ok ? 1 : 0;
+    n += write_bytes_file(path.c_str(), bytes) ? 1 : 0;
   }
   return n;
 }

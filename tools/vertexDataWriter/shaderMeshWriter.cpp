@@ -53,11 +53,7 @@ int write_shader_mesh_corpus(const char *folder)
     const std::vector<uint8_t> mesh = shader_mesh_data_bytes(*r);
     bytes.insert(bytes.end(), mesh.begin(), mesh.end());
     const std::string path = std::string(folder) + "/mesh" + std::to_string(i++);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-      continue;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    n += fclose(f) == 0 && ok ? 1 : 0;
+    n += write_bytes_file(path.c_str(), bytes) ? 1 : 0;
   }
   return n;
 }
