@@ -2,10 +2,10 @@
 // headless Direct3D 9 driver: through DynamicShadersBuffer (the buffers locked once per batch, one
 // draw), against the plain way of locking, copying and unlocking both buffers for every quad and
 // drawing each quad on its own.
+#include "benchDump.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dBuffers.h>
-#include <ioSys/mvu_memIo.h>
-#include <shaderDump.h>
 #include <shaders/mvu_dynShaderBuf.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shStcode.h>
@@ -14,7 +14,6 @@
 
 #include <stdlib.h>
 #include <string.h>
-#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -48,11 +47,7 @@ Scene *start()
   static Scene *scene = nullptr;
   if (scene)
     return scene;
-  if (!open_headless_driver("bench"))
-    return nullptr;
-  const std::vector<uint8_t> bytes = compile_shader_dump(SOURCE);
-  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
-  if (!shader_dump.load(stream, int(bytes.size())))
+  if (!open_bench_dump(SOURCE))
     return nullptr;
   stcode_reserve_registers(shader_dump.registerCount);
   scene = new Scene;

@@ -2,11 +2,11 @@
 // headless Direct3D 9 driver: through prepared states and recorded blocks (the render-element
 // cache's way), with fresh state code each time (the block and draw programs run for every draw),
 // and as the same driver calls written out directly.
+#include "benchDump.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dBuffers.h>
 #include <3d/mvu_drv3dTex.h>
-#include <ioSys/mvu_memIo.h>
-#include <shaderDump.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shStcode.h>
 
@@ -15,7 +15,6 @@
 #include <stdlib.h>
 #include <string.h>
 #include <vector>
-#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -66,11 +65,7 @@ Scene *start()
   static Scene *scene = nullptr;
   if (scene)
     return scene;
-  if (!open_headless_driver("bench"))
-    return nullptr;
-  const std::vector<uint8_t> bytes = compile_shader_dump(SOURCE);
-  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
-  if (!shader_dump.load(stream, int(bytes.size())))
+  if (!open_bench_dump(SOURCE))
     return nullptr;
   stcode_reserve_registers(shader_dump.registerCount);
   scene = new Scene;

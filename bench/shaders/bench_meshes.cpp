@@ -2,9 +2,9 @@
 // the materials with an instancing range, every draw with its own world matrix. The figures split
 // the frame: recording the items only (the cache's traversal work), the whole frame through the
 // cache (traversal, sort and the batched driver work), and the same draws with the cache off.
+#include "benchDump.h"
+
 #include <3d/mvu_drv3d.h>
-#include <ioSys/mvu_memIo.h>
-#include <shaderDump.h>
 #include <shaders/mvu_globalVertexData.h>
 #include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shMaterial.h>
@@ -16,7 +16,6 @@
 #include <memory>
 #include <stdlib.h>
 #include <vector>
-#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -89,11 +88,7 @@ Scene *start()
   static Scene *scene = nullptr;
   if (scene)
     return scene;
-  if (!open_headless_driver("bench"))
-    return nullptr;
-  const std::vector<uint8_t> bytes = compile_shader_dump(SOURCE);
-  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
-  if (!shader_dump.load(stream, int(bytes.size())))
+  if (!open_bench_dump(SOURCE))
     return nullptr;
   instancing_const_begin_vid = get_shader_variable_id("instancing_const_begin");
   instancing_const_end_vid = get_shader_variable_id("instancing_const_end");

@@ -1,17 +1,16 @@
 // The per-draw state code of a typical lit material (world-view-projection, a light direction, a
 // material colour scaled by a real, the fog colour and the lightmap) run by the interpreter for one
 // element, against the same driver calls made directly. Both on the headless Direct3D 9 driver.
+#include "benchDump.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
-#include <ioSys/mvu_memIo.h>
-#include <shaderDump.h>
 #include <shaders/mvu_shStcode.h>
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <stdlib.h>
-#include <testing/mvu_headlessDriver.h>
 
 namespace
 {
@@ -20,11 +19,7 @@ bool start()
   static bool started = false;
   if (started)
     return true;
-  if (!open_headless_driver("bench"))
-    return false;
-  const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());
-  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
-  if (!shader_dump.load(stream, int(bytes.size())))
+  if (!open_bench_dump(shader_dump_sample_source()))
     return false;
   stcode_reserve_registers(shader_dump.registerCount);
   Driver3d::setpersp(1.f, 1.f, 1.f, 100.f);

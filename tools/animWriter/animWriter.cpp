@@ -1,4 +1,5 @@
 #include "animWriter.h"
+#include <byteWriter.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -13,17 +14,8 @@ const uint32_t GROUP_TYPE[ANIM_KIND_COUNT] = {ANIM_GROUP_POINT3, ANIM_GROUP_QUAT
 struct Out
 {
   std::vector<uint8_t> bytes;
-  void i32(int32_t v)
-  {
-    for (int i = 0; i < 4; i++)
-      bytes.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-  }
-  void f32(float f)
-  {
-    uint32_t bits;
-    memcpy(&bits, &f, 4);
-    i32(int32_t(bits));
-  }
+  void i32(int32_t v) { put_i32(bytes, v); }
+  void f32(float f) { put_f32(bytes, f); }
   void raw(const std::vector<uint8_t> &b) { bytes.insert(bytes.end(), b.begin(), b.end()); }
 };
 

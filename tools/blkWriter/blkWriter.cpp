@@ -33,15 +33,6 @@ std::vector<uint8_t> blk_bytes(const DataBlock &blk, BlkForm form)
   return out;
 }
 
-bool write_bytes_file(const char *path, const std::vector<uint8_t> &bytes)
-{
-  FILE *f = fopen(path, "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
 bool write_blk_file(const char *path, const DataBlock &blk, BlkForm form) { return write_bytes_file(path, blk_bytes(blk, form)); }
 
 std::vector<DataBlock> blk_sample_trees()

@@ -1,6 +1,7 @@
 // Writes ".blk" data in every form the DataBlock loader reads (text, binary "blk ", the
 // length-prefixed text container, binary inside a zlib stream) for tests, fuzz corpora and data tools.
 #pragma once
+#include <byteWriter.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,6 @@ enum class BlkForm
 
 std::vector<uint8_t> blk_bytes(const DataBlock &blk, BlkForm form);
 bool write_blk_file(const char *path, const DataBlock &blk, BlkForm form);
-bool write_bytes_file(const char *path, const std::vector<uint8_t> &bytes);
 
 // Sample trees that together use every param type, nesting, duplicates and odd strings.
 std::vector<DataBlock> blk_sample_trees();

@@ -1,33 +1,18 @@
 #include "fastPhysWriter.h"
+#include <byteWriter.h>
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
-namespace
-{
-void put32(std::vector<uint8_t> &out, uint32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint32_t bits_of(float f)
-{
-  uint32_t b;
-  memcpy(&b, &f, 4);
-  return b;
-}
-} // namespace
-
 FastPhysWriter::Record &FastPhysWriter::Record::i32(int32_t v)
 {
-  put32(bytes, uint32_t(v));
+  put_i32(bytes, v);
   return *this;
 }
 
 FastPhysWriter::Record &FastPhysWriter::Record::f32(float v)
 {
-  put32(bytes, bits_of(v));
+  put_f32(bytes, v);
   return *this;
 }
 
@@ -135,16 +120,16 @@ FastPhysWriter &FastPhysWriter::raw(int32_t kind, const std::vector<int32_t> &wo
 std::vector<uint8_t> FastPhysWriter::bytes() const
 {
   std::vector<uint8_t> out;
-  put32(out, 0x30687066); // "fph0"
-  put32(out, uint32_t(points.size()));
+  put_i32(out, 0x30687066); // "fph0"
+  put_i32(out, int32_t(points.size()));
   for (const auto &p : points)
   {
-    put32(out, bits_of(p.first));
-    put32(out, bits_of(p.second));
+    put_f32(out, p.first);
+    put_f32(out, p.second);
   }
   for (const std::vector<Record> *list : {&initRecords, &updateRecords})
   {
-    put32(out, uint32_t(list->size()));
+    put_i32(out, int32_t(list->size()));
     for (const Record &r : *list)
       out.insert(out.end(), r.bytes.begin(), r.bytes.end());
   }

@@ -1,4 +1,5 @@
 #include "lnd1Writer.h"
+#include <byteWriter.h>
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <texWriters.h>
 #include <algorithm>
@@ -15,28 +16,11 @@ public:
   std::vector<uint8_t> out;
 
   int at() const { return int(out.size()); }
-  void i32(int32_t v)
-  {
-    for (int i = 0; i < 4; i++)
-      out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-  }
-  void u16(uint16_t v)
-  {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-  }
-  void f32(float f)
-  {
-    int32_t bits;
-    memcpy(&bits, &f, 4);
-    i32(bits);
-  }
+  void i32(int32_t v) { put_i32(out, v); }
+  void u16(uint16_t v) { put_u16(out, v); }
+  void f32(float f) { put_f32(out, f); }
   void blob(const std::vector<uint8_t> &b) { out.insert(out.end(), b.begin(), b.end()); }
-  void patch(int where, int32_t v)
-  {
-    for (int i = 0; i < 4; i++)
-      out[size_t(where) + i] = uint8_t(uint32_t(v) >> (8 * i));
-  }
+  void patch(int where, int32_t v) { set_i32(out, size_t(where), v); }
 };
 
 int div_up(int a, int b) { return (a + b - 1) / b; }

@@ -1,4 +1,6 @@
 #include "physCarWriter.h"
+
+#include <byteWriter.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <phys/mvu_physResource.h>
 #include <physResWriter.h>
@@ -10,27 +12,9 @@
 
 namespace
 {
-void put_i32(std::vector<uint8_t> &out, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-void put_f32(std::vector<uint8_t> &out, float f)
-{
-  int32_t bits;
-  memcpy(&bits, &f, 4);
-  put_i32(out, bits);
-}
-
-void put_p3(std::vector<uint8_t> &out, const Point3 &p)
-{
-  put_f32(out, p.x), put_f32(out, p.y), put_f32(out, p.z);
-}
-
 void put_axle(std::vector<uint8_t> &out, const PhysCarAxleDesc &a)
 {
-  put_p3(out, a.attach);
+  put_point3(out, a.attach);
   for (float f : {a.suspMin, a.suspMax, a.suspRest, a.radius, a.mass})
     put_f32(out, f);
   out.push_back(a.driven ? 1 : 0);
@@ -43,13 +27,13 @@ std::vector<uint8_t> physcar_bytes(const PhysCarDesc &car, int32_t version)
   std::vector<uint8_t> out;
   put_i32(out, version);
   for (const Point3 &c : car.modelTm.col)
-    put_p3(out, c);
+    put_point3(out, c);
   put_axle(out, car.front);
   put_axle(out, car.rear);
-  put_p3(out, car.suspDir);
-  put_p3(out, car.box.lim[0]);
-  put_p3(out, car.box.lim[1]);
-  put_p3(out, car.sphere.c);
+  put_point3(out, car.suspDir);
+  put_point3(out, car.box.lim[0]);
+  put_point3(out, car.box.lim[1]);
+  put_point3(out, car.sphere.c);
   put_f32(out, car.sphere.r);
   put_f32(out, car.sphere.r2);
   return out;

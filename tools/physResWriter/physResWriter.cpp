@@ -1,4 +1,5 @@
 #include "physResWriter.h"
+#include <byteWriter.h>
 #include <NxCooking.h>
 #include <cstdio>
 #include <cstring>
@@ -7,42 +8,24 @@ namespace
 {
 constexpr uint32_t tag(const char (&s)[5]) { return uint32_t(s[0]) | uint32_t(s[1]) << 8 | uint32_t(s[2]) << 16 | uint32_t(s[3]) << 24; }
 
-void put_int(std::vector<uint8_t> &out, uint32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(v >> (8 * i)));
-}
-
-void put_real(std::vector<uint8_t> &out, float f)
-{
-  uint32_t v;
-  std::memcpy(&v, &f, 4);
-  put_int(out, v);
-}
-
-void put_point(std::vector<uint8_t> &out, const Point3 &p)
-{
-  put_real(out, p.x), put_real(out, p.y), put_real(out, p.z);
-}
-
 void put_tm(std::vector<uint8_t> &out, const TMatrix &tm)
 {
   for (const Point3 &c : tm.col)
-    put_point(out, c);
+    put_point3(out, c);
 }
 
 // A block: its length, then the tag and the payload.
 void put_chunk(std::vector<uint8_t> &out, uint32_t t, const std::vector<uint8_t> &payload)
 {
-  put_int(out, uint32_t(payload.size() + 4));
-  put_int(out, t);
+  put_i32(out, uint32_t(payload.size() + 4));
+  put_i32(out, t);
   out.insert(out.end(), payload.begin(), payload.end());
 }
 } // namespace
 
 void put_phys_string(std::vector<uint8_t> &out, const std::string &s)
 {
-  put_int(out, uint32_t(s.size()));
+  put_i32(out, uint32_t(s.size()));
   out.insert(out.end(), s.begin(), s.end());
   while (out.size() % 4)
     out.push_back(0);
@@ -53,8 +36,8 @@ int PhysResWriter::addBody(const std::string &name, const TMatrix &tm, float mas
   std::vector<uint8_t> head;
   put_phys_string(head, name);
   put_tm(head, tm);
-  put_real(head, mass);
-  put_point(head, inertia);
+  put_f32(head, mass);
+  put_point3(head, inertia);
   bodyChunks.push_back(head);
   bodyChunkIndex.push_back(int(chunks.size()));
   chunks.emplace_back(); // filled by bytes()
@@ -81,17 +64,17 @@ void PhysResWriter::addFrame(int body, const std::string &name, const TMatrix &t
 void PhysResWriter::addSphere(int body, const Point3 &center, float radius)
 {
   std::vector<uint8_t> p;
-  put_point(p, center);
-  put_real(p, radius);
+  put_point3(p, center);
+  put_f32(p, radius);
   addBodyChunk(body, tag("Csph"), p);
 }
 
 void PhysResWriter::addCapsule(int body, const Point3 &center, const Point3 &halfAxis, float radius)
 {
   std::vector<uint8_t> p;
-  put_point(p, center);
-  put_point(p, halfAxis);
-  put_real(p, radius);
+  put_point3(p, center);
+  put_point3(p, halfAxis);
+  put_f32(p, radius);
   addBodyChunk(body, tag("Ccap"), p);
 }
 
@@ -99,7 +82,7 @@ void PhysResWriter::addBox(int body, const TMatrix &tm, const Point3 &size)
 {
   std::vector<uint8_t> p;
   put_tm(p, tm);
-  put_point(p, size);
+  put_point3(p, size);
   addBodyChunk(body, tag("Cbox"), p);
 }
 
@@ -107,10 +90,10 @@ void PhysResWriter::addBallJoint(int a, int b, const TMatrix &tm, const Point3 &
   float twistDamping, const std::string &name)
 {
   std::vector<uint8_t> p;
-  put_int(p, uint32_t(a)), put_int(p, uint32_t(b));
+  put_i32(p, uint32_t(a)), put_i32(p, uint32_t(b));
   put_tm(p, tm);
-  put_point(p, lower), put_point(p, upper);
-  put_real(p, swingDamping), put_real(p, twistDamping);
+  put_point3(p, lower), put_point3(p, upper);
+  put_f32(p, swingDamping), put_f32(p, twistDamping);
   if (!name.empty())
     put_phys_string(p, name);
   addChunk(tag("RJba"), p);
@@ -119,9 +102,9 @@ void PhysResWriter::addBallJoint(int a, int b, const TMatrix &tm, const Point3 &
 void PhysResWriter::addHingeJoint(int a, int b, const Point3 &anchor, const Point3 &axis, float damping, const std::string &name)
 {
   std::vector<uint8_t> p;
-  put_int(p, uint32_t(a)), put_int(p, uint32_t(b));
-  put_point(p, anchor), put_point(p, axis), put_point(p, Point3()), put_point(p, Point3());
-  put_real(p, 0), put_real(p, damping);
+  put_i32(p, uint32_t(a)), put_i32(p, uint32_t(b));
+  put_point3(p, anchor), put_point3(p, axis), put_point3(p, Point3()), put_point3(p, Point3());
+  put_f32(p, 0), put_f32(p, damping);
   if (!name.empty())
     put_phys_string(p, name);
   addChunk(tag("RJhi"), p);
@@ -150,7 +133,7 @@ std::vector<uint8_t> PhysResWriter::bytes() const
       inner.insert(inner.end(), chunks[i].begin(), chunks[i].end());
   }
   std::vector<uint8_t> out;
-  put_int(out, uint32_t(inner.size()));
+  put_i32(out, uint32_t(inner.size()));
   out.insert(out.end(), inner.begin(), inner.end());
   return out;
 }
@@ -214,9 +197,9 @@ std::vector<uint8_t> cook_mesh(const std::vector<Point3> &points, const std::vec
 std::vector<uint8_t> static_mesh_section_bytes(const std::vector<StaticMeshSlot> &slots, int32_t version)
 {
   std::vector<uint8_t> out;
-  put_int(out, uint32_t(version));
-  put_int(out, 0);
-  put_int(out, uint32_t(slots.size()));
+  put_i32(out, uint32_t(version));
+  put_i32(out, 0);
+  put_i32(out, uint32_t(slots.size()));
   for (const StaticMeshSlot &slot : slots)
   {
     out.push_back(uint8_t(slot.material.size()));
@@ -225,7 +208,7 @@ std::vector<uint8_t> static_mesh_section_bytes(const std::vector<StaticMeshSlot>
   }
   for (const StaticMeshSlot &slot : slots)
   {
-    put_int(out, slot.cooked.empty() ? 0 : 1);
+    put_i32(out, slot.cooked.empty() ? 0 : 1);
     out.insert(out.end(), slot.cooked.begin(), slot.cooked.end());
   }
   return out;

@@ -1,5 +1,7 @@
 #include "rtDumpBuilder.h"
 
+#include <byteWriter.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,32 +12,6 @@ using namespace rtdump;
 
 namespace
 {
-void put_int(std::vector<uint8_t> &out, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-void put_float(std::vector<uint8_t> &out, float f)
-{
-  uint32_t bits;
-  memcpy(&bits, &f, 4);
-  put_int(out, int32_t(bits));
-}
-
-void put_point(std::vector<uint8_t> &out, const Point3 &p)
-{
-  put_float(out, p.x);
-  put_float(out, p.y);
-  put_float(out, p.z);
-}
-
-void set_int(std::vector<uint8_t> &out, size_t at, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out[at + i] = uint8_t(uint32_t(v) >> (8 * i));
-}
-
 // Spheres are grown a little so that rounding never rejects a point on the face.
 constexpr float SPHERE_GROWTH = 1.0001f;
 
@@ -271,10 +247,10 @@ private:
   Built emitSphereNode(const Sphere &s, int32_t left, int32_t right)
   {
     std::vector<uint8_t> rec;
-    put_point(rec, s.c);
-    put_float(rec, s.r2);
-    put_int(rec, left);
-    put_int(rec, right);
+    put_point3(rec, s.c);
+    put_f32(rec, s.r2);
+    put_i32(rec, left);
+    put_i32(rec, right);
     return {emit(rec.data(), rec.size()), s};
   }
 
@@ -290,11 +266,11 @@ private:
     }
     std::vector<uint8_t> rec;
     const Sphere s = points_sphere(pts);
-    put_point(rec, s.c);
-    put_float(rec, s.r2);
-    put_int(rec, 0);
-    put_int(rec, first);
-    put_int(rec, int32_t(refs.size()));
+    put_point3(rec, s.c);
+    put_f32(rec, s.r2);
+    put_i32(rec, 0);
+    put_i32(rec, first);
+    put_i32(rec, int32_t(refs.size()));
     leaves.push_back(nodes.size() + 20);
     return {emit(rec.data(), rec.size()), s};
   }
@@ -401,9 +377,9 @@ private:
       int32_t child[8];
       childrenOf(blockStarts[b], blockStarts[b + 1], base, span, child);
       for (int32_t c : child)
-        put_int(cellRecords, c);
+        put_i32(cellRecords, c);
       for (int a = 0; a < 3; a++)
-        put_int(cellRecords, base[a]);
+        put_i32(cellRecords, base[a]);
     }
 
     const int F = int(soup.faces.size());
@@ -421,7 +397,7 @@ private:
       {
         int32_t index;
         memcpy(&index, &nodes[at + 4 * k], 4);
-        set_int(nodes, at + 4 * k, refsOfs + 4 * index);
+        set_i32(nodes, at + 4 * k, refsOfs + 4 * index);
       }
 
     std::vector<uint8_t> out;
@@ -437,33 +413,33 @@ private:
       bs.r2 = r2 * SPHERE_GROWTH * SPHERE_GROWTH;
       bs.r = std::sqrt(bs.r2);
     }
-    put_point(out, box.lim[0]);
-    put_point(out, box.lim[1]);
-    put_point(out, bs.c);
-    put_float(out, bs.r);
-    put_float(out, bs.r2);
-    put_point(out, Point3(cellSize, cellSize, cellSize));
+    put_point3(out, box.lim[0]);
+    put_point3(out, box.lim[1]);
+    put_point3(out, bs.c);
+    put_f32(out, bs.r);
+    put_f32(out, bs.r2);
+    put_point3(out, Point3(cellSize, cellSize, cellSize));
     for (int32_t v : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
-      put_int(out, v);
+      put_i32(out, v);
     for (int32_t v : {vertsOfs, int32_t(soup.verts.size()), faceVertsOfs, F, recordsOfs, refsOfs, int32_t(refs.size()), gridOfs})
-      put_int(out, v);
+      put_i32(out, v);
     for (const Point3 &p : soup.verts)
-      put_point(out, p);
+      put_point3(out, p);
     for (const RtSoupFace &f : soup.faces)
       for (int32_t v : f.v)
-        put_int(out, v);
+        put_i32(out, v);
     for (int i = 0; i < F; i++)
     {
-      put_point(out, normals[i]);
-      put_point(out, faceSpheres[i].c);
-      put_float(out, faceSpheres[i].r2);
+      put_point3(out, normals[i]);
+      put_point3(out, faceSpheres[i].c);
+      put_f32(out, faceSpheres[i].r2);
     }
     for (uint32_t r : refs)
-      put_int(out, int32_t(r));
-    put_int(out, GRID_HEADER_SIZE);
-    put_int(out, blocks);
-    put_int(out, levels);
-    put_int(out, span);
+      put_i32(out, int32_t(r));
+    put_i32(out, GRID_HEADER_SIZE);
+    put_i32(out, blocks);
+    put_i32(out, levels);
+    put_i32(out, span);
     out.insert(out.end(), cellRecords.begin(), cellRecords.end());
     out.insert(out.end(), nodes.begin(), nodes.end());
     return out;
@@ -485,7 +461,7 @@ std::vector<uint8_t> rt_dump_stream(const std::vector<uint8_t> &image, uint16_t 
   std::vector<uint8_t> out(MAGIC, MAGIC + sizeof(MAGIC));
   out.push_back(uint8_t(version));
   out.push_back(uint8_t(version >> 8));
-  put_int(out, int32_t(image.size()));
+  put_i32(out, int32_t(image.size()));
   out.insert(out.end(), image.begin(), image.end());
   return out;
 }
@@ -493,11 +469,11 @@ std::vector<uint8_t> rt_dump_stream(const std::vector<uint8_t> &image, uint16_t 
 std::vector<uint8_t> rt_section_payload(const std::vector<uint8_t> &dump_stream, const RtSoup &soup)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(dump_stream.size()));
+  put_i32(out, int32_t(dump_stream.size()));
   out.insert(out.end(), dump_stream.begin(), dump_stream.end());
   for (const RtSoupFace &f : soup.faces)
-    put_int(out, f.material);
-  put_int(out, int32_t(soup.materials.size()));
+    put_i32(out, f.material);
+  put_i32(out, int32_t(soup.materials.size()));
   for (const std::string &name : soup.materials)
   {
     out.push_back(uint8_t(name.size()));

@@ -1,4 +1,5 @@
 #include "soundWriter.h"
+#include <byteWriter.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <vorbis/vorbisenc.h>
@@ -11,16 +12,6 @@ namespace soundwriter
 {
 namespace
 {
-void put32(std::vector<uint8_t> &b, uint32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    b.push_back(uint8_t(v >> (8 * i)));
-}
-void put16(std::vector<uint8_t> &b, uint16_t v)
-{
-  b.push_back(uint8_t(v));
-  b.push_back(uint8_t(v >> 8));
-}
 void append(std::vector<uint8_t> &b, const void *data, size_t size)
 {
   size_t at = b.size();
@@ -44,20 +35,20 @@ std::vector<uint8_t> wav_bytes(const Samples &samples, int channels, int rate)
   std::vector<uint8_t> b;
   uint32_t data = uint32_t(samples.size() * 2);
   put_tag(b, "RIFF");
-  put32(b, 36 + data);
+  put_i32(b, int32_t(36 + data));
   put_tag(b, "WAVE");
   put_tag(b, "fmt ");
-  put32(b, 16);
-  put16(b, 1);
-  put16(b, uint16_t(channels));
-  put32(b, uint32_t(rate));
-  put32(b, uint32_t(rate * channels * 2));
-  put16(b, uint16_t(channels * 2));
-  put16(b, 16);
+  put_i32(b, 16);
+  put_u16(b, 1);
+  put_u16(b, uint16_t(channels));
+  put_i32(b, rate);
+  put_i32(b, rate * channels * 2);
+  put_u16(b, uint16_t(channels * 2));
+  put_u16(b, 16);
   put_tag(b, "data");
-  put32(b, data);
+  put_i32(b, int32_t(data));
   for (int16_t s : samples)
-    put16(b, uint16_t(s));
+    put_u16(b, uint16_t(s));
   return b;
 }
 

@@ -2,25 +2,14 @@
 
 #include "shaderMeshWriter.h"
 
+#include <byteWriter.h>
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
 namespace
 {
-void put_int(std::vector<uint8_t> &out, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-void put_float(std::vector<uint8_t> &out, float f)
-{
-  uint32_t bits;
-  memcpy(&bits, &f, 4);
-  put_int(out, int32_t(bits));
-}
-
 void append(std::vector<uint8_t> &out, const std::vector<uint8_t> &bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 } // namespace
 
@@ -31,38 +20,38 @@ std::vector<uint8_t> material_record_bytes(const MaterialRecord &r)
   out.push_back(uint8_t(n));
   out.insert(out.end(), r.className.begin(), r.className.begin() + long(n));
   for (float c : r.colours)
-    put_float(out, c);
+    put_f32(out, c);
   for (int32_t t : r.textures)
-    put_int(out, t);
+    put_i32(out, t);
   for (int32_t e : r.extra)
-    put_int(out, e);
+    put_i32(out, e);
   out.push_back(uint8_t(r.lightmapIndex));
   out.push_back(uint8_t(r.lightmapIndex < 0 ? 0xFF : 0));
   out.push_back(r.lightmapUsage);
   out.push_back(r.lightmapUsageIndex);
   out.push_back(r.lighting);
-  put_int(out, r.flags);
-  put_int(out, int32_t(r.values.size()));
+  put_i32(out, r.flags);
+  put_i32(out, int32_t(r.values.size()));
   for (const std::array<float, 4> &v : r.values)
     for (float f : v)
-      put_float(out, f);
+      put_f32(out, f);
   return out;
 }
 
 std::vector<uint8_t> materials_block_bytes(const MaterialsBlockRecord &r)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(r.textures.size()));
+  put_i32(out, int32_t(r.textures.size()));
   for (const std::string &name : r.textures)
   {
     const size_t n = name.size() < 255 ? name.size() : 255;
     out.push_back(uint8_t(n));
     out.insert(out.end(), name.begin(), name.begin() + long(n));
   }
-  put_int(out, int32_t(r.materials.size()));
+  put_i32(out, int32_t(r.materials.size()));
   for (const MaterialRecord &m : r.materials)
     append(out, material_record_bytes(m));
-  put_int(out, int32_t(r.vertexData.size()));
+  put_i32(out, int32_t(r.vertexData.size()));
   for (const VertexDataRecord &v : r.vertexData)
     append(out, vertex_data_bytes(v));
   return out;
@@ -72,11 +61,11 @@ std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, floa
   const ShaderMeshRecord &mesh)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(channels.size()));
+  put_i32(out, int32_t(channels.size()));
   for (int32_t c : channels)
-    put_int(out, c);
-  put_float(out, first);
-  put_float(out, second);
+    put_i32(out, c);
+  put_f32(out, first);
+  put_f32(out, second);
   append(out, shader_mesh_data_bytes(mesh));
   return out;
 }
@@ -84,21 +73,21 @@ std::vector<uint8_t> morph_mesh_bytes(const std::vector<int32_t> &channels, floa
 std::vector<uint8_t> skin_variant_bytes(const SkinVariantRecord &v, const ShaderMeshRecord &mesh)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(v.bones.size()));
+  put_i32(out, int32_t(v.bones.size()));
   for (const SkinVariantRecord::Bone &b : v.bones)
   {
     for (float f : b.bind)
-      put_float(out, f);
-    put_int(out, b.node);
+      put_f32(out, f);
+    put_i32(out, b.node);
   }
-  put_int(out, int32_t(v.parts.size()));
+  put_i32(out, int32_t(v.parts.size()));
   for (const SkinVariantRecord::Part &p : v.parts)
   {
-    put_int(out, int32_t(p.boneIndices.size()));
+    put_i32(out, int32_t(p.boneIndices.size()));
     append(out, p.boneIndices);
-    put_int(out, p.material);
+    put_i32(out, p.material);
   }
-  put_int(out, v.keptValue);
+  put_i32(out, v.keptValue);
   append(out, shader_mesh_data_bytes(mesh));
   return out;
 }
@@ -106,12 +95,12 @@ std::vector<uint8_t> skin_variant_bytes(const SkinVariantRecord &v, const Shader
 std::vector<uint8_t> skinned_mesh_bytes(const std::vector<int32_t> &requirements, const std::vector<std::vector<uint8_t>> &variants)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(requirements.size()));
+  put_i32(out, int32_t(requirements.size()));
   for (int32_t r : requirements)
-    put_int(out, r);
+    put_i32(out, r);
   for (const std::vector<uint8_t> &v : variants)
   {
-    put_int(out, int32_t(v.size()));
+    put_i32(out, int32_t(v.size()));
     append(out, v);
   }
   return out;
@@ -162,11 +151,7 @@ int write_mesh_resource_corpus(const char *folder)
     bytes.push_back(2);
     append(bytes, skinned);
     const std::string path = std::string(folder) + "/res" + std::to_string(i++);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-      continue;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    n += fclose(f) == 0 && ok ? 1 : 0;
+    n += write_bytes_file(path.c_str(), bytes) ? 1 : 0;
   }
   return n;
 }

@@ -2,24 +2,20 @@
 
 #include "vertexDataWriter.h"
 
+#include <byteWriter.h>
+
 #include <cstdio>
 #include <string>
 #include <sys/stat.h>
 
 namespace
 {
-void put_int(std::vector<uint8_t> &out, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
 void put_list(std::vector<uint8_t> &out, const std::vector<ShaderMeshRecord::Elem> &list)
 {
-  put_int(out, int32_t(list.size()));
+  put_i32(out, int32_t(list.size()));
   for (const ShaderMeshRecord::Elem &e : list)
     for (int32_t v : {e.material, e.vertexData, e.ordinal, e.startVertex, e.numVertex, e.startIndex, e.numFace})
-      put_int(out, v);
+      put_i32(out, v);
 }
 } // namespace
 
@@ -57,11 +53,7 @@ int write_shader_mesh_corpus(const char *folder)
     const std::vector<uint8_t> mesh = shader_mesh_data_bytes(*r);
     bytes.insert(bytes.end(), mesh.begin(), mesh.end());
     const std::string path = std::string(folder) + "/mesh" + std::to_string(i++);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-      continue;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    n += fclose(f) == 0 && ok ? 1 : 0;
+    n += write_bytes_file(path.c_str(), bytes) ? 1 : 0;
   }
   return n;
 }

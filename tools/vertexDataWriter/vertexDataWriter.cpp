@@ -1,57 +1,37 @@
 #include "vertexDataWriter.h"
 
+#include <byteWriter.h>
+
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 
-namespace
-{
-void put_int(std::vector<uint8_t> &out, int32_t v)
-{
-  for (int i = 0; i < 4; i++)
-    out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-}
-
-void put_u16(std::vector<uint8_t> &out, uint16_t v)
-{
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void put_float(std::vector<uint8_t> &out, float f)
-{
-  uint32_t bits;
-  memcpy(&bits, &f, 4);
-  put_int(out, int32_t(bits));
-}
-} // namespace
-
 std::vector<uint8_t> vertex_data_bytes(const VertexDataRecord &r)
 {
   std::vector<uint8_t> out;
-  put_int(out, int32_t(r.vertexBytes.size()));
+  put_i32(out, int32_t(r.vertexBytes.size()));
   out.insert(out.end(), r.vertexBytes.begin(), r.vertexBytes.end());
-  put_int(out, int32_t(r.indices16.size()));
+  put_i32(out, int32_t(r.indices16.size()));
   for (uint16_t i : r.indices16)
     put_u16(out, i);
-  put_int(out, r.vertexCount);
-  put_int(out, r.faceCount);
-  put_int(out, r.stride);
-  put_int(out, r.elementCount);
-  put_int(out, int32_t(r.channels.size()));
+  put_i32(out, r.vertexCount);
+  put_i32(out, r.faceCount);
+  put_i32(out, r.stride);
+  put_i32(out, r.elementCount);
+  put_i32(out, int32_t(r.channels.size()));
   for (const ShaderChannel &c : r.channels)
   {
-    put_int(out, c.type);
-    put_int(out, c.usage);
-    put_int(out, c.usageIndex);
+    put_i32(out, c.type);
+    put_i32(out, c.usage);
+    put_i32(out, c.usageIndex);
   }
   if (r.hasIndex32Section())
   {
-    put_int(out, int32_t(r.indices32.size()));
+    put_i32(out, int32_t(r.indices32.size()));
     for (uint32_t i : r.indices32)
-      put_int(out, int32_t(i));
+      put_i32(out, int32_t(i));
   }
   else if (!r.indices32.empty())
     throw std::invalid_argument("vertex data: 32-bit indices are stored only above 65536 vertices without 16-bit ones");
@@ -68,7 +48,7 @@ void append_channel_value(std::vector<uint8_t> &bytes, int type, float x, float 
     case CHANNEL_FLOAT3:
     case CHANNEL_FLOAT4:
       for (int i = 0; i <= type >> 16; i++)
-        put_float(bytes, v[i]);
+        put_f32(bytes, v[i]);
       break;
     case CHANNEL_D3DCOLOR:
       for (int i : {2, 1, 0, 3})
@@ -131,11 +111,7 @@ int write_vertex_data_corpus(const char *folder)
   {
     const std::vector<uint8_t> bytes = vertex_data_bytes(samples[i]);
     const std::string path = std::string(folder) + "/vdata" + std::to_string(i);
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-      continue;
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    n += fclose(f) == 0 && ok ? 1 : 0;
+    n += write_bytes_file(path.c_str(), bytes) ? 1 : 0;
   }
   return n;
 }

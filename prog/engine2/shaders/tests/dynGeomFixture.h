@@ -2,6 +2,7 @@
 // draws the vertex colour, "dyn_green" a constant green (fixtures may give another dump). Frames
 // are read back as 0xRRGGBB pixels.
 #pragma once
+#include "frameReadBack.h"
 #include "shaderTestDump.h"
 
 #include <3d/mvu_drv3d.h>
@@ -64,10 +65,7 @@ protected:
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("dynamic geometry"))
       << Driver3d::get_last_error();
-    std::filesystem::create_directories("compiledShaders");
-    const std::vector<uint8_t> bytes = compile_shader_dump(dumpSource());
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    write_shader_dump(dumpSource());
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
   }
@@ -93,49 +91,6 @@ protected:
     return {{x0, -1, 0.5f, color}, {x0, 1, 0.5f, color}, {x1, -1, 0.5f, color}, {x1, 1, 0.5f, color}};
   }
   static constexpr int RECT_INDICES[6] = {0, 1, 2, 2, 1, 3};
-
-  struct Frame
-  {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    uint32_t at(float fx, float fy) const { return px[size_t(int(fy * float(h))) * size_t(w) + size_t(int(fx * float(w)))]; }
-    // The centres of the left and right halves.
-    uint32_t left() const { return at(0.25f, 0.5f); }
-    uint32_t right() const { return at(0.75f, 0.5f); }
-  };
-
-  // Clears to black, runs draw inside a scene and reads the frame back.
-  template <class Draw>
-  static Frame frame(Draw draw)
-  {
-    EXPECT_TRUE(Driver3d::beginscene());
-    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
-    draw();
-    EXPECT_TRUE(Driver3d::endscene());
-    Frame f;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(f.w, f.h, stride));
-    EXPECT_TRUE(pixels);
-    if (!pixels)
-      return f;
-    for (int y = 0; y < f.h; y++)
-      for (int x = 0; x < f.w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        f.px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
-    return f;
-  }
-
-  static bool near_rgb(uint32_t a, uint32_t b)
-  {
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-        return false;
-    return true;
-  }
 
   std::vector<DObjectRef<ShaderMaterial>> materials;
 };

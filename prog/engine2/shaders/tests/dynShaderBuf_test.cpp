@@ -33,17 +33,17 @@ TEST_F(DynShaderBufTest, OneBatchDrawsAtTheFlushWithIndicesOffsetPerCall)
 {
   DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);
   buf.setCurrentShader(&element("dyn_color"));
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     add_left(buf);
     add_right(buf); // its indices start at 0 again
   }),
     BLACK_RGB, BLACK_RGB);
   EXPECT_EQ(buf.getBatchVerts(), 8);
   EXPECT_EQ(buf.getBatchFaces(), 4);
-  expect_halves(frame([&] { buf.flush(); }), RED, BLUE);
+  expect_halves(draw_frame([&] { buf.flush(); }), RED, BLUE);
   EXPECT_EQ(buf.getBatchVerts(), 0);
   // The next batch writes into the other half of the double buffer.
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     add_right(buf, RED);
     buf.flush();
   }),
@@ -62,7 +62,7 @@ TEST_F(DynShaderBufTest, ABatchThatWouldOverflowDrawsThePendingOneFirst)
     SCOPED_TRACE(c.name);
     DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, c.maxVerts, c.maxFaces);
     buf.setCurrentShader(&element("dyn_color"));
-    expect_halves(frame([&] {
+    expect_halves(draw_frame([&] {
       add_left(buf); // fills the buffer exactly
       EXPECT_EQ(buf.getBatchVerts(), 4);
       add_right(buf);
@@ -70,7 +70,7 @@ TEST_F(DynShaderBufTest, ABatchThatWouldOverflowDrawsThePendingOneFirst)
       RED, BLACK_RGB);
     EXPECT_EQ(buf.getBatchVerts(), 4);
     EXPECT_EQ(buf.getBatchFaces(), 2);
-    expect_halves(frame([&] { buf.flush(); }), BLACK_RGB, BLUE);
+    expect_halves(draw_frame([&] { buf.flush(); }), BLACK_RGB, BLUE);
   }
 }
 
@@ -78,24 +78,24 @@ TEST_F(DynShaderBufTest, AnElementChangeDrawsWithTheOldElement)
 {
   DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 16, 8);
   ShaderElement &color = element("dyn_color"), &green = element("dyn_green");
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     buf.setCurrentShader(&color);
     add_left(buf);
     buf.setCurrentShader(&color); // the same element: nothing drawn
   }),
     BLACK_RGB, BLACK_RGB);
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     buf.setCurrentShader(&green);
     add_right(buf);
   }),
     RED, BLACK_RGB);
-  expect_halves(frame([&] { buf.flush(); }), BLACK_RGB, 0x00FF00);
+  expect_halves(draw_frame([&] { buf.flush(); }), BLACK_RGB, 0x00FF00);
 }
 
 TEST_F(DynShaderBufTest, FlushWithoutElementOrFacesDrawsNothing)
 {
   DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     buf.flush(); // empty
     add_left(buf);
     buf.flush(); // no element
@@ -106,7 +106,7 @@ TEST_F(DynShaderBufTest, FlushWithoutElementOrFacesDrawsNothing)
   const std::vector<ColorVertex> v = rect(0, 1, BLUE);
   DynamicShadersBuffer faceless(COLOR_VERTEX_CHANNELS, 2, 8, 4);
   faceless.setCurrentShader(&element("dyn_color"));
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     faceless.addFaces(v.data(), 4, nullptr, 0);
     faceless.flush();
   }),
@@ -117,7 +117,7 @@ TEST_F(DynShaderBufTest, ReservedWritesAddTheBaseVertex)
 {
   DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);
   buf.setCurrentShader(&element("dyn_color"));
-  expect_halves(frame([&] {
+  expect_halves(draw_frame([&] {
     add_left(buf);
     void *verts = nullptr;
     uint16_t *indices = nullptr;
@@ -199,7 +199,7 @@ TEST_F(DynShaderBufTest, HelperChecksTheOwnersChannels)
     EXPECT_EQ(helper.material->getRefCount(), 1);
     DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);
     buf.setCurrentShader(helper.element);
-    expect_halves(frame([&] {
+    expect_halves(draw_frame([&] {
       add_left(buf);
       buf.flush();
     }),
@@ -270,7 +270,7 @@ TEST_F(DynShaderBufTest, DrawRecordsDrawWithOrWithoutIndices)
     SCOPED_TRACE(c.name);
     rec.indices = c.indices;
     rec.firstVertex = c.firstVertex;
-    expect_halves(frame([&] { rec.draw(c.indexed); }), c.left, c.right);
+    expect_halves(draw_frame([&] { rec.draw(c.indexed); }), c.left, c.right);
   }
   vb->destroy();
   ib->destroy();

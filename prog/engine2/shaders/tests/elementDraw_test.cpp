@@ -3,6 +3,7 @@
 // a prepared snapshot, all through recorded state blocks; the "shaders" module releases what they
 // made. Each test runs in a process of its own.
 #include "elementTestSource.h"
+#include "frameReadBack.h"
 #include "shaderTestDump.h"
 
 #include <3d/mvu_drv3d.h>
@@ -31,10 +32,7 @@ protected:
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("draw"))
       << Driver3d::get_last_error();
-    std::filesystem::create_directories("compiledShaders");
-    const std::vector<uint8_t> bytes = compile_shader_dump(element_test_source());
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    write_shader_dump(element_test_source());
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
     ASSERT_TRUE(find_shader_class("textured"));
@@ -68,37 +66,15 @@ protected:
     return *materials.back();
   }
 
-  // Draws the element over a black target and answers the frame as 0xRRGGBB pixels.
-  struct Frame
-  {
-    std::vector<uint32_t> px;
-    int w = 0, h = 0;
-    uint32_t at(float fx, float fy) const { return px[size_t(int(fy * float(h))) * size_t(w) + size_t(int(fx * float(w)))]; }
-  };
+  // Draws over a black target with the quad's buffer bound and answers the frame.
   template <class Draw>
   Frame frame(Draw draw)
   {
-    EXPECT_TRUE(Driver3d::beginscene());
-    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
-    Driver3d::set_fvf_vdecl(0x102);
-    Driver3d::setvsrc(0, vb, 20);
-    draw();
-    EXPECT_TRUE(Driver3d::endscene());
-    Frame f;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(f.w, f.h, stride));
-    EXPECT_TRUE(pixels);
-    if (!pixels)
-      return f;
-    for (int y = 0; y < f.h; y++)
-      for (int x = 0; x < f.w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        f.px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
-    return f;
+    return draw_frame([&] {
+      Driver3d::set_fvf_vdecl(0x102);
+      Driver3d::setvsrc(0, vb, 20);
+      draw();
+    });
   }
   Frame render(ShaderElement &e)
   {
@@ -108,14 +84,6 @@ protected:
   Vbuffer *vb = nullptr;
   std::vector<DObjectRef<ShaderMaterial>> materials;
 };
-
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-      return false;
-  return true;
-}
 } // namespace
 
 TEST_F(ElementDrawTest, ATexturedPassDrawsTheMaterialsTexture)

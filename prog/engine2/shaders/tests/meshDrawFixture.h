@@ -1,6 +1,7 @@
 // Shader meshes on the headless device: the mesh test classes loaded, quads converted from editable
 // meshes, and frames read back.
 #pragma once
+#include "frameReadBack.h"
 #include "meshTestSource.h"
 #include "shaderTestDump.h"
 

@@ -11,49 +11,7 @@
 
 using ::testing::HasSubstr;
 
-namespace
-{
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-      return false;
-  return true;
-}
-
-struct Frame
-{
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-  uint32_t at(float fx, float fy) const { return px[size_t(int(fy * float(h))) * size_t(w) + size_t(int(fx * float(w)))]; }
-};
-} // namespace
-
-class MeshDraw : public MeshDevice
-{
-protected:
-  template <class Draw>
-  Frame frame(Draw draw)
-  {
-    EXPECT_TRUE(Driver3d::beginscene());
-    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
-    draw();
-    EXPECT_TRUE(Driver3d::endscene());
-    Frame f;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(f.w, f.h, stride));
-    EXPECT_TRUE(pixels);
-    for (int y = 0; pixels && y < f.h; y++)
-      for (int x = 0; x < f.w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        f.px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
-    return f;
-  }
-};
+using MeshDraw = MeshDevice;
 
 TEST_F(MeshDraw, TheCacheDrawsThePictureOfDirectDrawing)
 {
@@ -68,7 +26,7 @@ TEST_F(MeshDraw, TheCacheDrawsThePictureOfDirectDrawing)
   for (bool cached : {false, true})
   {
     RElemCache::setEnabled(cached);
-    frames[cached] = frame([&] {
+    frames[cached] = draw_frame([&] {
       shadermesh_reset_state();
       left.render();
       const TMatrix up = moved(0, 0.5f), down = moved(0, -0.5f);
@@ -97,7 +55,7 @@ TEST_F(MeshDraw, InstancedCopiesReadTheirOwnMatrices)
   RElemCache::instancingEnabled = true;
   ShaderMesh &quad = mesh({{0, 0, 1, 1}}, {material("instanced", {1, 1, 0, 1})});
   const TMatrix tms[3] = {moved(-1, 0), moved(-1, -1), moved(0, -1)}; // three quadrants, the fourth stays clear
-  const Frame f = frame([&] {
+  const Frame f = draw_frame([&] {
     shadermesh_reset_state();
     for (const TMatrix &tm : tms)
     {

@@ -86,14 +86,6 @@ uint32_t pixel_at(float fx, float fy)
   Driver3d::end_fast_capture_screen();
   return c & 0xFFFFFF;
 }
-
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-      return false;
-  return true;
-}
 } // namespace
 
 using MeshResource = MeshDevice;

@@ -1,6 +1,7 @@
 // The "shaders" start-up module on the headless device: the level from the driver's caps, the dump
 // loaded and its ids looked up, state code of a compiled class run on the real driver, and the
 // release at termination. Each test runs in a process of its own.
+#include "frameReadBack.h"
 #include "shaderTestDump.h"
 
 #include <3d/mvu_drv3d.h>
@@ -26,10 +27,7 @@ protected:
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("shaders"))
       << Driver3d::get_last_error();
-    std::filesystem::create_directories("compiledShaders");
-    const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    write_shader_dump(shader_dump_sample_source());
   }
   void TearDown() override { Driver3d::release_driver(); }
 
@@ -154,32 +152,15 @@ void run(Pass &p, int program)
 uint32_t draw_flat(Pass &p, int vs, int ps)
 {
   static const float quad[] = {-1, -1, 0.5f, -1, 1, 0.5f, 1, -1, 0.5f, 1, 1, 0.5f};
-  EXPECT_TRUE(Driver3d::beginscene());
-  Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
-  Driver3d::set_vertex_shader(vs);
-  Driver3d::set_pixel_shader(ps);
-  Driver3d::set_fvf_vdecl(0x002); // position only
-  run(p, p.code->blockStcode);
-  run(p, p.code->drawStcode);
-  EXPECT_TRUE(Driver3d::draw_up(Driver3d::PRIM_TRISTRIP, 2, quad, 12)) << Driver3d::get_last_error();
-  EXPECT_TRUE(Driver3d::endscene());
-  int w = 0, h = 0, stride = 0;
-  const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
-  EXPECT_TRUE(pixels);
-  if (!pixels)
-    return 0;
-  uint32_t c;
-  memcpy(&c, pixels + size_t(h / 2) * size_t(stride) + size_t(w / 2) * 4, 4);
-  Driver3d::end_fast_capture_screen();
-  return c & 0xFFFFFF;
-}
-
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-      return false;
-  return true;
+  const Frame f = draw_frame([&] {
+    Driver3d::set_vertex_shader(vs);
+    Driver3d::set_pixel_shader(ps);
+    Driver3d::set_fvf_vdecl(0x002); // position only
+    run(p, p.code->blockStcode);
+    run(p, p.code->drawStcode);
+    EXPECT_TRUE(Driver3d::draw_up(Driver3d::PRIM_TRISTRIP, 2, quad, 12)) << Driver3d::get_last_error();
+  });
+  return f.px.empty() ? 0 : f.at(0.5f, 0.5f);
 }
 } // namespace
 

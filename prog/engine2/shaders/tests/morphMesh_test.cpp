@@ -1,37 +1,18 @@
 // Morph mesh resources: records read back, kept and built forms, channel vectors handed to the
 // materials of the list drawn, clones, and bad counts.
 #include "meshDrawFixture.h"
+#include "quadBlock.h"
 
 #include <ioSys/mvu_memIo.h>
 #include <shaders/mvu_shaderMorphMesh.h>
 #include <shaders/mvu_shadersRes.h>
 
-#include <materialsBlockWriter.h>
 #include <shaderMeshWriter.h>
 
 using ::testing::HasSubstr;
 
 namespace
 {
-std::vector<uint8_t> block_bytes()
-{
-  MaterialsBlockRecord b;
-  MaterialRecord m;
-  m.className = "flat";
-  m.values = {{1, 1, 1, 1}};
-  b.materials = {m, m};
-  VertexDataRecord vd;
-  vd.channels = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}};
-  vd.vertexCount = 4;
-  vd.faceCount = 2;
-  vd.stride = 12;
-  vd.indices16 = {0, 1, 2, 2, 1, 3};
-  for (int k = 0; k < 4; k++)
-    append_channel_value(vd.vertexBytes, CHANNEL_FLOAT3, float(k & 1), float(k >> 1), 0.5f);
-  b.vertexData = {vd};
-  return materials_block_bytes(b);
-}
-
 struct Instance final : IShaderMeshInstance
 {
   TMatrix getNodeTm(int) override { return TMatrix::IDENT; }
@@ -51,7 +32,7 @@ TEST_F(MorphMesh, KeptThenBuiltAndDrawn)
   ShaderMeshRecord r;
   r.elems = {{0, 0, 0, 0, 4, 0, 2}};
   r.transElems = {{1, 0, 1, 0, 4, 0, 2}};
-  std::vector<uint8_t> bytes = block_bytes();
+  std::vector<uint8_t> bytes = materials_block_bytes(quad_block());
   const std::vector<uint8_t> morph = morph_mesh_bytes({7, 3, 5}, 0.25f, 2.f, r);
   bytes.insert(bytes.end(), morph.begin(), morph.end());
   MemoryLoadStream s(bytes.data(), int(bytes.size()));
@@ -111,13 +92,13 @@ TEST_F(MorphMesh, KeptThenBuiltAndDrawn)
 TEST_F(MorphMesh, BadRecordsAreFatal)
 {
   ShaderMeshRecord r;
-  std::vector<uint8_t> negative = block_bytes(), huge = block_bytes();
+  std::vector<uint8_t> negative = materials_block_bytes(quad_block()), huge = materials_block_bytes(quad_block());
   const std::vector<uint8_t> morph = morph_mesh_bytes({}, 0, 0, r);
   negative.insert(negative.end(), morph.begin(), morph.end());
   huge.insert(huge.end(), morph.begin(), morph.end());
   const int32_t minus = -3, big = 0x7FFFFFFF;
-  memcpy(&negative[block_bytes().size()], &minus, 4);
-  memcpy(&huge[block_bytes().size()], &big, 4);
+  memcpy(&negative[materials_block_bytes(quad_block()).size()], &minus, 4);
+  memcpy(&huge[materials_block_bytes(quad_block()).size()], &big, 4);
   mvu::FatalThrowScope fatal;
   for (const auto *bytes : {&negative, &huge})
   {

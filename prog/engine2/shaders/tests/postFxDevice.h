@@ -1,13 +1,14 @@
 // The headless device with the demo's shader dump loaded, and render targets filled and read back
 // for full-screen pass tests. Each test runs in a process of its own.
 #pragma once
+#include "shaderTestDump.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <image/mvu_image.h>
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
-#include <shaderDump.h>
 #include <shaders/mvu_shElement.h>
 #include <workCycle/mvu_startupModules.h>
 
@@ -31,10 +32,7 @@ protected:
     std::ifstream in(MVU_DEMO_SHADER_SOURCE);
     std::stringstream text;
     text << in.rdbuf();
-    std::filesystem::create_directories("compiledShaders");
-    const std::vector<uint8_t> bytes = compile_shader_dump(text.str());
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    write_shader_dump(text.str());
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
     texmgr_set_default_factory(get_stub_texture_factory()); // textures named by settings stay unbound

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 inline bool load_dump_bytes(const std::vector<uint8_t> &bytes)
@@ -21,6 +24,15 @@ inline void load_dump_source(const std::string &source)
 {
   ASSERT_TRUE(load_dump_bytes(compile_shader_dump(source)));
   stcode_reserve_registers(shader_dump.registerCount);
+}
+
+// Stores the compiled source where init_shaders("compiledShaders/game", ...) finds its 2.0 dump.
+inline void write_shader_dump(const std::string &source)
+{
+  std::filesystem::create_directories("compiledShaders");
+  const std::vector<uint8_t> bytes = compile_shader_dump(source);
+  std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
+    .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 template <class T>

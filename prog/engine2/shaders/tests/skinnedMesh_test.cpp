@@ -2,38 +2,19 @@
 // skipped by their lengths), bone constants from the instance's node matrices handed to each part's
 // material, clones, and bad records.
 #include "meshDrawFixture.h"
+#include "quadBlock.h"
 
 #include <3d/mvu_driverDesc.h>
 #include <ioSys/mvu_memIo.h>
 #include <shaders/mvu_shaderSkinnedMesh.h>
 #include <shaders/mvu_shadersRes.h>
 
-#include <materialsBlockWriter.h>
 #include <shaderMeshWriter.h>
 
 using ::testing::HasSubstr;
 
 namespace
 {
-MaterialsBlockRecord block()
-{
-  MaterialsBlockRecord b;
-  MaterialRecord m;
-  m.className = "flat";
-  m.values = {{1, 1, 1, 1}};
-  b.materials = {m, m};
-  VertexDataRecord vd;
-  vd.channels = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}};
-  vd.vertexCount = 4;
-  vd.faceCount = 2;
-  vd.stride = 12;
-  vd.indices16 = {0, 1, 2, 2, 1, 3};
-  for (int k = 0; k < 4; k++)
-    append_channel_value(vd.vertexBytes, CHANNEL_FLOAT3, float(k & 1), float(k >> 1), 0.5f);
-  b.vertexData = {vd};
-  return b;
-}
-
 // Variant v has v + 1 bones at nodes 10, 11, ...; bone b's bind matrix moves by (b, 0, 0).
 SkinVariantRecord variant(int v)
 {
@@ -84,7 +65,7 @@ protected:
   {
     MeshDevice::SetUp();
     savedLimit = Driver3d::get_driver_desc()->maxVsConsts;
-    const std::vector<uint8_t> b = materials_block_bytes(block());
+    const std::vector<uint8_t> b = materials_block_bytes(quad_block());
     MemoryLoadStream s(b.data(), int(b.size()));
     textures.load(s, false);
     loader = std::make_unique<ShaderMaterialsLoader>();

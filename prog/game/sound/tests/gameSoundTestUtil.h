@@ -71,6 +71,18 @@ void stop_sound();
 // Renders ms of output and lets the event system deliver its callbacks.
 void advance_ms(int ms);
 
+// Sound started over a world and the master category heard.
+struct AudibleSound : ::testing::Test
+{
+  FakeWorld world;
+  void SetUp() override
+  {
+    start_sound(world);
+    set_sound_category_mute("master", false);
+  }
+  void TearDown() override { stop_sound(); }
+};
+
 // A fake clock for the steal window.
 extern int fake_now;
 } // namespace soundtest

@@ -9,16 +9,13 @@ namespace
 {
 const int asphalt = 0, grass = 1, unnamed = 2;
 
-struct PhysSoundsTest : ::testing::Test
+struct PhysSoundsTest : AudibleSound
 {
-  FakeWorld world;
   void SetUp() override
   {
     world.materials = {"asphalt", "grass", nullptr};
-    start_sound(world);
-    set_sound_category_mute("master", false);
+    AudibleSound::SetUp();
   }
-  void TearDown() override { stop_sound(); }
   static float primary(FMOD::Event *e)
   {
     FMOD::EventParameter *p = nullptr;

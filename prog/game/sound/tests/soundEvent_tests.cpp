@@ -7,15 +7,8 @@ using namespace soundtest;
 
 namespace
 {
-struct SoundEvents : ::testing::Test
+struct SoundEvents : AudibleSound
 {
-  FakeWorld world;
-  void SetUp() override
-  {
-    start_sound(world);
-    set_sound_category_mute("master", false);
-  }
-  void TearDown() override { stop_sound(); }
   static float value(SoundEvent &s, const char *name)
   {
     FMOD::EventParameter *p = nullptr;

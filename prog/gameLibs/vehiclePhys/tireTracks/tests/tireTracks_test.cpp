@@ -216,7 +216,7 @@ TEST_F(TireTracksTest, TheRibbonIsDrawnWithItsTransparentEnds)
     ASSERT_TRUE(t->addPoint(UP, Point3(-0.9f + 0.1f * float(i), 0, 0), ALONG, Point3(), Color3{1, 0.5f, 0}, 3, 0));
   t->finalize();
   TireTracks::updateVisibility();
-  const Frame f = frame([] { TireTracks::render(); });
+  const Frame f = draw_frame([] { TireTracks::render(); });
   EXPECT_PRED2(near_rgb, f.at(0.5f, 0.5f), 0xFF8000u);  // full opacity in the middle
   EXPECT_PRED2(near_rgb, f.at(0.5f, 0.25f), 0x000000u); // beside the ribbon
   const uint32_t head = f.at(0.1f, 0.5f), tail = f.at(0.83f, 0.5f);
