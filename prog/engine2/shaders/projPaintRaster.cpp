@@ -137,9 +137,11 @@ void TexelRaster::visitSpan(int y, int x0, int x1, const float *clip, Visit visi
       const int bit = wx + width * wy;
       if (coverage->get(bit) || (paintMask && (bit >= paintMask->count || !paintMask->get(bit))))
         continue;
-      coverage->set(bit);
+      if (visit(context, x, y, wx, wy))
+        coverage->set(bit);
     }
-    visit(context, x, y, wx, wy);
+    else
+      visit(context, x, y, wx, wy);
   }
 }
 

@@ -1,10 +1,16 @@
-// Projective painting into mesh textures: the texel rasteriser that walks a triangle's texels in
+// Projective painting into mesh textures: a source image projected onto one render element's
+// texture through its texture coordinates; the texel rasteriser that walks a triangle's texels in
 // texture space with a one-texel border and a coverage mask (so adjacent triangles paint a shared
 // texel once), the bit array behind the masks, and the decoding of painted vertex channels.
 #pragma once
+#include <math/mvu_math3d.h>
+#include <shaders/mvu_shaderMesh.h>
+
 #include <stdint.h>
 
+class BaseTexture;
 class IAllocator;
+struct TexImage32;
 
 struct Bitarray
 {
@@ -37,12 +43,14 @@ struct PaintRect
 };
 
 // Visits the texels of triangles in a width x height texture. Texels outside the texture wrap.
-// With a coverage mask every texel is visited once per paint (until finish), and a paint mask limits
-// the visit to the texels whose bit is set.
+// With a coverage mask every texel is written once per paint (until finish): a visit that writes
+// nothing (the point falls outside the projection) leaves the texel to a neighbouring triangle. A
+// paint mask limits the visit to the texels whose bit is set.
 class TexelRaster
 {
 public:
-  using Visit = void (*)(void *context, int x, int y, int wrappedX, int wrappedY);
+  // True when the texel was written.
+  using Visit = bool (*)(void *context, int x, int y, int wrappedX, int wrappedY);
 
   // The coverage mask must start clear; it grows to width x height bits when short.
   TexelRaster(int width, int height, Bitarray *coverage, const Bitarray *paintMask);
@@ -68,3 +76,15 @@ private:
 float wrap_paint_coord(float value);
 // Orders the three vertices by v ascending.
 void sort_paint_vertices_by_v(const float uv[3][2], int order[3]);
+
+// Paints source (sourceRect: left, top, right, bottom in its texture coordinates) through projector
+// (object space to s, t, depth) onto the element's texels of texture-coordinate set (paintUsage,
+// paintUsageIndex), for triangles overlapping box. The destination is rawPixels (sized by dest) when
+// given, else dest, else destImage. faceSelection 1 keeps every triangle, 2 and 3 pick by facing.
+// False (nothing painted) for a texture not of the 32-bit format, an element without the painted
+// channel, an unexpected channel type or mode, or a failed lock.
+bool project_paint_element(const BBox3 &box, const TMatrix &projector, const float sourceRect[4], BaseTexture *source,
+  BaseTexture *dest, const ShaderMesh::RElem &elem, int paintUsage, int paintUsageIndex, bool modulateByDestination,
+  bool replaceColour, bool tintColour, const Color4 &colour, bool invertAlpha, bool singleSample, bool wholeTriangles,
+  bool noCoverageMask, bool nearest, uint8_t *rawPixels, int rawPitch, int faceSelection, TexImage32 *destImage,
+  const Bitarray *paintMask);

@@ -21,7 +21,11 @@ struct Visits
   std::map<Texel, int> wrapped; // times each wrapped texel was visited
 };
 
-void record(void *context, int, int, int wx, int wy) { static_cast<Visits *>(context)->wrapped[{wx, wy}]++; }
+bool record(void *context, int, int, int wx, int wy)
+{
+  static_cast<Visits *>(context)->wrapped[{wx, wy}]++;
+  return true;
+}
 
 struct Tri
 {
