@@ -243,6 +243,8 @@ bool project_paint_element(const BBox3 &box, const TMatrix &projector, const flo
     return false;
   if (!dest)
     dstInfo = {destImage->width, destImage->height, 0};
+  if (dstInfo.width == 0 || dstInfo.height == 0 || srcInfo.width == 0 || srcInfo.height == 0)
+    return false;
   Channels ch;
   if (!elem.e || !elem.vertexData || !elem.vertexData->getVB() || !elem.vertexData->getIB() ||
       !find_channels(*elem.e->stc.variant, paintUsage, paintUsageIndex, ch))

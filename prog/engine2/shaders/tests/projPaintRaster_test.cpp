@@ -158,6 +158,33 @@ TEST(ProjPaintRaster, CoverageLeavesBitsOutsideThePaintAlone)
   EXPECT_EQ(set_bits(coverage, 16), (std::set<Texel>{{15, 15}}));
 }
 
+bool write_nothing(void *context, int x, int y, int wx, int wy)
+{
+  record(context, x, y, wx, wy);
+  return false;
+}
+
+TEST(ProjPaintRaster, ATexelLeftUnwrittenStaysOpenToTheNextTriangle)
+{
+  // The border of a corner triangle wraps onto the far column and row; writing nothing there must
+  // not keep the triangle that really covers them from painting.
+  Bitarray coverage(main_allocator);
+  TexelRaster raster(8, 8, &coverage, nullptr);
+  const Tri corner = {{{0.f, 0.f}, {0.3f, 0.f}, {0.f, 0.3f}}};
+  int order[3];
+  sort_paint_vertices_by_v(corner.uv, order);
+  float sorted[3][2];
+  for (int i = 0; i < 3; i++)
+    sorted[i][0] = corner.uv[order[i]][0], sorted[i][1] = corner.uv[order[i]][1];
+  Visits skipped;
+  raster.rasterize(sorted, nullptr, write_nothing, &skipped);
+  EXPECT_EQ(skipped.wrapped.count({7, 0}), 1u);
+  EXPECT_TRUE(set_bits(coverage, 8).empty());
+  Visits visits;
+  paint(raster, {{{0.8f, 0.f}, {0.99f, 0.f}, {0.99f, 0.3f}}}, nullptr, visits);
+  EXPECT_EQ(visits.wrapped.count({7, 0}), 1u);
+}
+
 TEST(ProjPaintRaster, WithoutCoverageASharedEdgeIsVisitedTwice)
 {
   TexelRaster raster(16, 16, nullptr, nullptr);
