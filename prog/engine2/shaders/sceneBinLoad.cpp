@@ -19,6 +19,7 @@
 #include <memory>
 #include <string.h>
 #include <vector>
+#include <resFile/mvu_resFile.h>
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <util/mvu_string.h>
 
 #include <string.h>
+#include <resFile/mvu_resFile.h>
 
 using namespace shdump;
 

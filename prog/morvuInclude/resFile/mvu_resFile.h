@@ -30,7 +30,6 @@ DObject *load_resource_file(const char *path, int extra, int requiredClassId, bo
 const char *get_current_resource_file_name();
 
 // The shader system's record of the file whose resources are being loaded, kept here because the
-// resource-file loads set it (mvu_shaders.h declares it too). The pointer is stored, not copied;
-// null clears it.
+// resource-file loads set it. The pointer is stored, not copied; null clears it.
 void set_shader_load_file_name(const char *name);
 const char *get_shader_load_file_name();

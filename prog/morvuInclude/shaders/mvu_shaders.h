@@ -180,8 +180,6 @@ extern int num_material_passes_vid, material_pass_no_vid, instancing_const_begin
 
 void set_shaders_use_state_blocks(bool on);
 bool get_shaders_use_state_blocks();
-void set_shader_load_file_name(const char *name);
-const char *get_shader_load_file_name();
 
 void set_shader_time(int64_t usec);
 void advance_shader_time(int usec);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <resFile/mvu_resFile.h>
 
 using namespace shdump;
 using ::testing::EndsWith;

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <resFile/mvu_resFile.h>
 
 using ::testing::EndsWith;
 
