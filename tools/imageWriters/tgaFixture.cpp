@@ -55,11 +55,3 @@ std::vector<uint8_t> tga_rle_rows(const std::vector<uint8_t> &stored, int width,
   return out;
 }
 
-bool write_file_bytes(const char *path, const std::vector<uint8_t> &bytes)
-{
-  FILE *file = fopen(path, "wb");
-  if (!file)
-    return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  return fclose(file) == 0 && ok;
-}

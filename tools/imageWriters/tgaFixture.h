@@ -1,6 +1,7 @@
 // Writer of TGA files in any type, depth and row order, with optional identification and colour-map
 // fields and run-length packets; the engine's own writer makes only uncompressed 32-bit files.
 #pragma once
+#include <byteWriter.h>
 #include <stdint.h>
 #include <vector>
 
@@ -18,5 +19,3 @@ std::vector<uint8_t> tga_file(const TgaFields &fields, const std::vector<uint8_t
 // Stored pixels (bpp bytes each, rows in stored order) as run-length packets: runs of equal pixels
 // become run packets, the rest raw packets; no packet crosses a row; at most 128 pixels a packet.
 std::vector<uint8_t> tga_rle_rows(const std::vector<uint8_t> &stored, int width, int height, int bpp);
-// True when every byte reached the file.
-bool write_file_bytes(const char *path, const std::vector<uint8_t> &bytes);

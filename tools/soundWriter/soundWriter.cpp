@@ -129,14 +129,7 @@ std::vector<uint8_t> ogg_bytes(const Samples &samples, int channels, int rate,
   return out;
 }
 
-bool write_file(const std::string &path, const std::vector<uint8_t> &bytes)
-{
-  FILE *f = fopen(path.c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
+bool write_file(const std::string &path, const std::vector<uint8_t> &bytes) { return write_bytes_file(path.c_str(), bytes); }
 
 Samples tone(float hz, float seconds, int rate, float amplitude)
 {

@@ -297,19 +297,10 @@ std::vector<uint8_t> theora_clip_bytes(const TheoraClip &clip, size_t *headerByt
   return out.bytes;
 }
 
-bool write_bytes(const char *path, const std::vector<uint8_t> &bytes)
-{
-  FILE *f = fopen(path, "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
-
 bool write_theora_clip(const char *path, const TheoraClip &clip)
 {
   std::vector<uint8_t> bytes = theora_clip_bytes(clip);
-  return !bytes.empty() && write_bytes(path, bytes);
+  return !bytes.empty() && write_bytes_file(path, bytes);
 }
 
 std::vector<NamedClip> video_fixtures()
@@ -352,7 +343,7 @@ int write_video_corpus(const std::string &folder)
 {
   int count = 0;
   for (const NamedClip &f : video_fixtures())
-    count += write_bytes((folder + "/" + f.name + ".ogg").c_str(), fixture_bytes(f)) ? 1 : 0;
+    count += write_bytes_file((folder + "/" + f.name + ".ogg").c_str(), fixture_bytes(f)) ? 1 : 0;
   return count;
 }
 

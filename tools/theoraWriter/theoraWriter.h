@@ -2,6 +2,7 @@
 // fuzz corpus and the demo's intro video. Frames are painted as 4:2:0 planes of the picture size; the
 // coded frame is the picture plus its offset, raised to multiples of 16, and padded with one colour.
 #pragma once
+#include <byteWriter.h>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,7 +48,6 @@ extern const YuvColor test_pattern_colors[4];
 // after the stream headers begins.
 std::vector<uint8_t> theora_clip_bytes(const TheoraClip &clip, size_t *headerBytes = nullptr);
 bool write_theora_clip(const char *path, const TheoraClip &clip);
-bool write_bytes(const char *path, const std::vector<uint8_t> &bytes);
 
 // The fixtures the video tests and the fuzz corpus share, by name.
 enum class ClipCut

@@ -109,7 +109,7 @@ void write_corpus_file(const TgaCase &c, const std::vector<uint8_t> &bytes)
   mkdir(MVU_FUZZ_CORPUS, 0755);
   std::string folder = MVU_FUZZ_CORPUS "/fuzz_tga";
   mkdir(folder.c_str(), 0755);
-  write_file_bytes((folder + "/" + c.name + ".tga").c_str(), bytes);
+  write_bytes_file((folder + "/" + c.name + ".tga").c_str(), bytes);
 }
 } // namespace
 
@@ -117,7 +117,7 @@ TEST_P(TgaRoundTrip, BothReadersGiveTheStoredPixels)
 {
   const TgaCase &c = GetParam();
   std::vector<uint8_t> bytes = file_of(c);
-  ASSERT_TRUE(write_file_bytes("case.tga", bytes));
+  ASSERT_TRUE(write_bytes_file("case.tga", bytes));
   write_corpus_file(c, bytes); // the starting corpus of fuzz_tga
 
   ImagePtr image(load_tga32("case.tga", main_allocator));
@@ -195,7 +195,7 @@ TEST(TgaRead, UnsupportedHeadersGiveNull)
     fields(11, 16, 1, 1), fields(0, 32, 1, 1)};
   for (const TgaFields &f : bad)
   {
-    ASSERT_TRUE(write_file_bytes("bad.tga", tga_file(f, std::vector<uint8_t>(16, 1))));
+    ASSERT_TRUE(write_bytes_file("bad.tga", tga_file(f, std::vector<uint8_t>(16, 1))));
     EXPECT_FALSE(ImagePtr(load_tga32("bad.tga", main_allocator))) << int(f.imageType) << "/" << int(f.bitsPerPixel);
     ImagePtr into = make_image(1, 1);
     EXPECT_FALSE(load_tga32_into(into.get(), "bad.tga"));
@@ -207,7 +207,7 @@ TEST(TgaRead, RunCrossingTheRowEndIsRefused)
   // A run of four pixels in a row of three: decoding it would spill into the next row.
   std::vector<uint8_t> bytes = tga_file(fields(10, 24, 3, 2), {0x83, 1, 2, 3, 0x83, 4, 5, 6});
   EXPECT_FALSE(load_bytes(bytes));
-  ASSERT_TRUE(write_file_bytes("cross.tga", bytes));
+  ASSERT_TRUE(write_bytes_file("cross.tga", bytes));
   ImagePtr into = make_image(3, 2);
   EXPECT_FALSE(load_tga32_into(into.get(), "cross.tga"));
 }
@@ -218,7 +218,7 @@ TEST(TgaRead, TruncatedFileIsTheStreamsReadError)
   for (size_t cut : {size_t(10), size_t(18), size_t(40), whole.size() - 1})
   {
     std::vector<uint8_t> part(whole.begin(), whole.begin() + cut);
-    ASSERT_TRUE(write_file_bytes("short.tga", part));
+    ASSERT_TRUE(write_bytes_file("short.tga", part));
     EXPECT_THAT(mvu::fatal_text_of([] { load_tga32("short.tga", main_allocator); }), HasSubstr("read error")) << cut;
     ImagePtr into = make_image(4, 4);
     EXPECT_FALSE(load_tga32_into(into.get(), "short.tga")) << cut;
@@ -229,7 +229,7 @@ TEST(TgaRead, TruncatedFileIsTheStreamsReadError)
 
 TEST(TgaRead, IntoAnImageOfAnotherSizeIsRefusedAndLeavesItAlone)
 {
-  ASSERT_TRUE(write_file_bytes("four.tga", tga_file(fields(2, 32, 4, 4), std::vector<uint8_t>(64, 7))));
+  ASSERT_TRUE(write_bytes_file("four.tga", tga_file(fields(2, 32, 4, 4), std::vector<uint8_t>(64, 7))));
   for (auto [w, h] : {std::pair{2, 2}, std::pair{4, 3}, std::pair{8, 8}})
   {
     ImagePtr into = pattern_image(w, h);
@@ -244,6 +244,6 @@ TEST(TgaRead, MissingFileAndNullImage)
   EXPECT_FALSE(ImagePtr(load_tga32("absent.tga", main_allocator)));
   ImagePtr into = make_image(1, 1);
   EXPECT_FALSE(load_tga32_into(into.get(), "absent.tga"));
-  ASSERT_TRUE(write_file_bytes("one.tga", tga_file(fields(2, 32, 1, 1), {1, 2, 3, 4})));
+  ASSERT_TRUE(write_bytes_file("one.tga", tga_file(fields(2, 32, 1, 1), {1, 2, 3, 4})));
   EXPECT_FALSE(load_tga32_into(nullptr, "one.tga"));
 }

@@ -101,7 +101,7 @@ struct NoNonPow2
 
 TEST_F(VideoTest, FilesWithoutAPlayableTheoraStreamGiveAPlayerThatIsFinishedAtOnce)
 {
-  ASSERT_TRUE(write_bytes("text.ogg", std::vector<uint8_t>(5000, 'x')));
+  ASSERT_TRUE(write_bytes_file("text.ogg", std::vector<uint8_t>(5000, 'x')));
   for (const char *name : {"missing", "vorbisOnly", "cutInHeaders", "text"})
   {
     SCOPED_TRACE(name);

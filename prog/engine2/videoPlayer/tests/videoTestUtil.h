@@ -70,7 +70,7 @@ protected:
     fake_now_us = 1000000;
     set_video_clock([] { return fake_now_us; });
     for (const NamedClip &f : video_fixtures())
-      ASSERT_TRUE(write_bytes((std::string(f.name) + ".ogg").c_str(), fixture_bytes(f))) << f.name;
+      ASSERT_TRUE(write_bytes_file((std::string(f.name) + ".ogg").c_str(), fixture_bytes(f))) << f.name;
   }
   void TearDown() override
   {

@@ -49,7 +49,7 @@ void add_to_corpus(const std::vector<uint8_t> &file, int skip)
   for (uint8_t b : file)
     input.push_back(b);
   const std::string name = std::string(MVU_DDS_CORPUS) + "/dds_" + std::to_string(getpid()) + "_" + std::to_string(n++);
-  write_file_bytes(name.c_str(), input);
+  write_bytes_file(name.c_str(), input);
 }
 
 BaseTexture *create(const std::vector<uint8_t> &file, int skip = 0, uint32_t flags = 0)
