@@ -355,6 +355,7 @@ public:
   std::map<std::pair<NxU32, NxU32>, bool> touching;
   std::vector<MaterialImpl *> materials;
   std::vector<NxActor *> actors;
+  std::vector<NxActor *> stepActors; // the actors of one step: callbacks may add or release actors
   std::vector<JointImpl *> joints;
   NxU32 nextActorId = 1;
   NxReal pending = 0;

@@ -325,8 +325,8 @@ void SceneImpl::simulate(NxReal elapsed)
   }
   for (int i = 0; i < steps; i++)
   {
-    std::vector<NxActor *> now = actors;
-    for (NxActor *a : now)
+    stepActors.assign(actors.begin(), actors.end()); // kept between steps: no allocation per step
+    for (NxActor *a : stepActors)
       static_cast<ActorImpl *>(a)->beforeStep(dt);
     world.stepSimulation(dt, 0, dt);
     reportContacts(dt);
