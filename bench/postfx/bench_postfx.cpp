@@ -14,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
 #include <stdlib.h>
 #include <testing/mvu_headlessDriver.h>
 
@@ -36,10 +34,7 @@ Frame *start()
     return frame;
   if (!open_headless_driver("bench"))
     return nullptr;
-  std::ifstream in(MVU_DEMO_SHADER_SOURCE);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::vector<uint8_t> bytes = compile_shader_dump(text.str());
+  const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
   MemoryLoadStream stream(bytes.data(), int(bytes.size()));
   if (!shader_dump.load(stream, int(bytes.size())))
     return nullptr;

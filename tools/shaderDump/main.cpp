@@ -1,5 +1,5 @@
 // shaderDump: compiles a shader-dump source into a dump file, or writes the fuzz corpus.
-//   shaderDump <source.blk> <out.shdump.bin>
+//   shaderDump <source.blk | source folder> <out.shdump.bin>
 //   shaderDump corpus <folder>
 #include <shaderDump.h>
 
@@ -15,20 +15,34 @@ int main(int argc, char **argv)
     return write_shader_dump_corpus(argv[2]) > 0 ? 0 : 1;
   if (argc != 3)
   {
-    fprintf(stderr, "usage: shaderDump <source.blk> <out.shdump.bin> | shaderDump corpus <folder>\n");
+    fprintf(stderr, "usage: shaderDump <source.blk | folder> <out.shdump.bin> | shaderDump corpus <folder>\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in)
+  std::string text, error;
+  std::string folder = argv[1];
+  if (std::filesystem::is_directory(argv[1]))
   {
-    fprintf(stderr, "shaderDump: cannot read %s\n", argv[1]);
-    return 1;
+    if (!read_shader_source_folder(folder, text, error))
+    {
+      fprintf(stderr, "shaderDump: %s\n", error.c_str());
+      return 1;
+    }
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  else
+  {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in)
+    {
+      fprintf(stderr, "shaderDump: cannot read %s\n", argv[1]);
+      return 1;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    folder = std::filesystem::path(argv[1]).parent_path().string();
+  }
   std::vector<uint8_t> bytes;
-  std::string error;
-  if (!compile_shader_dump(text.str(), std::filesystem::path(argv[1]).parent_path().string(), bytes, error))
+  if (!compile_shader_dump(text, folder, bytes, error))
   {
     fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
     return 1;

@@ -25,6 +25,11 @@ struct StcodeSymbols
 bool assemble_stcode_statement(const std::string &statement, const StcodeSymbols &symbols, std::vector<uint32_t> &words,
   std::string &error);
 
+// Reads a source folder as one text: its "game.blk" first, then its other ".blk" files in name
+// order. False with error set when a file can't be read; the second form throws std::runtime_error.
+bool read_shader_source_folder(const std::string &folder, std::string &text, std::string &error);
+std::string read_shader_source_folder(const std::string &folder);
+
 // Compiled sample dumps for the fuzz target's starting corpus; the number of files written.
 int write_shader_dump_corpus(const char *folder);
 // A small source with a lit class, a post-effect class, globals and both shader kinds; used by the

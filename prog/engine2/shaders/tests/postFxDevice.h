@@ -15,8 +15,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string.h>
 #include <testing/mvu_headlessDriver.h>
 
@@ -29,10 +27,7 @@ protected:
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("postfx"))
       << Driver3d::get_last_error();
-    std::ifstream in(MVU_DEMO_SHADER_SOURCE);
-    std::stringstream text;
-    text << in.rdbuf();
-    write_shader_dump(text.str());
+    write_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
     init_shaders("compiledShaders/game", 4);
     init_startup_modules(1);
     texmgr_set_default_factory(get_stub_texture_factory()); // textures named by settings stay unbound

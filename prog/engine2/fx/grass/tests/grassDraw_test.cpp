@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace
 {
@@ -35,10 +34,7 @@ protected:
     init_case_tables();
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("grassDraw")) << Driver3d::get_last_error();
-    std::ifstream in(MVU_DEMO_SHADER_SOURCE);
-    std::stringstream source;
-    source << in.rdbuf();
-    const std::vector<uint8_t> bytes = compile_shader_dump(source.str());
+    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
     ASSERT_FALSE(bytes.empty());
     std::filesystem::create_directories("compiledShaders");
     std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
