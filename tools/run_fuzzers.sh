@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of a build (executables named fuzz_*) for a bounded time, all at once.
-# Inputs reach 64 KB so the formats' size fields are exercised.
+# Runs every fuzz target of a build (executables named fuzz_*) for a bounded time, one per core at
+# a time: all at once, their memory (up to 2 GB each) and their shared cores made slow inputs look
+# like hangs. Inputs reach 64 KB so the formats' size fields are exercised.
 # A target's starting corpus is <build>/fuzz-corpus/<target>, written by the tests' writers.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd) # absolute: each target runs from its own crash folder
@@ -12,23 +13,32 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   echo "fuzz: no targets"
   exit 0
 fi
-pids=()
-for exe in "${targets[@]}"; do
+jobs=${FUZZ_JOBS:-$(nproc)}
+run_one() {
+  local exe=$1 name
   name=$(basename "$exe")
-  corpus=$build/fuzz-corpus/$name
-  mkdir -p "$corpus" "$build/fuzz-crashes/$name"
-  ( cd "$build/fuzz-crashes/$name" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-      -print_final_stats=0 "$corpus" >"../$name.log" 2>&1 ) &
-  pids+=("$!:$name")
-done
-failed=0
-for entry in "${pids[@]}"; do
-  pid=${entry%%:*}; name=${entry#*:}
-  if wait "$pid"; then
+  mkdir -p "$build/fuzz-corpus/$name" "$build/fuzz-crashes/$name"
+  if ( cd "$build/fuzz-crashes/$name" && "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_len=65536 -print_final_stats=0 "$build/fuzz-corpus/$name" >"../$name.log" 2>&1 ); then
     echo "fuzz $name: ok"
   else
-    echo "fuzz $name: FAILED"; tail -n 40 "$build/fuzz-crashes/$name.log"; failed=$((failed + 1))
+    echo "fuzz $name: FAILED"; tail -n 40 "$build/fuzz-crashes/$name.log"
+    return 1
   fi
+}
+failed=0
+running=0
+for exe in "${targets[@]}"; do
+  if ((running >= jobs)); then
+    wait -n || failed=$((failed + 1))
+    running=$((running - 1))
+  fi
+  run_one "$exe" &
+  running=$((running + 1))
 done
-echo "fuzz targets run: ${#pids[@]}, with findings: $failed"
+while ((running > 0)); do
+  wait -n || failed=$((failed + 1))
+  running=$((running - 1))
+done
+echo "fuzz targets run: ${#targets[@]}, with findings: $failed"
 [[ $failed -eq 0 ]]

@@ -1,5 +1,5 @@
 // levelWriter corpus <folder>: writes the fuzz_levelDump starting corpus.
-// levelWriter sceneCorpus <folder>: writes scene section payloads, a starting corpus for fuzzing the scene loader.
+// levelWriter sceneCorpus <folder>: writes the fuzz_sceneDump starting corpus (scene section payloads).
 // levelWriter sample <file> <scale>: writes a sample level of that many times the base content.
 #include "levelWriter.h"
 #include "sceneWriter.h"
