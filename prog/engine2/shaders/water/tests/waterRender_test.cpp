@@ -89,6 +89,13 @@ TEST_F(WaterFixture, TargetsAreLimitedToTheMainDepthBuffer)
   Driver3d::endscene();
 }
 
+TEST_F(WaterFixture, ATargetTheDriverCannotMakeIsFatal)
+{
+  render.reset(new WaterRender(nullptr, false));
+  const std::string text = mvu::fatal_text_of([&] { render->createTarget(WaterRender::REFLECTION, 0x7F000000); });
+  EXPECT_NE(text.find("Driver3d error:\ntexture format not supported"), std::string::npos) << text;
+}
+
 TEST_F(WaterFixture, ReflectionMirrorsThePoleAndRefractionShowsTheFloor)
 {
   makeRender(false);
