@@ -52,11 +52,11 @@ protected:
     ASSERT_TRUE(ib->unlock());
   }
 
-  void drawFrame(uint32_t clearColor)
+  void drawFrame(uint32_t clearColor, int cull = D3DCULL_NONE)
   {
     ASSERT_TRUE(Driver3d::beginscene()) << Driver3d::get_last_error();
     ASSERT_TRUE(Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(clearColor), 1.f, 0));
-    ASSERT_TRUE(Driver3d::set_cull(D3DCULL_NONE));
+    ASSERT_TRUE(Driver3d::set_cull(cull));
     ASSERT_TRUE(Driver3d::setvdecl(decl));
     ASSERT_TRUE(Driver3d::set_vertex_shader(vs));
     ASSERT_TRUE(Driver3d::set_pixel_shader(ps));
@@ -93,6 +93,36 @@ TEST_F(DriverFrame, ShadedTriangleIsReadBack)
   memcpy(&centreLeft, bits + 48 * stride + 16 * 4, 4);
   EXPECT_TRUE(near_rgb(centreLeft, 0x20C040));
   Driver3d::end_fast_capture_screen();
+}
+
+// The triangle winds clockwise on the screen: the default mode (cull counter-clockwise) keeps it, and
+// the inversion mirrored passes use swaps which side goes.
+TEST_F(DriverFrame, CullInversionSwapsTheCulledSide)
+{
+  const struct
+  {
+    int cull;
+    bool inverted, drawn;
+  } cases[] = {
+    {D3DCULL_CCW, false, true}, {D3DCULL_CW, false, false}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, true, true},
+    {D3DCULL_NONE, true, true},
+  };
+  for (const auto &c : cases)
+  {
+    if (c.inverted)
+    {
+      ASSERT_TRUE(Driver3d::toggle_cull_invert());
+    }
+    drawFrame(0xFF000080, c.cull);
+    if (c.inverted)
+    {
+      ASSERT_TRUE(Driver3d::toggle_cull_invert());
+    }
+    int w = 0;
+    std::vector<uint32_t> px = readBackBuffer(w);
+    EXPECT_TRUE(near_rgb(px[48 * w + 16], c.drawn ? 0x20C040 : 0x000080)) << c.cull << " inverted " << c.inverted;
+    EXPECT_TRUE(near_rgb(px[16 * w + 48], 0x000080)) << c.cull << " inverted " << c.inverted;
+  }
 }
 
 TEST_F(DriverFrame, DeviceLossIsSurvived)
