@@ -96,7 +96,7 @@ class TestEffect final : public BaseEffectObject
 public:
   TestEffect() { live_effects++; }
   ~TestEffect() override { live_effects--; }
-  void loadParamsData(const void *params, int size, GameResRefResolver *resolver) override
+  void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override
   {
     bytes.assign(static_cast<const uint8_t *>(params), static_cast<const uint8_t *>(params) + size);
     ref = size ? resolver->getReference(bytes[0]) : nullptr;
