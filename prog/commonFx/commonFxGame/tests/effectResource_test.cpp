@@ -1,9 +1,10 @@
 // "Effect" game resources of this library's classes, from a pack written with the project's
 // writers: the 14 classes registered (a name differing in case does not replace one), prototypes
-// made with their textures, clones drawn, classes not made yet giving no prototype, and a bad blob
-// stopping the program with the resource's name.
+// made with their textures, clones drawn, classes not made yet giving no prototype, a bad blob
+// stopping the program with the resource's name, and the demo's effects.
 #include "fxDrawFixture.h"
 
+#include <effectSource.h>
 #include <effectWriter.h>
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_effectFactory.h>
@@ -114,4 +115,35 @@ TEST_F(EffectResources, ABadBlobStopsTheProgramNamingTheResource)
   read_game_resource_pack_index("res/bad.grp");
   EXPECT_THAT(mvu::fatal_text_of([] { get_game_resource("fx_short"); }),
     HasSubstr("effect resource 'fx_short': FlareFxParams::load() reads 4 bytes at offset 20 of 20"));
+}
+
+TEST_F(EffectResources, TheDemoEffectsLoadPlayAndDraw)
+{
+  std::string error;
+  ASSERT_TRUE(write_effect_pack(MVU_DEMO_EFFECTS_SOURCE, "res/demo_fx.grp", error)) << error;
+  read_game_resource_pack_index("res/demo_fx.grp");
+  // Smoke keeps puffing; sparks flash once, shortly after they start.
+  const struct
+  {
+    const char *name;
+    int frames;
+  } effects[] = {{"exhaust_smoke", 12}, {"sparks", 2}};
+  for (const auto &e : effects)
+  {
+    SCOPED_TRACE(e.name);
+    BaseEffectObject *proto = prototype(e.name);
+    ASSERT_NE(proto, nullptr);
+    std::unique_ptr<BaseEffectObject> fx(proto->clone());
+    TMatrix tm = TMatrix::IDENT;
+    tm.col[3] = Point3(0, -0.2f, 0.5f);
+    fx->setParam(HUID_TM, &tm);
+    for (int i = 0; i < e.frames; i++)
+      fx->update(0.05f);
+    FxFrame frame = draw([&] { fx->render(FX_STAGE_TRANSPARENT); });
+    int lit = 0;
+    for (uint32_t px : frame.px)
+      lit += px != 0;
+    EXPECT_GT(lit, 0);
+    EXPECT_LT(lit, int(frame.px.size()) / 4); // small effects, not the whole view
+  }
 }
