@@ -43,7 +43,7 @@ Point3 rot_x(float a, const Point3 &v) { return {v.x, cosf(a) * v.y - sinf(a) * 
 Point3 rot_z(float a, const Point3 &v) { return {cosf(a) * v.x - sinf(a) * v.y, sinf(a) * v.x + cosf(a) * v.y, v.z}; }
 
 float clamp01(float v) { return v < 0 ? 0.f : v > 1 ? 1.f : v; }
-uint32_t to_byte(float v) { return v <= 0 ? 0u : v >= 1 ? 255u : uint32_t(256.f * v); }
+uint32_t to_byte(float v) { return !(v > 0) ? 0u : v >= 1 ? 255u : uint32_t(256.f * v); }
 
 // At least 2^-64 in magnitude, judged by the exponent alone.
 bool significant(float v)

@@ -131,7 +131,7 @@ void render_flares()
       runTexture = f.texture;
     }
     const Point3 c = f.pos - n * f.pullToCamera, r = cam.col[0] * size, u = cam.col[1] * size;
-    const uint32_t alpha = a <= 0 ? 0u : a >= 1 ? 255u : uint32_t(256.f * a);
+    const uint32_t alpha = !(a > 0) ? 0u : a >= 1 ? 255u : uint32_t(256.f * a);
     const E3DCOLOR col((f.color.u & 0xFFFFFF) | alpha << 24);
     FlareVertex *v = out + inRun * 4;
     v[0] = {c - r + u, col, 0, 1};
