@@ -1,6 +1,7 @@
-// FxInterface on the headless device: the material table, the blend modes and the texture cache,
-// quads built into the shared buffer in the order of their descending keys with keys of 0 or less
-// skipped, batches opened by start_render, and the drawing functions as no-ops without a buffer.
+// FxInterface on the headless device: the material table, the blend modes and how they mix, the
+// texture cache, quads built into the shared buffer in the order of their descending keys with keys
+// of 0 or less skipped, batches opened by start_render, and the drawing functions as no-ops without
+// a buffer.
 #include "fxDrawFixture.h"
 
 #include <shaders/mvu_dynShaderBuf.h>
@@ -169,4 +170,34 @@ TEST_F(FxInterfaceTest, WithoutABufferNothingIsDrawnAndNoLegacyListMeansNoFlares
     render_flares();
   });
   EXPECT_PRED2(near_rgb, f.clip(0, 0), 0u);
+}
+
+TEST_F(FxInterfaceTest, BlendModesMixWithWhatIsThereAndScreenSpaceMaterialsTakeClipCoordinates)
+{
+  // Over a red quad: half-transparent blue blended, added, and added smoothly.
+  const struct
+  {
+    bool twoD;
+    int mode;
+    uint32_t expected;
+  } cases[] = {{false, 0, 0x800080}, {false, 1, 0xFF0080}, {false, 2, 0xFF00FF}, {true, 0, 0x800080}, {true, 1, 0xFF0080}};
+  for (const auto &c : cases)
+  {
+    FxQuad base = quad(0, 0, 0.8f, RED, 1), top = quad(0, 0, 0.3f, 0x800000FF, 1);
+    if (c.twoD)
+      base.pos.z = top.pos.z = 0.2f; // as given: no transform applies
+    Matrix44 shifted = Matrix44::IDENT;
+    shifted.m[3][0] = 0.5f; // moves the 3-D quads, not the screen-space ones
+    Driver3d::settm(Driver3d::TM_VIEW, &shifted);
+    FxFrame f = draw([&] {
+      FxInterface::set_blend_mode(0);
+      FxInterface::set_texture(white, 0);
+      FxInterface::render_quads(&base, 1, nullptr);
+      c.twoD ? FxInterface::set_blend_mode_2d(c.mode) : FxInterface::set_blend_mode(c.mode);
+      FxInterface::set_texture(white, 0);
+      FxInterface::render_quads(&top, 1, nullptr);
+    });
+    const float x = c.twoD ? 0 : 0.5f;
+    EXPECT_PRED2(near_rgb, f.clip(x, 0), c.expected) << c.twoD << " mode " << c.mode;
+  }
 }
