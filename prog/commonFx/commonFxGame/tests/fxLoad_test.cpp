@@ -1,6 +1,6 @@
-// The effect loaders without a device: every version check with its message, reads bounded by the
-// blob, counts that must fit, texture references, the flare's angles, the emitter's shapes and the
-// animated planes' curves.
+// The effect loaders without a device: every field of the writer's blobs read back in place, every
+// version check with its message, reads bounded by the blob, counts that must fit, texture
+// references, the flare's angles, the emitter's shapes and the animated planes' curves.
 #include "animPlanesFx.h"
 #include "commonFxFactories.h"
 #include "stdEmitter.h"
@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -308,4 +309,105 @@ TEST(AnimPlaneCurves, ModesMapTheAgeOntoTheCurve)
   // The random offset and the time scale: x = 2 t - (0.5 + (1.5 - 0.5) r).
   AnimPlaneCurveTime t{2, 0.5f, 1.5f, 99};
   EXPECT_FLOAT_EQ(t.eval(f, 0.5f, 0.25f), f.value(0.25f));
+}
+
+TEST(FxLoad, EveryAnimPlanesFieldRoundTripsThroughTheWriter)
+{
+  // Distinct values everywhere, so a field read out of place shows.
+  float next = 1;
+  auto v = [&] { return next += 0.5f; };
+  auto cubic = [&] { return FxCubic{{v(), v(), v(), v()}}; };
+  auto time = [&] { return FxCurveTime{v(), v(), v(), int32_t(v())}; };
+  AnimPlaneDesc p;
+  p.lifeTime = v(), p.lifeTimeVar = v(), p.startDelay = v(), p.startDelayVar = v();
+  p.repeat = true;
+  p.repeatDelay = v(), p.repeatDelayVar = v();
+  p.color = 0x11223344;
+  p.additiveAlphaMult = v();
+  p.alpha = cubic(), p.alphaTime = time(), p.brightness = cubic(), p.brightnessTime = time();
+  p.red = cubic(), p.green = cubic(), p.blue = cubic(), p.rgbTime = time();
+  FxScalar *scalars[9] = {&p.size, &p.width, &p.height, &p.rotX, &p.rotZ, &p.spin, &p.offsetX, &p.offsetY, &p.offsetZ};
+  for (FxScalar *s : scalars)
+    *s = {v(), cubic(), time()};
+  p.u = v(), p.v = v(), p.du = v(), p.dv = v();
+  p.posFromEmitter = p.moveWithEmitter = p.randomSpinDir = true;
+  p.startAngle = v(), p.startAngleVar = v();
+  p.offsetBase[0] = v(), p.offsetBase[1] = v(), p.offsetBase[2] = v();
+  p.orientation = 5;
+  p.cameraOffset = v();
+  AnimPlanesFxDesc d;
+  d.seed = 1234;
+  d.shader = {0, 2, true, false};
+  d.planes = {AnimPlaneDesc(), p};
+  d.emitter = {v(), v(), v(), v(), true, 2};
+  const Bytes blob = anim_planes_fx_blob(d);
+  ASSERT_EQ(blob.size(), size_t(30 + 2 * 645 + 25));
+
+  auto fx = load("AnimPlanesFx", blob);
+  const auto &got = *static_cast<AnimPlanesFx *>(fx.get());
+  EXPECT_EQ(got.rnd.seed, 1234);
+  EXPECT_EQ(got.shader.texture, 42);
+  EXPECT_EQ(got.shader.shader, 2);
+  EXPECT_TRUE(got.shader.sorted);
+  EXPECT_FALSE(got.shader.useColorMult);
+  ASSERT_EQ(got.planes.size(), 2u);
+  const AnimPlaneParams &q = got.planes[1];
+  auto same_cubic = [](const CubicCurve &a, const FxCubic &b) { return std::equal(a.c, a.c + 4, b.c); };
+  auto same_time = [](const AnimPlaneCurveTime &a, const FxCurveTime &b) {
+    return a.timeScale == b.timeScale && a.offsetMin == b.offsetMin && a.offsetMax == b.offsetMax && a.mode == b.mode;
+  };
+  EXPECT_EQ(std::vector<float>({q.lifeTime, q.lifeTimeVar, q.startDelay, q.startDelayVar, q.repeatDelay, q.repeatDelayVar}),
+    std::vector<float>({p.lifeTime, p.lifeTimeVar, p.startDelay, p.startDelayVar, p.repeatDelay, p.repeatDelayVar}));
+  EXPECT_TRUE(q.repeat);
+  EXPECT_EQ(q.color.u, 0x11223344u);
+  EXPECT_EQ(q.additiveAlphaMult, p.additiveAlphaMult);
+  EXPECT_TRUE(same_cubic(q.alpha.curve, p.alpha) && same_time(q.alphaTime, p.alphaTime));
+  EXPECT_TRUE(same_cubic(q.brightness.curve, p.brightness) && same_time(q.brightnessTime, p.brightnessTime));
+  EXPECT_TRUE(same_cubic(q.rgb.r, p.red) && same_cubic(q.rgb.g, p.green) && same_cubic(q.rgb.b, p.blue));
+  EXPECT_TRUE(same_time(q.rgbTime, p.rgbTime));
+  const AnimPlaneScalar *loaded[9] = {&q.size, &q.width, &q.height, &q.rotX, &q.rotZ, &q.spin, &q.offsetX, &q.offsetY,
+    &q.offsetZ};
+  for (int k = 0; k < 9; k++)
+  {
+    EXPECT_EQ(loaded[k]->scale, scalars[k]->scale) << k;
+    EXPECT_TRUE(same_cubic(loaded[k]->curve, scalars[k]->curve) && same_time(loaded[k]->time, scalars[k]->time)) << k;
+  }
+  EXPECT_EQ(std::vector<float>({q.u, q.v, q.du, q.dv}), std::vector<float>({p.u, p.v, p.du, p.dv}));
+  EXPECT_TRUE(q.posFromEmitter && !q.orientByNormal && q.moveWithEmitter && q.randomSpinDir);
+  EXPECT_EQ(q.startAngle, p.startAngle);
+  EXPECT_EQ(q.startAngleVar, p.startAngleVar);
+  EXPECT_EQ(q.offsetBase, Point3(p.offsetBase[0], p.offsetBase[1], p.offsetBase[2]));
+  EXPECT_EQ(q.orientation, 5);
+  EXPECT_EQ(q.cameraOffset, p.cameraOffset);
+  const auto *e = static_cast<const StdEmitter *>(got.emitter);
+  EXPECT_EQ(std::vector<float>({e->radius, e->height, e->width, e->depth}),
+    std::vector<float>({d.emitter.radius, d.emitter.height, d.emitter.width, d.emitter.depth}));
+  EXPECT_TRUE(e->volume);
+  EXPECT_EQ(e->geometry, 2);
+  EXPECT_EQ(got.states.size(), 2u);
+  EXPECT_EQ(got.states[1].lifeTime, AnimPlaneState::NOT_STARTED);
+}
+
+TEST(FxLoad, FlareFieldsRoundTripThroughTheWriter)
+{
+  FlareFxDesc d;
+  d.size = 0.75f;
+  d.color = 0x80402010;
+  d.innerAngle = 36;
+  d.outerAngle = 72;
+  d.cameraOffset = 0.125f;
+  d.shader = {0, 1, false, true};
+  const Bytes blob = flare_fx_blob(d);
+  ASSERT_EQ(blob.size(), 42u);
+  auto fx = load("FlareFx", blob);
+  const auto &f = *static_cast<FlareFx *>(fx.get());
+  EXPECT_EQ(f.size, 0.75f);
+  EXPECT_EQ(f.color.u, 0x80402010u);
+  EXPECT_FLOAT_EQ(f.innerAngle, 3.14159265f / 10);
+  EXPECT_FLOAT_EQ(f.outerAngle, 3.14159265f / 5);
+  EXPECT_EQ(f.cameraOffset, 0.125f);
+  EXPECT_EQ(f.texture, 42);
+  EXPECT_EQ(f.shader, 1);
+  EXPECT_TRUE(!f.sorted && f.useColorMult);
+  EXPECT_EQ(f.tm, TMatrix::IDENT);
 }
