@@ -1,11 +1,13 @@
 // Effect: effect classes found by name in the registry; each game resource is a new effect that
 // reads its packed parameters, naming other game resources by their position in its references.
+// An effect that reaches itself through its references, directly or in a cycle, is fatal.
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <fx/mvu_baseEffectObject.h>
 #include <fx/mvu_effectFactory.h>
 #include <paramBlock/mvu_namedFactoryList.h>
 #include <ioSys/mvu_genIo.h>
 #include <util/mvu_string.h>
+#include <debug/mvu_fatal.h>
 #include "countedResources.h"
 
 namespace
@@ -18,18 +20,68 @@ struct EffectData
   int paramsSize;
 };
 
-class RefResolver final : public GameResRefResolver
+// The effects being made, innermost last: reaching one of them again is a reference cycle.
+class MakingStack
 {
 public:
-  RefResolver(const int *refIds, int refCount) : refIds(refIds), refCount(refCount) {}
-  GameResource *getReference(int index) override
+  bool holds(int resId) const
   {
-    return index >= 0 && index < refCount ? get_game_resource_by_id(refIds[index]) : nullptr;
+    for (int id : ids)
+      if (id == resId)
+        return true;
+    return false;
   }
+  // Pops on every way out, a fatal error thrown in tests included.
+  struct Entry
+  {
+    Entry(MakingStack &stack, int resId) : stack(stack) { stack.ids.append(resId); }
+    ~Entry() { stack.ids.erase(stack.ids.size() - 1); }
+    MakingStack &stack;
+  };
 
 private:
+  Tab<int, 8> ids{data_allocator};
+};
+
+[[noreturn]] void reference_cycle(int resId, int refId)
+{
+  DynString name, refName;
+  get_game_resource_name(resId, name);
+  get_game_resource_name(refId, refName);
+  if (resId == refId)
+    MVU_FATAL("effect resource '%s' references itself", name.str());
+  MVU_FATAL("effect resource '%s' references '%s', which is still being made: a reference cycle", name.str(),
+    refName.str());
+}
+
+class RefResolver final : public EffectRefResolver
+{
+public:
+  RefResolver(const MakingStack &making, int resId, const int *refIds, int refCount) :
+    making(making), resId(resId), refIds(refIds), refCount(refCount)
+  {
+    get_game_resource_name(resId, name);
+  }
+  GameResource *getReference(int index) override
+  {
+    if (index < 0 || index >= refCount)
+      return nullptr;
+    if (making.holds(refIds[index]))
+      reference_cycle(resId, refIds[index]);
+    return get_game_resource_by_id(refIds[index]);
+  }
+  uint32_t getReferenceClassId(int index) override
+  {
+    return index >= 0 && index < refCount ? get_game_resource_class_id(refIds[index]) : 0;
+  }
+  const char *resourceName() override { return name.str(); }
+
+private:
+  const MakingStack &making;
+  int resId;
   const int *refIds;
   int refCount;
+  DynString name;
 };
 
 class EffectGameResFactory final : public GameResourceFactory
@@ -93,7 +145,11 @@ public:
     if (!effect)
       return;
     effects[index].object = effect;
-    RefResolver resolver(refIds, refCount);
+    for (int k = 0; k < refCount; k++)
+      if (refIds[k] == resId)
+        reference_cycle(resId, resId);
+    RefResolver resolver(making, resId, refIds, refCount);
+    MakingStack::Entry entry(making, resId);
     effect->loadParamsData(data.params, data.paramsSize, &resolver);
   }
   void reset() override
@@ -122,6 +178,7 @@ private:
   }
   Tab<EffectData, 50> datas;
   CountedResources<BaseEffectObject> effects;
+  MakingStack making;
 };
 } // namespace
 

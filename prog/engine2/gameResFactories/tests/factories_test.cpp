@@ -96,7 +96,7 @@ class TestEffect final : public BaseEffectObject
 public:
   TestEffect() { live_effects++; }
   ~TestEffect() override { live_effects--; }
-  void loadParamsData(const void *params, int size, GameResRefResolver *resolver) override
+  void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override
   {
     bytes.assign(static_cast<const uint8_t *>(params), static_cast<const uint8_t *>(params) + size);
     ref = size ? resolver->getReference(bytes[0]) : nullptr;
@@ -487,6 +487,31 @@ TEST_F(Factories, EffectsAreMadeFromKnownEffectClassesWithTheirParameters)
   auto *again = get<TestEffect>("fx_a");
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->bytes, (Bytes{0, 5, 6}));
+}
+
+TEST_F(Factories, AnEffectReachingItselfThroughItsReferencesIsFatal)
+{
+  // Each effect resolves its first reference while it loads.
+  GrpWriter w;
+  w.addData(EFFECT_GAMERES_CLASS, "fxref", effect_data("TestFx", {0}));
+  w.addResource("fx_self", EFFECT_GAMERES_CLASS, "fxref", {"fx_self"});
+  pack(w, "selfref");
+  GrpWriter cycle;
+  cycle.addData(EFFECT_GAMERES_CLASS, "fxref2", effect_data("TestFx", {0}));
+  cycle.addResource("fx_one", EFFECT_GAMERES_CLASS, "fxref2", {"fx_two"});
+  cycle.addResource("fx_two", EFFECT_GAMERES_CLASS, "fxref2", {"fx_three"});
+  cycle.addResource("fx_three", EFFECT_GAMERES_CLASS, "fxref2", {"fx_one"});
+  pack(cycle, "cycle");
+  const struct
+  {
+    const char *name, *text;
+  } cases[] = {{"fx_self", "effect resource 'fx_self' references itself"},
+    {"fx_one", "effect resource 'fx_three' references 'fx_one', which is still being made: a reference cycle"}};
+  for (const auto &c : cases)
+  {
+    const std::string text = mvu::fatal_text_of([&] { get_game_resource(c.name); });
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
 }
 
 TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)

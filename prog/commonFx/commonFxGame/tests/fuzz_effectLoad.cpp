@@ -1,0 +1,81 @@
+// Fuzz target of the effect loaders: any bytes as the data of an "Effect" resource (uint16 name
+// length, class name, int32 blob size, blob). A class of this library loads the blob, then a clone
+// is moved through a few frames and its quads are built on the headless device. Fatal errors are
+// the expected end of a bad input.
+#include "animPlanesFx.h"
+#include "commonFxFactories.h"
+
+#include <3d/mvu_drv3d.h>
+#include <fx/mvu_flareFx.h>
+#include <testing/mvu_headlessDriver.h>
+
+#include <fx/mvu_commonFx.h>
+#include <fx/mvu_fxInterface.h>
+#include <fx/mvu_effectFactory.h>
+#include <gameRes/mvu_gameResFactories.h>
+#include <testing/mvu_testing.h>
+
+#include <memory>
+#include <string>
+
+namespace
+{
+// Reference 0 is a texture, the others are empty.
+class FuzzResolver final : public EffectRefResolver
+{
+public:
+  GameResource *getReference(int index) override { return index == 0 ? reinterpret_cast<GameResource *>(7) : nullptr; }
+  uint32_t getReferenceClassId(int index) override { return index == 0 ? TEXTURE_GAMERES_CLASS : 0; }
+  const char *resourceName() override { return "fuzz"; }
+};
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+  if (!open_headless_driver("fuzz_effectLoad"))
+    return 1;
+  Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+  Driver3d::settm(Driver3d::TM_PROJ, &Matrix44::IDENT);
+  frame_camera_itm.col[3] = Point3(0.5f, 0.25f, -2);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+  if (size < 2)
+    return 0;
+  const size_t nameLen = data[0] | size_t(data[1]) << 8;
+  if (size < 2 + nameLen + 4)
+    return 0;
+  const std::string name(reinterpret_cast<const char *>(data + 2), nameLen);
+  EffectFactory *factory = find_common_fx_factory(name.c_str());
+  if (!factory)
+    return 0;
+  const size_t at = 2 + nameLen + 4;
+  mvu::FatalThrowScope fatalThrows;
+  FuzzResolver resolver;
+  try
+  {
+    std::unique_ptr<BaseEffectObject> proto(factory->create());
+    if (!proto)
+      return 0;
+    proto->loadParamsData(data + at, int(size - at), &resolver);
+    std::unique_ptr<BaseEffectObject> fx(proto->clone());
+    TMatrix tm = TMatrix::IDENT;
+    fx->setParam(HUID_TM, &tm);
+    fx->setParam(HUID_EMITTER_TM, &tm);
+    FxQuad quad;
+    for (int i = 0; i < 8; i++)
+    {
+      fx->update(0.25f);
+      if (name == "FlareFx")
+        static_cast<FlareFx *>(fx.get())->buildQuad(quad);
+      else
+        static_cast<AnimPlanesFx *>(fx.get())->buildQuads();
+    }
+  }
+  catch (const mvu::FatalError &)
+  {
+  }
+  return 0;
+}

@@ -1,0 +1,157 @@
+#include "effectWriter.h"
+
+#include <byteWriter.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace
+{
+void put_u8(Bytes &out, bool v) { out.push_back(v ? 1 : 0); }
+void put_cubic(Bytes &out, const FxCubic &c)
+{
+  for (float v : c.c)
+    put_f32(out, v);
+}
+void put_curve_time(Bytes &out, const FxCurveTime &t)
+{
+  put_i32(out, 1);
+  put_f32(out, t.timeScale);
+  put_f32(out, t.offsetMin);
+  put_f32(out, t.offsetMax);
+  put_i32(out, t.mode);
+}
+void put_norm_scalar(Bytes &out, const FxCubic &c, const FxCurveTime &t)
+{
+  put_i32(out, 1);
+  put_cubic(out, c);
+  put_curve_time(out, t);
+}
+void put_scalar(Bytes &out, const FxScalar &s)
+{
+  put_i32(out, 1);
+  put_f32(out, s.scale);
+  put_cubic(out, s.curve);
+  put_curve_time(out, s.time);
+}
+void put_shader(Bytes &out, const FxShaderBlock &s)
+{
+  put_i32(out, 1);
+  put_i32(out, s.texture);
+  put_i32(out, s.shader);
+  put_u8(out, s.sorted);
+  put_u8(out, s.useColorMult);
+}
+void put_emitter(Bytes &out, const FxEmitterBlock &e)
+{
+  put_i32(out, 1);
+  put_f32(out, e.radius);
+  put_f32(out, e.height);
+  put_f32(out, e.width);
+  put_f32(out, e.depth);
+  put_u8(out, e.volume);
+  put_i32(out, e.geometry);
+}
+void put_plane(Bytes &out, const AnimPlaneDesc &p)
+{
+  put_i32(out, 2);
+  put_i32(out, 1);
+  for (float v : {p.lifeTime, p.lifeTimeVar, p.startDelay, p.startDelayVar})
+    put_f32(out, v);
+  put_u8(out, p.repeat);
+  put_f32(out, p.repeatDelay);
+  put_f32(out, p.repeatDelayVar);
+  put_i32(out, 2);
+  put_i32(out, int32_t(p.color));
+  put_f32(out, p.additiveAlphaMult);
+  put_norm_scalar(out, p.alpha, p.alphaTime);
+  put_norm_scalar(out, p.brightness, p.brightnessTime);
+  put_i32(out, 1);
+  put_cubic(out, p.red);
+  put_cubic(out, p.green);
+  put_cubic(out, p.blue);
+  put_curve_time(out, p.rgbTime);
+  for (const FxScalar *s : {&p.size, &p.width, &p.height, &p.rotX, &p.rotZ, &p.spin, &p.offsetX, &p.offsetY, &p.offsetZ})
+    put_scalar(out, *s);
+  put_i32(out, 1);
+  for (float v : {p.u, p.v, p.du, p.dv})
+    put_f32(out, v);
+  put_u8(out, p.posFromEmitter);
+  put_u8(out, p.orientByNormal);
+  put_u8(out, p.moveWithEmitter);
+  put_f32(out, p.startAngle);
+  put_f32(out, p.startAngleVar);
+  put_u8(out, p.randomSpinDir);
+  for (float v : p.offsetBase)
+    put_f32(out, v);
+  put_i32(out, p.orientation);
+  put_f32(out, p.cameraOffset);
+}
+} // namespace
+
+Bytes flare_fx_blob(const FlareFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 1);
+  put_f32(out, d.size);
+  put_i32(out, int32_t(d.color));
+  put_f32(out, d.innerAngle);
+  put_f32(out, d.outerAngle);
+  put_f32(out, d.cameraOffset);
+  put_shader(out, d.shader);
+  return out;
+}
+
+Bytes anim_planes_fx_blob(const AnimPlanesFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 1);
+  put_i32(out, d.seed);
+  put_shader(out, d.shader);
+  put_i32(out, int32_t(d.planes.size()));
+  for (const AnimPlaneDesc &p : d.planes)
+    put_plane(out, p);
+  put_emitter(out, d.emitter);
+  return out;
+}
+
+Bytes effect_resource_data(const std::string &className, const Bytes &blob)
+{
+  Bytes out;
+  put_u16(out, uint16_t(className.size()));
+  out.insert(out.end(), className.begin(), className.end());
+  put_i32(out, int32_t(blob.size()));
+  out.insert(out.end(), blob.begin(), blob.end());
+  return out;
+}
+
+int write_effect_corpus(const char *folder)
+{
+  std::filesystem::create_directories(folder);
+  FlareFxDesc flare;
+  flare.innerAngle = 30;
+  flare.outerAngle = 90;
+  flare.cameraOffset = 0.5f;
+  AnimPlanesFxDesc planes;
+  planes.shader.sorted = true;
+  planes.planes.resize(2);
+  planes.planes[1].repeat = true;
+  planes.planes[1].orientation = 2;
+  planes.planes[1].orientByNormal = true;
+  planes.emitter.geometry = 1;
+  const Bytes samples[] = {effect_resource_data("FlareFx", flare_fx_blob(flare)),
+    effect_resource_data("AnimPlanesFx", anim_planes_fx_blob(planes)),
+    effect_resource_data("AnimPlanesFx", anim_planes_fx_blob(AnimPlanesFxDesc()))};
+  int n = 0;
+  for (const Bytes &b : samples)
+  {
+    char path[4096];
+    snprintf(path, sizeof(path), "%s/effect%d.bin", folder, n);
+    if (!write_bytes_file(path, b))
+      return -1;
+    n++;
+  }
+  return n;
+}
