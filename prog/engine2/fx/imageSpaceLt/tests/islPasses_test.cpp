@@ -212,3 +212,60 @@ TEST_F(IslPasses, LightsMatchSceneRecordsAndRecordGeometry)
   render->setPass(unit_box(Point3()), 0, false);
   EXPECT_EQ(globalInt("num_lights"), 0);
 }
+
+TEST_F(IslPasses, ShadowLightsRequestMapsAndLetThemGoWhenDestroyed)
+{
+  makeRender(DataBlock());
+  ShadowMaps maps(false, 2, 0, 0, 0);
+  Isl2Record r;
+  isl2_projector(r, 0.5f, 10);
+  r.shadows = true;
+  r.shadowMapWidth = r.shadowMapHeight = 128;
+  IslLightObject *light = addLight(r, Point3());
+  light->requestShadowMap(maps);
+  ASSERT_TRUE(light->shadowEntry);
+  ShadowMapEntry *entry = light->shadowEntry;
+  EXPECT_EQ(entry->owner, static_cast<ShadowOwner *>(light));
+  // The pass variables of a light with a map: its size and texel offsets.
+  BBox3 box;
+  box.lim[0] = Point3(-1, -1, 4);
+  box.lim[1] = Point3(1, 1, 6);
+  ASSERT_EQ(render->preparePasses(box, false, false), 1u);
+  render->setPass(box, 0, false);
+  EXPECT_EQ(globalInt("light_type1"), 1);
+  EXPECT_FLOAT_EQ(globalColor("light_shadow_map_size1").r, float(entry->width));
+  EXPECT_FLOAT_EQ(globalColor("light_shininess_and_shadow_map_offsets1").g, 0.5f / float(entry->width));
+  TextureId map = BAD_TEXTUREID;
+  get_shader_global_texture(get_shader_variable_id("light_shadow_map1"), map);
+  EXPECT_EQ(map, entry->shadowTexId);
+
+  render->clearLights();
+  lights.clear(); // the light goes within the frame it asked in
+  EXPECT_EQ(entry->owner, nullptr);
+  get_shader_global_texture(get_shader_variable_id("light_shadow_map1"), map);
+  EXPECT_EQ(map, BAD_TEXTUREID);
+  IslLightObject *next = addLight(r, Point3());
+  next->requestShadowMap(maps);
+  EXPECT_EQ(next->shadowEntry, entry);
+  EXPECT_EQ(maps.entryCount(), 1);
+  lights.clear();
+}
+
+TEST_F(IslPasses, SoloAndShadowlessLightsAskForNoMap)
+{
+  makeRender(DataBlock());
+  ShadowMaps maps(false, 2, 0, 0, 0);
+  Isl2Record r;
+  isl2_projector(r, 0.5f, 10);
+  r.shadows = true;
+  IslLightObject *light = addLight(r, Point3());
+  render->setSoloId(light->id + 1);
+  light->requestShadowMap(maps);
+  EXPECT_EQ(light->shadowEntry, nullptr);
+  render->setSoloId(-1);
+  light->res.shadows = false;
+  light->requestShadowMap(maps);
+  EXPECT_EQ(light->shadowEntry, nullptr);
+  EXPECT_EQ(maps.entryCount(), 0);
+  lights.clear();
+}
