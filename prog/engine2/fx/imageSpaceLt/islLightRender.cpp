@@ -11,6 +11,7 @@
 #include <shaders/mvu_postFxRenderer.h>
 #include <shaders/mvu_shaders.h>
 
+#include <algorithm>
 #include <math.h>
 
 namespace
@@ -170,15 +171,12 @@ public:
     int group = int(pass), n = lightsPerPass;
     if ((separateBasePass || basePassRequested) && !additive)
     {
-      group = int(pass) - 1;
+      // Pass 0 is the unlit base; pass k binds group k - 1.
+      group = pass == 0 ? 0 : int(pass) - 1;
       n = pass == 0 ? 0 : lightsPerPass;
-      if (pass == 0)
-        group = 0;
     }
     if (group * lightsPerPass + n > selected.size())
-      n = selected.size() - group * lightsPerPass;
-    if (n < 0)
-      n = 0;
+      n = std::max(selected.size() - group * lightsPerPass, 0);
     set_shader_global_int(passTypeVar, pass > 0 || additive ? 3 : 2);
     set_shader_global_int(numLightsVar, n);
     for (int i = 0; i < n; i++)
