@@ -41,7 +41,8 @@ bool shadows_for_mode(bool stored, bool omni)
 int shadow_map_size(int stored, bool shadows)
 {
   const int size = shadows && stored == 0 ? 256 : stored;
-  const int scaled = int(float(size) * isl_shadow_map_size_scale);
+  // Truncated as the processor does it: a size out of range gives INT_MIN, so the floor.
+  const int scaled = truncate_to_int(float(size) * isl_shadow_map_size_scale);
   return scaled < 128 ? 128 : scaled;
 }
 
@@ -110,7 +111,8 @@ bool IslLight::load(IslLight *light, IGenLoad &stream)
   light->indices.clear();
   for (int i = 0; i < vertexCount; i++)
     light->vertices.append(read_point3(stream));
-  for (int i = 0; i < 3 * triangleCount; i++)
+  const int indexCount = triangleCount > 0 ? 3 * triangleCount : 0;
+  for (int i = 0; i < indexCount; i++)
   {
     const uint16_t index = stream.readUInt16();
     if (index >= vertexCount)

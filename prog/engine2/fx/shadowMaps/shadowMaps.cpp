@@ -14,7 +14,6 @@ namespace
 {
 constexpr uint32_t SHADOW_R16F = 0x9001006, SHADOW_R32F = 0xA001006, SHADOW_G16R16F = 0x7001006;
 constexpr uint32_t PENUMBRA_FLAGS = 0xF6;
-constexpr uint32_t WHITE = 0xFFFFFFFF;
 
 [[noreturn]] void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
 

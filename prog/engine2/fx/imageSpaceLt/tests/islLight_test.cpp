@@ -31,6 +31,8 @@ TEST(Isl2, FieldsAndDerivedValues)
     {0.25f, true, 64, 4, 128},
     {-1, false, 0, 100, 128},
     {0.5f, false, 512, 2, 512},
+    {0.5f, false, -5, 2, 128},
+    {0.5f, false, INT32_MAX, 2, 128}, // beyond an int once scaled: truncated to INT_MIN
   };
   for (const Case &c : cases)
   {
@@ -103,12 +105,15 @@ TEST(Isl2, BadTagAndBadCounts)
   outside.vertices = {{0, 0, 0}};
   outside.indices = {0, 0, 5};
   EXPECT_FALSE(load(outside, light));
-  Isl2Record negative;
-  negative.vertexCount = -3;
-  negative.triangleCount = -1;
-  ASSERT_TRUE(load(negative, light));
-  EXPECT_EQ(light.vertices.size(), 0);
-  EXPECT_EQ(light.indices.size(), 0);
+  for (int32_t triangles : {-1, -808464433, INT32_MIN})
+  {
+    Isl2Record negative;
+    negative.vertexCount = -3;
+    negative.triangleCount = triangles;
+    ASSERT_TRUE(load(negative, light));
+    EXPECT_EQ(light.vertices.size(), 0);
+    EXPECT_EQ(light.indices.size(), 0);
+  }
 }
 
 TEST(Isl2, TruncatedRecordIsAFatalReadError)
