@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,9 @@ public:
   const ShadowDrawList *prepareForCaster(const BBox3 &, const Point3 &) override { return &list; }
   void beginDraw() override
   {
+    Color4 axis;
+    get_shader_global_color4(get_shader_variable_id("BlurAxis"), axis);
+    axes.push_back(Point3(axis.r, axis.g, axis.b));
     fades.push_back(global_real("ShadowFade"));
     intensities.push_back(global_real("ShadowIntensity"));
   }
@@ -135,6 +139,7 @@ public:
   bool wantsShadow(const BSphere3 &) override { return true; }
 
   std::vector<float> fades, intensities;
+  std::vector<Point3> axes;
   int updates = 0;
 
 private:
@@ -229,6 +234,44 @@ TEST_F(ObjectShadowsTest, NearestGroupsAlongTheViewAreDrawnFirst)
   for (int i = 0; i < 10; i++)
     EXPECT_EQ(casters[size_t(i)]->draws, i < 8 ? 1 : 0) << i; // the two farthest ahead wait
   EXPECT_EQ(ground->updates, 1);
+
+  shadow_settings().maxShadows = 0; // every group
+  for (auto &c : casters)
+    shadows->addCaster(list, c.get());
+  shadows->renderAll(list);
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(casters[size_t(i)]->draws, i < 8 ? 2 : 1) << i;
+}
+
+TEST_F(ObjectShadowsTest, LargeGroupsCastShadowsAtLeastSteeplyAsTheirSize)
+{
+  struct Side final : ShadowCaster
+  {
+    float radius;
+    explicit Side(float r) : radius(r) {}
+    void getBoundingSphere(BSphere3 &out) override { out.c = Point3(0, 2, 0), out.r = radius, out.r2 = radius * radius; }
+    bool castsShadow() override { return true; }
+    void getLighting(SH3Lighting &out) override
+    {
+      out = SH3Lighting();
+      out.sh[3] = {1, 1, 1}; // lit from +x
+    }
+    void renderShadowCaster() override {}
+  };
+  const struct
+  {
+    float radius, axisX;
+  } cases[] = {{0.5f, -2}, {2, -2 * sqrtf(1 - (4 - 0.49f) / 4)}};
+  for (const auto &c : cases)
+  {
+    ground->axes.clear();
+    Side caster(c.radius);
+    shadows->addCaster(list, &caster);
+    shadows->renderAll(list);
+    ASSERT_EQ(ground->axes.size(), 1u) << c.radius;
+    EXPECT_NEAR(ground->axes[0].x, c.axisX, 1e-4f) << c.radius;
+    EXPECT_NEAR(ground->axes[0].z, 0, 1e-5f);
+  }
 }
 
 TEST_F(ObjectShadowsTest, FadeAfterTheBlurPassAndInPlace)

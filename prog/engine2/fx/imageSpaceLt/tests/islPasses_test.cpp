@@ -269,3 +269,19 @@ TEST_F(IslPasses, SoloAndShadowlessLightsAskForNoMap)
   EXPECT_EQ(maps.entryCount(), 0);
   lights.clear();
 }
+
+TEST_F(IslPasses, SettingsSteerTheLightsAdded)
+{
+  DataBlock s;
+  s.addBool("shadows", false);
+  s.addBool("highlightDynamic", true);
+  makeRender(s);
+  Isl2Record r;
+  r.shadows = true;
+  IslLightObject *light = addLight(r, Point3());
+  EXPECT_FALSE(light->res.shadows);
+  EXPECT_EQ(light->res.diffuse, Point3(10, 0, 0)); // covers no record of its own
+  EXPECT_EQ(light->res.specular, Point3(10, 0, 0));
+  EXPECT_FLOAT_EQ(render->getShadowSlopeBias(), 0.05f);
+  EXPECT_TRUE(render->softShadowsEnabled());
+}
