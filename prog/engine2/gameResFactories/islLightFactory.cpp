@@ -1,7 +1,7 @@
 // IslLight: each game resource gets its own copy of its data's light, with the texture of its
 // first reference.
 #include <gameRes/mvu_gameResFactories.h>
-#include <gameRes/mvu_standInResources.h>
+#include <fx/mvu_islLight.h>
 #include "countedResources.h"
 
 namespace
@@ -67,7 +67,7 @@ public:
       return;
     if (GameResource *h = get_game_resource_by_id(refIds[0]))
     {
-      light->texture = TextureId(intptr_t(h));
+      light->projTex = TextureId(intptr_t(h));
       release_game_resource_by_id(refIds[0]);
     }
   }

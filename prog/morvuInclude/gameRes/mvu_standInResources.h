@@ -1,4 +1,4 @@
-// Stand-ins for the objects of subsystems that do not exist yet (dynamic models, image-space lights):
+// Stand-ins for the objects of subsystems that do not exist yet (dynamic models):
 // DObjects of the real class id that hold the bytes they were loaded from, so the factories' sharing
 // rules are real now.
 // Stand-in data form: int32 byte count, then the bytes (a model puts an int32 texture-slot count first).
@@ -54,21 +54,3 @@ private:
 
 // The legacy resource-file reader of the model ("dynobj") class.
 void register_dynobj_resource_factory();
-
-// The image-space light description (made on data_allocator). Stand-in form after the tag "ISL2":
-// float, int32 count and 12-byte elements, int32 count and 2-byte elements.
-class IslLight
-{
-public:
-  IslLight() = default;
-  IslLight(const IslLight &other);
-  IslLight &operator=(const IslLight &) = delete;
-  ~IslLight();
-  // False for another tag; the factory does not check it.
-  static bool load(IslLight *light, IGenLoad &stream);
-
-  float intensity = 1.0f;
-  TextureId texture = BAD_TEXTUREID;
-  Tab<uint8_t> points{data_allocator}; // 12-byte elements
-  Tab<uint8_t> indices{data_allocator}; // 2-byte elements
-};

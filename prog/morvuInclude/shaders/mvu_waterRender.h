@@ -5,6 +5,7 @@
 #pragma once
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_texMgr.h>
+#include <fx/mvu_gameView.h>
 #include <math/mvu_math3d.h>
 
 #include <stdint.h>
@@ -17,8 +18,6 @@ struct RenderSceneNode;
 // Mask of the enabled user clip planes, which the scene renderer applies again after using clip
 // planes itself (0 when it turns them off).
 extern int scene_clip_plane_mask;
-// The game's view matrix (the inverse of the camera matrix); the game scene sets it before drawing.
-extern TMatrix game_view_tm;
 
 // The block "water" of the game parameters; angles in radians.
 struct WaterParams

@@ -3,6 +3,7 @@
 // pool with a fixed vertex budget and are drawn in one batch with the "tires_default" shader.
 // Main thread only.
 #pragma once
+#include <fx/mvu_gameView.h>
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
 
@@ -67,5 +68,3 @@ const TireTrackStrip *strip(int i);
 int vertices_in_use();
 } // namespace TireTracks
 
-// The camera position the game scene keeps for distance tests; kept here until the game scene exists.
-extern Point3 game_camera_pos;

@@ -11,6 +11,8 @@
 #include <blkWriter.h>
 #include <fx/mvu_effectFactory.h>
 #include <gameRes/mvu_standInResources.h>
+#include <fx/mvu_islLight.h>
+#include <islLightWriter.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <image/mvu_image.h>
 #include <paintTexWriter.h>
@@ -349,8 +351,13 @@ TEST_F(Factories, PaintableTexturesShareTheDataObjectAndResetReloads)
 TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
 {
   GrpWriter w;
-  Bytes light = ints({0x324C5349}) + ints({0x40000000}) + ints({1}) + Bytes(12, 7) + ints({2}) + Bytes(4, 9);
-  w.addData(ISL_LIGHT_GAMERES_CLASS, "lamp", light);
+  Isl2Record r;
+  r.radius = 4;
+  r.gloss = 0.5f;
+  r.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  r.indices = {0, 1, 2};
+  const std::vector<uint8_t> bytes = isl2_bytes(r);
+  w.addData(ISL_LIGHT_GAMERES_CLASS, "lamp", bytes);
   w.addData(TEXTURE_GAMERES_CLASS, "ltex", {});
   w.addResource("il_tex", TEXTURE_GAMERES_CLASS, "ltex");
   w.addResource("il_a", ISL_LIGHT_GAMERES_CLASS, "lamp", {"il_tex"});
@@ -361,15 +368,17 @@ TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_NE(a, b);
-  EXPECT_EQ(a->texture, 1000 + get_game_resource_id("il_tex"));
-  EXPECT_EQ(b->texture, BAD_TEXTUREID);
-  EXPECT_FLOAT_EQ(a->intensity, 2.0f);
-  EXPECT_EQ(a->points.size(), 12);
-  EXPECT_EQ(a->indices.size(), 4);
-  EXPECT_NE(a->points.begin(), b->points.begin()); // arrays duplicated
+  EXPECT_EQ(a->projTex, 1000 + get_game_resource_id("il_tex"));
+  EXPECT_EQ(b->projTex, BAD_TEXTUREID);
+  EXPECT_FLOAT_EQ(a->intensity, 1.0f);
+  EXPECT_FLOAT_EQ(a->radius, 4.0f);
+  EXPECT_FLOAT_EQ(a->shininess, 2.0f);
+  EXPECT_EQ(a->vertices.size(), 3);
+  EXPECT_EQ(a->indices.size(), 3);
+  EXPECT_NE(a->vertices.begin(), b->vertices.begin()); // arrays duplicated
   release_game_resource(reinterpret_cast<GameResource *>(b));
   free_unused_game_resources();
-  EXPECT_EQ(a->points.size(), 12);
+  EXPECT_EQ(a->vertices.size(), 3);
 }
 
 TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)

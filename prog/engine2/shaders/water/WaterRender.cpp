@@ -11,8 +11,6 @@
 #include <cstdio>
 
 int scene_clip_plane_mask = 0;
-// Kept here until the game scene exists.
-TMatrix game_view_tm = TMatrix::IDENT;
 
 namespace
 {

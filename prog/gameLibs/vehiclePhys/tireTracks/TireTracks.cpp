@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <math.h>
 
-Point3 game_camera_pos;
-
 namespace
 {
 const char *const SHADER_NAME = "tires_default";

@@ -473,3 +473,49 @@ TEST_F(D3d9Texture, BoundTargetLevelKeepsItsTexture)
   device->SetRenderTarget(0, backBuffer); // the last hold goes: the texture is freed here
   backBuffer->Release();
 }
+
+// Single- and two-channel float render targets (the light shadow maps) take what is drawn into them
+// and sample it back with the channels they lack at one; past the edge border addressing gives the
+// border colour read as a texel of the format (its missing channels at one too).
+TEST_F(D3d9Texture, FloatRenderTargetsDrawAndSampleWithBorderAddressing)
+{
+  struct Case {
+    D3DFORMAT format;
+    D3DCOLOR sampled, border;
+  };
+  const Case cases[] = {{D3DFMT_R16F, 0xFF80FFFF, 0xFF40FFFF}, {D3DFMT_R32F, 0xFF80FFFF, 0xFF40FFFF},
+                        {D3DFMT_G16R16F, 0xFF8040FF, 0xFF40C0FF}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, D3DUSAGE_RENDERTARGET, D3DRTYPE_TEXTURE,
+                                     c.format),
+              D3D_OK);
+    IDirect3DTexture9 *rt = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, c.format, D3DPOOL_DEFAULT, &rt, nullptr), D3D_OK);
+    IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
+    ASSERT_EQ(rt->GetSurfaceLevel(0, &level), D3D_OK);
+    device->GetRenderTarget(0, &backBuffer);
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    auto quad = screen_quad(0, 0, 32, 32, 0xFF804000);
+    device->SetFVF(kScreenFvf);
+    device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, quad.data(), sizeof(ScreenVertex));
+
+    device->SetRenderTarget(0, backBuffer);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_BORDER);
+    device->SetSamplerState(0, D3DSAMP_BORDERCOLOR, 0xFF40C000);
+    clear(0);
+    drawTextured(rt, 0, 0, 32, 64, 0.0f, 0.0f, 1.0f, 1.0f);
+    drawTextured(rt, 32, 0, 64, 64, 1.0f, 0.0f, 2.0f, 1.0f);
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 16, 32), c.sampled) << "format " << c.format;
+    EXPECT_COLOR(at(p, 48, 32), c.border) << "format " << c.format;
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, D3DTADDRESS_WRAP);
+    level->Release();
+    backBuffer->Release();
+    rt->Release();
+  }
+}

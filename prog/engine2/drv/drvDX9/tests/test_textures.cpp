@@ -308,3 +308,27 @@ TEST_F(DriverTextures, RectangleUploadTouchesOnlyItsRectangle)
   EXPECT_EQ(texels(t, 0), want);
   t->destroy();
 }
+
+// The shadow maps' float targets: the explicit format codes with the render-target bits give
+// render-target textures of those formats, bound with a depth buffer and cleared.
+TEST_F(DriverTextures, FloatRenderTargetsFromTheirFormatCodes)
+{
+  const struct
+  {
+    uint32_t flags;
+    D3DFORMAT format;
+  } cases[] = {{0x9001006, D3DFMT_R16F}, {0xA001006, D3DFMT_R32F}, {0x7001006, D3DFMT_G16R16F}};
+  for (const auto &c : cases)
+  {
+    EXPECT_TRUE(Driver3d::check_texformat(c.flags));
+    BaseTexture *t = Driver3d::create_tex(nullptr, 64, 64, c.flags, 1, "float rt");
+    ASSERT_TRUE(t) << Driver3d::get_last_error();
+    const D3DSURFACE_DESC d = level_desc(t, 0);
+    EXPECT_EQ(d.Format, c.format);
+    EXPECT_EQ(d.Usage & D3DUSAGE_RENDERTARGET, DWORD(D3DUSAGE_RENDERTARGET));
+    EXPECT_TRUE(Driver3d::set_tex_render_target(t, 0, true)) << Driver3d::get_last_error();
+    EXPECT_TRUE(Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0xFFFFFFFF), 1.f, 0));
+    EXPECT_TRUE(Driver3d::set_backbuf_render_target());
+    t->destroy();
+  }
+}

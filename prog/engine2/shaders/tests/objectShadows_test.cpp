@@ -1,0 +1,341 @@
+// Object shadows on the headless device with the demo's classes: caster groups, the order and
+// number of groups drawn, the fade after each kind of blur, and a box's shadow on the ground read
+// back from the frame.
+#include <3d/mvu_drv3d.h>
+#include <3d/mvu_drv3dBuffers.h>
+#include <fx/mvu_gameView.h>
+#include <fx/mvu_objectShadows.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <osApiWrappers/mvu_timer.h>
+#include <shaderDump.h>
+#include <shaders/mvu_shElement.h>
+#include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaders.h>
+#include <shaders/mvu_vertexChannels.h>
+#include <testing/mvu_headlessDriver.h>
+#include <workCycle/mvu_startupModules.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace
+{
+float global_real(const char *name)
+{
+  float v = -1;
+  get_shader_global_real(get_shader_variable_id(name), v);
+  return v;
+}
+
+// Lit from straight above (linear y band) over an ambient part.
+SH3Lighting light_from_above(float ambient)
+{
+  SH3Lighting l;
+  l.sh[0] = {ambient, ambient, ambient};
+  l.sh[1] = {1, 1, 1};
+  return l;
+}
+
+// A box of the "isl_lit" class, drawn white while it renders into a shadow texture.
+class BoxCaster final : public ShadowCaster
+{
+public:
+  BoxCaster(const Point3 &c, float half, float ambient = 0.1f) : centre(c), half(half), ambient(ambient) {}
+  ~BoxCaster()
+  {
+    if (material)
+      material->delRef();
+  }
+  void getBoundingSphere(BSphere3 &out) override
+  {
+    out.c = centre;
+    out.r = half * 1.5f;
+    out.r2 = out.r * out.r;
+  }
+  bool castsShadow() override { return true; }
+  void getLighting(SH3Lighting &out) override { out = light_from_above(ambient); }
+  void renderShadowCaster() override
+  {
+    draws++;
+    if (!material)
+    {
+      MaterialData data;
+      data.setClassName("isl_lit");
+      material = new_shader_material(data);
+      ASSERT_TRUE(material);
+      material->addRef();
+      elem = material->makeElem();
+    }
+    // The top face is enough seen from above; each vertex: position, normal.
+    const float h = half;
+    const float v[4][6] = {{centre.x - h, centre.y + h, centre.z - h, 0, 1, 0}, {centre.x + h, centre.y + h, centre.z - h, 0, 1, 0},
+      {centre.x - h, centre.y + h, centre.z + h, 0, 1, 0}, {centre.x + h, centre.y + h, centre.z + h, 0, 1, 0}};
+    const ShaderChannel ch[2] = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}, {CHANNEL_FLOAT3, CHANNEL_USAGE_NORMAL, 0}};
+    Driver3d::setvdecl(get_vdecl_for_channels(ch, 2, 24));
+    ASSERT_TRUE(elem->setStatesForPass(0, true));
+    Driver3d::set_cull(1);
+    Driver3d::draw_up(Driver3d::PRIM_TRISTRIP, 2, v, 24);
+  }
+
+  Point3 centre;
+  float half, ambient;
+  int draws = 0;
+
+private:
+  ShaderMaterial *material = nullptr;
+  ShaderElement *elem = nullptr;
+};
+
+// Flat ground at y = 0 over [-4, 4] in x and z, drawn with "shadow_receiver".
+class Ground final : public ShadowReceiver
+{
+public:
+  Ground()
+  {
+    const float quad[4][3] = {{-4, 0, -4}, {4, 0, -4}, {-4, 0, 4}, {4, 0, 4}};
+    const uint16_t idx[6] = {0, 1, 2, 2, 1, 3};
+    vb = Driver3d::create_vb(0, sizeof(quad), 0);
+    ib = Driver3d::create_ib(sizeof(idx), 0);
+    void *p = nullptr;
+    uint16_t *q = nullptr;
+    vb->lock(0, sizeof(quad), &p, 0);
+    memcpy(p, quad, sizeof(quad));
+    vb->unlock();
+    ib->lock(0, sizeof(idx), &q, 0);
+    memcpy(q, idx, sizeof(idx));
+    ib->unlock();
+    const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
+    chunk = {ib, vb, get_vdecl_for_channels(&ch, 1, 12), 12, 2};
+    list = {&chunk, 1};
+  }
+  ~Ground() override
+  {
+    vb->destroy();
+    ib->destroy();
+  }
+  const char *shaderName() override { return "shadow_receiver"; }
+  bool checkChannels(ShaderMaterial *m) override
+  {
+    const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
+    return m->checkChannels(&ch, 1);
+  }
+  const ShadowDrawList *prepareForCaster(const BBox3 &, const Point3 &) override { return &list; }
+  void beginDraw() override
+  {
+    Color4 axis;
+    get_shader_global_color4(get_shader_variable_id("BlurAxis"), axis);
+    axes.push_back(Point3(axis.r, axis.g, axis.b));
+    fades.push_back(global_real("ShadowFade"));
+    intensities.push_back(global_real("ShadowIntensity"));
+  }
+  void update(int64_t) override { updates++; }
+  bool wantsShadow(const BSphere3 &) override { return true; }
+
+  std::vector<float> fades, intensities;
+  std::vector<Point3> axes;
+  int updates = 0;
+
+private:
+  Vbuffer *vb;
+  Ibuffer *ib;
+  ShadowChunk chunk;
+  ShadowDrawList list;
+};
+
+class ObjectShadowsTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    init_case_tables();
+    add_base_path("");
+    ASSERT_TRUE(open_headless_driver("objectShadows")) << Driver3d::get_last_error();
+    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
+    ASSERT_FALSE(bytes.empty());
+    std::filesystem::create_directories("compiledShaders");
+    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
+      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    init_shaders("compiledShaders/game", 4);
+    init_startup_modules(1);
+    ShadowSettings &s = shadow_settings();
+    saved = s;
+    s.hasPs20 = true;
+    shadows = ObjectShadows::acquire();
+    ground = std::make_unique<Ground>();
+    ShadowReceiver::registerReceiver(ground.get());
+  }
+  void TearDown() override
+  {
+    for (ShadowCasterGroup *g : list.groups)
+      delete g;
+    list.groups.clear();
+    ShadowReceiver::unregisterReceiver(ground.get());
+    ground.reset();
+    shadows->release();
+    shadow_settings() = saved;
+    term_startup_modules(1);
+    Driver3d::release_driver();
+  }
+
+  ShadowSettings saved;
+  ObjectShadows *shadows = nullptr;
+  std::unique_ptr<Ground> ground;
+  ShadowCasterList list;
+};
+} // namespace
+
+TEST_F(ObjectShadowsTest, JoinedCastersShareAGroupWithinTheJointRadius)
+{
+  shadow_settings().jointEnabled = true;
+  const struct
+  {
+    float apart;
+    int groups;
+    float radius;
+  } cases[] = {{4, 1, 5.05f}, {16, 2, 3}, {1, 1, 0}};
+  for (const auto &c : cases)
+  {
+    BoxCaster a(Point3(0, 0, 0), 2), b(Point3(c.apart, 0, 0), 2); // spheres of radius 3
+    if (c.apart == 1)
+      b.half = 0.5f; // inside a's sphere
+    shadows->addCaster(list, &a);
+    shadows->addCaster(list, &b);
+    ASSERT_EQ(list.groups.size(), c.groups) << c.apart;
+    EXPECT_EQ(list.groups[0]->casterCount, 3 - c.groups);
+    EXPECT_NEAR(list.groups[0]->sphere.r, c.radius == 0 ? 3.0f : c.radius, 1e-4f) << c.apart;
+    shadows->renderAll(list);
+    EXPECT_EQ(list.groups.size(), 0);
+  }
+  BoxCaster a(Point3(0, 0, 0), 2), b(Point3(4, 0, 0), 2);
+  b.jointClass = 5; // one joint class 0, the other not: never together
+  shadows->addCaster(list, &a);
+  shadows->addCaster(list, &b);
+  EXPECT_EQ(list.groups.size(), 2);
+}
+
+TEST_F(ObjectShadowsTest, NearestGroupsAlongTheViewAreDrawnFirst)
+{
+  game_camera_pos = Point3();
+  game_camera_tm = TMatrix::IDENT;
+  std::vector<std::unique_ptr<BoxCaster>> casters;
+  for (int i = 0; i < 10; i++)
+  {
+    casters.push_back(std::make_unique<BoxCaster>(Point3(0, 1, float(i - 5) * 20), 1));
+    shadows->addCaster(list, casters.back().get());
+  }
+  shadows->renderAll(list);
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(casters[size_t(i)]->draws, i < 8 ? 1 : 0) << i; // the two farthest ahead wait
+  EXPECT_EQ(ground->updates, 1);
+
+  shadow_settings().maxShadows = 0; // every group
+  for (auto &c : casters)
+    shadows->addCaster(list, c.get());
+  shadows->renderAll(list);
+  for (int i = 0; i < 10; i++)
+    EXPECT_EQ(casters[size_t(i)]->draws, i < 8 ? 2 : 1) << i;
+}
+
+TEST_F(ObjectShadowsTest, LargeGroupsCastShadowsAtLeastSteeplyAsTheirSize)
+{
+  struct Side final : ShadowCaster
+  {
+    float radius;
+    explicit Side(float r) : radius(r) {}
+    void getBoundingSphere(BSphere3 &out) override { out.c = Point3(0, 2, 0), out.r = radius, out.r2 = radius * radius; }
+    bool castsShadow() override { return true; }
+    void getLighting(SH3Lighting &out) override
+    {
+      out = SH3Lighting();
+      out.sh[3] = {1, 1, 1}; // lit from +x
+    }
+    void renderShadowCaster() override {}
+  };
+  const struct
+  {
+    float radius, axisX;
+  } cases[] = {{0.5f, -2}, {2, -2 * sqrtf(1 - (4 - 0.49f) / 4)}};
+  for (const auto &c : cases)
+  {
+    ground->axes.clear();
+    Side caster(c.radius);
+    shadows->addCaster(list, &caster);
+    shadows->renderAll(list);
+    ASSERT_EQ(ground->axes.size(), 1u) << c.radius;
+    EXPECT_NEAR(ground->axes[0].x, c.axisX, 1e-4f) << c.radius;
+    EXPECT_NEAR(ground->axes[0].z, 0, 1e-5f);
+  }
+}
+
+TEST_F(ObjectShadowsTest, FadeAfterTheBlurPassAndInPlace)
+{
+  BoxCaster lit(Point3(0, 1, 0), 1, 1.0f); // strong ambient: a directional and an ambient shadow
+  shadows->addCaster(list, &lit);
+  shadows->renderAll(list);
+  ASSERT_EQ(ground->fades.size(), 2u);
+  EXPECT_NEAR(ground->fades[0], 0.325f, 1e-5f);
+  EXPECT_NEAR(ground->fades[1], 0.3f, 1e-5f);
+  EXPECT_NEAR(ground->intensities[0], 0.5f, 1e-4f);
+  EXPECT_NEAR(ground->intensities[1], 0.8f, 1e-4f);
+
+  ground->fades.clear();
+  struct Dark final : ShadowCaster
+  {
+    void getBoundingSphere(BSphere3 &out) override { out.c = Point3(), out.r = 1, out.r2 = 1; }
+    bool castsShadow() override { return true; }
+    void getLighting(SH3Lighting &out) override { out = SH3Lighting(); }
+    void renderShadowCaster() override {}
+  } none;
+  shadows->addCaster(list, &none);
+  shadows->renderAll(list);
+  EXPECT_TRUE(ground->fades.empty()); // intensity -minIntensity: nothing drawn
+}
+
+TEST_F(ObjectShadowsTest, ABoxDarkensTheGroundBelowIt)
+{
+  // Top-down camera: x across, z up the screen, y into depth.
+  const Matrix44 view = {{{0.25f, 0, 0, 0}, {0, 0, -0.01f, 0}, {0, 0.25f, 0, 0}, {0, 0, 0.5f, 1}}};
+  Driver3d::settm(Driver3d::TM_VIEW, &view);
+  Driver3d::settm(Driver3d::TM_PROJ, &Matrix44::IDENT);
+  // Centred on the vertical line through the origin: the shadow camera's usual right vector is zero.
+  BoxCaster box(Point3(0, 1, 0), 1);
+  ASSERT_TRUE(Driver3d::beginscene());
+  Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(128, 128, 128), 1.f, 0);
+  shadows->addCaster(list, &box);
+  shadows->renderAll(list);
+  ASSERT_TRUE(Driver3d::endscene());
+  ASSERT_EQ(ground->fades.size(), 1u);
+  int w = 0, h = 0, stride = 0;
+  const uint8_t *px = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
+  ASSERT_TRUE(px);
+  auto grey = [&](float cx, float cy) {
+    const int x = int((cx * 0.5f + 0.5f) * float(w)), y = int((0.5f - cy * 0.5f) * float(h));
+    return int(px[size_t(y) * size_t(stride) + size_t(x) * 4 + 1]);
+  };
+  const int under = grey(0, 0), beside = grey(0.75f, 0), corner = grey(-0.75f, 0.75f);
+  Driver3d::end_fast_capture_screen();
+  EXPECT_NEAR(under, 128 * (1 - 0.5 * 0.325), 6);
+  EXPECT_NEAR(beside, 128, 4);
+  EXPECT_NEAR(corner, 128, 4);
+}
+
+TEST(ShadowExpiry, StaggeredBetweenOneAndAHalfAndTwoAndAHalfSeconds)
+{
+  init_cpu_timer();
+  for (int i = 0; i < 50; i++)
+  {
+    int t = 0;
+    reset_shadow_expiry(t);
+    // Millisecond times wrap as 32-bit words.
+    const int32_t ahead = int32_t(uint32_t(t) - uint32_t(getCurTime()));
+    EXPECT_GE(ahead, 1500 - 5);
+    EXPECT_LE(ahead, 2500);
+  }
+}
