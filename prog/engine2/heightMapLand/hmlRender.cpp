@@ -101,6 +101,25 @@ HeightmapLandRenderer::HeightmapLandRenderer(HeightmapLand &land, int baseStep, 
   int ringLimit, int detailLimit, unsigned tileFlags) :
   diffuseTile(land.diffuseTile), cellSize(land.cellSize)
 {
+  // The material and its variables first: a class without them ends here, before anything is made.
+  shader.init("heightmap_land", LAND_CHANNELS, 3, "HeightmapLandRenderer");
+  VarIds ids;
+  for (int i = 0; i < VAR_COUNT; i++)
+    if ((ids.id[i] = get_shader_variable_id(VAR_NAMES[i])) < 0)
+    {
+      set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
+      fatal_error("Shader variable '%s' not found.", VAR_NAMES[i]);
+    }
+  vars = new VarIds(ids);
+  Tab<uint32_t> tokens;
+  make_vdecl_tokens(LAND_CHANNELS, 3, false, tokens);
+  vdecl = Driver3d::create_vdecl(tokens.begin());
+  if (vdecl < 0)
+  {
+    set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
+    fatal_error("Driver3d error:\n%s", Driver3d::get_last_error());
+  }
+
   innerSize = std::max(innerSize, 2);
   innerSize += innerSize & 1;
   ringWidth = std::max(ringWidth, 2);
@@ -125,22 +144,6 @@ HeightmapLandRenderer::HeightmapLandRenderer(HeightmapLand &land, int baseStep, 
     HmlTileGrid::side_for_ring(rings[detailRingLimit]->n, detailLevel - detailRingLimit), (baseStep * p) << detailLevel,
     land, tileFlags);
 
-  shader.init("heightmap_land", LAND_CHANNELS, 3, "HeightmapLandRenderer");
-  Tab<uint32_t> tokens;
-  make_vdecl_tokens(LAND_CHANNELS, 3, false, tokens);
-  vdecl = Driver3d::create_vdecl(tokens.begin());
-  if (vdecl < 0)
-  {
-    set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
-    fatal_error("Driver3d error:\n%s", Driver3d::get_last_error());
-  }
-  vars = new VarIds;
-  for (int i = 0; i < VAR_COUNT; i++)
-    if ((vars->id[i] = get_shader_variable_id(VAR_NAMES[i])) < 0)
-    {
-      set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
-      fatal_error("Shader variable '%s' not found.", VAR_NAMES[i]);
-    }
   detailTextures = new HmlDetailTextures(land);
 }
 

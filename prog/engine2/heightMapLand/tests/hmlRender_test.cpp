@@ -6,6 +6,9 @@
 #include <3d/mvu_drv3dBuffers.h>
 #include <heightMapLand/mvu_heightmapLandData.h>
 #include <shaders/mvu_shMaterial.h>
+#include <testing/mvu_testing.h>
+
+#include <gmock/gmock.h>
 
 #include <set>
 
@@ -422,4 +425,26 @@ TEST_F(LandRender, MemoryStatsAndQueuedUploadsGoWithTheRenderer)
   EXPECT_EQ(land->colorTileStore.jobCount() + land->detailTileStore.jobCount(), 0);
   land->finishLoading();
   EXPECT_TRUE(land->isIdle());
+}
+
+TEST_F(LandRender, AClassWithoutTheLandVariablesIsFatal)
+{
+  const char *const source = R"(registers:i=16
+class{ name:t="heightmap_land"
+  var{ name:t="sunColor"; type:t="color4"; value:p4=1, 1, 1, 1; }
+  variant{ vertexSize:i=12
+    channel{ u:i=0; ui:i=0; t:i=393216; vbu:i=0; vbui:i=0; }
+    channel{ u:i=0; ui:i=1; t:i=0; vbu:i=0; vbui:i=1; }
+    channel{ u:i=1; ui:i=0; t:i=262144; vbu:i=1; vbui:i=0; }
+    dyn{ pass{ } }
+  }
+}
+)";
+  const std::vector<uint8_t> bytes = compile_shader_dump(source);
+  ASSERT_FALSE(bytes.empty());
+  MemoryLoadStream stream(bytes.data(), int(bytes.size()));
+  ASSERT_TRUE(shader_dump.load(stream, int(bytes.size())));
+  land = land_from(lit_land(32, 1));
+  EXPECT_THAT(mvu::fatal_text_of([&] { renderer.reset(land->createRenderer(1, 4, 3, 1000, 1000, false)); }),
+    testing::HasSubstr("Shader variable 'skyColor' not found."));
 }
