@@ -136,7 +136,8 @@ HeightmapLandRenderer::HeightmapLandRenderer(HeightmapLand &land, int baseStep, 
   }
   detailRingLimit = std::max(std::min({land.detailLevel, detailLimit, numRings - 1}), 0);
 
-  const int colorLevel = std::max(land.maxLevel, numRings - 1), detailLevel = std::max(land.detailLevel, detailRingLimit);
+  // Tile levels lie at or above the rings they cover.
+  const int colorLevel = land.maxLevel, detailLevel = land.detailLevel;
   colorGrid = new HmlTileGrid(HmlTileGrid::COLOR,
     HmlTileGrid::side_for_ring(rings[numRings - 1]->n, colorLevel - (numRings - 1)), (baseStep * p) << colorLevel, land,
     tileFlags);
