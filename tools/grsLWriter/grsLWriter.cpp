@@ -1,6 +1,6 @@
 #include "grsLWriter.h"
+#include <byteWriter.h>
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -88,15 +88,7 @@ std::vector<uint8_t> grsl_bytes(const GrsLBlock &b)
   return out;
 }
 
-bool grsl_save(const char *path, const GrsLBlock &block)
-{
-  const std::vector<uint8_t> bytes = grsl_bytes(block);
-  FILE *f = fopen(path, "wb");
-  if (!f)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
-}
+bool grsl_save(const char *path, const GrsLBlock &block) { return write_bytes_file(path, grsl_bytes(block)); }
 
 int write_grsl_corpus(const char *folder)
 {

@@ -37,5 +37,14 @@ GrsLBlock grsl_filled_block(int blocksX, int blocksZ, int blockSize, uint32_t co
 
 std::vector<uint8_t> grsl_bytes(const GrsLBlock &block);
 bool grsl_save(const char *path, const GrsLBlock &block);
+// The demo's grass, in world metres: cells of 1 m from (DEMO_GRASS_X, DEMO_GRASS_Z), DEMO_GRASS_SIZE_X by
+// DEMO_GRASS_SIZE_Z of them (whole blocks of 8), coloured DEMO_GRASS_COLOR (0xRRGGBB), on ground at height
+// 0 (the demo land is flat there).
+inline constexpr int DEMO_GRASS_X = 64, DEMO_GRASS_Z = -16, DEMO_GRASS_SIZE_X = 16, DEMO_GRASS_SIZE_Z = 32;
+inline constexpr uint32_t DEMO_GRASS_COLOR = 0x38B030;
+GrsLBlock grsl_demo_block();
+// The demo grass as the level's "grsL" section carries it.
+bool write_demo_grass(const char *path);
+
 // Sample blocks for the fuzz_grsL starting corpus; returns the number written.
 int write_grsl_corpus(const char *folder);

@@ -4,7 +4,6 @@
 #include <texWriters.h>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -210,12 +209,7 @@ std::vector<uint8_t> lnd1_bytes(const Lnd1Land &land, int prefix, Lnd1Layout *la
 
 bool lnd1_save(const char *path, const Lnd1Land &land, int prefix)
 {
-  const std::vector<uint8_t> bytes = lnd1_bytes(land, prefix);
-  FILE *f = fopen(path, "wb");
-  if (!f)
-    return false;
-  const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return fclose(f) == 0 && ok;
+  return write_bytes_file(path, lnd1_bytes(land, prefix));
 }
 
 int write_lnd1_corpus(const char *folder)

@@ -11,6 +11,8 @@
 #include <math/mvu_math3d.h>
 #include <stdint.h>
 
+class HeightmapLandRenderer;
+
 struct HeightChunk
 {
   float minHeight, maxHeight, heightStep;
@@ -51,6 +53,11 @@ public:
   // Reads the header and tables from the stream's position; the land owns the stream from here on.
   void loadHeader(IGenLoad *stream);
   void unload();
+
+  // Made after loadFile (the renderer copies the land's sizes and detail textures); altLighting picks
+  // the second lighting set. The renderer is deleted before the land.
+  HeightmapLandRenderer *createRenderer(int baseStep, int innerSize, int ringWidth, int ringLimit, int detailLimit,
+    bool altLighting);
 
   // IHeightmapLandData
   void requestHeights(int x, int z, int step, int nx, int nz) override;
