@@ -170,7 +170,7 @@ TEST_F(SceneLoad, EveryVersionGivesNodesMeshesMaterialsAndLightmaps)
     BinaryDump *dump = load(version, base_record());
     ASSERT_TRUE(dump);
     ASSERT_EQ(client.scenes.size(), 1u);
-    const RenderScene &s = *client.scenes[0];
+    RenderScene &s = *client.scenes[0];
     EXPECT_EQ(s.lightmapScale, version >= V_SCALE ? 2.f : 10.f);
     EXPECT_EQ(s.directionalLightmapScale, version >= V_DIR_SCALE ? 3.f : version >= V_SCALE ? 2.f : 10.f);
     EXPECT_EQ(s.lightmapKind, LIGHTMAP_DDS);

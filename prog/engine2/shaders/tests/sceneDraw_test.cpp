@@ -1,0 +1,330 @@
+// Render scenes drawn headless: LOD choice and cross-fade, near and far limits, the far clip plane,
+// the sorted and the file-order transparent pass, decal nodes, reveal fading and its drawing, and
+// the passes of an image-space light renderer.
+#include "sceneDrawFixture.h"
+
+#include <osApiWrappers/mvu_timer.h>
+#include <shaders/mvu_renderSceneServices.h>
+
+#include <math.h>
+#include <thread>
+
+using SceneDraw = SceneDrawDevice;
+
+namespace
+{
+const ClipQuad FULL = {-1, -1, 1, 1, 0.5f};
+} // namespace
+
+TEST_F(SceneDraw, LodChoiceAndCrossFade)
+{
+  // LOD 0 adds red, LOD 1 (from distance 10, 100 squared) adds green.
+  const struct
+  {
+    float d2;
+    uint8_t fileFlags;
+    float fade; // expected weight of LOD 1
+  } cases[] = {
+    {25, 0, 0},      // w 0.75: no fade
+    {82, 0, 0},      // w exactly 0.18: no fade
+    {90, 0, 1 - 0.1f / 0.18f},
+    {90, 0x10, 0},   // no cross-fade
+    {100, 0, 1},     // on the switch distance: LOD 0 kept at weight 0
+    {110, 0, -1},    // LOD 1 alone
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.d2 << " " << int(c.fileFlags));
+    SceneBodyRecord r;
+    materialIndex.clear();
+    setQuads(r, {FULL});
+    SceneNodeRecord n = node({quadMesh(mat(r, "draw_red_add"), 0), quadMesh(mat(r, "draw_green_add"), 0)});
+    n.lodDistances = {10};
+    n.fileFlags = c.fileFlags;
+    r.nodes = {n};
+    RenderScene *s = load(r);
+    ASSERT_TRUE(s);
+    camera_world_pos = Point3(sqrtf(c.d2), 0, 0);
+    const Frame f = drawScene(*s);
+    const float fade = c.fade < 0 ? 0 : c.fade;
+    const uint32_t want = c.fade < 0 ? 0x00FF00u : scaled_rgb(1, 0, 0, sqrtf(1 - fade)) | scaled_rgb(0, 1, 0, sqrtf(fade));
+    EXPECT_PRED2(near_rgb, f.at(0.5f, 0.5f), want);
+    EXPECT_EQ(s->nodes[0]->curLod, c.fade < 0 ? 1 : 0);
+    unloadLast();
+  }
+}
+
+TEST_F(SceneDraw, NearAndFarLimitsHideByTheSquaredDistance)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  SceneNodeRecord n = node({quadMesh(mat(r, "draw_blue"), 0)});
+  n.nearLimit = 4, n.farLimit = 900;
+  r.nodes = {n};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  for (const auto &[d2, shown] : std::vector<std::pair<float, bool>>{{3.9f, false}, {4, true}, {899, true}, {900, false}})
+  {
+    camera_world_pos = Point3(0, sqrtf(d2), 0);
+    EXPECT_PRED2(near_rgb, drawScene(*s).at(0.5f, 0.5f), shown ? 0x0000FFu : 0u) << d2;
+    EXPECT_EQ((s->nodes[0]->renderFlags & RSN_VISIBLE) != 0, shown) << d2;
+  }
+}
+
+TEST_F(SceneDraw, FarClipPlaneFollowsTheZFarScale)
+{
+  // Left quad at depth 0.3, right quad at 0.7.
+  SceneBodyRecord r;
+  setQuads(r, {{-1, -1, 0, 1, 0.3f}, {0, -1, 1, 1, 0.7f}});
+  r.nodes = {node({quadMesh(mat(r, "draw_red"), 0)}), node({quadMesh(mat(r, "draw_green"), 1)})};
+  RenderScene *s = load(r);
+  RenderScene *envi = load(r, DUMP_TAG_ENVI);
+  ASSERT_TRUE(s && envi);
+  const struct
+  {
+    Point2 range;
+    float scale;
+    bool envi, rightShown;
+  } cases[] = {
+    {{0.2f, 0.8f}, 1.05f, false, false}, // 0.2 + 0.6 x 0.5 = 0.5
+    {{0.2f, 0.8f}, 2.0f, false, true},   // 0.8
+    {{0.5f, 0.9f}, 0.1f, false, false},  // 0.5
+    {{0, 0}, 1.0f, false, true},         // no plane; the one before was switched off
+    {{0.2f, 0.8f}, 1.05f, true, true},   // an ENVI scene sets none
+  };
+  for (const auto &c : cases)
+  {
+    scene_zfar_range = c.range;
+    scene_zfar_scale = c.scale;
+    const Frame f = drawScene(c.envi ? *envi : *s);
+    EXPECT_PRED2(near_rgb, f.left(), 0xFF0000u) << c.range.x << " " << c.scale;
+    EXPECT_PRED2(near_rgb, f.right(), c.rightShown ? 0x00FF00u : 0u) << c.range.x << " " << c.scale;
+    if (c.envi)
+      Driver3d::set_clip_plane_enable(0);
+  }
+  scene_zfar_scale = 1;
+}
+
+TEST_F(SceneDraw, TransparentNodesSortByOrderThenFarthestFirst)
+{
+  // Two full-screen transparent quads that replace what is below them: the last drawn shows.
+  const struct
+  {
+    float redDist, greenDist;
+    uint8_t redOrder, greenOrder;
+    bool sorted;
+    uint32_t want;
+  } cases[] = {
+    {5, 2, 0, 0, true, 0x00FF00},  // green nearer: drawn last
+    {2, 5, 0, 0, true, 0xFF0000},
+    {2, 5, 1, 0, true, 0x00FF00},  // red's higher order draws it first
+    {5, 2, 0, 3, true, 0xFF0000},
+    {2, 5, 0, 0, false, 0x00FF00}, // file order: green is the second node
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(testing::Message() << c.redDist << " " << int(c.redOrder) << " " << c.sorted);
+    SceneBodyRecord r;
+    materialIndex.clear();
+    setQuads(r, {FULL});
+    SceneNodeRecord red = node({quadMesh(mat(r, "draw_red_trans"), 0, true)}, Point3(0, 0, c.redDist));
+    SceneNodeRecord green = node({quadMesh(mat(r, "draw_green_trans"), 0, true)}, Point3(0, 0, c.greenDist));
+    red.sortOrder = c.redOrder, green.sortOrder = c.greenOrder;
+    r.nodes = {red, green};
+    RenderScene *s = load(r);
+    ASSERT_TRUE(s);
+    RElemCache::sortTransparent = c.sorted;
+    EXPECT_PRED2(near_rgb, drawScene(*s).at(0.5f, 0.5f), c.want);
+    EXPECT_EQ(s->sortScratch.size(), c.sorted ? 2 : 0);
+    unloadLast();
+  }
+  RElemCache::sortTransparent = true;
+}
+
+TEST_F(SceneDraw, EqualTransparentNodesCompareEqual)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  const auto m = quadMesh(mat(r, "draw_red_trans"), 0, true);
+  r.nodes = {node({m}, Point3(0, 0, 3)), node({m}, Point3(3, 0, 0)), node({m}, Point3(0, 0, 4))};
+  r.nodes[2].sortOrder = 1;
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(compare_trans_nodes(s->nodes, 0, 1), 0);
+  EXPECT_EQ(compare_trans_nodes(s->nodes, 1, 0), 0);
+  EXPECT_EQ(compare_trans_nodes(s->nodes, 0, 0), 0);
+  EXPECT_GT(compare_trans_nodes(s->nodes, 0, 2), 0);
+  EXPECT_LT(compare_trans_nodes(s->nodes, 2, 0), 0);
+}
+
+TEST_F(SceneDraw, DecalNodesAndTransparentOnlyNodesStayOutOfTheOpaquePass)
+{
+  SceneBodyRecord r;
+  setQuads(r, {{-1, -1, 0, 1, 0.5f}, {0, -1, 1, 1, 0.5f}});
+  r.nodes = {node({quadMesh(mat(r, "scene_decal"), 0)}), node({quadMesh(mat(r, "draw_green_trans"), 1, true)})};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  ASSERT_TRUE(s->nodes[0]->renderFlags & RSN_DECAL);
+  const Frame opaque = drawScene(*s, false), both = drawScene(*s);
+  EXPECT_PRED2(near_rgb, opaque.right(), 0u);
+  EXPECT_PRED2(near_rgb, both.right(), 0x00FF00u);
+  EXPECT_FALSE(s->nodes[0]->renderFlags & RSN_VISIBLE); // never tested
+}
+
+TEST_F(SceneDraw, RevealedNodesDrawDimmedInTheTransparentPass)
+{
+  SceneBodyRecord r;
+  setQuads(r, {{-1, -1, 0, 1, 0.5f}, {0, -1, 1, 1, 0.5f}});
+  r.nodes = {node({quadMesh(mat(r, "draw_red"), 0)}), node({quadMesh(mat(r, "draw_blue"), 1)})};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  s->revealFactors[0] = 0.5f;
+  for (bool sorted : {false, true})
+  {
+    RElemCache::sortTransparent = sorted;
+    const Frame opaque = drawScene(*s, false), both = drawScene(*s);
+    EXPECT_PRED2(near_rgb, opaque.left(), 0u) << sorted;
+    EXPECT_PRED2(near_rgb, opaque.right(), 0x0000FFu);
+    // The sorted pass visits only nodes with transparent elements.
+    EXPECT_PRED2(near_rgb, both.left(), sorted ? 0u : scaled_rgb(1, 0, 0, 0.5f)) << sorted;
+    float transp = 0;
+    EXPECT_TRUE(get_shader_global_real(get_shader_variable_id("global_transp_r"), transp));
+    EXPECT_EQ(transp, 1.f);
+  }
+  RElemCache::sortTransparent = true;
+}
+
+TEST_F(SceneDraw, RevealFadesNodesBetweenTheCameraAndTheSphere)
+{
+  // Camera at z = -10 looking along +z at a sphere at z = 10: a node at the origin is in between,
+  // one at x = 50 is not. Node 0 falls to 0.33, node 1 (file flags bit 2) to 0, node 2 stays.
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  const auto m = quadMesh(mat(r, "draw_red"), 0);
+  r.nodes = {node({m}), node({m}, Point3(0, 0, 1)), node({m}, Point3(50, 0, 0))};
+  r.nodes[0].fileFlags = 1, r.nodes[1].fileFlags = 4, r.nodes[2].fileFlags = 1;
+  RenderScene *a = load(r), *b = load(r);
+  ASSERT_TRUE(a && b);
+  init_cpu_timer();
+  camera_world_pos = Point3(0, 0, -10);
+  camera_world_tm = TMatrix::IDENT;
+  camera_world_tm.col[3] = camera_world_pos;
+  BSphere3 sphere{Point3(0, 0, 10), 2, 4};
+  a->updateReveal(sphere), b->updateReveal(sphere); // the first update only starts the clock
+  for (RenderScene *s : {a, b})
+    EXPECT_EQ(s->revealFactors[0], 1.f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  a->updateReveal(sphere), b->updateReveal(sphere);
+  // Both scenes of the frame fade by the frame's time.
+  for (RenderScene *s : {a, b})
+  {
+    EXPECT_LT(s->revealFactors[0], 0.95f);
+    EXPECT_GT(s->revealFactors[0], 0.33f);
+    EXPECT_EQ(s->revealFactors[2], 1.f);
+  }
+  EXPECT_NEAR(a->revealFactors[0], b->revealFactors[0], 0.05f);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  a->updateReveal(sphere);
+  EXPECT_EQ(a->revealFactors[0], 0.33f);
+  EXPECT_EQ(a->revealFactors[1], 0.f);
+  // Out of the pyramid they come back, never above 1.
+  sphere.c = Point3(0, 50, 10);
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  a->updateReveal(sphere);
+  EXPECT_EQ(a->revealFactors[0], 1.f);
+  EXPECT_EQ(a->revealFactors[1], 1.f);
+  // A negative radius changes nothing.
+  const int64_t stamp = a->revealStamp;
+  a->updateReveal(BSphere3{});
+  EXPECT_EQ(a->revealStamp, stamp);
+}
+
+namespace
+{
+class CountingLights final : public IslLightRender
+{
+public:
+  unsigned beginObject(const BBox3 &, int kind, int) override
+  {
+    EXPECT_EQ(kind, 1);
+    return passes;
+  }
+  unsigned beginObjectForLight(const SceneLightRecord *record, const BBox3 &) override
+  {
+    lightSeen = record->v[0];
+    return passes;
+  }
+  void setObjectPass(const BBox3 &, int pass, int hasRecord) override { passLog.push_back(pass * 10 + hasRecord); }
+  void endObject() override { ends++; }
+  void matchSceneLights(const Tab<SceneLightRecord> &records) override { matched = records.size(); }
+  unsigned passes = 2;
+  uint32_t lightSeen = 0;
+  std::vector<int> passLog;
+  int ends = 0, matched = -1;
+};
+} // namespace
+
+TEST_F(SceneDraw, LightPassesComeFromTheImageSpaceLightRenderer)
+{
+  // Node 0 has a light record; node 1 has none. Each adds a quarter of red per pass.
+  SceneBodyRecord r;
+  setQuads(r, {{-1, -1, 0, 1, 0.5f}, {0, -1, 1, 1, 0.5f}});
+  r.nodes = {node({quadMesh(mat(r, "draw_red_add"), 0)}), node({quadMesh(mat(r, "draw_red_add"), 1)})};
+  r.nodes[0].lightRecord = 0;
+  r.lightRecords = {{7, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  // Without the renderer a node tied to a light is not drawn.
+  Frame f = drawScene(*s, false);
+  EXPECT_PRED2(near_rgb, f.left(), 0u);
+  EXPECT_PRED2(near_rgb, f.right(), 0xFF0000u);
+
+  CountingLights lights;
+  isl_light_render = &lights;
+  f = drawScene(*s, false);
+  EXPECT_EQ(lights.matched, 1);
+  EXPECT_EQ(lights.lightSeen, 7u);
+  EXPECT_EQ(lights.passLog, (std::vector<int>{1, 11, 0, 10}));
+  EXPECT_EQ(lights.ends, 2);
+  EXPECT_PRED2(near_rgb, f.left(), 0xFF0000u);
+  lights.passes = 0;
+  f = drawScene(*s, false);
+  EXPECT_PRED2(near_rgb, f.right(), 0u);
+  isl_light_render = nullptr;
+}
+
+namespace
+{
+class CountingHook final : public RenderSceneNodeHook
+{
+public:
+  bool test(const Point3 *, const BBox3 *) override { return accept; }
+  void begin(int pass) override { log.push_back(pass + 1); }
+  void end(int pass) override { log.push_back(-(pass + 1)); }
+  void release() override { released = true; }
+  bool accept = true, released = false;
+  std::vector<int> log;
+};
+} // namespace
+
+TEST_F(SceneDraw, HooksBracketTheNodesPartsTheyAccept)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  ShaderMeshRecord both;
+  both.elems.push_back({mat(r, "draw_red"), 0, 0, 0, 4, 0, 2});
+  both.transElems.push_back({mat(r, "draw_green_trans"), 0, 0, 0, 4, 0, 2});
+  r.nodes = {node({shader_mesh_data_bytes(both)})};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  CountingHook hook;
+  s->nodes[0]->hook = &hook;
+  drawScene(*s);
+  EXPECT_EQ(hook.log, (std::vector<int>{1, -1, 2, -2}));
+  hook.log.clear();
+  hook.accept = false;
+  EXPECT_PRED2(near_rgb, drawScene(*s).at(0.5f, 0.5f), 0x00FF00u);
+  EXPECT_TRUE(hook.log.empty());
+  unloadLast();
+  EXPECT_TRUE(hook.released);
+}
