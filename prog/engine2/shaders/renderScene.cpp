@@ -12,7 +12,9 @@
 #include <scene/mvu_binDump.h>
 #include <scene/mvu_visibility.h>
 #include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shaderMesh.h>
+#include <shaders/mvu_vertexChannels.h>
 #include <workCycle/mvu_initVideo.h>
 
 #include <memory>
@@ -20,6 +22,8 @@
 #include <string.h>
 
 int global_transp_r_vid = -1, lightmap_scale_vid = -1;
+int render_scene_options = 1;
+int light_sky_vid = -1, lights_luminosity_vid = -1;
 
 int required_shader_variable(const char *name)
 {
@@ -59,12 +63,46 @@ RenderScene::RenderScene()
   global_transp_r_vid = required_shader_variable("global_transp_r");
   lightmap_scale_vid = required_shader_variable("lightmap_scale");
   lightmapTypeVid = required_shader_variable("lightmap_type");
+  if (render_scene_options & 1)
+    initDecalAndLightVars();
   const char *const bumpNames[BUMP_COMPONENTS] = {"ambient_color_tex", "directional_color_tex", "direction_and_size_tex",
     "direction_z_tex"};
   for (int c = 0; c < BUMP_COMPONENTS; c++)
     bumpVarIds[c] = required_shader_variable(bumpNames[c]);
   dirLightmapScaleVid = required_shader_variable("directional_lightmap_scale");
   worldViewPosVid = required_shader_variable("world_view_pos");
+}
+
+void RenderScene::initDecalAndLightVars()
+{
+  if (!find_shader_class("decal"))
+    return;
+  MaterialData d;
+  d.setClassName("decal");
+  if (decalMaterial)
+    decalMaterial->delRef();
+  decalMaterial = new_shader_material(d);
+  if (!decalMaterial)
+    return;
+  decalMaterial->addRef();
+  const ShaderChannel channels[3] = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}, {CHANNEL_FLOAT3, CHANNEL_USAGE_NORMAL, 0},
+    {CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0}};
+  if (!decalMaterial->checkChannels(channels, 3))
+    MVU_FATAL("%s", "invalid channels for decal!");
+  decalElement = decalMaterial->makeElem();
+  if (decalElement)
+    decalElement->addRef();
+  decalVDecl = get_vdecl_for_channels(channels, 3, -1);
+  decalStride = get_channels_stride(channels, 3);
+  const char *const names[] = {"tex", "light_sphharm_world_00", "light_sphharm_world_1m1", "light_sphharm_world_10",
+    "light_sphharm_world_1p1", "light_sphharm_world_2m2", "light_sphharm_world_2m1", "light_sphharm_world_20",
+    "light_sphharm_world_2p1", "light_sphharm_world_2p2"};
+  for (const char *n : names)
+    required_shader_variable(n);
+  light_sky_vid = required_shader_variable("light_sky");
+  lights_luminosity_vid = required_shader_variable("lights_luminosity");
+  for (const char *n : {"light_pos_0", "light_pos_1", "light_pos_2"})
+    required_shader_variable(n);
 }
 
 RenderScene::~RenderScene() noexcept(false)
@@ -84,6 +122,10 @@ RenderScene::~RenderScene() noexcept(false)
   for (RenderSceneNode *n : nodes)
     delete n;
   release_shader_material_pool(SHADER_POOL_RSCN, false);
+  if (decalElement)
+    decalElement->delRef();
+  if (decalMaterial)
+    decalMaterial->delRef();
 }
 
 BaseTexture *RenderScene::getLightmapTex(int index)

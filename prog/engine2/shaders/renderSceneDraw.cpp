@@ -74,6 +74,11 @@ void draw_light_passes(RenderSceneNode &node, unsigned passes, void (ShaderMesh:
   for (unsigned k = 0; k < passes; k++)
   {
     shadermesh_set_pass(0, k == 0 ? 0 : 1);
+    if (k == 0 && light_sky_vid >= 0)
+    {
+      set_shader_global_color4(light_sky_vid, Color4{0, -10, 0, 1});
+      set_shader_global_color4(lights_luminosity_vid, Color4{0, 0, 0, 0});
+    }
     if (isl_light_render)
       isl_light_render->setObjectPass(node.box, int(k), node.lightRecord != -1);
     ShaderMesh *cur = node.lods[node.curLod].mesh;

@@ -17,6 +17,8 @@ class ShaderMesh;
 class BaseTexture;
 class OcclusionQuery;
 class PortalVisObject;
+class ShaderMaterial;
+class ShaderElement;
 
 // Lightmap kinds: four bytes in file order read as one little-endian value.
 inline constexpr uint32_t LIGHTMAP_BUMP = 0x504D5542, LIGHTMAP_DUAL = 0x4C415544, LIGHTMAP_DDS = 0x53444400,
@@ -117,8 +119,13 @@ public:
   Tab<float> revealFactors;
   // getCurTime of this scene's last reveal update, -1 before the first.
   int64_t revealStamp = -1;
+  // Made by the decal and light set-up (references held); null and -1 without it.
+  ShaderMaterial *decalMaterial = nullptr;
+  ShaderElement *decalElement = nullptr;
+  int decalVDecl = -1, decalStride = -1;
 
-  // Every shader variable the drawing sets must exist: a missing one is fatal.
+  // Every shader variable the drawing sets must exist: a missing one is fatal. With bit 0 of
+  // render_scene_options the decal and light set-up runs too.
   RenderScene();
   ~RenderScene() noexcept(false);
   RenderScene(const RenderScene &) = delete;
@@ -153,6 +160,7 @@ public:
 
 private:
   int bumpVarIds[BUMP_COMPONENTS];
+  void initDecalAndLightVars();
   int lightmapTypeVid, worldViewPosVid, dirLightmapScaleVid;
   void clearLightmapVars();
   void setFrameVars();
@@ -170,6 +178,11 @@ extern TMatrix camera_world_tm;
 extern Point2 scene_zfar_range;
 extern float scene_zfar_scale;
 extern bool render_scene_precache_enabled;
+// Bit 0 (set at start): new scenes make the decal material and look up the light variables; the
+// level loader clears it. A shader dump without a "decal" class makes neither.
+extern int render_scene_options;
+// The ids the set-up found ("light_sky", "lights_luminosity"), -1 until it ran.
+extern int light_sky_vid, lights_luminosity_vid;
 // 1 while the water renderer's user clip plane 0 is in force.
 extern int water_clip_plane_active;
 

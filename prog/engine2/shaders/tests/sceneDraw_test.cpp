@@ -3,6 +3,7 @@
 // the passes of an image-space light renderer.
 #include "sceneDrawFixture.h"
 
+#include <gmock/gmock.h>
 #include <osApiWrappers/mvu_timer.h>
 #include <shaders/mvu_renderSceneServices.h>
 
@@ -327,4 +328,94 @@ TEST_F(SceneDraw, HooksBracketTheNodesPartsTheyAccept)
   EXPECT_TRUE(hook.log.empty());
   unloadLast();
   EXPECT_TRUE(hook.released);
+}
+
+namespace
+{
+// A "decal" class taking the decal channels and the light variables the set-up looks up.
+std::string decal_source(bool lightVars, const char *normalType = "131072")
+{
+  std::string s = scene_test_source() + R"(class{ name:t="decal"
+variant{ vertexSize:i=32
+channel{ u:i=0; ui:i=0; t:i=131072; vbu:i=0; vbui:i=0; mod:i=0; }
+channel{ u:i=1; ui:i=0; t:i=)" + std::string(normalType) + R"(; vbu:i=1; vbui:i=0; mod:i=0; }
+channel{ u:i=3; ui:i=0; t:i=65536; vbu:i=3; vbui:i=0; mod:i=0; }
+} }
+global{ name:t="light_sky"; type:t="color4"; value:p4=1, 1, 1, 1; }
+global{ name:t="lights_luminosity"; type:t="color4"; value:p4=1, 1, 1, 1; }
+)";
+  if (lightVars)
+    for (const char *n : {"tex", "light_sphharm_world_00", "light_sphharm_world_1m1", "light_sphharm_world_10",
+           "light_sphharm_world_1p1", "light_sphharm_world_2m2", "light_sphharm_world_2m1", "light_sphharm_world_20",
+           "light_sphharm_world_2p1", "light_sphharm_world_2p2", "light_pos_0", "light_pos_1", "light_pos_2"})
+      s += std::string("name:t=\"") + n + "\"\n";
+  return s;
+}
+} // namespace
+
+TEST_F(SceneDraw, DecalAndLightSetUpRunsWhileOptionBitZeroIsSet)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  r.nodes = {node({quadMesh(mat(r, "draw_red"), 0)})};
+  // The test classes have no "decal" class: no set-up.
+  RenderScene *plain = load(r);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->decalMaterial, nullptr);
+  EXPECT_EQ(plain->decalVDecl, -1);
+
+  shader_dump.clear();
+  load_dump_source(decal_source(true));
+  materialIndex.clear();
+  r.materials.clear();
+  r.nodes = {node({quadMesh(mat(r, "draw_red"), 0)})};
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->decalMaterial && s->decalElement);
+  EXPECT_NE(s->decalVDecl, -1);
+  EXPECT_EQ(s->decalStride, 32);
+  drawScene(*s);
+  Color4 sky;
+  EXPECT_TRUE(get_shader_global_color4(get_shader_variable_id("light_sky"), sky));
+  EXPECT_EQ(sky, (Color4{0, -10, 0, 1}));
+
+  render_scene_options = 0;
+  RenderScene *cleared = load(r);
+  render_scene_options = 1;
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->decalMaterial, nullptr);
+  EXPECT_EQ(cleared->decalElement, nullptr);
+
+  // What the set-up needs must be there.
+  for (const auto &[source, error] : std::vector<std::pair<std::string, std::string>>{
+         {decal_source(false), "Shader variable 'tex' not found."},
+         {decal_source(true, "65536"), "invalid channels for decal!"}})
+  {
+    while (!dumps.empty())
+      unloadLast();
+    shader_dump.clear();
+    load_dump_source(source);
+    EXPECT_THAT(mvu::fatal_text_of([] { RenderScene scene; }), ::testing::HasSubstr(error));
+  }
+  light_sky_vid = lights_luminosity_vid = -1;
+}
+
+TEST_F(SceneDraw, PrecacheDrawsEveryNodeOnceAfterLoadingWhenEnabled)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  const auto m = quadMesh(mat(r, "draw_red"), 0);
+  r.nodes = {node({m}), node({m}), node({m})};
+  int calls[2];
+  for (bool on : {false, true})
+  {
+    render_scene_precache_enabled = on;
+    const int before = Driver3d::get_draw_stats().calls;
+    ASSERT_TRUE(load(r));
+    calls[on] = Driver3d::get_draw_stats().calls - before;
+  }
+  render_scene_precache_enabled = false;
+  EXPECT_EQ(calls[0], 0);
+  EXPECT_EQ(calls[1], 3);
+  EXPECT_FALSE(RElemCache::isEnabled()); // the setting it found
 }
