@@ -18,6 +18,7 @@
 #include <workCycle/mvu_initVideo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <math.h>
 #include <string.h>
 
@@ -251,8 +252,13 @@ int compare_trans_nodes(const Tab<RenderSceneNode *> &nodes, int a, int b)
   const RenderSceneNode &na = *nodes[a], &nb = *nodes[b];
   if (na.sortOrder != nb.sortOrder)
     return int(nb.sortOrder) - int(na.sortOrder);
-  const Point3 da = na.center - camera_world_pos, db = nb.center - camera_world_pos;
-  const float a2 = da * da, b2 = db * db;
+  // A centre the file gave as NaN sorts as the farthest, so that the order stays a strict one.
+  auto dist2 = [](const RenderSceneNode &n) {
+    const Point3 d = n.center - camera_world_pos;
+    const float v = d * d;
+    return std::isnan(v) ? INFINITY : v;
+  };
+  const float a2 = dist2(na), b2 = dist2(nb);
   return a2 > b2 ? -1 : a2 < b2 ? 1 : 0;
 }
 

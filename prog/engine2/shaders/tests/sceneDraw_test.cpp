@@ -419,3 +419,18 @@ TEST_F(SceneDraw, PrecacheDrawsEveryNodeOnceAfterLoadingWhenEnabled)
   EXPECT_EQ(calls[1], 3);
   EXPECT_FALSE(RElemCache::isEnabled()); // the setting it found
 }
+
+TEST_F(SceneDraw, NanCentresSortAsTheFarthest)
+{
+  SceneBodyRecord r;
+  setQuads(r, {FULL});
+  const auto m = quadMesh(mat(r, "draw_red_trans"), 0, true);
+  for (int i = 0; i < 40; i++)
+    r.nodes.push_back(node({m}, Point3(i % 3 ? float(i) : NAN, 0, 0)));
+  RenderScene *s = load(r);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(compare_trans_nodes(s->nodes, 0, 1), -1);
+  EXPECT_EQ(compare_trans_nodes(s->nodes, 0, 3), 0);
+  drawScene(*s);
+  EXPECT_EQ(s->sortScratch.size(), 40);
+}
