@@ -58,7 +58,7 @@ float water_height_of(const ShaderMesh &mesh)
   return water_height;
 }
 
-bool water_targets_drawing() { return scene_water_render && scene_water_render->drawingTargets(); }
+bool water_targets_drawing() { return scene_water_render && scene_water_render->isRenderingTargets(); }
 
 void set_transp(float v) { set_shader_global_real(global_transp_r_vid, v); }
 
@@ -172,12 +172,13 @@ void RenderSceneNode::render(RenderScene &scene)
   const bool water = (renderFlags & RSN_WATER) && scene_water_render;
   if (water)
   {
-    if (scene_water_render->drawingTargets())
+    if (scene_water_render->isRenderingTargets())
       return;
     const ShaderMesh &mesh = *lods[0].mesh;
     scene_water_render->markVisible(this, water_height_of(mesh));
     for (const ShaderMesh::RElem &e : mesh.elems)
-      scene_water_render->setShaderVars(e.mat);
+      if (e.mat)
+        scene_water_render->setShaderVars(*e.mat);
   }
   const bool hooked = hook && (renderFlags & RSN_HOOK_ACCEPTED);
   if (hooked)

@@ -26,13 +26,15 @@ protected:
 };
 extern IslLightRender *isl_light_render;
 
+// The water renderer's calls, named as WaterRender's own.
 class SceneWaterRender
 {
 public:
   // Between beginTargets and endTargets: drawing its reflection and refraction targets.
-  virtual bool drawingTargets() = 0;
-  virtual void markVisible(RenderSceneNode *node, float waterHeight) = 0;
-  virtual void setShaderVars(ShaderMaterial *material) = 0;
+  virtual bool isRenderingTargets() const = 0;
+  // Before a water node, with the surface height; then per element material; after it.
+  virtual void markVisible(const RenderSceneNode *node, float height) = 0;
+  virtual void setShaderVars(ShaderMaterial &material) = 0;
   virtual void endVisibilityQuery() = 0;
 
 protected:

@@ -142,9 +142,9 @@ namespace
 class WaterLog final : public SceneWaterRender
 {
 public:
-  bool drawingTargets() override { return targets; }
-  void markVisible(RenderSceneNode *, float h) override { heights.push_back(h); }
-  void setShaderVars(ShaderMaterial *) override { vars++; }
+  bool isRenderingTargets() const override { return targets; }
+  void markVisible(const RenderSceneNode *, float h) override { heights.push_back(h); }
+  void setShaderVars(ShaderMaterial &) override { vars++; }
   void endVisibilityQuery() override { ends++; }
   bool targets = false;
   std::vector<float> heights;
