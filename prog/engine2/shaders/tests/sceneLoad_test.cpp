@@ -350,7 +350,7 @@ TEST_F(SceneLoad, BadCountsOffsetsAndIndicesFailTheLoad)
 TEST_F(SceneLoad, WriterSamplesLoad)
 {
   for (uint32_t version : {0u, V_LODS, V_HIDE, V_DIR_SCALE})
-    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR})
+    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR, LIGHTMAP_TGA})
     {
       SCOPED_TRACE(testing::Message() << std::hex << version << " " << kind);
       client.scenes.clear();
