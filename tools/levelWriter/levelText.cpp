@@ -104,7 +104,7 @@ uint32_t lightmap_kind(const char *name)
 {
   static const std::map<std::string, uint32_t> kinds = {{"DDS", level_tag('\0', 'D', 'D', 'S')},
     {"DUAL", level_tag('D', 'U', 'A', 'L')}, {"TGA", level_tag('\0', 'T', 'G', 'A')},
-    {"BUMP", level_tag('B', 'U', 'M', 'P')}};
+    {"BUMP", level_tag('B', 'U', 'M', 'P')}, {"HDR", level_tag('\0', 'H', 'D', 'R')}};
   auto it = kinds.find(name);
   if (it == kinds.end())
     throw std::invalid_argument(std::string("unknown lightmap kind '") + name + "'");

@@ -4,7 +4,7 @@
 // coordinates, lightmap coordinates: 28 bytes) and, on request, its collision as a ray-tracer section.
 //
 // Top level:
-//   lightmapKind:t   "DDS" (default), "DUAL", "TGA" or "BUMP"
+//   lightmapKind:t   "DDS" (default), "DUAL", "TGA", "HDR" or "BUMP"
 //   collision:b      yes: a \0FRT ray-tracer section of every triangle
 //   texture{ name:t; color:c; color2:c; checker:i; size:i }   solid, or a checker of cells of color2
 //   lightmap{ color:c; color2:c; size:i }                      solid, or a gradient to color2 along v

@@ -109,7 +109,7 @@ protected:
 TEST_F(SceneText, EveryLightmapKindDrawsTextureTimesLightmapTimesColour)
 {
   // (128, 255, 64) x (255, 128, 255) x (255, 255, 128)
-  for (const char *kind : {"DDS", "DUAL", "TGA", "BUMP"})
+  for (const char *kind : {"DDS", "DUAL", "TGA", "HDR", "BUMP"})
   {
     RenderScene *s = load(level_text(kind, FULL_QUAD));
     ASSERT_TRUE(s) << kind;
