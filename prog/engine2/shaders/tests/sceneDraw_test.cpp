@@ -434,3 +434,53 @@ TEST_F(SceneDraw, NanCentresSortAsTheFarthest)
   drawScene(*s);
   EXPECT_EQ(s->sortScratch.size(), 40);
 }
+
+namespace
+{
+// Reads the scene variables while its node is drawn.
+class VarProbe final : public RenderSceneNodeHook
+{
+public:
+  bool test(const Point3 *, const BBox3 *) override { return true; }
+  void begin(int) override
+  {
+    get_shader_global_real(get_shader_variable_id("lightmap_scale"), scale);
+    get_shader_global_real(get_shader_variable_id("directional_lightmap_scale"), dirScale);
+    get_shader_global_int(get_shader_variable_id("lightmap_type"), type);
+    get_shader_global_color4(get_shader_variable_id("world_view_pos"), viewPos);
+  }
+  void end(int) override {}
+  void release() override {}
+  float scale = 0, dirScale = 0;
+  int type = -1;
+  Color4 viewPos;
+};
+} // namespace
+
+TEST_F(SceneDraw, PassesSetTheScenesLightmapVariables)
+{
+  const uint32_t psMask = Driver3d::get_driver_desc()->psVersionMask;
+  ASSERT_GT(psMask, 7u); // the headless device has pixel shader 2.0
+  for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_BUMP})
+  {
+    SceneBodyRecord r;
+    materialIndex.clear();
+    r.lightmapKind = kind;
+    r.lightmapScale = 4, r.directionalLightmapScale = 6;
+    r.lightmaps = {std::vector<std::vector<uint8_t>>(kind == LIGHTMAP_BUMP ? 5 : 1, sample_dds())};
+    setQuads(r, {FULL});
+    r.nodes = {node({quadMesh(mat(r, "draw_red"), 0)})};
+    RenderScene *s = load(r);
+    ASSERT_TRUE(s);
+    VarProbe probe;
+    s->nodes[0]->hook = &probe;
+    camera_world_pos = Point3(1, 2, 3);
+    drawScene(*s, false);
+    EXPECT_EQ(probe.scale, 4.f);
+    EXPECT_EQ(probe.dirScale, 6.f);
+    EXPECT_EQ(probe.type, kind == LIGHTMAP_BUMP ? 1 : 0);
+    EXPECT_EQ(probe.viewPos, (Color4{1, 2, 3, 1}));
+    s->nodes[0]->hook = nullptr;
+    unloadLast();
+  }
+}
