@@ -2,6 +2,7 @@
 #include "sceneWriter.h"
 
 #include <shaderMeshWriter.h>
+#include <tgaFixture.h>
 #include <vertexDataWriter.h>
 
 #include <string>
@@ -27,7 +28,14 @@ SceneBodyRecord sample_scene_record(uint32_t lightmapKind, int lightmapCount)
   SceneBodyRecord r;
   r.lightmapKind = lightmapKind;
   const int components = lightmapKind == 0x504D5542 ? 5 : 1;
-  r.lightmaps.assign(size_t(lightmapCount), std::vector<std::vector<uint8_t>>(size_t(components), sample_dds()));
+  std::vector<uint8_t> image = sample_dds();
+  if (lightmapKind == 0x41475400) // \0TGA: a 2 x 2 image
+  {
+    TgaFields f;
+    f.width = f.height = 2;
+    image = tga_file(f, std::vector<uint8_t>(16, 0x80));
+  }
+  r.lightmaps.assign(size_t(lightmapCount), std::vector<std::vector<uint8_t>>(size_t(components), image));
   r.materials = {scene_material_bytes("scene_flat"), scene_material_bytes("scene_trans")};
   VertexDataRecord v;
   v.channels = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}};
@@ -55,7 +63,7 @@ int write_scene_corpus(const char *folder)
 {
   const uint32_t versions[] = {0, SCENE_FIRST_VERSIONED, 0x20060201, 0x20060306, 0x20060312, 0x20060800, 0x20060926,
     0x20061207};
-  const uint32_t kinds[] = {0x53444400, 0x4C415544, 0x504D5542, 0x52444800};
+  const uint32_t kinds[] = {0x53444400, 0x4C415544, 0x504D5542, 0x52444800, 0x41475400};
   int written = 0;
   for (uint32_t version : versions)
     for (uint32_t kind : kinds)

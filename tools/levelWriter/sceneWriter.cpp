@@ -143,21 +143,31 @@ std::vector<uint8_t> scene_section_body(uint32_t version, const SceneBodyRecord 
   return out;
 }
 
-std::vector<uint8_t> scene_material_bytes(const std::string &className, int staticValues)
+std::vector<uint8_t> scene_material_bytes(const SceneMaterialRecord &r)
 {
   std::vector<uint8_t> out;
-  out.push_back(uint8_t(className.size()));
-  out.insert(out.end(), className.begin(), className.end());
-  for (int i = 0; i < 16; i++)
-    put_f(out, 1.f);
+  out.push_back(uint8_t(r.className.size()));
+  out.insert(out.end(), r.className.begin(), r.className.end());
+  for (const float *c : {r.diffuse, r.ambient, r.specular, r.emissive})
+    for (int i = 0; i < 4; i++)
+      put_f(out, c[i]);
   put_f(out, 0.f); // power
-  for (int i = 0; i < 8; i++)
-    put_u32(out, 0xFFFFFFFF);
+  for (int32_t t : r.textures)
+    put_u32(out, uint32_t(t));
   out.insert(out.end(), 32, 0);
-  out.push_back(0xFF), out.push_back(0xFF); // no lightmap
+  out.push_back(uint8_t(r.lightmapIndex)), out.push_back(uint8_t(uint16_t(r.lightmapIndex) >> 8));
   out.push_back(3), out.push_back(0), out.push_back(0);
   put_u32(out, 0);
-  put_u32(out, uint32_t(staticValues));
-  out.insert(out.end(), size_t(staticValues) * 16, 0);
+  put_u32(out, uint32_t(r.staticValues.size()));
+  for (const auto &v : r.staticValues)
+    out.insert(out.end(), v.begin(), v.end());
   return out;
+}
+
+std::vector<uint8_t> scene_material_bytes(const std::string &className, int staticValues)
+{
+  SceneMaterialRecord r;
+  r.className = className;
+  r.staticValues.resize(size_t(staticValues));
+  return scene_material_bytes(r);
 }

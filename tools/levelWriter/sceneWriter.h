@@ -39,7 +39,18 @@ struct SceneBodyRecord
 std::vector<uint8_t> zlib_bytes(const std::vector<uint8_t> &raw);
 // The body for scene_section_payload(version, record.lightmaps.size(), body); version 0 is the legacy form.
 std::vector<uint8_t> scene_section_body(uint32_t version, const SceneBodyRecord &record);
-// A material's stream form with white colours, no textures, no lightmap and staticValues zero values.
+// A material in its stream form: colours, texture slots as stored indices (into the scene's
+// texture table), the lightmap index and the static values (16 bytes each, in class order).
+struct SceneMaterialRecord
+{
+  std::string className;
+  float diffuse[4] = {1, 1, 1, 1}, ambient[4] = {1, 1, 1, 1}, specular[4] = {1, 1, 1, 1}, emissive[4] = {1, 1, 1, 1};
+  int32_t textures[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int16_t lightmapIndex = -1;
+  std::vector<std::array<uint8_t, 16>> staticValues;
+};
+std::vector<uint8_t> scene_material_bytes(const SceneMaterialRecord &record);
+// White colours, no textures, no lightmap and staticValues zero values.
 std::vector<uint8_t> scene_material_bytes(const std::string &className, int staticValues = 0);
 
 // A scene of two nodes (an opaque quad with a second LOD, a transparent quad) over one block of

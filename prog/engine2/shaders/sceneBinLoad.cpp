@@ -3,9 +3,13 @@
 // what the section holds; one that it cannot hold fails the load.
 #include <shaders/mvu_renderScene.h>
 
+#include "renderScene_local.h"
+
 #include <3d/mvu_baseTexture.h>
+#include <3d/mvu_portalVis.h>
 #include <3d/mvu_drv3dTex.h>
 #include <debug/mvu_fatal.h>
+#include <image/mvu_image.h>
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_loadStall.h>
 #include <ioSys/mvu_zlibIo.h>
@@ -16,10 +20,13 @@
 #include <shaders/mvu_shaders.h>
 #include <workCycle/mvu_initVideo.h>
 
+#include <memory/mvu_mem.h>
+#include <resFile/mvu_resFile.h>
+
 #include <memory>
+#include <stdio.h>
 #include <string.h>
 #include <vector>
-#include <resFile/mvu_resFile.h>
 
 namespace
 {
@@ -28,14 +35,6 @@ constexpr uint32_t V_VERSIONED = 0x20051221, V_LODS = 0x20060201, V_LIMITS = 0x2
 constexpr const char *LOAD_NAME = "binary-dump";
 // Larger than any lightmap the tools make; a size above it is a bad size, not a texture.
 constexpr int MAX_LIGHTMAP_BYTES = 64 << 20;
-
-int required_variable(const char *name)
-{
-  const int id = get_shader_variable_id(name);
-  if (id < 0)
-    MVU_FATAL("Shader variable '%s' not found.", name);
-  return id;
-}
 
 // The section as a stream of its own: the readers of materials, vertex data and meshes meet its end
 // as the end of the stream (their short read is the stream's fatal error), never the next section.
@@ -163,8 +162,8 @@ public:
 
 struct RenderFlagVars
 {
-  int reflectionTex = required_variable("reflectionTex"), refractionTex = required_variable("refractionTex"),
-      atest = required_variable("atest"), decal = required_variable("decal");
+  int reflectionTex = required_shader_variable("reflectionTex"), refractionTex = required_shader_variable("refractionTex"),
+      atest = required_shader_variable("atest"), decal = required_shader_variable("decal");
 };
 
 bool int_var_set(ShaderMaterial *m, int id)
@@ -305,13 +304,70 @@ BaseTexture *make_dds_texture(const std::vector<uint8_t> &data, uint32_t flags)
   return t;
 }
 
+// Component names come from a counter: an address would be reused by a later texture while the
+// record of the destroyed one still held the name.
+TextureId register_bump_component(BaseTexture *tex)
+{
+  static unsigned counter = 0;
+  char name[32];
+  snprintf(name, sizeof(name), "rscene_bump_%u", ++counter);
+  return texmgr_add_texture(name, tex);
+}
+
+bool read_bump_lightmap(RenderScene &scene, Section &sec, int i, std::vector<uint8_t> &data, LoadStallCallback *stall)
+{
+  if (!sec.skip(3, 4))
+    return false;
+  for (int c = 0; c <= BUMP_COMPONENTS; c++)
+  {
+    // Without the directional components they are still consumed to stay in step.
+    if (!read_dds(sec, true, data, stall))
+      return false;
+    if (c == 0)
+      scene.lightmaps[i] = make_dds_texture(data, 0x84F0); // owned by the scene from here on
+    else if (scene.hasBumpComponents())
+    {
+      BaseTexture *t = make_dds_texture(data, c == BUMP_COMPONENTS ? 0x6008400 : 0x84F0);
+      scene.bumpTextures[c - 1][i] = t;
+      scene.bumpIds[c - 1][i] = t ? register_bump_component(t) : BAD_TEXTUREID;
+    }
+  }
+  return true;
+}
+
+BaseTexture *read_tga_lightmap(Section &sec, bool versioned, LoadStallCallback *stall)
+{
+  if (!sec.skip(1, 4) || (versioned && !sec.skip(1, 4)))
+    return nullptr;
+  TexImage32 *image;
+  if (versioned)
+  {
+    ZlibLoadStream z(sec.s, stall);
+    image = load_tga32(z, main_allocator);
+  }
+  else
+    image = load_tga32(sec.s, main_allocator);
+  if (!image)
+    return nullptr;
+  BaseTexture *t = Driver3d::create_tex(image, 0, 0, 0x4F0, 1, "LIGHTMAP");
+  main_allocator->free(image);
+  if (t)
+    t->preload();
+  return t;
+}
+
 bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<uint32_t> &offsets, int tablePos,
   uint32_t version, LoadStallCallback *stall)
 {
   const bool versioned = version >= V_VERSIONED, dual = scene.lightmapKind == LIGHTMAP_DUAL;
   const uint32_t kind = scene.lightmapKind;
-  if (kind != LIGHTMAP_DDS && kind != LIGHTMAP_HDR && kind != LIGHTMAP_DUAL && kind != LIGHTMAP_BUMP)
-    return true; // \0TGA lightmaps are not made yet; other kinds have none
+  if (kind != LIGHTMAP_DDS && kind != LIGHTMAP_HDR && kind != LIGHTMAP_DUAL && kind != LIGHTMAP_BUMP &&
+      kind != LIGHTMAP_TGA)
+    return true; // other kinds have no lightmaps
+  if (kind == LIGHTMAP_BUMP && use_static_bump)
+    for (int c = 0; c < BUMP_COMPONENTS; c++)
+      for (int i = 0; i < scene.lightmaps.size(); i++)
+        scene.bumpTextures[c].append(nullptr), scene.bumpIds[c].append(BAD_TEXTUREID);
   std::vector<uint8_t> data;
   for (int i = 0; i < scene.lightmaps.size(); i++)
   {
@@ -320,32 +376,26 @@ bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<ui
     if (at > sec.end)
       return false;
     sec.s.seekAbsolute(int(at));
-    BaseTexture *tex = nullptr;
+    BaseTexture *&tex = scene.lightmaps[i];
     if (kind == LIGHTMAP_BUMP)
     {
-      if (!sec.skip(3, 4))
+      if (!read_bump_lightmap(scene, sec, i, data, stall))
         return false;
-      for (int c = 0; c < 5; c++)
-      {
-        // The directional components are consumed to stay in step; only the lightmap is made.
-        if (!read_dds(sec, true, data, stall))
-          return false;
-        if (c == 0)
-          scene.lightmaps[i] = tex = make_dds_texture(data, 0x84F0); // owned by the scene from here on
-      }
     }
+    else if (kind == LIGHTMAP_TGA)
+      tex = read_tga_lightmap(sec, versioned, stall);
     else
     {
       if (!read_dds(sec, versioned, data, stall))
         return false;
       const bool ddsMagic = data.size() >= 4 && memcmp(data.data(), "DDS ", 4) == 0;
       if (kind != LIGHTMAP_HDR || versioned || ddsMagic)
-        scene.lightmaps[i] = tex = make_dds_texture(data, 0x84F0);
+        tex = make_dds_texture(data, 0x84F0);
       if (tex && kind == LIGHTMAP_HDR)
         tex->setFilter(TEXFILTER_LINEAR);
     }
     if (tex && tex->restype() != RES3D_TEX)
-      tex->destroy(), scene.lightmaps[i] = nullptr;
+      tex->destroy(), tex = nullptr;
   }
   return true;
 }
@@ -411,6 +461,14 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
       for (auto it = ids.rbegin(); it != ids.rend(); ++it)
         if (*it != BAD_TEXTUREID)
           texmgr_release(*it);
+      // What another owner still holds goes to the device now rather than at its first draw.
+      for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (*it != BAD_TEXTUREID && texmgr_get_refcount(*it) > 0)
+        {
+          if (BaseTexture *t = texmgr_acquire(*it))
+            t->preload();
+          texmgr_release(*it);
+        }
     }
   } textureRefs(cb.textures);
 
@@ -509,6 +567,38 @@ bool RenderScene::loadBinary(IGenLoad &stream, Tab<TextureId> &ids, bool sceneFl
 
 void RenderScene::loadPortalPlacement(IGenLoad &stream)
 {
-  // No portal visibility exists yet: the placement is read and dropped within its section.
-  stream.seekRelative(stream.blockRemaining());
+  const int end = stream.tell() + stream.blockRemaining();
+  SectionStream bounded(stream, end);
+  Section sec{bounded, end};
+  if (!sec.skip(2, 4))
+    return;
+  PortalVisibility *pv = get_portal_visibility();
+  for (RenderSceneNode *n : nodes)
+  {
+    int count;
+    if (!sec.count(count, 4))
+      return;
+    if (pv && !n->portalObject)
+      n->portalObject = new PortalVisObject;
+    for (int i = 0; i < count; i++)
+    {
+      uint32_t sector;
+      sec.u32(sector);
+      if (pv)
+        pv->addObject(n->portalObject, int(sector));
+    }
+    uint32_t outside;
+    if (!sec.u32(outside))
+      return;
+    if (!pv)
+      continue;
+    if (outside)
+      portal_vis_add_outside_object(n->portalObject);
+    else if (count == 0)
+    {
+      // In no sector and not outside: portal visibility never hides the node.
+      delete n->portalObject;
+      n->portalObject = nullptr;
+    }
+  }
 }

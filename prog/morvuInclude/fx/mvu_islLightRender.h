@@ -9,23 +9,12 @@
 #include <fx/mvu_islLight.h>
 #include <fx/mvu_shadowMaps.h>
 #include <scene/mvu_visibility.h>
+#include <shaders/mvu_renderSceneServices.h>
 
 class DataBlock;
 class BaseTexture;
 class OcclusionQuery;
 class IslLightRender;
-
-// The static scene's light record: ten 32-bit words.
-struct SceneLightRecord
-{
-  int32_t id = -1;
-  Point3 pos{1e6f, 1e6f, 1e6f};
-  float radius = 0;
-  float margin = 0;
-  Point3 dir;
-  float reserved = 0;
-};
-static_assert(sizeof(SceneLightRecord) == 40);
 
 class IslLightObject : public IVisObject, public ShadowOwner
 {

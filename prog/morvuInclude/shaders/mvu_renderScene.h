@@ -1,10 +1,14 @@
 // The render scene: the static lightmapped geometry of one scene section of a level dump, as node
-// records (bounds, limits, LOD meshes, render flags), the scene's lightmaps and light records, and
-// the loader that reads it from a section. Installed as the level-dump loader's scene reader.
+// records (bounds, limits, LOD meshes, render flags), the scene's lightmaps and light records, the
+// loader that reads it from a section and the per-frame drawing (LOD choice and cross-fade, far
+// clip, the sorted transparent pass, reveal fading). Installed as the level-dump loader's scene reader.
 #pragma once
+#include <3d/mvu_texMgr.h>
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
-#include <3d/mvu_texMgr.h>
+#include <scene/mvu_visibility.h>
+#include <shaders/mvu_renderSceneServices.h>
+#include <shaders/mvu_shaders.h>
 
 #include <stdint.h>
 
@@ -12,6 +16,10 @@ class IGenLoad;
 class LoadStallCallback;
 class ShaderMesh;
 class BaseTexture;
+class OcclusionQuery;
+class PortalVisObject;
+class ShaderMaterial;
+class ShaderElement;
 
 // Lightmap kinds: four bytes in file order read as one little-endian value.
 inline constexpr uint32_t LIGHTMAP_BUMP = 0x504D5542, LIGHTMAP_DUAL = 0x4C415544, LIGHTMAP_DDS = 0x53444400,
@@ -30,7 +38,23 @@ enum : uint32_t
   RSN_DECAL = 0x80,
 };
 
-struct RenderSceneNode
+// An optional per-node object; pass 0 is the opaque pass, 1 the transparent one.
+class RenderSceneNodeHook
+{
+public:
+  virtual bool test(const Point3 *centre, const BBox3 *box) = 0;
+  virtual void begin(int pass) = 0;
+  virtual void end(int pass) = 0;
+  // The node is destroyed.
+  virtual void release() = 0;
+
+protected:
+  ~RenderSceneNodeHook() = default;
+};
+
+class RenderScene;
+
+struct RenderSceneNode final : public IVisObject
 {
   struct Lod
   {
@@ -38,49 +62,84 @@ struct RenderSceneNode
     float distSq;     // used from this squared distance on; 0 for the first
   };
   Tab<Lod> lods;
+  OcclusionQuery *query = nullptr; // owned
+  PortalVisObject *portalObject = nullptr; // owned
   Point3 center = Point3(0, 0, 0);
   float radius = -1, radiusSq = -1;
   BBox3 box;
   float visRange = -1, nearLimit = -1, farLimit = -1;
   uint8_t sortOrder = 0, fileFlags = 0;
   char *name = nullptr;
+  RenderSceneNodeHook *hook = nullptr;
   uint32_t renderFlags = 0;
   uint8_t curLod = 0;
   float lodFade = 0;
   int32_t lightRecord = -1;
 
-  RenderSceneNode() = default;
+  // Takes a query holder when the scene visibility object keeps scene queries.
+  RenderSceneNode();
   ~RenderSceneNode() noexcept(false);
   RenderSceneNode(const RenderSceneNode &) = delete;
   RenderSceneNode &operator=(const RenderSceneNode &) = delete;
   void setName(const char *n);
+
+  void getBoundingBox(BBox3 &out) override { out = box; }
+  void getBoundingSphere(BSphere3 &out) override { out = {center, radius, radiusSq}; }
+  float getVisibilityRange() override { return visRange; }
+
+  // Visibility, limits and LOD choice for camera_world_pos; true when there is opaque work.
+  bool testVisibility();
+  // The opaque part, in light passes, with the LOD cross-fade.
+  void render(RenderScene &scene);
 };
 
-// Ten values as stored, matched by the image-space light renderer.
-struct SceneLightRecord
-{
-  uint32_t v[10];
-};
 
-class RenderScene
+// Directional lightmap components of a "BUMP" lightmap, after the lightmap itself.
+inline constexpr int BUMP_COMPONENTS = 4;
+
+class RenderScene final : public ILightmapSource
 {
 public:
   Tab<RenderSceneNode *> nodes;
   float lightmapScale = 10, directionalLightmapScale = 10;
   uint32_t lightmapKind = LIGHTMAP_DDS;
   Tab<BaseTexture *> lightmaps; // null where none was made
+  // Ambient colour, directional colour, direction and size, direction z: sized like lightmaps only
+  // in a "BUMP" scene made while "useStaticBump" is on; each texture is registered under its id.
+  Tab<BaseTexture *> bumpTextures[BUMP_COMPONENTS];
+  Tab<TextureId> bumpIds[BUMP_COMPONENTS];
   bool enviFlag = false, hasWater = false;
   Tab<SceneLightRecord> lightRecords;
+  Tab<int32_t> sortScratch;
   Tab<int32_t> revealList;
   Tab<float> revealFactors;
+  // getCurTime of this scene's last reveal update, -1 before the first.
+  int64_t revealStamp = -1;
+  // Made by the decal and light set-up (references held); null and -1 without it.
+  ShaderMaterial *decalMaterial = nullptr;
+  ShaderElement *decalElement = nullptr;
+  int decalVDecl = -1, decalStride = -1;
 
-  RenderScene() = default;
+  // Every shader variable the drawing sets must exist: a missing one is fatal. With bit 0 of
+  // render_scene_options the decal and light set-up runs too.
+  RenderScene();
   ~RenderScene() noexcept(false);
   RenderScene(const RenderScene &) = delete;
   RenderScene &operator=(const RenderScene &) = delete;
 
   // Null outside 0..count-1.
-  BaseTexture *getLightmapTex(int index) const;
+  BaseTexture *getLightmapTex(int index) override;
+  // Only a "BUMP" scene with its components, for an index in range: the four directional variables.
+  void setLightmapVars(int index) override;
+  bool hasBumpComponents() const { return bumpIds[0].size() > 0; }
+
+  void renderOpaque();
+  // The transparent part, and the opaque part of nodes whose reveal factor is below 1.
+  void renderTrans();
+  // Fades the nodes of the reveal list inside the view pyramid around the sphere.
+  void updateReveal(const BSphere3 &sphere);
+  // Draws every node once after loading while render_scene_precache_enabled.
+  void precache(LoadStallCallback *stall);
 
   // The stream stands after the section tag with its block open. Counts, offsets and indices that
   // the section cannot hold give false (the scene is then to be deleted); material, vertex data and
@@ -89,7 +148,37 @@ public:
     LoadStallCallback *stall);
   // Sector placement of the nodes; read and dropped while there is no portal visibility.
   void loadPortalPlacement(IGenLoad &stream);
+
+  // The transparent part of one node (no water handling, no occlusion query).
+  void drawTransparentPart(RenderSceneNode &node);
+  void setLightmapScaleVars();
+  int lightmapTypeVarId() const { return lightmapTypeVid; }
+
+private:
+  int bumpVarIds[BUMP_COMPONENTS];
+  void initDecalAndLightVars();
+  int lightmapTypeVid, worldViewPosVid, dirLightmapScaleVid;
+  void clearLightmapVars();
+  void setFrameVars();
 };
+
+// Transparent order of two node indices: the higher sort order first, then the farther from the
+// camera first; 0 for nodes of equal order and distance.
+int compare_trans_nodes(const Tab<RenderSceneNode *> &nodes, int a, int b);
+
+// The frame's camera, written by the game scene before each frame's drawing: its position, and
+// its matrix with the right, up and forward axes in col[0..2] and the position in col[3].
+extern Point3 camera_world_pos;
+extern TMatrix camera_world_tm;
+// Far clip distance range (x at zfar scale 0.1, y at 2.0); (0, 0) sets no far clip plane.
+extern Point2 scene_zfar_range;
+extern float scene_zfar_scale;
+extern bool render_scene_precache_enabled;
+// Bit 0 (set at start): new scenes make the decal material and look up the light variables; the
+// level loader clears it. A shader dump without a "decal" class makes neither.
+extern int render_scene_options;
+// The ids the set-up found ("light_sky", "lights_luminosity"), -1 until it ran.
+extern int light_sky_vid, lights_luminosity_vid;
 
 // Makes the level-dump loader read scene sections into render scenes (null uninstalls).
 void install_render_scene_dump_reader(bool on);

@@ -7,6 +7,7 @@
 #include <3d/mvu_texMgr.h>
 #include <fx/mvu_gameView.h>
 #include <math/mvu_math3d.h>
+#include <shaders/mvu_renderSceneServices.h>
 
 #include <stdint.h>
 
@@ -15,9 +16,6 @@ class ShaderMaterial;
 class IDirect3DQuery9;
 struct RenderSceneNode;
 
-// Mask of the enabled user clip planes, which the scene renderer applies again after using clip
-// planes itself (0 when it turns them off).
-extern int scene_clip_plane_mask;
 
 // The block "water" of the game parameters; angles in radians.
 struct WaterParams
@@ -51,7 +49,7 @@ struct WaterPassState
   float viewMinZ, viewMaxZ;
 };
 
-class WaterRender
+class WaterRender final : public SceneWaterRender
 {
 public:
   enum
@@ -77,9 +75,9 @@ public:
 
   // The scene renderer's calls around a water node: before it (with the surface height), per element
   // material, after it.
-  void markVisible(const RenderSceneNode *node, float height);
-  void setShaderVars(ShaderMaterial &material);
-  void endVisibilityQuery();
+  void markVisible(const RenderSceneNode *node, float height) override;
+  void setShaderVars(ShaderMaterial &material) override;
+  void endVisibilityQuery() override;
 
   // Once a frame before the main passes: true when the two target passes are to run.
   bool beginTargets(WaterPassState &state);
@@ -89,7 +87,7 @@ public:
   void endTargets(WaterPassState &state);
 
   // Set between beginTargets and endTargets: the scene renderer skips water nodes meanwhile.
-  bool isRenderingTargets() const { return renderingTargets; }
+  bool isRenderingTargets() const override { return renderingTargets; }
   bool wasSeen() const { return seen; }
   float getWaterHeight() const { return waterHeight; }
   const WaterParams &getParams() const { return params; }

@@ -24,6 +24,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -170,7 +171,7 @@ TEST_F(SceneLoad, EveryVersionGivesNodesMeshesMaterialsAndLightmaps)
     BinaryDump *dump = load(version, base_record());
     ASSERT_TRUE(dump);
     ASSERT_EQ(client.scenes.size(), 1u);
-    const RenderScene &s = *client.scenes[0];
+    RenderScene &s = *client.scenes[0];
     EXPECT_EQ(s.lightmapScale, version >= V_SCALE ? 2.f : 10.f);
     EXPECT_EQ(s.directionalLightmapScale, version >= V_DIR_SCALE ? 3.f : version >= V_SCALE ? 2.f : 10.f);
     EXPECT_EQ(s.lightmapKind, LIGHTMAP_DDS);
@@ -203,7 +204,9 @@ TEST_F(SceneLoad, EveryVersionGivesNodesMeshesMaterialsAndLightmaps)
     EXPECT_EQ(s.lightRecords.size(), version >= V_LIGHTS ? 1 : 0);
     if (version >= V_LIGHTS)
     {
-      EXPECT_EQ(s.lightRecords[0].v[9], 10u);
+      uint32_t words[10];
+      memcpy(words, &s.lightRecords[0], sizeof(words));
+      EXPECT_EQ(words[9], 10u);
     }
 
     // Meshes name the pooled materials and share the block's one device copy.
@@ -350,7 +353,7 @@ TEST_F(SceneLoad, BadCountsOffsetsAndIndicesFailTheLoad)
 TEST_F(SceneLoad, WriterSamplesLoad)
 {
   for (uint32_t version : {0u, V_LODS, V_HIDE, V_DIR_SCALE})
-    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR})
+    for (uint32_t kind : {LIGHTMAP_DDS, LIGHTMAP_DUAL, LIGHTMAP_BUMP, LIGHTMAP_HDR, LIGHTMAP_TGA})
     {
       SCOPED_TRACE(testing::Message() << std::hex << version << " " << kind);
       client.scenes.clear();

@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-int scene_clip_plane_mask = 0;
 
 namespace
 {

@@ -1,0 +1,405 @@
+#include "levelText.h"
+
+#include "levelWriter.h"
+#include "sceneWriter.h"
+
+#include <dataBlock/mvu_dataBlock.h>
+#include <scene/mvu_rtDumpFormat.h>
+#include <scene/mvu_sceneRayTracers.h>
+
+#include <rtDumpBuilder.h>
+#include <shaderMeshWriter.h>
+#include <texWriters.h>
+#include <tgaFixture.h>
+#include <vertexDataWriter.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+
+namespace
+{
+constexpr uint32_t SCENE_VERSION = 0x20061207;
+constexpr int MAX_BLOCK_VERTICES = 65535;
+
+struct Vertex
+{
+  Point3 p;
+  Point2 uv, luv;
+};
+
+struct TextNode
+{
+  std::string name, physMat;
+  int material = 0;
+  float visRange = 1000;
+  uint8_t sortOrder = 0, fileFlags = 0;
+  std::vector<Vertex> tris; // three per triangle
+};
+
+std::vector<const DataBlock *> children(const DataBlock &b, const char *name)
+{
+  std::vector<const DataBlock *> out;
+  const int id = b.getNameId(name);
+  for (int i = 0; id >= 0 && i < b.blockCount(); i++)
+    if (b.getBlock(i)->getBlockNameId() == id)
+      out.push_back(b.getBlock(i));
+  return out;
+}
+
+template <class Get>
+auto params(const DataBlock &b, const char *name, Get get)
+{
+  std::vector<decltype(get(0))> out;
+  const int id = b.getNameId(name);
+  for (int i = 0; id >= 0 && i < b.paramCount(); i++)
+    if (b.getParamNameId(i) == id)
+      out.push_back(get(i));
+  return out;
+}
+
+// Bytes B, G, R, A.
+void put_pixel(std::vector<uint8_t> &px, E3DCOLOR c) { px.insert(px.end(), {c.b(), c.g(), c.r(), c.a()}); }
+
+E3DCOLOR lerp(E3DCOLOR a, E3DCOLOR b, float t)
+{
+  auto mix = [&](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
+  return E3DCOLOR(mix(a.r(), b.r()), mix(a.g(), b.g()), mix(a.b(), b.b()), mix(a.a(), b.a()));
+}
+
+int image_size(const DataBlock &b)
+{
+  const int size = b.getInt("size", 8);
+  if (size < 1 || size > 1024)
+    throw std::invalid_argument("image size out of 1..1024");
+  return size;
+}
+
+std::vector<uint8_t> texture_pixels(const DataBlock &b, int size)
+{
+  const E3DCOLOR a = b.getColor("color", E3DCOLOR(255, 255, 255)), c2 = b.getColor("color2", a);
+  const int cells = std::max(1, b.getInt("checker", 1));
+  std::vector<uint8_t> px;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++)
+      put_pixel(px, ((x * cells / size + y * cells / size) & 1) ? c2 : a);
+  return px;
+}
+
+std::vector<uint8_t> lightmap_pixels(const DataBlock &b, int size)
+{
+  const E3DCOLOR a = b.getColor("color", E3DCOLOR(255, 255, 255)), c2 = b.getColor("color2", a);
+  std::vector<uint8_t> px;
+  for (int y = 0; y < size; y++)
+    for (int x = 0; x < size; x++)
+      put_pixel(px, lerp(a, c2, size > 1 ? float(y) / float(size - 1) : 0.f));
+  return px;
+}
+
+uint32_t lightmap_kind(const char *name)
+{
+  static const std::map<std::string, uint32_t> kinds = {{"DDS", level_tag('\0', 'D', 'D', 'S')},
+    {"DUAL", level_tag('D', 'U', 'A', 'L')}, {"TGA", level_tag('\0', 'T', 'G', 'A')},
+    {"BUMP", level_tag('B', 'U', 'M', 'P')}, {"HDR", level_tag('\0', 'H', 'D', 'R')}};
+  auto it = kinds.find(name);
+  if (it == kinds.end())
+    throw std::invalid_argument(std::string("unknown lightmap kind '") + name + "'");
+  return it->second;
+}
+
+std::vector<std::vector<uint8_t>> lightmap_record(const DataBlock &b, const std::string &kind)
+{
+  const int size = image_size(b);
+  const std::vector<uint8_t> px = lightmap_pixels(b, size);
+  if (kind == "TGA")
+  {
+    TgaFields f;
+    f.width = f.height = uint16_t(size);
+    return {tga_file(f, px)};
+  }
+  std::vector<std::vector<uint8_t>> out = {dds_argb_bytes(px.data(), size, size, 1)};
+  if (kind == "BUMP") // neutral directional components
+  {
+    const std::vector<uint8_t> grey(size_t(size * size * 4), 0x80);
+    out.resize(5, dds_argb_bytes(grey.data(), size, size, 1));
+  }
+  return out;
+}
+
+std::array<uint8_t, 16> static_value(const DataBlock &b, int i)
+{
+  std::array<uint8_t, 16> v{};
+  auto put = [&](const void *p, size_t n) { memcpy(v.data(), p, n); };
+  switch (b.getParamType(i))
+  {
+    case DataBlock::TYPE_STRING:
+    {
+      if (strcmp(b.getStr(i), "none") != 0)
+        throw std::invalid_argument(std::string("static value '") + b.getStr(i) + "': only \"none\" is a text value");
+      const int32_t none = -1;
+      put(&none, 4);
+      break;
+    }
+    case DataBlock::TYPE_E3DCOLOR:
+    {
+      const E3DCOLOR c = b.getColor(i);
+      const float f[4] = {c.r() / 255.f, c.g() / 255.f, c.b() / 255.f, c.a() / 255.f};
+      put(f, 16);
+      break;
+    }
+    case DataBlock::TYPE_REAL:
+    {
+      const float f = b.getReal(i);
+      put(&f, 4);
+      break;
+    }
+    case DataBlock::TYPE_INT:
+    {
+      const int32_t n = b.getInt(i);
+      put(&n, 4);
+      break;
+    }
+    default: throw std::invalid_argument("static values are none, colours, reals or ints");
+  }
+  return v;
+}
+
+int index_of(const std::vector<std::string> &names, const char *name, const char *what)
+{
+  for (size_t i = 0; i < names.size(); i++)
+    if (names[i] == name)
+      return int(i);
+  throw std::invalid_argument(std::string("unknown ") + what + " '" + name + "'");
+}
+
+// Corners in order; lightmap coordinates (0, 0), (1, 0), (1, 1), (0, 1).
+void add_quad(std::vector<Vertex> &out, const Point3 p[4], Point2 uvScale)
+{
+  static const Point2 corner[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Vertex v[4];
+  for (int k = 0; k < 4; k++)
+    v[k] = {p[k], Point2(corner[k].x * uvScale.x, corner[k].y * uvScale.y), corner[k]};
+  for (int k : {0, 1, 2, 0, 2, 3})
+    out.push_back(v[k]);
+}
+
+// Top and the four sides, each wound so that its front faces out of the box; on the sides v runs
+// up the wall.
+void add_box(std::vector<Vertex> &out, const Point3 &lo, const Point3 &hi, float uvPerUnit)
+{
+  const Point3 c = (lo + hi) * 0.5f;
+  auto face = [&](Point3 a, Point3 b, Point3 d, Point3 e, float w, float h) {
+    const size_t first = out.size();
+    const Point3 p[4] = {a, b, d, e};
+    add_quad(out, p, Point2(w * uvPerUnit, h * uvPerUnit));
+    const Point3 n = (b - a) % (d - a);
+    if (n * (((a + d) * 0.5f) - c) < 0)
+      for (size_t t = first; t < out.size(); t += 3)
+        std::swap(out[t + 1], out[t + 2]);
+  };
+  const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
+  face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dz);
+  face({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, dx, dy);
+  face({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dy);
+  face({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, dz, dy);
+  face({hi.x, lo.y, lo.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {hi.x, hi.y, lo.z}, dz, dy);
+}
+
+TextNode read_node(const DataBlock &b, const std::vector<std::string> &materials)
+{
+  TextNode n;
+  n.name = b.getStr("name", "");
+  n.material = index_of(materials, b.getStr("material", ""), "material");
+  n.visRange = b.getReal("visRange", 1000);
+  n.sortOrder = uint8_t(b.getInt("sortOrder", 0));
+  n.fileFlags = uint8_t(b.getInt("fileFlags", 0));
+  n.physMat = b.getStr("physMat", "default");
+  for (const DataBlock *t : children(b, "tri"))
+  {
+    const auto p = params(*t, "p", [&](int i) { return t->getPoint3(i); });
+    const auto uv = params(*t, "uv", [&](int i) { return t->getPoint2(i); });
+    const auto luv = params(*t, "luv", [&](int i) { return t->getPoint2(i); });
+    if (p.size() != 3 || uv.size() > 3 || luv.size() > 3)
+      throw std::invalid_argument("a tri has three p and at most three uv and luv");
+    for (size_t k = 0; k < 3; k++)
+      n.tris.push_back({p[k], k < uv.size() ? uv[k] : Point2(), k < luv.size() ? luv[k] : Point2()});
+  }
+  for (const DataBlock *q : children(b, "quad"))
+  {
+    const auto p = params(*q, "p", [&](int i) { return q->getPoint3(i); });
+    if (p.size() != 4)
+      throw std::invalid_argument("a quad has four p");
+    add_quad(n.tris, p.data(), q->getPoint2("uvScale", Point2(1, 1)));
+  }
+  for (const DataBlock *x : children(b, "box"))
+    add_box(n.tris, x->getPoint3("min", Point3()), x->getPoint3("max", Point3()), x->getReal("uvScale", 0.1f));
+  if (n.tris.empty())
+    throw std::invalid_argument("node '" + n.name + "' has no triangles");
+  return n;
+}
+
+BBox3 bounds(const std::vector<Vertex> &v)
+{
+  BBox3 b;
+  for (const Vertex &x : v)
+    b += x.p;
+  return b;
+}
+
+// The nodes' triangles in blocks of at most 65535 vertices; each node's mesh draws its own range.
+void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes)
+{
+  VertexDataRecord block;
+  auto flush = [&] {
+    if (!block.vertexCount)
+      return;
+    block.faceCount = block.vertexCount / 3;
+    r.vertexData.push_back(vertex_data_bytes(block));
+    block = VertexDataRecord();
+  };
+  for (const TextNode &n : nodes)
+  {
+    const int count = int(n.tris.size());
+    if (count > MAX_BLOCK_VERTICES)
+      throw std::invalid_argument("node '" + n.name + "' has more than 65535 vertices");
+    if (block.vertexCount + count > MAX_BLOCK_VERTICES)
+      flush();
+    block.channels = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}, {CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0},
+      {CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 1}};
+    block.stride = 28;
+    ShaderMeshRecord m;
+    m.elems.push_back({n.material, int(r.vertexData.size()), 0, block.vertexCount, count, block.vertexCount, count / 3});
+    for (const Vertex &v : n.tris)
+    {
+      append_channel_value(block.vertexBytes, CHANNEL_FLOAT3, v.p.x, v.p.y, v.p.z);
+      append_channel_value(block.vertexBytes, CHANNEL_FLOAT2, v.uv.x, v.uv.y);
+      append_channel_value(block.vertexBytes, CHANNEL_FLOAT2, v.luv.x, v.luv.y);
+      block.indices16.push_back(uint16_t(block.vertexCount++));
+    }
+    const BBox3 b = bounds(n.tris);
+    SceneNodeRecord rec;
+    rec.name = n.name.substr(0, 255);
+    const Point3 c = b.center(), half = (b.lim[1] - b.lim[0]) * 0.5f;
+    const float sphere[4] = {c.x, c.y, c.z, half.length()};
+    memcpy(rec.sphere, sphere, sizeof(sphere));
+    const float box[6] = {b.lim[0].x, b.lim[0].y, b.lim[0].z, b.lim[1].x, b.lim[1].y, b.lim[1].z};
+    memcpy(rec.box, box, sizeof(box));
+    rec.visRange = n.visRange;
+    rec.sortOrder = n.sortOrder;
+    rec.fileFlags = n.fileFlags;
+    rec.lods = {shader_mesh_data_bytes(m)};
+    r.nodes.push_back(rec);
+  }
+  flush();
+}
+
+std::vector<uint8_t> collision_section(const std::vector<TextNode> &nodes)
+{
+  RtSoup soup;
+  for (const TextNode &n : nodes)
+  {
+    int mat = 0;
+    while (mat < int(soup.materials.size()) && soup.materials[size_t(mat)] != n.physMat)
+      mat++;
+    if (mat == int(soup.materials.size()))
+      soup.materials.push_back(n.physMat);
+    for (size_t i = 0; i + 2 < n.tris.size(); i += 3)
+      soup.addTriangle(n.tris[i].p, n.tris[i + 1].p, n.tris[i + 2].p, rtdump::FACE_FRONT_SOLID, mat);
+  }
+  return rt_section_payload(soup);
+}
+} // namespace
+
+std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies)
+{
+  if (copies < 1)
+    throw std::invalid_argument("copies below 1");
+  const std::string kind = text.getStr("lightmapKind", "DDS");
+  SceneBodyRecord r;
+  r.lightmapKind = lightmap_kind(kind.c_str());
+
+  LevelDumpWriter w(true, int(children(text, "texture").size()));
+  std::vector<std::string> textures, materials;
+  for (const DataBlock *t : children(text, "texture"))
+  {
+    const int size = image_size(*t);
+    const std::vector<uint8_t> px = texture_pixels(*t, size);
+    textures.push_back(t->getStr("name", ""));
+    w.texture(textures.back(), dds_argb_bytes(px.data(), size, size, 0));
+    r.textureIndices.push_back(uint32_t(textures.size() - 1));
+  }
+  w.textureListDone();
+  for (const DataBlock *l : children(text, "lightmap"))
+    r.lightmaps.push_back(lightmap_record(*l, kind));
+
+  for (const DataBlock *m : children(text, "material"))
+  {
+    SceneMaterialRecord mr;
+    mr.className = m->getStr("class", "");
+    const E3DCOLOR d = m->getColor("diffuse", E3DCOLOR(255, 255, 255));
+    const float diffuse[4] = {d.r() / 255.f, d.g() / 255.f, d.b() / 255.f, d.a() / 255.f};
+    memcpy(mr.diffuse, diffuse, sizeof(diffuse));
+    if (const char *tex = m->getStr("texture", nullptr))
+      mr.textures[0] = index_of(textures, tex, "texture");
+    const int lightmap = m->getInt("lightmap", -1);
+    if (lightmap < -1 || lightmap >= int(r.lightmaps.size()))
+      throw std::invalid_argument("material lightmap index outside the lightmaps");
+    mr.lightmapIndex = int16_t(lightmap);
+    const int staticId = m->getNameId("static");
+    for (int i = 0; staticId >= 0 && i < m->paramCount(); i++)
+      if (m->getParamNameId(i) == staticId)
+        mr.staticValues.push_back(static_value(*m, i));
+    materials.push_back(m->getStr("name", ""));
+    r.materials.push_back(scene_material_bytes(mr));
+  }
+
+  std::vector<TextNode> base, nodes;
+  for (const DataBlock *n : children(text, "node"))
+    base.push_back(read_node(*n, materials));
+  BBox3 all;
+  for (const TextNode &n : base)
+    all += bounds(n.tris);
+  const float step = base.empty() ? 0.f : all.lim[1].x - all.lim[0].x + 10.f;
+  for (int k = 0; k < copies; k++)
+    for (TextNode n : base)
+    {
+      if (k)
+        n.name += "#" + std::to_string(k);
+      for (Vertex &v : n.tris)
+        v.p.x += step * float(k);
+      nodes.push_back(std::move(n));
+    }
+  write_geometry(r, nodes);
+
+  w.scene(level_tag('\0', 'S', 'C', 'N'),
+    scene_section_payload(SCENE_VERSION, uint32_t(r.lightmaps.size()), scene_section_body(SCENE_VERSION, r)));
+  if (text.getBool("collision", false))
+    w.section(uint32_t(RAYTRACER_SECTION_TAG), collision_section(nodes));
+  w.end();
+  return w.bytes();
+}
+
+bool write_text_level(const char *textPath, const char *levelPath, int copies)
+{
+  std::ifstream in(textPath, std::ios::binary);
+  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  DataBlock text;
+  if (!in || source.empty() || !text.loadTextCopy(source.data(), int(source.size()), textPath))
+  {
+    fprintf(stderr, "levelWriter: can't read '%s'\n", textPath);
+    return false;
+  }
+  try
+  {
+    return save_bytes(levelPath, text_level_bytes(text, copies));
+  }
+  catch (const std::exception &e)
+  {
+    fprintf(stderr, "levelWriter: %s: %s\n", textPath, e.what());
+    return false;
+  }
+}
