@@ -8,7 +8,7 @@
 
 namespace
 {
-// Three levels, one per body version, over "flat" boxes of positions: meshes named and unnamed, a
+// Three levels, one per body version, over "model_lit" boxes: meshes named and unnamed, a
 // morph from "drs1" on, a skinned mesh in the last level.
 ModelRecord sample_model(bool lod0)
 {
@@ -16,12 +16,11 @@ ModelRecord sample_model(bool lod0)
   m.lod0 = lod0;
   m.block.textures = {"#0", "./body"};
   MaterialRecord flat;
-  flat.className = "flat";
+  flat.className = "model_lit";
   flat.textures[0] = 0;
   flat.values = {{1, 0, 0, 1}};
   m.block.materials = {flat, flat};
-  const int vd = add_shape_vertex_data(m.block, box_shape(Point3(-1, -1, -1), Point3(1, 1, 1)),
-    {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}});
+  const int vd = add_shape_vertex_data(m.block, box_shape(Point3(-1, -1, -1), Point3(1, 1, 1)), position_normal_layout());
   m.nodeNames = {"root", "wheel"};
   m.meshNames = {"body", "window"};
   m.thirdNames = {"Extra"};

@@ -89,5 +89,5 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error);
 
 // Sample inputs of fuzz_dynModel: the load flags word, then "dynobj" or "DynScene" data after a kind
-// byte. The number of files written.
+// byte, over the "model_lit" class of the model tests. The number of files written.
 int write_model_corpus(const char *folder);

@@ -11,6 +11,20 @@
 
 #include <bit>
 
+// A counted reference a fixture member can hold (DObjectRef's release may throw).
+struct DelRef
+{
+  void operator()(DObject *o) const { o->delRef(); }
+};
+template <class T>
+using HeldRef = std::unique_ptr<T, DelRef>;
+template <class T>
+HeldRef<T> hold(const DObjectRef<T> &r)
+{
+  r->addRef();
+  return HeldRef<T>(r.get());
+}
+
 class DynSceneDevice : public MeshDevice
 {
 protected:
@@ -19,6 +33,8 @@ protected:
   {
     MeshDevice::SetUp();
     init_dynscene_shader_vars();
+    material_pass_no_vid = get_shader_variable_id("material_pass_no");
+    RElemCache::initInstancing();
     RElemCache::instancingEnabled = false; // the classes read their matrix from c20
   }
 

@@ -13,7 +13,9 @@ inline std::string dynscene_test_source()
     for (const char *k : {"00", "1m1", "10", "1p1", "2m2", "2m1", "20", "2p1", "2p2"})
       globals += std::string("global{ name:t=\"") + prefix + k + "\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n";
   const std::string block = R"(block{ op:t="ZTEST: val=0"; op:t="ZWRITE_IMM: val=0"; op:t="CULL: val=1"; op:t="NOBLEND: "; })";
-  const std::string draw = R"(dyn{ pass{ vs:t="vs_world"; ps:t="ps_flat"; draw{ op:t="GET_GVEC: reg=0 var_ofs=light_sphharm_1m1"; op:t="FSH_CONST: ind=0 ofs=0"; op:t="GLOBTM: dest vpr_const[20]"; } )" + block + " } }\n";
+  const std::string draw = R"(dyn{ pass{ vs:t="vs_world"; ps:t="ps_flat"; draw{ op:t="GET_GVEC: reg=0 var_ofs=light_sphharm_1m1"; op:t="FSH_CONST: ind=0 ofs=0"; op:t="GLOBTM: dest vpr_const[20]"; } )" + block +
+                           R"( } capture{ op:t="GET_GVEC src=light_sphharm_1m1 target=0"; } }
+)";
   const std::string pos = channel(0, 0, 0x20000, 0, 0), normal = channel(1, 0, 0x20000, 1, 0);
   auto cls = [&](const char *name, const std::string &vars, const std::string &variant) {
     return std::string("class{ name:t=\"") + name + "\"\n" + vars + "variant{ " + variant + draw + "} }\n";
