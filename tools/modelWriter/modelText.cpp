@@ -99,6 +99,17 @@ bool read_lod(const DataBlock &b, ModelRecord &model, ModelLodRecord &lod, std::
 }
 } // namespace
 
+std::string model_pass_globals_source()
+{
+  std::string out;
+  for (const char *prefix : {"light_sphharm_", "light_sphharm_world_"})
+    for (const char *k : {"00", "1m1", "10", "1p1", "2m2", "2m1", "20", "2p1", "2p2"})
+      out += std::string("global{ name:t=\"") + prefix + k + "\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n";
+  for (const char *name : {"light_dir", "light_specular_color", "world_view_pos"})
+    out += std::string("global{ name:t=\"") + name + "\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n";
+  return out + "global{ name:t=\"global_transp_r\"; type:t=\"real\"; value:r=1; }\n";
+}
+
 bool model_from_text(const std::string &text, const char *fileName, ModelRecord &model, std::string &resourceName,
   std::string &error)
 {

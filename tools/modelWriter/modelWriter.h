@@ -88,6 +88,10 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
 // A pack with one "DynModel" data record and resource per description file.
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error);
 
+// The global shader variables that the model passes set, in shader-dump source form
+// (tools/shaderDump/README.md), for dumps made to draw or register models.
+std::string model_pass_globals_source();
+
 // Sample inputs of fuzz_dynModel: the load flags word, then "dynobj" or "DynScene" data after a kind
 // byte, over the "model_lit" class of the model tests. The number of files written.
 int write_model_corpus(const char *folder);

@@ -12,28 +12,33 @@
 
 namespace
 {
-// Which file levels the flags keep. A level is always kept: when the half flag with an odd skip
-// count leaves none, the last one is, as a skip count past the end does.
-std::vector<bool> kept_levels(int count, int flags)
+// Which file levels the flags keep, decided as the blocks come (a false count costs nothing). A
+// level is always kept: when the half flag with an odd skip count leaves none, the last one is, as a
+// skip count past the end does.
+struct KeptLevels
 {
   using R = DynamicRenderableSceneLodsResource;
-  std::vector<bool> keep(count, false);
-  if (flags & R::FIRST_LOD_ONLY)
+  int count, skip;
+  bool half, firstOnly, lastOnly = false;
+
+  KeptLevels(int count, int flags) :
+    count(count), skip((flags >> R::SKIP_SHIFT) & R::SKIP_MASK), half((flags & R::HALF_LODS) != 0),
+    firstOnly((flags & R::FIRST_LOD_ONLY) != 0)
   {
-    keep[0] = true;
-    return keep;
+    if (count - skip <= 0)
+      skip = count - 1;
+    const int firstEven = skip + (skip & 1);
+    lastOnly = half && firstEven >= count;
   }
-  int skip = (flags >> R::SKIP_SHIFT) & R::SKIP_MASK;
-  if (count - skip <= 0)
-    skip = count - 1;
-  const bool half = (flags & R::HALF_LODS) != 0;
-  bool any = false;
-  for (int i = skip; i < count; i++)
-    any |= keep[i] = !half || i % 2 == 0;
-  if (!any)
-    keep[count - 1] = true;
-  return keep;
-}
+  bool keep(int i) const
+  {
+    if (firstOnly)
+      return i == 0;
+    if (lastOnly)
+      return i == count - 1;
+    return i >= skip && (!half || i % 2 == 0);
+  }
+};
 
 class DynObjResourceFactory final : public ResourceFileFactory
 {
@@ -102,18 +107,18 @@ void DynamicRenderableSceneLodsResource::loadData(IGenLoad &stream, ShaderMateri
   }
   // Only the levels actually read get entries, so no entry is ever without a scene.
   lods.clear();
-  const std::vector<bool> keep = kept_levels(count, flags);
+  const KeptLevels kept(count, flags);
   for (int i = 0; i < count; i++)
   {
     stream.beginBlock();
-    if (keep[i])
+    if (kept.keep(i))
     {
       DynSceneLod lod;
       lod.range = (flags & FIRST_LOD_ONLY) ? (stream.readReal(), 3000.0f) : stream.readReal();
       lods.push_back(lod);
       lods.back().scene = createLodScene(stream, materials, nn, mn, third, flags, cache);
     }
-    else if (i == count - 1 && (flags & HALF_LODS) && !(flags & FIRST_LOD_ONLY) && stream.blockLength() >= 4)
+    else if (i == count - 1 && kept.half && !kept.firstOnly && stream.blockLength() >= 4)
     {
       // The half flag dropped the farthest level: the farthest kept one is used out to its range.
       lods.back().range = std::max(lods.back().range, stream.readReal());

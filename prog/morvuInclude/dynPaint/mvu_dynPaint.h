@@ -6,7 +6,7 @@
 #include <3d/mvu_texMgr.h>
 #include <generic/mvu_DObject.h>
 #include <generic/mvu_dynArray.h>
-#include <gameRes/mvu_standInResources.h>
+#include <shaders/mvu_dynSceneRes.h>
 #include <math/mvu_math3d.h>
 #include <texFile/mvu_textureFileInfo.h>
 

@@ -4,14 +4,12 @@
 #pragma once
 #include "meshTestSource.h"
 
+#include <modelWriter.h>
+
 #include <string>
 
 inline std::string dynscene_test_source()
 {
-  std::string globals;
-  for (const char *prefix : {"light_sphharm_", "light_sphharm_world_"})
-    for (const char *k : {"00", "1m1", "10", "1p1", "2m2", "2m1", "20", "2p1", "2p2"})
-      globals += std::string("global{ name:t=\"") + prefix + k + "\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n";
   const std::string block = R"(block{ op:t="ZTEST: val=0"; op:t="ZWRITE_IMM: val=0"; op:t="CULL: val=1"; op:t="NOBLEND: "; })";
   const std::string draw = R"(dyn{ pass{ vs:t="vs_world"; ps:t="ps_flat"; draw{ op:t="GET_GVEC: reg=0 var_ofs=light_sphharm_1m1"; op:t="FSH_CONST: ind=0 ofs=0"; op:t="GLOBTM: dest vpr_const[20]"; } )" + block +
                            R"( } capture{ op:t="GET_GVEC src=light_sphharm_1m1 target=0"; } }
@@ -24,11 +22,7 @@ inline std::string dynscene_test_source()
 global{ name:t="num_material_passes"; type:t="int"; value:i=1; }
 global{ name:t="material_pass_no"; type:t="int"; value:i=0; }
 global{ name:t="instancing"; type:t="int"; value:i=0; }
-global{ name:t="global_transp_r"; type:t="real"; value:r=1; }
-global{ name:t="light_dir"; type:t="color4"; value:p4=0, 0, 0, 0; }
-global{ name:t="light_specular_color"; type:t="color4"; value:p4=0, 0, 0, 0; }
-global{ name:t="world_view_pos"; type:t="color4"; value:p4=0, 0, 0, 0; }
-)" + globals +
+)" + model_pass_globals_source() +
          R"(vertexShader{ name:t="vs_world"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="m4x4 oPos, v0, c20"; }
 pixelShader{ name:t="ps_flat"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
 )" + cls("model_lit", "", "vertexSize:i=24\n" + pos + normal) +
