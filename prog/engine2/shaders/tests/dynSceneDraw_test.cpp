@@ -2,6 +2,8 @@
 // lighting, hidden meshes left out, the opaque and transparent passes by opacity, material and light
 // passes, skin and morph constants made for the draw; and rays traced against the posed meshes.
 #include "dynSceneFixture.h"
+// The portal rooms of the portal visibility tests, read through the same mesh reader.
+#include "../../lib3d/tests/portalRooms.h"
 
 #include <shaders/mvu_frameCamera.h>
 #include <shaders/mvu_islLightRender.h>
@@ -10,6 +12,18 @@ using ::testing::HasSubstr;
 
 namespace
 {
+struct RejectingHook final : DynSceneInstanceHook
+{
+  int tested = 0; // spheres right of x = 0.25 are rejected
+  BSphere3 last;
+  std::vector<bool> marks, ends;
+  bool released = false;
+  bool testSphere(const BSphere3 &s, int) override { return last = s, tested++, s.c.x < 0.25f; }
+  void markRejected(bool on) override { marks.push_back(on); }
+  void endRejected(bool on) override { ends.push_back(on); }
+  void releaseHook() override { released = true; }
+};
+
 struct CountingLights final : IslLightRender
 {
   unsigned passes = 1;
@@ -150,6 +164,53 @@ TEST_F(DynSceneDraw, WorldLightingSkinAndMorphConstantsAreSetForTheDraw)
   // Without a hook the first node's sphere is rejected and no other is tested.
   EXPECT_EQ(scene.nodes[0].flags & 1, 1);
   EXPECT_EQ(scene.nodes[1].flags & 1, 0);
+}
+
+TEST_F(DynSceneDraw, TheHookHearsOfTheFirstRejectedNode)
+{
+  RejectingHook hook;
+  inst->hook = &hook;
+  draw(1, 0.5f); // the transparent pass tests spheres only when see-through
+  EXPECT_EQ(hook.tested, 4);
+  EXPECT_EQ(hook.marks, (std::vector<bool>{true, true}));
+  EXPECT_EQ(hook.ends, (std::vector<bool>{true, true}));
+  EXPECT_EQ(hook.last.c, Point3(0.5f, 0, 0)); // node 1's sphere carried by its pose
+  EXPECT_EQ(hook.last.r, 1000.f);
+  EXPECT_EQ(hook.last.r2, 1000.f * 1000.f);
+  const DynamicRenderableSceneResource &scene = *inst->getCurrentScene();
+  EXPECT_EQ(scene.nodes[0].flags & 1, 0);
+  EXPECT_EQ(scene.nodes[1].flags & 1, 1);
+  inst->releaseHook();
+  EXPECT_TRUE(hook.released);
+  EXPECT_FALSE(inst->hook);
+}
+
+TEST_F(DynSceneDraw, PortalsHideAnInstanceOutsideTheVisibleSectors)
+{
+  PortalInstancesCleanup cleanup;
+  RoomMeshBuilder b;
+  b.room(Point3(0, 0, 0), Point3(8, 8, 6), 0);
+  create_portal_visibility(*b.mesh());
+  inst = std::make_unique<DynamicRenderableSceneInstance>(lods.get());
+  ASSERT_TRUE(inst->portalProxy());
+  SH3Lighting sh = {};
+  sh.sh[1] = Color3{1, 0, 0};
+  inst->setLighting(sh);
+  inst->update();
+  const Point3 cam(4, 4, 3);
+  for (const auto &c : {std::pair{Point3(12, 4, 3), BLACK}, std::pair{Point3(4, 4, 3), RED}})
+  {
+    BBox3 box;
+    box += c.first - Point3(0.5f, 0.5f, 0.5f);
+    box += c.first + Point3(0.5f, 0.5f, 0.5f);
+    inst->setBoundingBox(box);
+    for (int i = 0; i < 2; i++) // placed with the states of the compute before
+      portal_vis_compute(look_view(cam, Point3(1, 0, 0)), cam, 1.f, 1.f, 0.1f, nullptr);
+    EXPECT_EQ(inst->portalProxy()->visibleCount, c.second == RED ? 1 : 0);
+    const Frame f = draw(1, 1);
+    EXPECT_PRED2(near_rgb, f.at(MIDDLE_LEFT.x, MIDDLE_LEFT.y), c.second);
+  }
+  inst.reset(); // unregistered before the portals go
 }
 
 TEST_F(DynSceneDraw, MaterialAndLightPasses)

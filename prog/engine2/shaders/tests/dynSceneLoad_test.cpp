@@ -93,6 +93,22 @@ TEST_F(DynSceneLoad, BodyVersionsReadTheirOwnRecords)
   EXPECT_STREQ(lods->meshNames->getName(1), "window");
 }
 
+TEST_F(DynSceneLoad, ASingleSceneReadsItsOwnBlockAndNames)
+{
+  ModelRecord m = base;
+  const ModelLodRecord lod = level(m, 1, 5, 1);
+  const std::vector<uint8_t> bytes = single_scene_bytes(m, lod);
+  MemoryLoadStream s(bytes.data(), int(bytes.size()));
+  DObjectRef<DynamicRenderableSceneResource> scene = new DynamicRenderableSceneResource;
+  scene->load(s, 0);
+  EXPECT_EQ(s.tell(), int(bytes.size()));
+  EXPECT_EQ(scene->nodeNames->nameCount(), 2);
+  EXPECT_EQ(scene->thirdNames->nameCount(), 1);
+  ASSERT_EQ(scene->nodes.size(), 2u);
+  EXPECT_EQ(scene->nodes[1].morphs.size(), 1u);
+  EXPECT_EQ(scene->passCount, 2);
+}
+
 TEST_F(DynSceneLoad, SkippedMeshesLeaveTheirEntryAndTheNextRecordIsRead)
 {
   ModelLodRecord lod = level(base, 2, 5);
