@@ -316,6 +316,18 @@ TEST_F(DynSceneLoad, SceneWithTreeCarriesTheModelAndPassesTheFlags)
     ASSERT_EQ(res->model->lods.size(), 1u);
     EXPECT_EQ(res->model->lods[0].range, 3000.f);
   }
+  {
+    // Through the resource-file readers, as a record of its own class.
+    std::vector<uint8_t> record;
+    put_i32(record, int32_t(DYNSCENE_CLASS_ID));
+    const std::vector<uint8_t> data = dynscene_bytes(tree, DYNOBJ_CLASS_ID, model);
+    record.insert(record.end(), data.begin(), data.end());
+    MemoryLoadStream s(record.data(), int(record.size()));
+    DObjectRef<DObject> res = load_resource_from_stream(s, "scene", int(DynamicSceneWithTreeResource::classId), 0, true);
+    ASSERT_TRUE(res);
+    ASSERT_TRUE(res->isSubOf(DynamicSceneWithTreeResource::classId));
+    EXPECT_EQ(static_cast<DynamicSceneWithTreeResource *>(res.get())->model->lods.size(), 3u);
+  }
   for (uint32_t cls : {0x1234567u, 0x7777777u})
   {
     const std::vector<uint8_t> bytes = dynscene_bytes(tree, cls, model);
