@@ -10,9 +10,12 @@
 #include <peWriter.h>
 #include <blkWriter.h>
 #include <fx/mvu_effectFactory.h>
-#include <gameRes/mvu_standInResources.h>
 #include <fx/mvu_islLight.h>
 #include <islLightWriter.h>
+#include <ioSys/mvu_memIo.h>
+#include <modelWriter.h>
+#include <shaderDump.h>
+#include <shaders/mvu_dynSceneRes.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <image/mvu_image.h>
 #include <paintTexWriter.h>
@@ -52,8 +55,23 @@ Bytes operator+(Bytes a, const Bytes &b)
   return a;
 }
 
-// Stand-in data: byte count, bytes.
-Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+// A "dynobj" record whose texture slots are "#0" .. "#n-1", with one empty level.
+Bytes model_data(int slots)
+{
+  ModelRecord m;
+  for (int i = 0; i < slots; i++)
+    m.block.textures.push_back("#" + std::to_string(i));
+  m.lods = {ModelLodRecord()};
+  return resource_file_bytes(DynamicRenderableSceneLodsResource::classId, model_bytes(m));
+}
+
+// The model reader looks up its shader variables when it is registered.
+void load_model_shader_globals()
+{
+  const Bytes dump = compile_shader_dump("registers:i=64\n" + model_pass_globals_source());
+  MemoryLoadStream stream(dump.data(), int(dump.size()));
+  ASSERT_TRUE(shader_dump.load(stream, int(dump.size())));
+}
 
 // A paintable texture of w x h texels; a negative width is malformed.
 Bytes paintable(int w, int h)
@@ -182,6 +200,7 @@ struct Factories : ::testing::Test
     init_case_tables();
     add_base_path("./");
     mkdir("res", 0777);
+    load_model_shader_globals();
     register_dynobj_resource_factory();
     register_game_resource_factory(&fake_textures);
     register_paintable_texture_gameres_factory();
@@ -218,7 +237,7 @@ T *get(const char *name)
 TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
 {
   GrpWriter w;
-  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({4}) + blob(3)));
+  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", model_data(4));
   w.addData(TEXTURE_GAMERES_CLASS, "texdata", {});
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "treedata", node_tree_bytes({{"root", -1}}));
   w.addResource("dm_tex", TEXTURE_GAMERES_CLASS, "texdata");
@@ -228,7 +247,7 @@ TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
 
   auto *model = get<DynamicRenderableSceneLodsResource>("dm_car");
   ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->size(), 3);
+  EXPECT_EQ(model->lods.size(), 1u);
   EXPECT_EQ(model->getRefCount(), 3); // data record, game-resource record, this request
   ASSERT_EQ(model->textureCount(), 4);
   EXPECT_EQ(model->texture(0), 1000 + get_game_resource_id("dm_tex"));
@@ -384,7 +403,7 @@ TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
 TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
 {
   GrpWriter w;
-  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({0}) + blob(1)));
+  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", model_data(0));
   w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", physics(1));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po1", ints({0x306F6870, 1, 1}));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po2", ints({0x306F6870, 2, 1}));
