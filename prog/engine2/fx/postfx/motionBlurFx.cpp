@@ -4,7 +4,6 @@
 
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
-#include <debug/mvu_fatal.h>
 #include <shaders/mvu_generalFilterShader.h>
 #include <workCycle/mvu_workCycle.h>
 

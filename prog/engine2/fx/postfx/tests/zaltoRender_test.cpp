@@ -1,6 +1,8 @@
 // The Zalto pipeline's frame: the passes each mode runs and the pictures they make.
 #include "postFxDevice.h"
 
+#include "../postFx_local.h"
+
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_motionBlurFx.h>
 #include <fx/mvu_postFx.h>
@@ -162,6 +164,31 @@ TEST_F(ZaltoFrameTest, BrightPartsGlow)
   const Target dark = target(W, H, grey(100));
   frame(dark, dst, 0.01f);
   EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), 0x646464u);
+}
+
+TEST_F(ZaltoFrameTest, StarRaysGrowFromTheAlphaChannel)
+{
+  DataBlock blk = plain();
+  blk.addBlock("starGlow")->setInt("numRays", 1);
+  DataBlock hdr;
+  hdr.setBool("useAdaptation", false);
+  make(blk, 1, hdr);
+  const Target dst = target(W, H, 0xFF000000);
+  // Alpha above "alphaThreshold" (0.9) marks a source: the ray adds its colour once more.
+  const struct
+  {
+    uint32_t src, expected;
+  } cases[] = {{0xFF505050, 0xA0A0A0}, {0x80505050, 0x505050}};
+  for (const auto &c : cases)
+  {
+    TextureId id;
+    BaseTexture *src = make_postfx_target("zalto@alphaSource", W, H, 0xF6, id); // with an alpha channel
+    Driver3d::set_render_target(0, src, 0, false);
+    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(c.src >> 16 & 0xFF, c.src >> 8 & 0xFF, c.src & 0xFF, c.src >> 24), 1, 0);
+    frame({src, id}, dst, 0.01f);
+    drop_postfx_target(src, id);
+    EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), c.expected) << std::hex << c.src;
+  }
 }
 
 TEST_F(ZaltoFrameTest, SkyPlaneMarksWhereTheSceneLeftTheSky)
