@@ -206,7 +206,7 @@ void PostFx::renderChain(BaseTexture *src, TextureId srcId, BaseTexture *dst, Te
   if (!src)
     grabBackBuffer();
 
-  // Into dst, which then holds the picture; the last effects take the temporary target when src is dst.
+  // An effect drawn into another target leaves the picture there.
   auto into = [&](auto &&draw, BaseTexture *to, TextureId toId) {
     draw(to, toId);
     src = to, srcId = toId;
@@ -230,6 +230,7 @@ void PostFx::renderChain(BaseTexture *src, TextureId srcId, BaseTexture *dst, Te
     else
       into(draw, dst, dstId);
   }
+  // The curve and the old TV never draw in place: with src equal to dst they draw into the temporary target.
   auto last = [&](auto &&draw) {
     if (src == dst)
       into(draw, getTempTarget(), tempTexId);
@@ -240,7 +241,7 @@ void PostFx::renderChain(BaseTexture *src, TextureId srcId, BaseTexture *dst, Te
     last([&](BaseTexture *to, TextureId toId) { colorCurve->render(src, srcId, to, toId); });
   if (oldTv && oldTv->isActive())
   {
-    if (!src)
+    if (!src) // an effect before it ended in the back buffer
       grabBackBuffer();
     last([&](BaseTexture *to, TextureId toId) { oldTv->render(src, srcId, to, toId); });
   }

@@ -215,6 +215,9 @@ TEST_F(PostFxChainTest, ZaltoRunsAloneUntilTheOldTvTurnsOn)
   EXPECT_EQ(render(&src, &src), 1); // in place through the temporary target
   EXPECT_RGB(pixel(src.tex, 0.5f, 0.5f), 0x00FF00u);
   EXPECT_TRUE(fx->tempTex);
+  fillBackBuffer(0xFFFF0000); // the scene in the back buffer: the pipeline reads a copy of it
+  EXPECT_EQ(render(nullptr, &dst), 1);
+  EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), 0x00FF00u);
 
   fx->oldTv->tvScale = 1; // now the ordinary chain runs instead: the curve, then the old TV
   const Target red = target(screenW, screenH, 0xFFFF0000);
