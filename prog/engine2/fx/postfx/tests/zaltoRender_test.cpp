@@ -179,16 +179,17 @@ TEST_F(ZaltoFrameTest, StarRaysGrowFromTheAlphaChannel)
   {
     uint32_t src, expected;
   } cases[] = {{0xFF505050, 0xA0A0A0}, {0x80505050, 0x505050}};
+  TextureId id;
+  BaseTexture *src = make_postfx_target("zalto@alphaSource", W, H, 0xF6, id); // with an alpha channel
   for (const auto &c : cases)
   {
-    TextureId id;
-    BaseTexture *src = make_postfx_target("zalto@alphaSource", W, H, 0xF6, id); // with an alpha channel
     Driver3d::set_render_target(0, src, 0, false);
     Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(c.src >> 16 & 0xFF, c.src >> 8 & 0xFF, c.src & 0xFF, c.src >> 24), 1, 0);
     frame({src, id}, dst, 0.01f);
-    drop_postfx_target(src, id);
     EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), c.expected) << std::hex << c.src;
   }
+  fx.reset(); // its passes hold the source
+  drop_postfx_target(src, id);
 }
 
 TEST_F(ZaltoFrameTest, SkyPlaneMarksWhereTheSceneLeftTheSky)
