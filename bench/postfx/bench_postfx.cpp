@@ -177,17 +177,22 @@ ZaltoPostFx *make_full_zalto()
   return fx;
 }
 
-ZaltoPostFx *full_zalto(Frame &f)
+// The full frame, and the frame without one stage each: the difference is that stage's cost with
+// its target switches.
+struct ZaltoConfig
 {
-  static ZaltoPostFx *fx = nullptr;
-  if (!fx)
-  {
-    fx = make_full_zalto();
-    fx->render(f.src, f.srcId, f.dst, f.dstId); // the first frame's extra copy is not timed
-  }
-  return fx;
-}
-
+  const char *name;
+  void (*apply)(ZaltoPostFx &fx);
+};
+const ZaltoConfig configs[] = {
+  {"every pass", [](ZaltoPostFx &) {}},
+  {"without afterglow", [](ZaltoPostFx &fx) { fx.afterGlowFadeSpeed = 0; }},
+  {"without frame blend", [](ZaltoPostFx &fx) { fx.motionBlurFrameK = -1; }},
+  {"without motion blur", [](ZaltoPostFx &fx) { fx.motionBlurStrength = 0; }},
+  {"without star rays", [](ZaltoPostFx &fx) { fx.rays.clear(); }},
+  {"without light shafts", [](ZaltoPostFx &fx) { fx.volfogMaxAngleCos = 1.1f; }},
+  {"without adaptation", [](ZaltoPostFx &fx) { fx.setUseAdaptation(false); }},
+};
 // One pass of the full frame: the renderer drawn into its target as the frame draws it.
 struct Pass
 {
@@ -210,15 +215,42 @@ const Pass passes[] = {
 };
 } // namespace
 
-static void BM_ZaltoFullFrame(benchmark::State &state)
+static void BM_ZaltoFrame(benchmark::State &state)
 {
+  const ZaltoConfig &c = configs[state.range(0)];
+  state.SetLabel(c.name);
+  ZaltoPostFx *fx = nullptr;
   run(state, [&](Frame &f) {
-    ZaltoPostFx *fx = full_zalto(f);
+    if (!fx)
+    {
+      fx = make_full_zalto();
+      c.apply(*fx);
+      fx->render(f.src, f.srcId, f.dst, f.dstId);
+    }
     fx->elapsedTime = 0.016f;
     fx->render(f.src, f.srcId, f.dst, f.dstId);
   });
+  delete fx;
 }
-BENCHMARK(BM_ZaltoFullFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZaltoFrame)->DenseRange(0, int(std::size(configs)) - 1)->Unit(benchmark::kMillisecond);
+
+// The simple mode: the colour matrix and the frame blend.
+static void BM_ZaltoSimpleFrame(benchmark::State &state)
+{
+  DataBlock blk, hdr;
+  ZaltoPostFx *fx = nullptr;
+  run(state, [&](Frame &f) {
+    if (!fx)
+    {
+      fx = new ZaltoPostFx(blk, hdr, W, H);
+      fx->motionBlurFrameK = 10;
+    }
+    fx->elapsedTime = 0.016f;
+    fx->render(f.src, f.srcId, f.dst, f.dstId);
+  });
+  delete fx;
+}
+BENCHMARK(BM_ZaltoSimpleFrame)->Unit(benchmark::kMillisecond);
 
 // The read-back that ends every iteration, alone: subtract it from the passes below.
 static void BM_ReadBackOnly(benchmark::State &state)
@@ -227,24 +259,35 @@ static void BM_ReadBackOnly(benchmark::State &state)
 }
 BENCHMARK(BM_ReadBackOnly)->Unit(benchmark::kMillisecond);
 
-// A full-resolution copy, as the frame makes three to five of them.
-static void BM_ZaltoFullResCopy(benchmark::State &state)
+// Eight full-resolution copies, as the frame makes five of them.
+static void BM_ZaltoFullResCopyTimes8(benchmark::State &state)
 {
-  run(state, [&](Frame &f) { Driver3d::stretch_rect(f.src, f.dst, nullptr, nullptr); });
+  run(state, [&](Frame &f) {
+    for (int i = 0; i < 8; i++)
+      Driver3d::stretch_rect(f.src, f.dst, nullptr, nullptr);
+  });
 }
-BENCHMARK(BM_ZaltoFullResCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZaltoFullResCopyTimes8)->Unit(benchmark::kMillisecond);
 
-static void BM_ZaltoPass(benchmark::State &state)
+// Eight draws of one pass per iteration, so that the read-back weighs little.
+static void BM_ZaltoPassTimes8(benchmark::State &state)
 {
   const Pass &p = passes[state.range(0)];
   state.SetLabel(p.name);
+  ZaltoPostFx *fx = nullptr;
   run(state, [&](Frame &f) {
-    ZaltoPostFx *fx = full_zalto(f);
+    if (!fx)
+    {
+      fx = make_full_zalto();
+      fx->render(f.src, f.srcId, f.dst, f.dstId); // every pass with its frame's constants
+    }
     Driver3d::set_render_target(0, p.target ? (fx->*p.target).tex : f.dst, 0, false);
-    (fx->*p.renderer).render();
+    for (int i = 0; i < 8; i++)
+      (fx->*p.renderer).render();
   });
+  delete fx;
 }
-BENCHMARK(BM_ZaltoPass)->DenseRange(0, int(std::size(passes)) - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZaltoPassTimes8)->DenseRange(0, int(std::size(passes)) - 1)->Unit(benchmark::kMillisecond);
 
 // The ordinary chain with each of its effects: motion blur, LDR glow, colour curve and old TV.
 static void BM_PostFxChainAllEffects(benchmark::State &state)

@@ -107,6 +107,18 @@ TEST_F(PostFxChainTest, HdrModeIsDecidedAndPublished)
       EXPECT_FALSE(fx->getUseAdaptation());
     }
   }
+  // A device without separate alpha blending (or pixel shaders 2.0) runs "fake" as "none".
+  DriverDesc &desc = *Driver3d::get_driver_desc();
+  const uint32_t caps2 = desc.caps2;
+  desc.caps2 &= ~uint32_t(DDCAPS2_SEPARATE_ALPHA);
+  HdrSettings fake;
+  fake.mode = "fake";
+  make(DataBlock(), DataBlock(), fake);
+  desc.caps2 = caps2;
+  EXPECT_EQ(postfx_hdr_mode, 0);
+  EXPECT_EQ(hdr_mode_global(), 0);
+  EXPECT_FALSE(fx->zalto);
+
   DataBlock defaults;
   defaults.addBlock("hdr")->setStr("mode", "fake");
   make(defaults, DataBlock());
