@@ -71,6 +71,11 @@ void run(benchmark::State &state, Draw draw)
     state.SkipWithError("no headless device");
     return;
   }
+  for (int i = 0; i < 3; i++) // the driver links its programs on first use: untimed
+  {
+    draw(*f);
+    finish(*f);
+  }
   for (auto _ : state)
   {
     draw(*f);
