@@ -164,6 +164,9 @@ TEST_F(ZaltoFrameTest, BrightPartsGlow)
   const Target dark = target(W, H, grey(100));
   frame(dark, dst, 0.01f);
   EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), 0x646464u);
+  fx->showAlpha = true; // the picture's alpha as grey
+  frame(dark, dst, 0.01f);
+  EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), 0xFFFFFFu);
 }
 
 TEST_F(ZaltoFrameTest, StarRaysGrowFromTheAlphaChannel)
@@ -204,6 +207,29 @@ TEST_F(ZaltoFrameTest, SkyPlaneMarksWhereTheSceneLeftTheSky)
     clearDepth(depth);
     frame(src, dst, 0.01f);
     EXPECT_RGB(pixel(fx->skyTex.tex, 0.5f, 0.5f), depth == 1 ? 0xFFFFFFu : 0u) << depth;
+  }
+
+  // The shafts: the bright sky blurred towards the sun and added; the glow itself scaled away.
+  DataBlock shafts;
+  shafts.setReal("darkCurve", 1);
+  shafts.setReal("glowPower", 0);
+  DataBlock hdr;
+  hdr.setBool("useAdaptation", false);
+  make(shafts, 1, hdr);
+  const Target bright = target(W, H, grey(204));
+  for (float depth : {1.f, 0.5f})
+  {
+    clearDepth(depth);
+    frame(bright, dst, 0.01f);
+    const int v = int(pixel(dst.tex, 0.5f, 0.5f) & 0xFF);
+    if (depth == 1)
+    {
+      EXPECT_GT(v, 204 + 5);
+    }
+    else
+    {
+      EXPECT_NEAR(v, 204, 2);
+    }
   }
 }
 
