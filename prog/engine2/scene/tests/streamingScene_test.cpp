@@ -96,8 +96,9 @@ protected:
     scene = std::make_unique<StreamingScene>(*loader, nullptr, *blk(text), "lvl");
     client.scene = scene.get();
   }
-  // Act steps until the loader is idle; their count.
-  int runToIdle(int limit = 1000)
+  // Act steps until the loader is idle; their count. Slices also end while a read is under way, so
+  // the count depends on the disk.
+  int runToIdle(int limit = 10000000)
   {
     int steps = 0;
     while ((loader->isLoading() || loader->queueSize()) && steps < limit)
@@ -254,8 +255,9 @@ TEST_F(Streaming, APartUnloadedDuringItsLoadIsUnloadedOnceTheLoadEnds)
   write_part("a", std::vector<int32_t>(6, 10000));
   write_part("b", {100});
   const int a = loader->request("lvl/a.strlev.bin");
-  for (int i = 0; i < 100 && !client.sectionsOf(a); i++)
+  do
     loader->update();
+  while (loader->isLoading() && !client.sectionsOf(a));
   ASSERT_TRUE(loader->isLoading());
   ASSERT_GT(client.sectionsOf(a), 0);
   loader->unload("lvl/a.strlev.bin");
@@ -277,6 +279,7 @@ TEST_F(Streaming, APartUnloadedAndRequestedAgainDuringItsLoadStays)
   write_part("a", std::vector<int32_t>(6, 10000));
   const int a = loader->request("lvl/a.strlev.bin");
   loader->update();
+  ASSERT_TRUE(loader->isLoading());
   loader->unload("lvl/a.strlev.bin");
   EXPECT_EQ(loader->request("lvl/a.strlev.bin"), a);
   runToIdle();
