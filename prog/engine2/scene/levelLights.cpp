@@ -6,6 +6,7 @@
 #include <memory/mvu_mem.h>
 
 #include <math.h>
+#include <memory>
 #include <string.h>
 
 namespace
@@ -87,21 +88,18 @@ LevelLights *load_level_lights(IGenLoad &stream)
   const int size = stream.readInt();
   if (size < 0)
     return nullptr;
-  uint8_t *bytes = static_cast<uint8_t *>(main_allocator->alloc(1));
-  if (!read_in_pieces(stream, size, main_allocator, bytes) || size < LEVEL_LIGHTS_HEADER_SIZE)
+  // Freed also when a replaced fatal handler throws out of the read.
+  struct Record
   {
-    main_allocator->free(bytes);
+    uint8_t *bytes = static_cast<uint8_t *>(main_allocator->alloc(1));
+    ~Record() { main_allocator->free(bytes); }
+  } record;
+  if (!read_in_pieces(stream, size, main_allocator, record.bytes) || size < LEVEL_LIGHTS_HEADER_SIZE)
     return nullptr;
-  }
-  LevelLights *lights = new LevelLights;
-  const bool ok = read_record({bytes, size}, *lights);
-  main_allocator->free(bytes);
-  if (!ok)
-  {
-    delete lights;
+  std::unique_ptr<LevelLights> lights(new LevelLights);
+  if (!read_record({record.bytes, size}, *lights))
     return nullptr;
-  }
-  return lights;
+  return lights.release();
 }
 
 int LevelLightsList::addFromStream(IGenLoad &stream, int dumpId)

@@ -48,17 +48,15 @@ struct TreeReader
     return e;
   }
 
-  ShadowTreeLeaf *readLeaf()
+  void readLeaf(ShadowTreeLeaf *leaf)
   {
-    ShadowTreeLeaf *leaf = new ShadowTreeLeaf;
     leaf->box = readBox();
     const int32_t n = stream.readInt();
     for (int32_t i = 0; i < n; i++)
       leaf->elements.push_back(readElement());
-    return leaf;
   }
 
-  // Children of the node are kept as they are read, so a fatal error part-way leaves a tree that the
+  // Children are linked before they are read, so a fatal error part-way leaves a tree that the
   // caller can free.
   void readNode(ShadowTreeNode *node, int level)
   {
@@ -74,7 +72,11 @@ struct TreeReader
         readNode(n, level + 1);
       }
       else
-        child = readLeaf();
+      {
+        ShadowTreeLeaf *leaf = new ShadowTreeLeaf;
+        child = leaf;
+        readLeaf(leaf);
+      }
     }
   }
 };

@@ -104,4 +104,5 @@ bool shadow_receivers_prepare(const BBox3 &casterBox, const Point3 *lightDir)
 int shadow_time_ms() { return shadow_clock ? shadow_clock() : int(getCurTime()); }
 void set_shadow_clock(int (*clock)()) { shadow_clock = clock; }
 
-void reset_shadow_expiry(int32_t &expiry) { expiry = shadow_time_ms() + 1500 + engine_rand() % 1001; }
+// The engine time wraps at 32 bits.
+void reset_shadow_expiry(int32_t &expiry) { expiry = int32_t(uint32_t(shadow_time_ms()) + 1500u + uint32_t(engine_rand() % 1001)); }
