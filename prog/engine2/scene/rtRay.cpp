@@ -98,12 +98,10 @@ bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
     return false;
   if ((g & excludeMask) || !(g & includeMask) || !(g & 3))
     return false;
-  const RtFaceRecord &rec = faceRecords[face];
-  if (!sphere_before(rec.center, rec.radius2, ray.start, ray.dir, ray.best))
+  const RayTriangle &tri = rayTriangles[size_t(face)];
+  if (!sphere_before(tri.center, tri.radius2, ray.start, ray.dir, ray.best))
     return false;
-  const int32_t *fv = faceVerts + 3 * face;
-  const Point3 &v0 = verts[fv[0]];
-  const Point3 e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0, tv = ray.start - v0;
+  const Point3 &e1 = tri.e1, &e2 = tri.e2, tv = ray.start - tri.v0;
   const Point3 &d = ray.dir;
   float u, v, t;
   switch ((g | forcedSides) & 3)
@@ -169,12 +167,18 @@ void StaticSceneRayTracer::searchCellTree(uint32_t root, RayState &ray)
       continue;
     if (const uint32_t left = uint32_t(i32_at(node, NODE_LEFT)))
     {
-      stack[n++] = uint32_t(i32_at(node, NODE_RIGHT));
+      const uint32_t right = uint32_t(i32_at(node, NODE_RIGHT));
+      // Both children are read next: start their loads together.
+      __builtin_prefetch(grid + right);
+      __builtin_prefetch(grid + left);
+      stack[n++] = right;
       stack[n++] = left;
       continue;
     }
-    const uint32_t end = uint32_t(i32_at(node, LEAF_END));
-    for (uint32_t ofs = uint32_t(i32_at(node, LEAF_FIRST)); ofs < end; ofs += 4)
+    const uint32_t first = uint32_t(i32_at(node, LEAF_FIRST)), end = uint32_t(i32_at(node, LEAF_END));
+    for (uint32_t ofs = first; ofs < end; ofs += 4)
+      __builtin_prefetch(&rayTriangles[*reinterpret_cast<const uint32_t *>(image + ofs) & REF_FACE_MASK]);
+    for (uint32_t ofs = first; ofs < end; ofs += 4)
       if (testRayFace(*reinterpret_cast<const uint32_t *>(image + ofs), ray) && ray.anyHit)
         return;
   }

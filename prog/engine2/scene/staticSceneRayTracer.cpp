@@ -41,6 +41,8 @@ void StaticSceneRayTracer::freeImage()
 {
   default_allocator->free(image);
   image = nullptr;
+  rayTriangles.clear();
+  rayTriangles.shrink_to_fit();
   box.setEmpty();
   sphere = BSphere3();
   cellLo = {2147483647, 2147483647, 2147483647};
@@ -113,6 +115,13 @@ bool StaticSceneRayTracer::loadDump(IGenLoad &cb)
   cellRecords = cellRecordCount ? grid + i32_at(grid, 0) : grid;
   levels = i32_at(grid, 8);
   blockSpan = i32_at(grid, 12);
+  rayTriangles.resize(size_t(faceCount));
+  for (int f = 0; f < faceCount; f++)
+  {
+    const int32_t *fv = faceVerts + 3 * f;
+    const Point3 &v0 = verts[fv[0]];
+    rayTriangles[size_t(f)] = {faceRecords[f].center, faceRecords[f].radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0};
+  }
   resizeVisitBits(faceCount);
   return true;
 }
@@ -153,14 +162,3 @@ void StaticSceneRayTracer::beginQuery()
   visitedHi = -1;
 }
 
-bool StaticSceneRayTracer::markVisited(int face)
-{
-  uint32_t &word = visit.words[face >> 5];
-  const uint32_t bit = 1u << (face & 31);
-  if (word & bit)
-    return false;
-  word |= bit;
-  visitedLo = std::min(visitedLo, face);
-  visitedHi = std::max(visitedHi, face);
-  return true;
-}

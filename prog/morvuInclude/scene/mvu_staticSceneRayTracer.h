@@ -8,6 +8,7 @@
 #include <math/mvu_math3d.h>
 
 #include <cstdint>
+#include <vector>
 
 class IGenLoad;
 
@@ -92,6 +93,13 @@ private:
   };
   struct BlockCache;
   struct RayState;
+  // What a ray test reads of a face, in one cache line: its sphere, V0 and the edges to V1 and V2.
+  struct alignas(64) RayTriangle
+  {
+    Point3 center;
+    float radius2;
+    Point3 v0, e1, e2;
+  };
 
   float hitU = 0, hitV = 0;
   VisitBits visit;
@@ -116,6 +124,7 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
+  std::vector<RayTriangle> rayTriangles; // per face, made at load from the image's faces
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
