@@ -56,6 +56,12 @@ inline bool StaticSceneRayTracer::markVisited(int face)
   const uint32_t bit = 1u << (face & 31);
   if (word & bit)
     return false;
+  if (!word)
+  {
+    if (touchedCount < TOUCHED_WORDS)
+      touchedWords[touchedCount] = face >> 5;
+    touchedCount++;
+  }
   word |= bit;
   visitedLo = std::min(visitedLo, face);
   visitedHi = std::max(visitedHi, face);

@@ -149,15 +149,20 @@ void StaticSceneRayTracer::resizeVisitBits(int bits)
   visit.bitCount = bits;
   visitedLo = bits;
   visitedHi = -1;
+  touchedCount = 0;
 }
 
 void StaticSceneRayTracer::beginQuery()
 {
-  if (visitedHi >= visitedLo)
+  if (touchedCount <= TOUCHED_WORDS)
+    for (int i = 0; i < touchedCount; i++)
+      visit.words[touchedWords[i]] = 0;
+  else if (visitedHi >= visitedLo)
   {
     const int first = visitedLo >> 5, last = visitedHi >> 5;
     memset(visit.words + first, 0, size_t(last - first + 1) * 4);
   }
+  touchedCount = 0;
   visitedLo = faceCount;
   visitedHi = -1;
 }

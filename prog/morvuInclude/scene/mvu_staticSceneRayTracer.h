@@ -104,6 +104,10 @@ private:
   float hitU = 0, hitV = 0;
   VisitBits visit;
   int visitedLo = 0, visitedHi = -1;
+  // The words that got their first bit since the last clear; beyond the list the range is cleared.
+  static constexpr int TOUCHED_WORDS = 256;
+  int touchedCount = 0;
+  int touchedWords[TOUCHED_WORDS];
 
   // The image header, offsets resolved.
   BBox3 box;
