@@ -17,7 +17,8 @@ struct StaticSceneRayTracer::BlockCache
   SlotResult result = {0, 0};
 };
 
-inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const int cell[3], BlockCache &cache) const
+__attribute__((always_inline)) inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const int cell[3],
+  BlockCache &cache) const
 {
   using namespace rtdump;
   const int mask = blockSpan - 1;

@@ -90,7 +90,8 @@ bool box_crossing(const BBox3 &box, const Point3 &p, const Point3 &e, float &w_m
 }
 } // namespace
 
-bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
+// Inlined into the leaf loop: the call was a good part of the walk.
+__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
 {
   const int face = int(ref & REF_FACE_MASK);
   const int32_t g = int32_t(ref >> REF_FLAGS_SHIFT);
