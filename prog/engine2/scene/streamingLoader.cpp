@@ -44,7 +44,6 @@ public:
   StreamingSceneLoader &loader;
   int partIndex; // -1 once the dump is stored
   const int index = partIndex;
-  bool loadReturned = false;
   bool rushing = false; // run to the end without yielding
   BinaryDump *dump = nullptr;
   // The job's own copy: the part list may grow and move its names while the load runs.
@@ -82,7 +81,6 @@ private:
     // The first switch only starts the fiber.
     switch_to_fiber(main_fiber);
     dump = load_binary_dump_streamed(name.c_str(), *loader.client, loader.sharedTextures, index, this);
-    loadReturned = true;
     switch_to_fiber(main_fiber);
     set_current_load_stall_cb(nullptr);
     partIndex = -1;
