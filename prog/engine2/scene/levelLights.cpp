@@ -137,3 +137,24 @@ bool LevelLightsList::getLightingAt(const Point3 &p, SH3Lighting &out) const
   out = sh3_zero_lighting;
   return false;
 }
+
+bool LevelLightsSectionHandler::loadSection(int dumpId, uint32_t, IGenLoad &stream, Tab<TextureId> &)
+{
+  LevelLightsList *fresh = new LevelLightsList;
+  if (fresh->addFromStream(stream, dumpId) < 0)
+  {
+    delete fresh;
+    return true;
+  }
+  fresh->rayTest = rayTest;
+  delete list;
+  list = fresh;
+  return true;
+}
+
+void LevelLightsSectionHandler::setRayTest(LightRayCallback *rays)
+{
+  rayTest = rays;
+  if (list)
+    list->rayTest = rays;
+}

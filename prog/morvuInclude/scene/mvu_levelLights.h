@@ -96,3 +96,27 @@ private:
   };
   Tab<Slot> sets;
 };
+
+// The level loader's reader of "SH3L" sections: each record that loads replaces the current list as a
+// whole (a record of another tag leaves it as it was); the list keeps the handler's ray callback.
+class LevelLightsSectionHandler final : public IBinDumpSectionHandler
+{
+public:
+  LevelLightsSectionHandler() = default;
+  ~LevelLightsSectionHandler() { delete list; }
+  LevelLightsSectionHandler(const LevelLightsSectionHandler &) = delete;
+  LevelLightsSectionHandler &operator=(const LevelLightsSectionHandler &) = delete;
+
+  bool loadSection(int dumpId, uint32_t tag, IGenLoad &stream, Tab<TextureId> &ids) override;
+  // The lights stay until the next level's record replaces them.
+  void unloadDump(int) override {}
+  void unloadAll() override {}
+
+  void setRayTest(LightRayCallback *rays);
+  // Null before the first record.
+  LevelLightsList *current() const { return list; }
+
+private:
+  LevelLightsList *list = nullptr;
+  LightRayCallback *rayTest = nullptr;
+};
