@@ -262,6 +262,12 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
       const SlotResult slot = findCellSlot(cur, cache);
       if (slot.root)
       {
+        // The cell the walk steps into next, unless an empty region or a hit ends it first.
+        int next[3] = {cur[0], cur[1], cur[2]};
+        int axis = tMax[1] <= tMax[0] ? 1 : 0;
+        axis = tMax[2] <= tMax[axis] ? 2 : axis;
+        next[axis] += step[axis];
+        prefetchCellSlot(next, cache);
         searchCellTree(slot.root, ray);
         if (ray.anyHit && ray.face >= 0)
           break;

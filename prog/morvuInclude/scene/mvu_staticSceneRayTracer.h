@@ -136,6 +136,7 @@ private:
   void beginQuery();
   bool markVisited(int face);
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
+  void prefetchCellSlot(const int cell[3], const BlockCache &cache) const;
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void searchCellTree(uint32_t root, RayState &ray);
   bool testRayFace(uint32_t ref, RayState &ray);
