@@ -29,14 +29,27 @@ void add(Color3 &c, const Color3 &color, float k)
   c.b += color.b * k;
 }
 
-float &channel(SH3Lighting &sh, int k, int ch) { return ch == 0 ? sh.sh[k].r : ch == 1 ? sh.sh[k].g : sh.sh[k].b; }
-float channel(const SH3Lighting &sh, int k, int ch) { return ch == 0 ? sh.sh[k].r : ch == 1 ? sh.sh[k].g : sh.sh[k].b; }
+float &channel(SH3Lighting &sh, int k, int ch) { return color_channel(sh.sh[k], ch); }
+float channel(const SH3Lighting &sh, int k, int ch) { return color_channel(sh.sh[k], ch); }
 } // namespace
+
+void sh3_basis(const Point3 &d, float y[9])
+{
+  y[0] = 0.282095f;
+  y[1] = 0.488603f * d.y;
+  y[2] = 0.488603f * d.z;
+  y[3] = 0.488603f * d.x;
+  y[4] = 1.092548f * d.x * d.y;
+  y[5] = 1.092548f * d.y * d.z;
+  y[6] = 0.315392f * (3 * d.z * d.z - 1);
+  y[7] = 1.092548f * d.x * d.z;
+  y[8] = 0.546274f * (d.x * d.x - d.y * d.y);
+}
 
 Color3 sh3_get_radiance(const SH3Lighting &sh, const Point3 &d)
 {
-  const float w[9] = {0.282095f, 0.488603f * d.y, 0.488603f * d.z, 0.488603f * d.x, 1.092548f * d.x * d.y,
-    1.092548f * d.y * d.z, 0.315392f * (3 * d.z * d.z - 1), 1.092548f * d.x * d.z, 0.546274f * (d.x * d.x - d.y * d.y)};
+  float w[9];
+  sh3_basis(d, w);
   return weighted_sum(sh, w);
 }
 

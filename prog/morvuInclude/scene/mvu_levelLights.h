@@ -4,7 +4,7 @@
 #pragma once
 #include <generic/mvu_dynArray.h>
 #include <scene/mvu_binDump.h>
-#include <scene/mvu_sh3Lighting.h>
+#include <shaders/mvu_sh3Lighting.h>
 
 #include <vector>
 

@@ -13,6 +13,12 @@ static_assert(sizeof(SH3Lighting) == 27 * 4);
 
 extern const SH3Lighting sh3_zero_lighting;
 
+inline float &color_channel(Color3 &c, int ch) { return ch == 0 ? c.r : ch == 1 ? c.g : c.b; }
+inline float color_channel(const Color3 &c, int ch) { return ch == 0 ? c.r : ch == 1 ? c.g : c.b; }
+
+// The nine basis values Yk of a unit direction.
+void sh3_basis(const Point3 &dir, float y[9]);
+
 Color3 sh3_get_radiance(const SH3Lighting &sh, const Point3 &dir);
 Color3 sh3_get_irradiance(const SH3Lighting &sh, const Point3 &n);
 // A uniformly bright cone around the unit vector dir whose half-angle has the cosine cosAngle.

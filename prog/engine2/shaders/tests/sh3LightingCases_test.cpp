@@ -1,6 +1,6 @@
 // The SH helpers on the cases their formulas make special: no light, a point at or on a light,
 // a rotation by the identity and by a quarter turn of the linear band, irradiance of a constant set.
-#include <scene/mvu_sh3Lighting.h>
+#include <shaders/mvu_sh3Lighting.h>
 
 #include <gtest/gtest.h>
 
