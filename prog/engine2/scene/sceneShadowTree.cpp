@@ -90,16 +90,14 @@ SceneShadowReceiver *load_scene_shadow_receiver(IGenLoad &stream, IShadowVertexD
     stream.seekRelative(-4);
     return nullptr;
   }
+  // Read before the receiver exists: a read that ends in a thrown fatal error must leave nothing.
+  const int32_t depth = stream.readInt();
+  if (depth < 0 || depth > SHADOW_TREE_MAX_DEPTH)
+    MVU_FATAL("invalid shadow tree: depth %d", depth);
   SceneShadowReceiver *r = new SceneShadowReceiver;
   r->shadows = get_shadow_receiver_materials();
   if (r->shadows)
     r->shadows->addRef();
-  const int32_t depth = stream.readInt();
-  if (depth < 0 || depth > SHADOW_TREE_MAX_DEPTH)
-  {
-    delete r;
-    MVU_FATAL("invalid shadow tree: depth %d", depth);
-  }
   r->depth = depth;
   try
   {

@@ -3,8 +3,11 @@
 // Fatal errors are the expected end of a bad input.
 #include "sceneShadowsFixture.h"
 
+#include <shaders/mvu_vertexChannels.h>
+
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -12,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   if (!driver)
     __builtin_trap();
   static std::unique_ptr<GlobalVertexData> floor = shadowtest::floor_data(8);
+  static const int tablesFreedAtExit = atexit(clear_vdecl_table); // process-wide, made with the floor
+  (void)tablesFreedAtExit;
   shadowtest::VertexDataMap map;
   map.data = {floor.get()};
   mvu::FatalThrowScope fatalThrows;
