@@ -1,4 +1,5 @@
 // modelWriter pack <out.grp> <description.blk>...: a game-resource pack with one model per description;
+// modelWriter characters <out.grp> <description.blk>...: a pack of animated characters;
 // modelWriter corpus <folder>: the fuzz_dynModel starting corpus.
 #include "modelWriter.h"
 
@@ -17,6 +18,14 @@ int main(int argc, char **argv)
     fprintf(stderr, "modelWriter: %s\n", error.c_str());
     return 1;
   }
-  fprintf(stderr, "usage: modelWriter pack <out.grp> <description.blk>... | modelWriter corpus <folder>\n");
+  if (argc >= 4 && strcmp(argv[1], "characters") == 0)
+  {
+    std::string error;
+    if (write_character_pack(argv[2], std::vector<std::string>(argv + 3, argv + argc), error))
+      return 0;
+    fprintf(stderr, "modelWriter: %s\n", error.c_str());
+    return 1;
+  }
+  fprintf(stderr, "usage: modelWriter pack|characters <out.grp> <description.blk>... | modelWriter corpus <folder>\n");
   return 2;
 }

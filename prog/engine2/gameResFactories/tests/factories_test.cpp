@@ -5,7 +5,7 @@
 #include <anim/mvu_animBlendNodeLeaf.h>
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
-#include <gameRes/mvu_standInAnim.h>
+#include <animChar/mvu_animCharacter2.h>
 #include <pdl/mvu_pdl.h>
 #include <peWriter.h>
 #include <blkWriter.h>
@@ -555,22 +555,18 @@ TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)
   w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_tree", "ch_tree", "", ""});
   w.addResource("ch_one", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree"});
   pack(w, "characters");
-  auto *six = get<AnimCharacter2>("ch_six");
+  // A tree is no model: the characters are made but not set up; the sphere radius shows the third value.
+  auto *six = get<IAnimCharacter2>("ch_six");
   ASSERT_NE(six, nullptr);
-  EXPECT_STREQ(six->rootNode.str(), "Hips01");
-  EXPECT_EQ(six->params[2], 3.0f); // two bytes of padding skipped
-  EXPECT_STREQ(six->name.str(), "ch_six");
-  EXPECT_EQ(six->first, get_game_resource("ch_tree"));
-  auto *four = get<AnimCharacter2>("ch_four");
+  EXPECT_EQ(six->getSceneResource(), nullptr);
+  EXPECT_EQ(six->getBoundingSphere().r, 3.0f); // two bytes of padding skipped
+  EXPECT_STREQ(six->getNames()->resourceName.str(), "ch_six");
+  auto *four = get<IAnimCharacter2>("ch_four");
   ASSERT_NE(four, nullptr);
-  EXPECT_STREQ(four->rootNode.str(), "Root");
-  EXPECT_EQ(four->params[0], 4.0f);
-  auto *def = get<AnimCharacter2>("ch_default");
+  EXPECT_EQ(four->getBoundingSphere().r, 6.0f);
+  auto *def = get<IAnimCharacter2>("ch_default");
   ASSERT_NE(def, nullptr);
-  EXPECT_STREQ(def->rootNode.str(), "Pelvis");
-  EXPECT_EQ(def->params[0], 150.0f);
-  EXPECT_EQ(def->params[1], 300.0f);
-  EXPECT_EQ(def->params[2], 10.0f);
+  EXPECT_EQ(def->getBoundingSphere().r, 10.0f);
   EXPECT_EQ(get_game_resource("ch_one"), nullptr);
 }
 

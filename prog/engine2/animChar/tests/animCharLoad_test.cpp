@@ -1,0 +1,85 @@
+// Building characters: description files, the scene cache, set-up, and the load's failures.
+#include "charFixture.h"
+
+#include <anim/mvu_animGraph.h>
+#include <nodeTree/mvu_geomNodeTree.h>
+
+TEST_F(CharacterDevice, DescriptionsSharingADatFileShareOneScene)
+{
+  IAnimCharacter2 *a = loaded();
+  IAnimCharacter2 *b = loaded();
+  ASSERT_NE(a->getSceneResource(), nullptr);
+  EXPECT_EQ(a->getSceneResource(), b->getSceneResource());
+  EXPECT_NE(a->getGraphState(), nullptr);
+  EXPECT_STREQ(a->getNames()->descFile, "chars/walker.blk");
+  EXPECT_EQ(a->getNames()->sceneFile, nullptr);
+  EXPECT_EQ(a->getNodeTree()->nodesCount(), 4);
+}
+
+TEST_F(CharacterDevice, LoadFailuresLeaveWhatTheyReached)
+{
+  write_text("chars/noscene.blk", graphText());
+  // A resource file of the model alone is no scene with a tree.
+  ModelRecord model;
+  std::string name, error;
+  ASSERT_TRUE(model_from_text(walkerModelText(), "walker", model, name, error));
+  write_bytes_file("chars/model.res", resource_file_bytes(DYNOBJ_CLASS_ID, model_bytes(model)));
+  write_text("chars/nomodel.blk", "scene{ dat:t=\"./model.res\"; }\n" + graphText());
+  write_text("chars/nograph.blk", "scene{ dat:t=\"./walker.dsc\"; }\n");
+  IAnimCharacter2 *c = keep(create_anim_char(false));
+  EXPECT_FALSE(c->load("chars/noscene.blk", nullptr, true, nullptr, nullptr));
+  EXPECT_EQ(c->getSceneResource(), nullptr);
+  EXPECT_FALSE(c->load("chars/nomodel.blk", nullptr, true, nullptr, nullptr));
+  EXPECT_FALSE(c->load("chars/nograph.blk", nullptr, true, nullptr, nullptr));
+  EXPECT_NE(c->getSceneResource(), nullptr);
+  EXPECT_EQ(c->getGraph(), nullptr);
+  EXPECT_EQ(c->getGraphState(), nullptr);
+  // Without a graph the character draws its tree's pose.
+  c->act(0.1f);
+  c->updateAnimation();
+  frontCamera();
+  c->setPos(Point3(0, 0, 3));
+  c->beforeRender();
+  EXPECT_TRUE(c->isVisible());
+}
+
+TEST_F(CharacterDevice, TheSceneFileMayBeSeparate)
+{
+  write_text("chars/only_graph.blk", graphText());
+  write_text("chars/scene.blk", "scene{ dat:t=\"chars/walker.dsc\"; bsphere_rad:r=3; }\n");
+  IAnimCharacter2 *c = keep(create_anim_char(true));
+  EXPECT_TRUE(c->load("chars/only_graph.blk", "chars/scene.blk", false, nullptr, nullptr));
+  EXPECT_STREQ(c->getNames()->sceneFile, "chars/scene.blk");
+  EXPECT_FLOAT_EQ(c->getBoundingSphere().r, 3); // no instance: no centre node
+}
+
+TEST_F(CharacterDevice, FatalLoadErrorsNameTheirCause)
+{
+  write_text("chars/nopdl.blk", "scene{ dat:t=\"./walker.dsc\"; }\npdlGraph{ pdl:t=\"./nosuch\"; }\n" + graphText());
+  write_text("chars/missing.blk", "scene{ dat:t=\"./nofile.dsc\"; }\n" + graphText());
+  write_text("chars/nodat.blk", "scene{ }\n" + graphText());
+  const struct
+  {
+    const char *file, *text;
+  } cases[] = {{"chars/nopdl.blk", "can't load PDL for animChar2"}, {"chars/missing.blk", "can't open resource file 'chars/nofile.dsc'"},
+    {"chars/nodat.blk", "can't open resource file ''"}};
+  for (const auto &c : cases)
+  {
+    IAnimCharacter2 *ch = keep(create_anim_char(false));
+    const std::string text = mvu::fatal_text_of([&] { ch->load(c.file, nullptr, true, nullptr, nullptr); });
+    EXPECT_NE(text.find(c.text), std::string::npos) << text;
+  }
+}
+
+TEST_F(CharacterDevice, SetupAndSceneAndTree)
+{
+  IAnimCharacter2 *src = loaded();
+  IAnimCharacter2 *c = keep(create_anim_char(false));
+  EXPECT_FALSE(c->setup(1, 2, 3, "Leg", nullptr, src->getNodeTree(), src->getGraph(), true));
+  EXPECT_TRUE(c->setup(1, 2, 3, "Leg", src->getSceneResource(), src->getNodeTree(), src->getGraph(), true));
+  EXPECT_NE(c->getGraphState(), nullptr);
+  EXPECT_EQ(c->getCentrePos(), c->findNode("Leg_L")->world.col[3]);
+  EXPECT_TRUE(c->setSceneAndTree(src->getSceneResource(), src->getNodeTree()));
+  EXPECT_EQ(c->getGraph(), nullptr);
+  EXPECT_EQ(c->getGraphState(), nullptr);
+}
