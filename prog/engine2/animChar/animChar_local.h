@@ -127,7 +127,10 @@ private:
   Tab<Point3> *nodeScales = nullptr, *renderScales = nullptr;
   DynString centerForLod;
 
-  GeomNode &root() const { return *tree->getNode(0); }
+  // A tree without nodes (a model or tree from data may have none) places the character in a node
+  // of its own, so that no operation reaches past the empty tree.
+  GeomNode &root() { return tree->nodesCount() ? *tree->getNode(0) : noNodes; }
+  GeomNode noNodes = {nullptr, 0, nullptr, TMatrix::IDENT, TMatrix::IDENT, ""};
   void fullAnimationUpdate();
   void updateInstance();
   bool sphereOutside(const Point3 &centre, float radius) const;

@@ -216,15 +216,20 @@ public:
     CharacterData *d = find_by(datas, dataId);
     if (characters.find(resId) || !d)
       return;
-    int index = characters.append({resId, nullptr, 0});
+    characters.append({resId, nullptr, 0});
     if (refCount < 2)
       return;
     IAnimCharacter2 *character = create_anim_char(false);
-    characters[index].object = character;
     const CharacterData data = *d; // nested loads may move the records
-    character->setupByIds(data.params[0], data.params[1], data.params[2], data.rootNode.str(), refIds[0], refIds[1],
-      refCount > 2 ? refIds[2] : -1, refCount > 3 ? refIds[3] : -1, true);
+    // Without a model (or with a reference of another class) there is no character to hand out.
+    if (!character->setupByIds(data.params[0], data.params[1], data.params[2], data.rootNode.str(), refIds[0], refIds[1],
+          refCount > 2 ? refIds[2] : -1, refCount > 3 ? refIds[3] : -1, true))
+    {
+      character->destroy();
+      return;
+    }
     get_game_resource_name(resId, character->getNames()->resourceName);
+    characters.find(resId)->object = character; // the list may have moved during the set-up
   }
   void reset() override
   {
