@@ -1,9 +1,11 @@
 // The character's per-frame behaviour: distance and view choice, one evaluation per act, interrupts,
 // placement, clones, secondary motion hooks.
 #include "charFixture.h"
+#include "../animChar_local.h"
 
 #include <anim/mvu_animGraph.h>
 #include <nodeTree/mvu_geomNodeTree.h>
+#include <phys/mvu_fastPhys.h>
 
 #include <cmath>
 
@@ -228,4 +230,78 @@ TEST_F(CharacterDevice, NodeScalesKeepTheBindings)
   ch->updateAnimation();
   EXPECT_FLOAT_EQ(leg_pos(ch).z, 0.3f);
   EXPECT_EQ(ch->getCentrePos(), ch->findNode("Pelvis")->world.col[3]);
+}
+
+namespace
+{
+struct CountingAction final : FastPhysAction
+{
+  int *performed;
+  explicit CountingAction(int *p) : performed(p) {}
+  void perform(FastPhysSystem &) override { ++*performed; }
+};
+} // namespace
+
+TEST_F(CharacterDevice, SecondaryMotionGetsTheTimeSinceTheLastRefresh)
+{
+  IAnimCharacter2 *ch = loaded();
+  FastPhysSystem fp;
+  int performed = 0;
+  fp.updateActions.push_back(std::make_unique<CountingAction>(&performed));
+  ch->act(0.5f); // dropped when the system is set
+  ch->setFastPhys(&fp);
+  EXPECT_EQ(fp.nodeTree, ch->getNodeTree());
+  EXPECT_EQ(performed, 1);
+  ch->setFastPhys(&fp);
+  EXPECT_EQ(performed, 1);
+  ch->act(0.1f);
+  ch->act(0.2f);
+  ch->refreshWorldMatrices();
+  EXPECT_FLOAT_EQ(fp.dt, 0.3f);
+  ch->refreshWorldMatrices();
+  EXPECT_FLOAT_EQ(fp.dt, 0);
+  EXPECT_EQ(performed, 3);
+  ch->setFastPhys(nullptr);
+}
+
+TEST_F(CharacterDevice, PrepareRenderTestsThePlainDistanceAndTheView)
+{
+  const struct
+  {
+    float z;
+    bool visible;
+  } cases[] = {{3, true}, {9.9f, true}, {10, false}, {-3, false}};
+  for (const auto &c : cases)
+  {
+    IAnimCharacter2 *ch = loaded();
+    CountingListener l;
+    ch->setBlendListener(&l, 0);
+    ch->setPos(Point3(0, 0, c.z));
+    frontCamera();
+    ch->act(0.1f);
+    ch->prepareRender(true);
+    EXPECT_EQ(ch->isVisible(), c.visible) << c.z;
+    EXPECT_EQ(l.notified, 0);
+    ch->setBlendListener(nullptr, 0);
+  }
+}
+
+TEST_F(CharacterDevice, TheInstanceGetsTheNodeMatricesWithTheirRenderScales)
+{
+  IAnimCharacter2 *ch = loaded();
+  ch->setPos(Point3(0, 0, 3));
+  Tab<Point3> scales;
+  for (int i = 0; i < ch->getNodeTree()->nodesCount(); i++)
+    scales.append(Point3(1, 1, 1));
+  scales[2] = Point3(2, 3, 4); // Leg_L
+  ch->setRenderScales(&scales);
+  frontCamera();
+  ch->act(0.1f);
+  ch->beforeRender();
+  DynamicRenderableSceneInstance *inst = static_cast<AnimCharacter2 *>(ch)->getInstance();
+  const TMatrix &leg = inst->getNodeTm(2); // model node 2 is Leg_L
+  EXPECT_EQ(leg.col[0], Point3(2, 0, 0));
+  EXPECT_EQ(leg.col[2], Point3(0, 0, 4));
+  EXPECT_EQ(leg.col[3], ch->findNode("Leg_L")->world.col[3]);
+  EXPECT_EQ(inst->lodRefNode, 1); // Pelvis
 }
