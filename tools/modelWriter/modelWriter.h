@@ -98,3 +98,5 @@ std::string model_pass_globals_source();
 // Sample inputs of fuzz_dynModel: the load flags word, then "dynobj" or "DynScene" data after a kind
 // byte, over the "model_lit" class of the model tests. The number of files written.
 int write_model_corpus(const char *folder);
+// Sample character descriptions for the fuzz_animCharDesc starting corpus; returns the number written.
+int write_character_desc_corpus(const char *folder);

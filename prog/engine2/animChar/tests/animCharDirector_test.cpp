@@ -58,8 +58,8 @@ protected:
     register_pdl_builtin_module(&nothing_module);
     for (const char *file : {"chars/director.pdl", "chars/nothing.pdl"})
       write_bytes_file(file, sample_plugin_image());
-    write_text("chars/directed.blk", "scene{ dat:t=\"./walker.dsc\"; }\npdlGraph{ pdl:t=\"./director\"; }\n" + graphText());
-    write_text("chars/nothing.blk", "scene{ dat:t=\"./walker.dsc\"; }\npdlGraph{ pdl:t=\"./nothing\"; }\n" + graphText());
+    write_text("chars/directed.blk", "scene{ dat:t=\"./walker.dsc\"; }\npdlGraph{ pdl:t=\"./director\"; }\n" + graph_text());
+    write_text("chars/nothing.blk", "scene{ dat:t=\"./walker.dsc\"; }\npdlGraph{ pdl:t=\"./nothing\"; }\n" + graph_text());
     counts = Counts();
     init_result = true;
   }

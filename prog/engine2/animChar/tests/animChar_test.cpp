@@ -153,7 +153,7 @@ TEST_F(CharacterDevice, TheCentreNodeIsTheFirstModelNameHoldingTheText)
   } cases[] = {{"elv", "Pelvis"}, {"Leg", "Leg_L"}, {"", "Pelvis"}, {"nothing", "Pelvis"}};
   for (const auto &c : cases)
   {
-    write_text("chars/centre.blk", std::string("scene{ dat:t=\"./walker.dsc\"; centerForLod:t=\"") + c.centre + "\"; }\n" + graphText());
+    write_text("chars/centre.blk", std::string("scene{ dat:t=\"./walker.dsc\"; centerForLod:t=\"") + c.centre + "\"; }\n" + graph_text());
     IAnimCharacter2 *ch = loaded("chars/centre.blk");
     EXPECT_EQ(ch->getCentrePos(), ch->findNode(c.node)->world.col[3]) << c.centre;
   }
