@@ -105,8 +105,13 @@ void AnimCharacter2::releaseModel()
   sceneRes = nullptr;
 }
 
+// The director belongs to the state it was made for: it goes first.
 void AnimCharacter2::releaseGraph()
 {
+  if (director)
+    AnimGraphPlugins::destroyGraph(pluginIndex, director);
+  director = nullptr;
+  pluginIndex = -1;
   delete graphState;
   graphState = nullptr;
   graphBindings.clear();
@@ -143,9 +148,16 @@ bool AnimCharacter2::setSceneResource(Lods *scene_res, bool recreate)
 {
   if (scene_res)
     scene_res->addRef();
-  releaseModel();
+  if (sceneRes)
+    sceneRes->delRef();
   sceneRes = scene_res;
-  if (!recreate || !sceneRes)
+  if (!recreate)
+    return true;
+  Lods *model = sceneRes;
+  sceneRes = nullptr; // releaseModel would drop it
+  releaseModel();
+  sceneRes = model;
+  if (!sceneRes)
     return true;
   instance = new DynamicRenderableSceneInstance(sceneRes);
   NameMap *map = sceneRes->nodeNames.get();
@@ -247,6 +259,9 @@ bool AnimCharacter2::loadGraph(const char *desc_file)
 
 bool AnimCharacter2::setPlugin(int plugin_index)
 {
+  if (director)
+    AnimGraphPlugins::destroyGraph(pluginIndex, director);
+  director = nullptr;
   pluginIndex = plugin_index;
   if (graph && !graphState)
     makeGraphState();
@@ -349,9 +364,6 @@ bool AnimCharacter2::setSceneAndTree(Lods *scene_res, const GeomNodeTree *src_tr
     copyTree(*src_tree);
   setSceneResource(scene_res, true);
   setDefaultDistances();
-  if (director)
-    AnimGraphPlugins::destroyGraph(pluginIndex, director);
-  director = nullptr;
   releaseGraph();
   return true;
 }
@@ -415,18 +427,15 @@ IAnimCharacter2 *AnimCharacter2::clone(bool create_instance)
   if (!c)
     return nullptr;
   c->copyTree(*tree);
-  c->pluginIndex = pluginIndex;
   c->extraResource = extraResource;
   c->setCenterForLod(centerForLod.str());
   c->nodeScales = anim_char_copy_scales(nodeScales);
   c->renderScales = anim_char_copy_scales(renderScales);
   if (scaledTree)
-  {
-    const bool whole = c->nodeScales && c->nodeScales->size() >= c->tree->nodesCount();
-    static_cast<GeomNodeTreeScaled *>(c->tree)->setNodeScales(whole ? &c->nodeScales->begin()->x : nullptr);
-  }
+    c->applyNodeScales();
   c->setSceneResource(sceneRes, create_instance);
   c->setGraph(graph);
+  c->pluginIndex = pluginIndex;
   if (graph && graphState)
   {
     c->makeGraphState();

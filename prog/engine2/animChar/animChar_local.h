@@ -146,6 +146,7 @@ private:
   void setDefaultDistances();
   void setDistances(float no_anim_dist, float no_render_dist, float bsphere_rad);
   void setCenterForLod(const char *text);
+  void applyNodeScales();
 };
 
 // A copy of the array on the main allocator; null for null.

@@ -60,10 +60,6 @@ AnimCharacter2::~AnimCharacter2()
     nodeController->detached(this);
   for (Tab<IAnimIrqHandler *> *list : irqHandlers)
     delete list;
-  if (director)
-    AnimGraphPlugins::destroyGraph(pluginIndex, director);
-  director = nullptr;
-  pluginIndex = -1;
   releaseGraph();
   releaseModel();
   delete[] names.descFile;
@@ -331,7 +327,7 @@ void AnimCharacter2::renderTrans(float opacity)
   instance->renderTrans(opacity);
 }
 
-int AnimCharacter2::irq(int type, intptr_t p1, intptr_t, intptr_t)
+int AnimCharacter2::irq(int type, intptr_t p1, intptr_t p2, intptr_t p3)
 {
   if (type >= ANIM_IRQ_END)
   {
@@ -343,7 +339,7 @@ int AnimCharacter2::irq(int type, intptr_t p1, intptr_t, intptr_t)
     // Handlers read from the list each time: one may add another.
     Tab<IAnimIrqHandler *> &list = *irqHandlers[type];
     for (int i = 0; i < list.size(); i++)
-      list[i]->onIrq(type, p1, 0, 0);
+      list[i]->onIrq(type, p1, p2, p3);
   }
   return 0;
 }
@@ -457,9 +453,15 @@ void AnimCharacter2::setNodeScales(const Tab<Point3> *scales)
   }
   delete nodeScales;
   nodeScales = anim_char_copy_scales(scales);
+  applyNodeScales();
+  tree->invalidateWtm();
+}
+
+// An array shorter than the tree would be read past its end: the tree then goes unscaled.
+void AnimCharacter2::applyNodeScales()
+{
   const bool whole = nodeScales && nodeScales->size() >= tree->nodesCount();
   static_cast<GeomNodeTreeScaled *>(tree)->setNodeScales(whole ? &nodeScales->begin()->x : nullptr);
-  tree->invalidateWtm();
 }
 
 void AnimCharacter2::setRenderScales(const Tab<Point3> *scales)

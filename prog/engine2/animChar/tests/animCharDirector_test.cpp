@@ -97,6 +97,10 @@ TEST_F(Directors, ClonesGetTheirOwnDirectorAndDestructionFreesIt)
   EXPECT_EQ(counts.alive, 2);
   copy->destroy();
   EXPECT_EQ(counts.alive, 1);
+  // A new graph takes the director with the old state.
+  ch->setSceneAndTree(ch->getSceneResource(), nullptr);
+  EXPECT_EQ(ch->getDirector(), nullptr);
+  EXPECT_EQ(counts.alive, 0);
 }
 
 TEST_F(Directors, DirectorFailuresAreFatal)

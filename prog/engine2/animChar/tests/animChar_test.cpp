@@ -22,9 +22,11 @@ struct CountingListener final : IAnimBlendListener
 struct RecordingHandler final : IAnimIrqHandler
 {
   std::vector<int> types;
-  intptr_t onIrq(int type, intptr_t, intptr_t, intptr_t) override
+  std::vector<intptr_t> args;
+  intptr_t onIrq(int type, intptr_t p1, intptr_t p2, intptr_t p3) override
   {
     types.push_back(type);
+    args.insert(args.end(), {p1, p2, p3});
     return 0;
   }
 };
@@ -194,12 +196,13 @@ TEST_F(CharacterDevice, InterruptsReachTheirHandlers)
   ch->addIrqHandler(2, &h);
   IAnimGraphState *state = ch->getGraphState();
   ASSERT_NE(state, nullptr);
-  state->sendIrq(2, nullptr, 0, 0);
+  state->sendIrq(2, nullptr, 5, 6);
   state->sendIrq(9, nullptr, 0, 0);
   state->sendIrq(0, nullptr, 0, 0);
   state->sendIrq(0x100000, nullptr, 0, 0); // no director
   EXPECT_EQ(h.types, (std::vector<int>{2, 2}));
   EXPECT_EQ(other.types, (std::vector<int>{2}));
+  EXPECT_EQ(other.args, (std::vector<intptr_t>{0, 5, 6}));
   ch->removeIrqHandler(2, &h);
   ch->removeIrqHandler(40, &h);
   state->sendIrq(2, nullptr, 0, 0);
