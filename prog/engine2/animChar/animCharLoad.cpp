@@ -221,13 +221,13 @@ void AnimCharacter2::attachDirector()
 {
   director = AnimGraphPlugins::makeGraph(pluginIndex);
   if (!director)
-    MVU_FATAL("can't create state director for animChar2");
+    ANIM_CHAR_FATAL("can't create state director for animChar2");
   if (!director->init(graph, graphState))
   {
     AnimGraphPlugins::destroyGraph(pluginIndex, director);
     director = nullptr;
     pluginIndex = -1;
-    MVU_FATAL("can't init state director for animChar2");
+    ANIM_CHAR_FATAL("can't init state director for animChar2");
   }
   graphState->reset();
   graph->resetBlendNodes(*graphState);
@@ -248,7 +248,7 @@ bool AnimCharacter2::loadGraph(const char *desc_file)
     const std::string name = beside(pdl->getStr("pdl", ""), folder);
     pluginIndex = AnimGraphPlugins::loadByName(name.c_str());
     if (pluginIndex < 0)
-      MVU_FATAL("can't load PDL for animChar2");
+      ANIM_CHAR_FATAL("can't load PDL for animChar2");
     const int loaded = pluginIndex;
     attachDirector();
     AnimGraphPlugins::release(loaded);
@@ -314,7 +314,7 @@ bool AnimCharacter2::load(const char *desc_file, const char *scene_file, bool cr
           GameResource *t = get_game_resource(treeResource, true);
           if (!t || get_game_resource_class_id_by_name(treeResource) != GEOM_NODE_TREE_GAMERES_CLASS)
           {
-            set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
+            set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
             fatal_error_no_callbacks("can't load tree from %s resource", treeResource);
           }
           copyTree(*reinterpret_cast<GeomNodeTree *>(t));
@@ -331,7 +331,7 @@ bool AnimCharacter2::load(const char *desc_file, const char *scene_file, bool cr
         }
         else
         {
-          set_fatal_location(MVU_SOURCE_UNIT, __LINE__);
+          set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
           fatal_error_no_callbacks("resource %s has wrong class", resource);
         }
         release_game_resource_by_name(resource);

@@ -6,6 +6,10 @@
 #include <generic/mvu_dynArray.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 
+// Fatal reports name the character's unit, whichever of its files raises them.
+#define ANIM_CHAR_UNIT "animChar/animCharacter2"
+#define ANIM_CHAR_FATAL(...) (set_fatal_location(ANIM_CHAR_UNIT, __LINE__), fatal_error(__VA_ARGS__))
+
 class AnimGraphState;
 class DynamicRenderableSceneInstance;
 class NameMap;

@@ -72,6 +72,8 @@ TEST_F(CharacterDevice, FatalLoadErrorsNameTheirCause)
     const std::string text = mvu::fatal_text_of([&] { ch->load(c.file, nullptr, true, nullptr, nullptr); });
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
   }
+  const std::string text = mvu::fatal_text_of([&] { keep(create_anim_char(false))->load(cases[0].file, nullptr, true, nullptr, nullptr); });
+  EXPECT_EQ(text.rfind("animChar/animCharacter2", 0), 0u) << text;
 }
 
 TEST_F(CharacterDevice, SetupAndSceneAndTree)
@@ -120,7 +122,10 @@ TEST_F(CharacterDevice, SceneResourcesByName)
   for (const auto &c : cases)
   {
     IAnimCharacter2 *ch = keep(create_anim_char(false));
-    const std::string text = mvu::fatal_text_of([&] { ch->load(c.file, nullptr, true, nullptr, nullptr); });
+    int code = 0;
+    const std::string text = mvu::fatal_text_of([&] { ch->load(c.file, nullptr, true, nullptr, nullptr); }, &code);
     EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("animChar/animCharacter2", 0), 0u) << text;
+    EXPECT_EQ(code, -1); // the report without callbacks
   }
 }
