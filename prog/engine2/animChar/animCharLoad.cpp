@@ -272,6 +272,47 @@ bool AnimCharacter2::setPlugin(int plugin_index)
   return true;
 }
 
+// The scene's tree becomes the character's; its model is returned.
+Lods *AnimCharacter2::takeScene(SceneWithTree *s)
+{
+  if (!s || !s->model)
+    return nullptr;
+  copyTree(s->nodeTree);
+  return s->model.get();
+}
+
+// The model of the game resource named by the description, with its tree; null when there is no
+// such resource.
+Lods *AnimCharacter2::modelFromResource(const char *resource, const char *tree_resource)
+{
+  GameResource *r = get_game_resource(resource, true);
+  if (!r)
+    return nullptr;
+  DObject *o = model_object(get_game_resource_id(resource), r);
+  DObjectRef<Lods> model; // held while the names are released
+  if (o && o->isSubOf(Lods::classId))
+  {
+    GameResource *t = get_game_resource(tree_resource, true);
+    if (!t || get_game_resource_class_id_by_name(tree_resource) != GEOM_NODE_TREE_GAMERES_CLASS)
+    {
+      set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
+      fatal_error_no_callbacks("can't load tree from %s resource", tree_resource);
+    }
+    copyTree(*reinterpret_cast<GeomNodeTree *>(t));
+    model = static_cast<Lods *>(o);
+    release_game_resource_by_name(tree_resource);
+  }
+  else if (o && o->isSubOf(SceneWithTree::classId))
+    model = takeScene(static_cast<SceneWithTree *>(o));
+  else
+  {
+    set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
+    fatal_error_no_callbacks("resource %s has wrong class", resource);
+  }
+  release_game_resource_by_name(resource);
+  return model.get(); // the resource system keeps it
+}
+
 bool AnimCharacter2::load(const char *desc_file, const char *scene_file, bool create_instance, Lods *scene_res,
   const GeomNodeTree *src_tree)
 {
@@ -295,7 +336,7 @@ bool AnimCharacter2::load(const char *desc_file, const char *scene_file, bool cr
   const float rad = scene->getReal("bsphere_rad", 100);
 
   releaseModel();
-  Lods *model = nullptr;
+  DObjectRef<Lods> model;
   if (scene_res && src_tree)
   {
     model = scene_res;
@@ -304,56 +345,13 @@ bool AnimCharacter2::load(const char *desc_file, const char *scene_file, bool cr
   else
   {
     if (*resource)
-    {
-      GameResource *r = get_game_resource(resource, true);
-      if (r)
-      {
-        DObject *o = model_object(get_game_resource_id(resource), r);
-        if (o && o->isSubOf(Lods::classId))
-        {
-          GameResource *t = get_game_resource(treeResource, true);
-          if (!t || get_game_resource_class_id_by_name(treeResource) != GEOM_NODE_TREE_GAMERES_CLASS)
-          {
-            set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
-            fatal_error_no_callbacks("can't load tree from %s resource", treeResource);
-          }
-          copyTree(*reinterpret_cast<GeomNodeTree *>(t));
-          model = static_cast<Lods *>(o);
-          model->addRef(); // held while the names are released
-          release_game_resource_by_name(treeResource);
-        }
-        else if (o && o->isSubOf(SceneWithTree::classId))
-        {
-          SceneWithTree *s = static_cast<SceneWithTree *>(o);
-          copyTree(s->nodeTree);
-          model = s->model.get();
-          model->addRef();
-        }
-        else
-        {
-          set_fatal_location(ANIM_CHAR_UNIT, __LINE__);
-          fatal_error_no_callbacks("resource %s has wrong class", resource);
-        }
-        release_game_resource_by_name(resource);
-      }
-    }
+      model = modelFromResource(resource, treeResource);
     if (!model)
-    {
-      const std::string dat = beside(scene->getStr("dat", ""), folder);
-      if (SceneWithTree *s = cached_scene(dat.c_str()))
-        if (s->model)
-        {
-          copyTree(s->nodeTree);
-          model = s->model.get();
-          model->addRef();
-        }
-    }
+      model = takeScene(cached_scene(beside(scene->getStr("dat", ""), folder).c_str()));
     if (!model)
       return false;
   }
-  setSceneResource(model, create_instance);
-  if (model != scene_res)
-    model->delRef(); // the reference taken above; the character holds its own
+  setSceneResource(model.get(), create_instance);
   setDistances(noAnim, noRender, rad);
   return loadGraph(desc_file);
 }

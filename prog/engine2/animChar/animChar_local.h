@@ -1,6 +1,7 @@
 // The animated character's object; its per-frame work is in animCharacter2.cpp, its loading and
 // set-up in animCharLoad.cpp.
 #pragma once
+#include <anim/mvu_animGraphState.h>
 #include <animChar/mvu_animCharacter2.h>
 #include <generic/mvu_DObject.h>
 #include <generic/mvu_dynArray.h>
@@ -10,8 +11,8 @@
 #define ANIM_CHAR_UNIT "animChar/animCharacter2"
 #define ANIM_CHAR_FATAL(...) (set_fatal_location(ANIM_CHAR_UNIT, __LINE__), fatal_error(__VA_ARGS__))
 
-class AnimGraphState;
 class DynamicRenderableSceneInstance;
+class DynamicSceneWithTreeResource;
 class NameMap;
 
 class AnimCharacter2 final : public IAnimCharacter2, public IAnimIrqReceiver
@@ -40,7 +41,7 @@ public:
   GeomNode *findNode(const char *name) override;
   GeomNodeTree *getNodeTree() override { return tree; }
   AnimationGraph *getGraph() override { return graph; }
-  IAnimGraphState *getGraphState() override;
+  IAnimGraphState *getGraphState() override { return graphState; }
   IAnimStateDirector *getDirector() override { return director; }
   void setDirectorActive(bool on) override { directorActive = on; }
   bool isDirectorActive() override { return directorActive; }
@@ -151,6 +152,8 @@ private:
   void setDistances(float no_anim_dist, float no_render_dist, float bsphere_rad);
   void setCenterForLod(const char *text);
   void applyNodeScales();
+  DynamicRenderableSceneLodsResource *takeScene(DynamicSceneWithTreeResource *scene);
+  DynamicRenderableSceneLodsResource *modelFromResource(const char *resource, const char *tree_resource);
 };
 
 // A copy of the array on the main allocator; null for null.

@@ -6,7 +6,6 @@
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
 #include <fx/mvu_gameView.h>
-#include <osApiWrappers/mvu_strCase.h>
 #include <phys/mvu_fastPhys.h>
 #include <shaders/mvu_dynSceneRes.h>
 
@@ -68,8 +67,6 @@ AnimCharacter2::~AnimCharacter2()
   delete nodeScales;
   delete renderScales;
 }
-
-IAnimGraphState *AnimCharacter2::getGraphState() { return graphState; }
 
 BSphere3 AnimCharacter2::getBoundingSphere()
 {
