@@ -87,6 +87,9 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
   std::string &error);
 // A pack with one "DynModel" data record and resource per description file.
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error);
+// A pack with one animated character per description file (README.md): its model, node tree,
+// clips, clip bundle, graph and the "Character" resource that joins them.
+bool write_character_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error);
 
 // The global shader variables that the model passes set, in shader-dump source form
 // (tools/shaderDump/README.md), for dumps made to draw or register models.
@@ -95,3 +98,5 @@ std::string model_pass_globals_source();
 // Sample inputs of fuzz_dynModel: the load flags word, then "dynobj" or "DynScene" data after a kind
 // byte, over the "model_lit" class of the model tests. The number of files written.
 int write_model_corpus(const char *folder);
+// Sample character descriptions for the fuzz_animCharDesc starting corpus; returns the number written.
+int write_character_desc_corpus(const char *folder);

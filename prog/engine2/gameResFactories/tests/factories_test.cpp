@@ -5,7 +5,7 @@
 #include <anim/mvu_animBlendNodeLeaf.h>
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
-#include <gameRes/mvu_standInAnim.h>
+#include <animChar/mvu_animCharacter2.h>
 #include <pdl/mvu_pdl.h>
 #include <peWriter.h>
 #include <blkWriter.h>
@@ -542,36 +542,54 @@ TEST_F(Factories, AnEffectReachingItselfThroughItsReferencesIsFatal)
   }
 }
 
-TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)
+TEST_F(Factories, CharactersReadTheirParametersAndNeedAModelAndATree)
 {
   GrpWriter w;
   w.addData(CHARACTER_GAMERES_CLASS, "chr6", ints({0x31726863}) + text_field("Hips01") + floats(1, 2, 3));
   w.addData(CHARACTER_GAMERES_CLASS, "chr4", ints({0x31726863}) + text_field("Root") + floats(4, 5, 6));
   w.addData(CHARACTER_GAMERES_CLASS, "chrx", ints({0x12345678}));
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "chtree", node_tree_bytes({{"root", -1}}));
+  w.addData(DYNMODEL_GAMERES_CLASS, "chmodel", model_data(0));
   w.addResource("ch_tree", GEOM_NODE_TREE_GAMERES_CLASS, "chtree");
-  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_tree", "ch_tree"});
-  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
-  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_tree", "ch_tree", "", ""});
+  w.addResource("ch_model", DYNMODEL_GAMERES_CLASS, "chmodel");
+  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_model", "ch_tree"});
+  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_model", "ch_tree"});
+  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_model", "ch_tree", "", ""});
+  w.addResource("ch_graph_is_tree", CHARACTER_GAMERES_CLASS, "chrx", {"ch_model", "ch_tree", "ch_tree", "ch_tree"});
   w.addResource("ch_one", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree"});
+  w.addResource("ch_tree_as_model", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
   pack(w, "characters");
-  auto *six = get<AnimCharacter2>("ch_six");
+  // A pack of its own: the pack's characters are all made when it loads.
+  GrpWriter plug;
+  plug.addData(CHARACTER_GAMERES_CLASS, "chrp", ints({0x12345678}));
+  plug.addData(ANIM_CHAR_GAMERES_CLASS, "chplug", anim_char_data("graphplug"));
+  plug.addResource("ch_plug_graph", ANIM_CHAR_GAMERES_CLASS, "chplug");
+  plug.addResource("ch_no_director", CHARACTER_GAMERES_CLASS, "chrp", {"ch_model", "ch_tree", "ch_plug_graph"});
+  pack(plug, "characters_plug");
+  auto *model = get<DynamicRenderableSceneLodsResource>("ch_model");
+  // The sphere radius shows the third value.
+  auto *six = get<IAnimCharacter2>("ch_six");
   ASSERT_NE(six, nullptr);
-  EXPECT_STREQ(six->rootNode.str(), "Hips01");
-  EXPECT_EQ(six->params[2], 3.0f); // two bytes of padding skipped
-  EXPECT_STREQ(six->name.str(), "ch_six");
-  EXPECT_EQ(six->first, get_game_resource("ch_tree"));
-  auto *four = get<AnimCharacter2>("ch_four");
+  EXPECT_EQ(six->getSceneResource(), model);
+  EXPECT_EQ(six->getBoundingSphere().r, 3.0f); // two bytes of padding skipped
+  EXPECT_STREQ(six->getNames()->resourceName.str(), "ch_six");
+  EXPECT_EQ(six->getNodeTree()->nodesCount(), 1);
+  EXPECT_EQ(six->getGraph(), nullptr);
+  auto *four = get<IAnimCharacter2>("ch_four");
   ASSERT_NE(four, nullptr);
-  EXPECT_STREQ(four->rootNode.str(), "Root");
-  EXPECT_EQ(four->params[0], 4.0f);
-  auto *def = get<AnimCharacter2>("ch_default");
+  EXPECT_EQ(four->getBoundingSphere().r, 6.0f);
+  auto *def = get<IAnimCharacter2>("ch_default");
   ASSERT_NE(def, nullptr);
-  EXPECT_STREQ(def->rootNode.str(), "Pelvis");
-  EXPECT_EQ(def->params[0], 150.0f);
-  EXPECT_EQ(def->params[1], 300.0f);
-  EXPECT_EQ(def->params[2], 10.0f);
+  EXPECT_EQ(def->getBoundingSphere().r, 10.0f);
+  auto *noGraph = get<IAnimCharacter2>("ch_graph_is_tree");
+  ASSERT_NE(noGraph, nullptr);
+  EXPECT_EQ(noGraph->getGraph(), nullptr);
+  EXPECT_EQ(noGraph->getExtraResource(), get_game_resource("ch_tree"));
   EXPECT_EQ(get_game_resource("ch_one"), nullptr);
+  EXPECT_EQ(get_game_resource("ch_tree_as_model"), nullptr);
+  // The graph's plug-in makes no director.
+  const std::string text = mvu::fatal_text_of([&] { get_game_resource("ch_no_director"); });
+  EXPECT_NE(text.find("can't create state director for animChar2"), std::string::npos) << text;
 }
 
 TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
