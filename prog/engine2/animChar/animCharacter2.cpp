@@ -6,6 +6,7 @@
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
 #include <fx/mvu_gameView.h>
+#include <mathExt/mvu_intersect.h>
 #include <phys/mvu_fastPhys.h>
 #include <shaders/mvu_dynSceneRes.h>
 
@@ -247,16 +248,8 @@ void AnimCharacter2::updateInstance()
 // The sphere against the frame's clip volume; true only when wholly outside one plane.
 bool AnimCharacter2::sphereOutside(const Point3 &c, float radius) const
 {
-  const Matrix44 &m = frame_camera.wvp;
-  float clip[4], r[4];
-  for (int j = 0; j < 4; j++)
-  {
-    clip[j] = c.x * m.m[0][j] + c.y * m.m[1][j] + c.z * m.m[2][j] + m.m[3][j];
-    r[j] = frame_camera.extent[j] * radius;
-  }
-  const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
-  return z + r[2] <= 0 || z - r[2] > w - r[3] || x + r[0] <= -(w + r[3]) || x - r[0] > w + r[3] || y + r[1] <= -(w + r[3]) ||
-         y - r[1] > w + r[3];
+  const float *e = frame_camera.extent;
+  return sphere_outside_clip(c, radius, frame_camera.wvp, Point4(e[0], e[1], e[2], e[3]));
 }
 
 void AnimCharacter2::beforeRender()

@@ -6,6 +6,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
+#include <mathExt/mvu_intersect.h>
 #include <shaders/mvu_dynShaderBuf.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
@@ -178,13 +179,7 @@ bool sphere_outside_view(const Point3 &c, float r)
   Matrix44 m;
   Point4 e;
   Driver3d::get_world_view_proj_tm(m, &e);
-  float clip[4];
-  for (int j = 0; j < 4; j++)
-    clip[j] = c.x * m.m[0][j] + c.y * m.m[1][j] + c.z * m.m[2][j] + m.m[3][j];
-  const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
-  const float rx = r * e.x, ry = r * e.y, rz = r * e.z, rw = r * e.w;
-  return z + rz <= 0 || z - rz > w - rw || x + rx <= -(w + rw) || x - rx > w + rw || y + ry <= -(w + rw) ||
-         y - ry > w + rw;
+  return sphere_outside_clip(c, r, m, e);
 }
 } // namespace
 
