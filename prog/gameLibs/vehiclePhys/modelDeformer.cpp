@@ -141,9 +141,11 @@ void ModelDeformer::loadParams(const DataBlock &b)
   const char *name = b.getStr("destroyedTex", "");
   if (!name || !*name)
     return;
+  // A texture resource's handle is its texture id (0 is a null handle). Anything else gives no
+  // destroyed look: the swap is then skipped.
+  const bool texture = get_game_resource_class_id_by_name(name) == TEXTURE_GAMERES_CLASS;
   GameResource *res = get_game_resource(name, true);
-  // Anything but a texture resource gives no destroyed look (the swap is then skipped).
-  if (res && get_game_resource_class_id_by_name(name) == TEXTURE_GAMERES_CLASS)
+  if (texture)
     destroyed_tex = TextureId(intptr_t(res));
   else if (res)
     release_game_resource(res);
