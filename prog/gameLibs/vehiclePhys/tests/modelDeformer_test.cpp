@@ -4,13 +4,21 @@
 #include "dynSceneFixture.h"
 
 #include <dataBlock/mvu_dataBlock.h>
+#include <dynPaint/mvu_dynPaint.h>
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <grpWriter.h>
 #include <math/mvu_noise.h>
+#include <paintTexWriter.h>
+#include <resFileWriter.h>
+#include <texWriters.h>
 #include <vehiclePhys/mvu_modelDeformer.h>
 
 #include <3d/mvu_drv3dBuffers.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 using ::testing::HasSubstr;
 
@@ -504,13 +512,90 @@ TEST_F(ModelDeformerTest, NormalsOfAnotherTypeAreFatal)
   EXPECT_THAT(mvu::fatal_text_of([&] { d.addMesh(inst, TMatrix::IDENT); }), HasSubstr("invalid normals format!"));
 }
 
-TEST_F(ModelDeformerTest, TotalDestructionWithoutADestroyedTextureKeepsThePaint)
+TEST_F(ModelDeformerTest, TotalDestructionOfAModelWithoutPaintOnlyCrumples)
 {
   DynamicRenderableSceneInstance *inst = model({{"model_lit", LO, HI}});
-  ModelDeformer &d = make("destroyedTex:t=\"no_such_texture\"\n");
-  EXPECT_EQ(ModelDeformer::destroyedTexture(), BAD_TEXTUREID);
+  ModelDeformer &d = make();
   d.addMesh(inst, TMatrix::IDENT);
   d.totalDestroy(false);
   EXPECT_TRUE(d.isDamaged);
   EXPECT_EQ(d.meshes[0]->savedTexture, BAD_TEXTUREID); // not a paintable model
+}
+
+// A paintable model from the resource system: its paint texture swapped for the destroyed one and
+// back, and no swap at all while there is no destroyed texture.
+TEST_F(ModelDeformerTest, TotalDestructionSwapsThePaintOnlyForADestroyedTexture)
+{
+  register_dynpaint_resource_factory();
+  register_paintable_texture_gameres_factory();
+  register_dynmodel_gameres_factory();
+  register_texture_gameres_factory();
+  PaintableTextureRecord paint;
+  TextureFileInfo info;
+  info.toBytes(paint.description);
+  paint.width = paint.height = 4;
+  paint.texels.assign(16, 0xFF102030);
+  std::vector<uint8_t> paintData = paintable_texture_bytes(paint);
+  for (int i = 0; i < 4; i++)
+    paintData.push_back(uint8_t(PAINTABLE_TEXTURE_GAMERES_CLASS >> (8 * i)));
+  ModelRecord car;
+  car.block.textures = {"#0"};
+  MaterialRecord lit = material_record("model_lit");
+  lit.textures[0] = 0;
+  car.block.materials = {lit};
+  car.nodeNames = {"body"};
+  ModelLodRecord lod;
+  ModelNodeRecord node;
+  node.meshes = {box_mesh(car, 0, LO, HI)};
+  lod.nodes = {node};
+  car.lods = {lod};
+  std::vector<uint8_t> carData(4, 0); // the paintable form's leading word
+  const std::vector<uint8_t> carModel = model_bytes(car);
+  carData.insert(carData.end(), carModel.begin(), carModel.end());
+  std::vector<uint8_t> white(16 * 4, 0xFF);
+  GrpWriter w;
+  w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "paint", paintData);
+  w.addData(DYNMODEL_GAMERES_CLASS, "car", resource_file_bytes(DynPaintResource::classId, carData));
+  w.addData(TEXTURE_GAMERES_CLASS, "wreck", size_prefixed(dds_argb_bytes(white.data(), 4, 4, 1)));
+  w.addResource("car_paint", PAINTABLE_TEXTURE_GAMERES_CLASS, "paint");
+  w.addResource("painted_car", DYNMODEL_GAMERES_CLASS, "car", {"car_paint"});
+  w.addResource("wreck_tex", TEXTURE_GAMERES_CLASS, "wreck");
+  std::filesystem::create_directories("res");
+  ASSERT_TRUE(w.save("res/painted.grp"));
+  read_game_resource_pack_index("res/painted.grp");
+  auto *model = reinterpret_cast<DynPaintResource *>(get_game_resource("painted_car"));
+  ASSERT_TRUE(model);
+  // Each car draws a private copy, with paint textures of its own.
+  HeldRef<DynamicRenderableSceneLodsResource> copies[2] = {hold(DObjectRef<DynamicRenderableSceneLodsResource>(model->clone())),
+    hold(DObjectRef<DynamicRenderableSceneLodsResource>(model->clone()))};
+  release_game_resource(reinterpret_cast<GameResource *>(model));
+  DynamicRenderableSceneInstance first(copies[0].get()), second(copies[1].get());
+  const TextureId paints[2] = {static_cast<DynPaintResource *>(copies[0].get())->paintTextures[0]->texId,
+    static_cast<DynPaintResource *>(copies[1].get())->paintTextures[0]->texId};
+  ASSERT_EQ(copies[0]->texture(0), paints[0]);
+
+  ModelDeformer &none = make("destroyedTex:t=\"no_such_texture\"\n");
+  EXPECT_EQ(ModelDeformer::destroyedTexture(), BAD_TEXTUREID);
+  none.addMesh(&first, TMatrix::IDENT);
+  none.totalDestroy(true);
+  EXPECT_EQ(none.meshes[0]->savedTexture, paints[0]);
+  EXPECT_EQ(copies[0]->texture(0), paints[0]) << "nothing to swap the paint for";
+  EXPECT_TRUE(none.isDamaged);
+
+  ModelDeformer wrecked(nullptr);
+  DataBlock blk;
+  const char *text = "destroyedTex:t=\"wreck_tex\"\n";
+  ASSERT_TRUE(blk.loadTextCopy(text, int(strlen(text)), "test"));
+  wrecked.loadParams(blk);
+  const TextureId wreck = ModelDeformer::destroyedTexture();
+  ASSERT_NE(wreck, BAD_TEXTUREID);
+  wrecked.addMesh(&second, TMatrix::IDENT);
+  wrecked.totalDestroy(true);
+  EXPECT_EQ(copies[1]->texture(0), wreck);
+  EXPECT_EQ(copies[0]->texture(0), paints[0]);
+  wrecked.fullRepair();
+  wrecked.totalDestroy(false); // the paint back, the body still crumpled
+  EXPECT_EQ(copies[1]->texture(0), paints[1]);
+  EXPECT_TRUE(wrecked.isDamaged);
+  EXPECT_EQ(wrecked.lattice.points[16 * 1 + 4 * 1 + 0], rest(1, 1, 0) + Point3(0, 0, 0.1f));
 }
