@@ -23,12 +23,6 @@ namespace
 {
 TextureId destroyed_tex = BAD_TEXTUREID;
 
-Point3 unit(const Point3 &p)
-{
-  const float l = p.length();
-  return l > 0 ? p * (1 / l) : p;
-}
-
 Point3 mul(const Point3 &a, const Point3 &b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
 
 void bernstein(float t, float *w)
@@ -49,7 +43,7 @@ uint32_t signed_byte(float c) { return paint_color_byte((c + 1) / 2); }
 
 Point3 decode_packed_normal(const uint8_t *b)
 {
-  return unit(Point3(b[2] / 127.5f - 1, b[1] / 127.5f - 1, b[0] / 127.5f - 1));
+  return Point3(b[2] / 127.5f - 1, b[1] / 127.5f - 1, b[0] / 127.5f - 1).normalized();
 }
 
 class BufferLock
@@ -440,7 +434,7 @@ void ModelDeformer::writeVertices(DeformMesh &mesh, int first, int count)
     Point3 bend = d.noise * (t * normalNoise);
     if (d.normal * bend < 0)
       bend = -bend;
-    const Point3 nn = mesh.toMesh.transformDir(unit(d.normal + bend));
+    const Point3 nn = mesh.toMesh.transformDir((d.normal + bend).normalized());
     if (mesh.normalType == CHANNEL_FLOAT3)
       memcpy(at + mesh.normalOffset, &nn, sizeof(nn));
     else if (mesh.normalType == CHANNEL_D3DCOLOR)

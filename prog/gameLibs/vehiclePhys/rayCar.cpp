@@ -34,6 +34,12 @@ const DataBlock &empty_block()
   return empty;
 }
 
+// The render instances the renderer makes of dynamic models are model instances too.
+DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
+{
+  return dynamic_cast<DynamicRenderableSceneInstance *>(part);
+}
+
 const DataBlock &block_or_empty(const DataBlock *b) { return b ? *b : empty_block(); }
 
 // The car's block: its name in lower case, else "default".
@@ -150,12 +156,6 @@ PhysBody *RayCar::getBody(int index)
 {
   PhysSystem *sys = object->getSystem();
   return index >= 0 && index < sys->bodyCount() ? sys->getBody(index) : nullptr;
-}
-
-// The render instances the renderer makes of dynamic models are model instances too.
-static DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
-{
-  return dynamic_cast<DynamicRenderableSceneInstance *>(part);
 }
 
 bool RayCar::makePartsDeformable()

@@ -29,12 +29,6 @@ TMatrix rotation(const Point3 &axis, float angle)
 }
 // The length of v without its component along the unit direction d.
 float across(const Point3 &v, const Point3 &d) { return (v - d * (v * d)).length(); }
-
-Point3 unit(const Point3 &p)
-{
-  const float l = p.length();
-  return l > 0 ? p * (1 / l) : p;
-}
 } // namespace
 
 void RayCar::updateTimers(float dt)
@@ -219,7 +213,7 @@ void RayCar::onContact(PhysBody *other, const Point3 &point, const Point3 &norma
     const TMatrix toModel = inverse(carTm);
     const Point3 relative = point_velocity(mainBody(), point) - point_velocity(other, point);
     deformer->addImpact(toModel * point, toModel.transformDir(normalImpulse), toModel.transformDir(frictionImpulse),
-      across(relative, unit(normal)));
+      across(relative, normal.normalized()));
   }
   if (collisionCb || driver)
   {
@@ -269,7 +263,7 @@ void RayCar::addImpulse(const Point3 &pos, const Point3 &impulse, IPhysCar *othe
   {
     const TMatrix toModel = inverse(carTm);
     const Point3 relative = point_velocity(mainBody(), pos) - point_velocity(other->getBody(0), pos);
-    deformer->addImpact(toModel * pos, toModel.transformDir(impulse), Point3(), across(relative, unit(impulse)));
+    deformer->addImpact(toModel * pos, toModel.transformDir(impulse), Point3(), across(relative, impulse.normalized()));
   }
   float magnitude = impulse.length();
   if (collisionCb)
