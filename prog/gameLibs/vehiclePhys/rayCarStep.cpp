@@ -243,7 +243,7 @@ void RayCar::onWheelContact(int wheel, int ground, const Point3 &point, const Po
   static const uint32_t FRIC = SimplePBlock::makeId("fric"), TID = SimplePBlock::makeId("tid");
   for (const CollisionFxEntry *fx : PhysMat::getInteractProps(ground, wheelMaterial).fx)
     if (fx->type == CollisionFxEntry::TIRES && fx->params.getReal(FRIC, -1) < getGlobCarWheelFrictMul())
-      wheels[wheel].track->addPoint(normal, point, unitVelocity, rollDir, Color3(lighting[0], lighting[1], lighting[2]), slide,
+      wheels[wheel].track->addPoint(normal, point, unitVelocity, rollDir, Color3{lighting[0], lighting[1], lighting[2]}, slide,
         fx->params.getInt(TID, 0));
   if (contactListener)
   {
