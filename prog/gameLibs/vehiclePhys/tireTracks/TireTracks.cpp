@@ -5,6 +5,7 @@
 #include <3d/mvu_drv3d.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <mathExt/mvu_intersect.h>
 #include <shaders/mvu_dynShaderBuf.h>
@@ -307,9 +308,9 @@ void TireTracks::init(const char *blkFileName)
   if (const DataBlock *tex = blk.getBlockByName("Texture"))
     if (const char *name = tex->getStr("name", nullptr))
     {
-      // A texture resource's handle is its texture id; a missing one gives none.
-      if (GameResource *res = get_game_resource(name))
-        st.texture = TextureId(intptr_t(res));
+      // A texture resource's handle is its texture id, and id 0 is a null handle: the class tells.
+      if (get_game_resource_class_id_by_name(name) == TEXTURE_GAMERES_CLASS)
+        st.texture = TextureId(intptr_t(get_game_resource(name)));
       data.textures[0] = st.texture;
       if (BaseTexture *t = texmgr_acquire(st.texture))
         t->setAddress(1);
