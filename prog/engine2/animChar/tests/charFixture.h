@@ -5,21 +5,15 @@
 #include <animChar/mvu_animCharacter2.h>
 #include "walkerFiles.h"
 
-#include <shaderDump.h>
 #include <shaders/mvu_dynSceneRes.h>
-#include <shaders/mvu_shaders.h>
 #include <fx/mvu_gameView.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
-#include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_demoShaders.h>
 #include <testing/mvu_testing.h>
 #include <workCycle/mvu_startupModules.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 class CharacterDevice : public ::testing::Test
@@ -27,16 +21,7 @@ class CharacterDevice : public ::testing::Test
 protected:
   void SetUp() override
   {
-    init_case_tables();
-    add_base_path("");
-    ASSERT_TRUE(open_headless_driver("animChar")) << Driver3d::get_last_error();
-    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-    ASSERT_FALSE(bytes.empty());
-    std::filesystem::create_directories("compiledShaders");
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    init_shaders("compiledShaders/game", 4);
-    init_startup_modules(1);
+    ASSERT_TRUE(open_demo_shader_device("animChar")) << Driver3d::get_last_error();
     init_dynscene_shader_vars();
     register_dynobj_resource_factory();
     register_dynscene_resource_factory();

@@ -8,14 +8,9 @@
 #include <anim/mvu_animGraph.h>
 #include <animChar/mvu_animCharacter2.h>
 #include <fx/mvu_gameView.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
-#include <shaderDump.h>
 #include <shaders/mvu_dynSceneRes.h>
-#include <shaders/mvu_shaders.h>
-#include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_demoShaders.h>
 #include <testing/mvu_testing.h>
-#include <workCycle/mvu_startupModules.h>
 
 #include <stddef.h>
 #include <stdint.h>
@@ -24,16 +19,8 @@ namespace
 {
 bool start()
 {
-  init_case_tables();
-  add_base_path("");
-  if (!open_headless_driver("fuzz_animCharDesc"))
+  if (!open_demo_shader_device("fuzz_animCharDesc"))
     return false;
-  const std::vector<uint8_t> dump = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-  std::filesystem::create_directories("compiledShaders");
-  if (dump.empty() || !write_bytes_file("compiledShaders/game.ps20.shdump.bin", dump))
-    return false;
-  init_shaders("compiledShaders/game", 4);
-  init_startup_modules(1);
   init_dynscene_shader_vars();
   register_dynobj_resource_factory();
   register_dynscene_resource_factory();

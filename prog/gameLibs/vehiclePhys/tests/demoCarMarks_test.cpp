@@ -13,14 +13,10 @@
 #include <physCarWriter.h>
 #include <resFileWriter.h>
 #include <scene/mvu_physMat.h>
-#include <shaderDump.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_globalVertexData.h>
-#include <shaders/mvu_shaders.h>
 #include <texWriters.h>
-#include <testing/mvu_headlessDriver.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
+#include <testing/mvu_demoShaders.h>
 #include <vehiclePhys/mvu_modelDeformer.h>
 #include <vehiclePhys/mvu_physCar.h>
 #include <vehiclePhys/mvu_tireTracks.h>
@@ -142,16 +138,7 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
   // One device for the suite: the resources it loads keep their driver objects between tests.
   static void SetUpTestSuite()
   {
-    init_case_tables();
-    add_base_path("");
-    ASSERT_TRUE(open_headless_driver("demo car marks")) << Driver3d::get_last_error();
-    const std::vector<uint8_t> dump = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-    ASSERT_FALSE(dump.empty());
-    std::filesystem::create_directories("compiledShaders");
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(dump.data()), std::streamsize(dump.size()));
-    init_shaders("compiledShaders/game", 4);
-    init_startup_modules(1);
+    ASSERT_TRUE(open_demo_shader_device("demo car marks")) << Driver3d::get_last_error();
   }
   static void TearDownTestSuite()
   {

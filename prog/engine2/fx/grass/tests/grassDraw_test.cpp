@@ -8,20 +8,14 @@
 #include <image/mvu_image.h>
 #include <ioSys/mvu_memIo.h>
 #include <memory/mvu_mem.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
-#include <shaderDump.h>
 #include <shaders/mvu_rElemCache.h>
-#include <shaders/mvu_shaders.h>
-#include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_demoShaders.h>
 #include <workCycle/mvu_startupModules.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 
 namespace
@@ -31,16 +25,7 @@ class GrassDraw : public ::testing::Test
 protected:
   void SetUp() override
   {
-    init_case_tables();
-    add_base_path("");
-    ASSERT_TRUE(open_headless_driver("grassDraw")) << Driver3d::get_last_error();
-    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-    ASSERT_FALSE(bytes.empty());
-    std::filesystem::create_directories("compiledShaders");
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    init_shaders("compiledShaders/game", 4);
-    init_startup_modules(1);
+    ASSERT_TRUE(open_demo_shader_device("grassDraw")) << Driver3d::get_last_error();
 
     TexImage32 *image = alloc_image32(2, 2, main_allocator);
     const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};

@@ -8,18 +8,13 @@
 #include <fx/mvu_islLightRender.h>
 #include <ioSys/mvu_memIo.h>
 #include <islLightWriter.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
-#include <shaderDump.h>
 #include <shaders/mvu_shaders.h>
-#include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_demoShaders.h>
 #include <workCycle/mvu_startupModules.h>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -44,16 +39,7 @@ class IslDevice : public ::testing::Test
 protected:
   void SetUp() override
   {
-    init_case_tables();
-    add_base_path("");
-    ASSERT_TRUE(open_headless_driver("isl")) << Driver3d::get_last_error();
-    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-    ASSERT_FALSE(bytes.empty());
-    std::filesystem::create_directories("compiledShaders");
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    init_shaders("compiledShaders/game", 4);
-    init_startup_modules(1);
+    ASSERT_TRUE(open_demo_shader_device("isl")) << Driver3d::get_last_error();
     // The light renderer's spot texture, white.
     TexImage32 *image = alloc_image32(1, 1, main_allocator);
     memset(image->pixels(), 0xFF, 4);
