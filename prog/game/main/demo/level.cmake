@@ -12,7 +12,7 @@ add_custom_target(demo_level ALL DEPENDS ${demo_level})
 add_dependencies(demo_level demo_land)
 add_dependencies(game demo_level)
 # The level's drawing tests read the written level.
-foreach(tests renderScene_tests demoLevelWhole_tests)
+foreach(tests renderScene_tests demoLevelLand_tests)
   if(TARGET ${tests})
     add_dependencies(${tests} demo_level)
   endif()
