@@ -1,9 +1,14 @@
 // Rays per second of the static-scene ray tracer and of Embree 3 on one thread, on the same rays
-// over two city-like soups: a level-sized one (about 12k triangles) and one of a million triangles.
-// Faces are solid on both sides, as Embree's are.
+// over two scenes: the demo level's collision (the ray-tracer section of levels/city.bin as the build
+// writes it: 54 triangles) and a city-like soup of a million triangles. Embree gets the tracer's
+// own vertices and faces; faces are solid on both sides, as Embree's are.
 #include <rtDumpBuilder.h>
 
 #include <ioSys/mvu_memIo.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_strCase.h>
+#include <scene/mvu_binDump.h>
+#include <scene/mvu_rayTracerSection.h>
 #include <scene/mvu_staticSceneRayTracer.h>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +16,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -57,11 +63,12 @@ RtSoup city_soup(float extent, int ground_cells, int buildings, uint32_t seed)
   return s;
 }
 
-// The rays a level sees: along the street at eye height, down to the ground, and any way from above.
-std::vector<Ray> city_rays(float extent, int count, uint32_t seed)
+// The rays a level sees over the ground from lo to hi along X and Z: along the street at eye height,
+// down to the ground, and any way from above.
+std::vector<Ray> city_rays(float lo, float hi, int count, uint32_t seed)
 {
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<float> at(0, extent), unit(-1, 1), angle(0, 6.2831853f);
+  std::uniform_real_distribution<float> at(lo, hi), unit(-1, 1), angle(0, 6.2831853f);
   std::vector<Ray> rays;
   for (int i = 0; i < count; i++)
   {
@@ -83,38 +90,84 @@ std::vector<Ray> city_rays(float extent, int count, uint32_t seed)
   return rays;
 }
 
+// The tracer of the level's ray-tracer section; every other section is refused unread.
+class CollisionClient final : public BinDumpLoadClientBase, public IBinDumpSectionHandler
+{
+public:
+  CollisionClient() { handlers.add(uint32_t(RAYTRACER_SECTION_TAG), this); }
+  void addEnviScene(int, RenderScene *) override {}
+  void addScene(int, RenderScene *) override {}
+  bool acceptSection(int, uint32_t tag) override { return tag == uint32_t(RAYTRACER_SECTION_TAG); }
+  bool loadSection(int, uint32_t, IGenLoad &stream, Tab<TextureId> &) override
+  {
+    tracer = std::make_unique<StaticSceneRayTracer>();
+    return tracer->loadDumpBlock(stream);
+  }
+  void unloadDump(int) override {}
+  void unloadAll() override {}
+
+  std::unique_ptr<StaticSceneRayTracer> tracer;
+};
+
+std::unique_ptr<StaticSceneRayTracer> level_collision(const char *path)
+{
+  init_case_tables();
+  add_base_path("");
+  CollisionClient client;
+  BinaryDump *dump = load_binary_dump(path, client, 0, nullptr);
+  if (!dump || !client.tracer)
+  {
+    fprintf(stderr, "%s: no ray-tracer section\n", path);
+    exit(1);
+  }
+  unload_binary_dump(dump, false);
+  return std::move(client.tracer);
+}
+
+std::unique_ptr<StaticSceneRayTracer> soup_tracer(const RtSoup &soup)
+{
+  const std::vector<uint8_t> stream = rt_dump_stream(build_rt_image(soup));
+  MemoryLoadStream cb(stream.data(), int(stream.size()));
+  auto tracer = std::make_unique<StaticSceneRayTracer>();
+  tracer->loadDump(cb);
+  return tracer;
+}
+
 struct Scene
 {
-  RtSoup soup;
-  std::vector<Ray> rays;
   std::unique_ptr<StaticSceneRayTracer> tracer;
+  std::vector<Ray> rays;
   RTCDevice device = nullptr;
   RTCScene embree = nullptr;
 
-  Scene(float extent, int ground_cells, int buildings)
-    : soup(city_soup(extent, ground_cells, buildings, 7)), rays(city_rays(extent, 30000, 11))
+  Scene(std::unique_ptr<StaticSceneRayTracer> t, std::vector<Ray> r) : tracer(std::move(t)), rays(std::move(r))
   {
-    const std::vector<uint8_t> stream = rt_dump_stream(build_rt_image(soup));
-    MemoryLoadStream cb(stream.data(), int(stream.size()));
-    tracer = std::make_unique<StaticSceneRayTracer>();
-    tracer->loadDump(cb);
-
+    tracer->forcedSides = rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID;
     device = rtcNewDevice("threads=1");
     embree = rtcNewScene(device);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, soup.verts.size()));
-    for (size_t i = 0; i < soup.verts.size(); i++)
+    const Point3 *verts = tracer->getVerts();
+    const size_t vertCount = tracer->getFaceCount() ? size_t(max_vertex() + 1) : 0, faceCount = size_t(tracer->getFaceCount());
+    auto *v = static_cast<float *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 12, vertCount));
+    for (size_t i = 0; i < vertCount; i++)
       for (int a = 0; a < 3; a++)
-        v[3 * i + a] = soup.verts[i][a];
-    auto *t = static_cast<unsigned *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, soup.faces.size()));
-    for (size_t i = 0; i < soup.faces.size(); i++)
-      for (int k = 0; k < 3; k++)
-        t[3 * i + k] = unsigned(soup.faces[i].v[k]);
+        v[3 * i + a] = verts[i][a];
+    auto *t3 = static_cast<unsigned *>(rtcSetNewGeometryBuffer(g, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 12, faceCount));
+    for (size_t i = 0; i < 3 * faceCount; i++)
+      t3[i] = unsigned(tracer->getFaceVerts()[i]);
     rtcCommitGeometry(g);
     rtcAttachGeometry(embree, g);
     rtcReleaseGeometry(g);
     rtcCommitScene(embree);
     reportAgreement();
+  }
+
+  int max_vertex() const
+  {
+    int top = 0;
+    for (int i = 0; i < 3 * tracer->getFaceCount(); i++)
+      top = std::max(top, int(tracer->getFaceVerts()[i]));
+    return top;
   }
 
   float embreeRay(const Ray &r) const
@@ -148,7 +201,7 @@ struct Scene
       hits += a >= 0;
       differ += std::fabs(a - b) > 1e-3f;
     }
-    fprintf(stderr, "%zu triangles, %zu rays: %d hit, %d answers differ from Embree's\n", soup.faces.size(), rays.size(), hits, differ);
+    fprintf(stderr, "%d triangles, %zu rays: %d hit, %d answers differ from Embree's\n", tracer->getFaceCount(), rays.size(), hits, differ);
   }
 
   ~Scene()
@@ -160,13 +213,13 @@ struct Scene
 
 Scene &level_scene()
 {
-  static Scene s(200, 64, 400);
+  static Scene s(level_collision(MVU_DEMO_LEVEL), city_rays(-60, 60, 30000, 11));
   return s;
 }
 
 Scene &million_scene()
 {
-  static Scene s(2000, 500, 50000);
+  static Scene s(soup_tracer(city_soup(2000, 500, 50000, 7)), city_rays(0, 2000, 30000, 11));
   return s;
 }
 
@@ -185,8 +238,8 @@ void BM_Rays(benchmark::State &state)
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
-BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("level/StaticSceneRayTracer");
-BENCHMARK_TEMPLATE(BM_Rays, level_scene, true)->Name("level/Embree3");
+BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("demoLevel/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_Rays, level_scene, true)->Name("demoLevel/Embree3");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, false)->Name("million/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, true)->Name("million/Embree3");
 } // namespace

@@ -27,8 +27,9 @@ GrsLBlock grsl_demo_block()
 {
   const int blockSize = 8;
   GrsLBlock b = grsl_filled_block(DEMO_GRASS_SIZE_X / blockSize, DEMO_GRASS_SIZE_Z / blockSize, blockSize,
-    0xFF000000u | DEMO_GRASS_COLOR, 0.0f);
+    0xFF000000u | DEMO_GRASS_COLOR, DEMO_GRASS_Y);
   b.meshes = {tuft_mesh()};
+  b.textureIndex = 0; // the level's first texture is the grass blade (data/demo/levels/city.level.blk)
   b.cellSize = 1;
   b.originBX = DEMO_GRASS_X / blockSize;
   b.originBZ = DEMO_GRASS_Z / blockSize;

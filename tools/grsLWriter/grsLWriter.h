@@ -38,9 +38,11 @@ GrsLBlock grsl_filled_block(int blocksX, int blocksZ, int blockSize, uint32_t co
 std::vector<uint8_t> grsl_bytes(const GrsLBlock &block);
 bool grsl_save(const char *path, const GrsLBlock &block);
 // The demo's grass, in world metres: cells of 1 m from (DEMO_GRASS_X, DEMO_GRASS_Z), DEMO_GRASS_SIZE_X by
-// DEMO_GRASS_SIZE_Z of them (whole blocks of 8), coloured DEMO_GRASS_COLOR (0xRRGGBB), on ground at height
-// 0 (the demo land is flat there).
+// DEMO_GRASS_SIZE_Z of them (whole blocks of 8), coloured DEMO_GRASS_COLOR (0xRRGGBB), on the demo land's
+// flat ground at DEMO_GRASS_Y (the land's origin height). Its texture index 0 is the level's first
+// texture, the grass blade.
 inline constexpr int DEMO_GRASS_X = 64, DEMO_GRASS_Z = -16, DEMO_GRASS_SIZE_X = 16, DEMO_GRASS_SIZE_Z = 32;
+inline constexpr float DEMO_GRASS_Y = -0.05f;
 inline constexpr uint32_t DEMO_GRASS_COLOR = 0x38B030;
 GrsLBlock grsl_demo_block();
 // The demo grass as the level's "grsL" section carries it.

@@ -297,6 +297,22 @@ void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes)
   flush();
 }
 
+// A file the build made, carried whole as the payload of a section of the given four-character tag.
+void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &folder)
+{
+  const std::string tag = b.getStr("tag", ""), file = b.getStr("file", "");
+  if (tag.size() != 4)
+    throw std::invalid_argument("section tag '" + tag + "' is not four characters");
+  if (file.empty())
+    throw std::invalid_argument("section '" + tag + "' names no file");
+  const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (payload.empty())
+    throw std::invalid_argument("can't read section file '" + path + "' (missing or empty)");
+  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), payload);
+}
+
 std::vector<uint8_t> collision_section(const std::vector<TextNode> &nodes)
 {
   RtSoup soup;
@@ -314,7 +330,7 @@ std::vector<uint8_t> collision_section(const std::vector<TextNode> &nodes)
 }
 } // namespace
 
-std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies)
+std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const std::string &fileFolder)
 {
   if (copies < 1)
     throw std::invalid_argument("copies below 1");
@@ -379,6 +395,8 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies)
     scene_section_payload(SCENE_VERSION, uint32_t(r.lightmaps.size()), scene_section_body(SCENE_VERSION, r)));
   if (text.getBool("collision", false))
     w.section(uint32_t(RAYTRACER_SECTION_TAG), collision_section(nodes));
+  for (const DataBlock *b : children(text, "section"))
+    file_section(w, *b, fileFolder);
   w.end();
   return w.bytes();
 }
@@ -395,7 +413,9 @@ bool write_text_level(const char *textPath, const char *levelPath, int copies)
   }
   try
   {
-    return save_bytes(levelPath, text_level_bytes(text, copies));
+    const std::string level = levelPath;
+    const size_t slash = level.find_last_of('/');
+    return save_bytes(levelPath, text_level_bytes(text, copies, slash == std::string::npos ? "" : level.substr(0, slash)));
   }
   catch (const std::exception &e)
   {

@@ -15,6 +15,9 @@
 //     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 }   box{ min:p3; max:p3; uvScale:r }
 //     a triangle's front side is (p1 - p0) x (p2 - p0); boxes have no bottom and face outward; a quad's
 //     and a box face's lightmap coordinates span 0..1
+//   section{ tag:t; file:t }   a section of that four-character tag ("hmap", "grsL", ...) whose payload
+//     is the whole file, named from the folder of the written level; these follow the scene and the
+//     collision, in text order
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,8 +25,9 @@
 
 class DataBlock;
 
-// copies > 1 repeats the nodes side by side along x (the benchmark's larger levels). Throws
-// std::invalid_argument naming what the text gets wrong.
-std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies = 1);
+// copies > 1 repeats the nodes side by side along x (the benchmark's larger levels); section files are
+// named from fileFolder (empty: the working folder). Throws std::invalid_argument naming what the text
+// gets wrong.
+std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies = 1, const std::string &fileFolder = "");
 // Reads the text file and writes the level; false (with a message on standard error) on failure.
 bool write_text_level(const char *textPath, const char *levelPath, int copies = 1);

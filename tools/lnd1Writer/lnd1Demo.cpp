@@ -1,5 +1,5 @@
-// The demo's land: 256 m square around the world origin, flat at height 0 where the city block lies
-// and out to 80 m, rising into low hills towards the edges, with one 8 m hole east of the block.
+// The demo's land: 256 m square around the world origin, flat where the city block lies (5 cm under
+// the block's ground) and out to 80 m, rising into low hills towards the edges, with one 8 m hole east of the block.
 #include "lnd1Writer.h"
 #include <byteWriter.h>
 #include <dxtCompress/mvu_dxtCompress.h>
@@ -34,6 +34,7 @@ Lnd1Land lnd1_demo_land()
   land.holeShift = 2;
   const float half = 0.5f * DEMO_LAND_CELL * float(DEMO_LAND_SAMPLES);
   land.origin[0] = land.origin[2] = -half;
+  land.origin[1] = DEMO_LAND_Y;
   const float sets[2][10] = {{0.7f, 0.68f, 0.6f, 0.3f, 0.33f, 0.38f, 0, 0, 0, 16},
     {0.35f, 0.35f, 0.45f, 0.2f, 0.22f, 0.3f, 0, 0, 0, 16}}; // day, dusk
   std::copy(&sets[0][0], &sets[0][0] + 20, &land.lighting[0][0]);

@@ -14,23 +14,6 @@ namespace
 {
 constexpr uint32_t CLEAR = 0x2040C0;
 
-int sample_of(float world) { return int(std::lround((world + 0.5f * DEMO_LAND_CELL * DEMO_LAND_SAMPLES) / DEMO_LAND_CELL)); }
-
-// The ground colour lit by the first lighting set on flat ground.
-uint32_t lit_ground(const Lnd1Land &land)
-{
-  const float *set = land.lighting[0];
-  const float sun = std::max(0.0f, -land.sunLightDir[1]);
-  uint32_t rgb = 0;
-  for (int i = 0; i < 3; i++)
-  {
-    const float light = std::min(1.0f, set[i] * sun + set[3 + i]);
-    const int shift = 16 - 8 * i;
-    rgb |= uint32_t(std::lround(float(DEMO_LAND_GROUND >> shift & 0xFF) * light)) << shift;
-  }
-  return rgb;
-}
-
 class DemoLand : public LandRender
 {
 protected:
@@ -56,14 +39,14 @@ TEST_F(DemoLand, GroundIsFlatUnderTheCityBlockWithOneHoleBeside)
   land = land_from(lnd1_demo_land());
   for (float z = -60; z <= 60; z += 10)
     for (float x = -60; x <= 60; x += 10)
-      EXPECT_EQ(cell_height(*land, sample_of(x), sample_of(z)), 0.0f) << x << "," << z;
+      EXPECT_EQ(cell_height(*land, demo_land_sample(x), demo_land_sample(z)), 0.0f) << x << "," << z;
   EXPECT_GT(cell_height(*land, 0, 0), 4.0f); // hills at the edges
   int holes = 0;
   for (int z = 0; z < land->depth; z++)
     for (int x = 0; x < land->width; x++)
       holes += land->isHole(x, z);
   EXPECT_EQ(holes, 16); // one hole unit of 4 x 4 samples
-  EXPECT_TRUE(land->isHole(sample_of(DEMO_LAND_HOLE_X + 4), sample_of(DEMO_LAND_HOLE_Z + 4)));
+  EXPECT_TRUE(land->isHole(demo_land_sample(DEMO_LAND_HOLE_X + 4), demo_land_sample(DEMO_LAND_HOLE_Z + 4)));
 }
 
 TEST_F(DemoLand, TheMeadowGrowsOnTheLitGroundAndTheHoleShowsThrough)

@@ -13,6 +13,8 @@
 #include <texWriters.h>
 #include <workCycle/mvu_startupModules.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -33,6 +35,27 @@ inline bool near_rgb(uint32_t a, uint32_t b)
     if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 8)
       return false;
   return true;
+}
+
+// The demo land's sample nearest to a world coordinate.
+inline int demo_land_sample(float world)
+{
+  return int(std::lround((world + 0.5f * DEMO_LAND_CELL * DEMO_LAND_SAMPLES) / DEMO_LAND_CELL));
+}
+
+// The demo land's ground colour lit by the first lighting set on flat ground.
+inline uint32_t lit_ground(const Lnd1Land &land)
+{
+  const float *set = land.lighting[0];
+  const float sun = std::max(0.0f, -land.sunLightDir[1]);
+  uint32_t rgb = 0;
+  for (int i = 0; i < 3; i++)
+  {
+    const float light = std::min(1.0f, set[i] * sun + set[3 + i]);
+    const int shift = 16 - 8 * i;
+    rgb |= uint32_t(std::lround(float(DEMO_LAND_GROUND >> shift & 0xFF) * light)) << shift;
+  }
+  return rgb;
 }
 
 class LandRender : public testing::Test

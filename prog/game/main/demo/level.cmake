@@ -1,14 +1,19 @@
-# The demo level: levels/city.bin written by tools/levelWriter from its text source.
+# The demo level: levels/city.bin written by tools/levelWriter from its text source. It carries the land
+# and grass that land.cmake writes beside it (its "section" entries name them).
 set(demo_level_source ${CMAKE_SOURCE_DIR}/data/demo/levels/city.level.blk)
 set(demo_level ${CMAKE_BINARY_DIR}/data/demo/levels/city.bin)
+set(demo_level_sections ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.hmap ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.grsL)
 add_custom_command(OUTPUT ${demo_level}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data/demo/levels
   COMMAND levelWriterTool text ${demo_level_source} ${demo_level}
-  DEPENDS levelWriterTool ${demo_level_source}
+  DEPENDS levelWriterTool ${demo_level_source} ${demo_level_sections}
   COMMENT "Writing the demo level")
 add_custom_target(demo_level ALL DEPENDS ${demo_level})
+add_dependencies(demo_level demo_land)
 add_dependencies(game demo_level)
-# The level's drawing test reads the written level.
-if(TARGET renderScene_tests)
-  add_dependencies(renderScene_tests demo_level)
-endif()
+# The level's drawing tests read the written level.
+foreach(tests renderScene_tests demoLevelLand_tests)
+  if(TARGET ${tests})
+    add_dependencies(${tests} demo_level)
+  endif()
+endforeach()
