@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static const bool driver = open_headless_driver("fuzz_sceneShadows");
   if (!driver)
     __builtin_trap();
-  static std::unique_ptr<GlobalVertexData> floor = shadowtest::floor_data(8);
+  static shadowtest::VertexDataPtr floor = shadowtest::floor_data(8);
   shadowtest::VertexDataMap map;
   map.data = {floor.get()};
   mvu::FatalThrowScope fatalThrows;

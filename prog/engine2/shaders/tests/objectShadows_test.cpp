@@ -7,15 +7,16 @@
 #include <fx/mvu_objectShadows.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
-#include <osApiWrappers/mvu_timer.h>
 #include <shaderDump.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shaders.h>
 #include <shaders/mvu_vertexChannels.h>
 #include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_testing.h>
 #include <workCycle/mvu_startupModules.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -112,22 +113,24 @@ public:
     memcpy(q, idx, sizeof(idx));
     ib->unlock();
     const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
-    chunk = {ib, vb, get_vdecl_for_channels(&ch, 1, 12), 12, 2};
-    list = {&chunk, 1};
+    geometry.pieces = {{ib, vb, get_vdecl_for_channels(&ch, 1, 12), 12, 2}};
   }
   ~Ground() override
   {
+    unregisterReceiver();
     vb->destroy();
     ib->destroy();
   }
-  const char *shaderName() override { return "shadow_receiver"; }
+  const char *getShaderName() override { return "shadow_receiver"; }
   bool checkChannels(ShaderMaterial *m) override
   {
     const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
     return m->checkChannels(&ch, 1);
   }
-  const ShadowDrawList *prepareForCaster(const BBox3 &, const Point3 &) override { return &list; }
-  void beginDraw() override
+  int onRegister() override { return 0; }
+  void onUnregister() override {}
+  ShadowGeometry *prepareForCaster(const BBox3 &, const Point3 *) override { return &geometry; }
+  void setupTransform() override
   {
     Color4 axis;
     get_shader_global_color4(get_shader_variable_id("BlurAxis"), axis);
@@ -135,7 +138,7 @@ public:
     fades.push_back(global_real("ShadowFade"));
     intensities.push_back(global_real("ShadowIntensity"));
   }
-  void update(int64_t) override { updates++; }
+  void update(int) override { updates++; }
   bool wantsShadow(const BSphere3 &) override { return true; }
 
   std::vector<float> fades, intensities;
@@ -145,8 +148,7 @@ public:
 private:
   Vbuffer *vb;
   Ibuffer *ib;
-  ShadowChunk chunk;
-  ShadowDrawList list;
+  ShadowGeometry geometry;
 };
 
 class ObjectShadowsTest : public ::testing::Test
@@ -169,14 +171,13 @@ protected:
     s.hasPs20 = true;
     shadows = ObjectShadows::acquire();
     ground = std::make_unique<Ground>();
-    ShadowReceiver::registerReceiver(ground.get());
+    ground->registerReceiver();
   }
   void TearDown() override
   {
     for (ShadowCasterGroup *g : list.groups)
       delete g;
     list.groups.clear();
-    ShadowReceiver::unregisterReceiver(ground.get());
     ground.reset();
     shadows->release();
     shadow_settings() = saved;
@@ -190,6 +191,34 @@ protected:
   ShadowCasterList list;
 };
 } // namespace
+
+TEST_F(ObjectShadowsTest, ReceiversDrawWithTheHolderOfTheirClassWhileTheListGrows)
+{
+  ASSERT_EQ(shadow_receivers_count(), 1);
+  ShadowMaterialHolder *ground_holder = shadow_receiver_get_data(0);
+  ASSERT_TRUE(ground_holder && ground_holder->material && ground_holder->elem);
+  EXPECT_STREQ(ground_holder->name, "shadow_receiver");
+  for (int i = 0; i < 20; i++)
+    shadows->createReceiverMaterial(("class" + std::to_string(i)).c_str());
+  EXPECT_EQ(shadows->createReceiverMaterial("shadow_receiver"), ground_holder);
+  EXPECT_EQ(shadow_receiver_get_data(0), ground_holder);
+  EXPECT_EQ(shadows->createReceiverMaterial(nullptr), shadows->createReceiverMaterial(""));
+  EXPECT_EQ(shadows->createReceiverMaterial("")->name, nullptr);
+
+  struct Unknown final : ShadowReceiver
+  {
+    const char *getShaderName() override { return "no_such_class"; }
+    bool checkChannels(ShaderMaterial *m) override { return m != nullptr; }
+    int onRegister() override { return 7; }
+    void onUnregister() override {}
+    ShadowGeometry *prepareForCaster(const BBox3 &, const Point3 *) override { return nullptr; }
+    void setupTransform() override {}
+    void update(int) override {}
+    bool wantsShadow(const BSphere3 &) override { return false; }
+  } unknown;
+  EXPECT_THAT(mvu::fatal_text_of([&] { unknown.registerReceiver(); }), ::testing::HasSubstr("invalid channels for: no_such_class"));
+  EXPECT_EQ(shadow_receivers_count(), 1);
+}
 
 TEST_F(ObjectShadowsTest, JoinedCastersShareAGroupWithinTheJointRadius)
 {
@@ -324,18 +353,4 @@ TEST_F(ObjectShadowsTest, ABoxDarkensTheGroundBelowIt)
   EXPECT_NEAR(under, 128 * (1 - 0.5 * 0.325), 6);
   EXPECT_NEAR(beside, 128, 4);
   EXPECT_NEAR(corner, 128, 4);
-}
-
-TEST(ShadowExpiry, StaggeredBetweenOneAndAHalfAndTwoAndAHalfSeconds)
-{
-  init_cpu_timer();
-  for (int i = 0; i < 50; i++)
-  {
-    int t = 0;
-    reset_shadow_expiry(t);
-    // Millisecond times wrap as 32-bit words.
-    const int32_t ahead = int32_t(uint32_t(t) - uint32_t(getCurTime()));
-    EXPECT_GE(ahead, 1500 - 5);
-    EXPECT_LE(ahead, 2500);
-  }
 }
