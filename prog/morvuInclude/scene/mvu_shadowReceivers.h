@@ -79,6 +79,7 @@ public:
   virtual void onUnregister() = 0;
   // The geometry for this caster, or null.
   virtual ShadowGeometry *prepareForCaster(const BBox3 &casterBox, const Point3 *lightDir) = 0;
+  // The driver transforms (and the receiver's own shader variables) for drawing its pieces.
   virtual void setupTransform() = 0;
   virtual void update(int timeMs) = 0;
   virtual bool wantsShadow(const BSphere3 &caster) = 0;
