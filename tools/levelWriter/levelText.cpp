@@ -6,9 +6,11 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <scene/mvu_rtDumpFormat.h>
 #include <scene/mvu_sceneRayTracers.h>
+#include <scene/mvu_sceneShadows.h>
 
 #include <rtDumpBuilder.h>
 #include <shaderMeshWriter.h>
+#include <shadowTreeWriter.h>
 #include <texWriters.h>
 #include <tgaFixture.h>
 #include <vertexDataWriter.h>
@@ -25,6 +27,8 @@ namespace
 {
 constexpr uint32_t SCENE_VERSION = 0x20061207;
 constexpr int MAX_BLOCK_VERTICES = 65535;
+// Leaves of an eighth of the level's extent along x and z.
+constexpr int SHADOW_TREE_DEPTH = 3;
 
 struct Vertex
 {
@@ -251,7 +255,8 @@ BBox3 bounds(const std::vector<Vertex> &v)
 }
 
 // The nodes' triangles in blocks of at most 65535 vertices; each node's mesh draws its own range.
-void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes)
+// faces: every triangle as a face of its block.
+void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes, std::vector<ShadowFaceDesc> &faces)
 {
   VertexDataRecord block;
   auto flush = [&] {
@@ -273,6 +278,11 @@ void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes)
     block.stride = 28;
     ShaderMeshRecord m;
     m.elems.push_back({n.material, int(r.vertexData.size()), 0, block.vertexCount, count, block.vertexCount, count / 3});
+    for (int t = 0; t + 2 < count; t += 3)
+    {
+      const Point3 centre = (n.tris[size_t(t)].p + n.tris[size_t(t) + 1].p + n.tris[size_t(t) + 2].p) * (1.0f / 3);
+      faces.push_back({centre, int32_t(r.vertexData.size()), (block.vertexCount + t) / 3, 0});
+    }
     for (const Vertex &v : n.tris)
     {
       append_channel_value(block.vertexBytes, CHANNEL_FLOAT3, v.p.x, v.p.y, v.p.z);
@@ -311,6 +321,15 @@ void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &fol
   if (payload.empty())
     throw std::invalid_argument("can't read section file '" + path + "' (missing or empty)");
   w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), payload);
+}
+
+// The scene's shadow-receiver tree over every face, its box the nodes' bounds.
+std::vector<uint8_t> shadow_data(const std::vector<TextNode> &nodes, const std::vector<ShadowFaceDesc> &faces)
+{
+  BBox3 all;
+  for (const TextNode &n : nodes)
+    all += bounds(n.tris);
+  return shadow_tree_bytes(SHADOW_TREE_VERSION, SHADOW_TREE_DEPTH, shadow_quadtree(SHADOW_TREE_DEPTH, all, faces).get());
 }
 
 std::vector<uint8_t> collision_section(const std::vector<TextNode> &nodes)
@@ -389,7 +408,10 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
         v.p.x += step * float(k);
       nodes.push_back(std::move(n));
     }
-  write_geometry(r, nodes);
+  std::vector<ShadowFaceDesc> faces;
+  write_geometry(r, nodes, faces);
+  if (text.getBool("shadows", false))
+    r.shadowData = shadow_data(nodes, faces);
 
   w.scene(level_tag('\0', 'S', 'C', 'N'),
     scene_section_payload(SCENE_VERSION, uint32_t(r.lightmaps.size()), scene_section_body(SCENE_VERSION, r)));

@@ -1,11 +1,13 @@
 // The level writer's text front end: a level described as a data-block text (textures, lightmaps
 // and materials given by colour, nodes as triangle soups of triangles, quads and boxes) becomes a
 // "DBLD" level: its \0TEX textures, one \0SCN scene of lightmapped vertices (position, texture
-// coordinates, lightmap coordinates: 28 bytes) and, on request, its collision as a ray-tracer section.
+// coordinates, lightmap coordinates: 28 bytes) and, on request, its collision as a ray-tracer section
+// and its shadow-receiver tree.
 //
 // Top level:
 //   lightmapKind:t   "DDS" (default), "DUAL", "TGA", "HDR" or "BUMP"
 //   collision:b      yes: a \0FRT ray-tracer section of every triangle
+//   shadows:b        yes: the scene's shadow-receiver tree over every triangle (object shadows fall on it)
 //   texture{ name:t; color:c; color2:c; checker:i; size:i }   solid, or a checker of cells of color2
 //   lightmap{ color:c; color2:c; size:i }                      solid, or a gradient to color2 along v
 //   material{ name:t; class:t; texture:t; lightmap:i; diffuse:c; static:... }

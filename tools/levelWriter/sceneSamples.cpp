@@ -2,6 +2,7 @@
 #include "sceneWriter.h"
 
 #include <shaderMeshWriter.h>
+#include <shadowTreeWriter.h>
 #include <tgaFixture.h>
 #include <vertexDataWriter.h>
 
@@ -20,6 +21,18 @@ std::vector<uint8_t> quad_mesh(int material, int quad, bool trans)
   e.numFace = 2;
   (trans ? m.transElems : m.elems).push_back(e);
   return shader_mesh_data_bytes(m);
+}
+
+// A shadow tree two levels deep over the four faces of the sample's vertex data.
+std::vector<uint8_t> sample_shadow_data(int32_t version)
+{
+  std::vector<ShadowFaceDesc> faces;
+  for (int f = 0; f < 4; f++)
+    faces.push_back({{f & 1 ? 0.75f : 0.25f, 0, f & 2 ? 0.75f : 0.25f}, 0, f, f == 3 ? 1 : 0});
+  BBox3 box;
+  box.lim[0] = Point3(0, 0, 0);
+  box.lim[1] = Point3(1, 0, 1);
+  return shadow_tree_bytes(version, 2, shadow_quadtree(2, box, faces).get());
 }
 } // namespace
 
@@ -76,5 +89,13 @@ int write_scene_corpus(const char *folder)
       const auto payload = scene_section_payload(version, uint32_t(r.lightmaps.size()), scene_section_body(version, r));
       written += save_bytes(path.c_str(), payload) ? 1 : 0;
     }
+  // With the scene's shadow tree in both of its versions.
+  for (int32_t treeVersion : {0x20051101, 0x20060109})
+  {
+    SceneBodyRecord r = sample_scene_record(0x53444400, 1);
+    r.shadowData = sample_shadow_data(treeVersion);
+    const std::string path = std::string(folder) + "/scene_shadows_" + std::to_string(treeVersion);
+    written += save_bytes(path.c_str(), scene_section_payload(0x20061207, 1, scene_section_body(0x20061207, r))) ? 1 : 0;
+  }
   return written;
 }

@@ -5,6 +5,7 @@
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dBuffers.h>
 #include <debug/mvu_fatal.h>
+#include <fx/mvu_islLightRender.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <shaders/mvu_rElemCache.h>
@@ -293,12 +294,12 @@ void HeightmapLandRenderer::drawPatch(const LandPatch &patch, const TMatrix &tm,
       patch.radius * tm.col[2].length());
     box.lim[0] = c - half;
     box.lim[1] = c + half;
-    passes = lightPasses->preparePasses(box, false, true);
+    passes = isl_light_render->preparePasses(box, false, true);
   }
   for (unsigned pass = 0; pass < passes; pass++)
   {
     if (lit)
-      lightPasses->setPass(box, pass, false);
+      isl_light_render->setPass(box, pass, false);
     shader.element->render(0, patch.vertexCount, 0, patch.triangles, Driver3d::PRIM_TRILIST);
     if (passes >= 2)
       shadermesh_flush_cache();
@@ -320,7 +321,7 @@ void HeightmapLandRenderer::render(bool drawDetails)
   Point4 planes[6];
   clip_planes(to44(tm) * view * proj, planes);
   setMaterialVars();
-  const bool lit = lightPasses && lightPasses->isEnabled();
+  const bool lit = isl_light_render && isl_light_render->isEnabled();
   for (int i = 0; i < numRings; i++)
   {
     const LandRing &r = *rings[i];
@@ -339,7 +340,7 @@ void HeightmapLandRenderer::render(bool drawDetails)
         drawPatch(*patch, tm, lit);
       }
     if (lit)
-      lightPasses->endPasses();
+      isl_light_render->endPasses();
   }
   shadermesh_end_render();
   RElemCache::setEnabled(cacheWas);

@@ -31,14 +31,14 @@ LandShadowReceiver::LandShadowReceiver(const HeightmapLandRenderer &r) :
   xzScaleVid(shader_var("hmap_xz_scale")),
   originOffsetVid(shader_var("hmap_origin_offset"))
 {
+  registerReceiver();
 }
 
-bool LandShadowReceiver::checkChannels(ShaderMaterial &material) const
-{
-  return material.checkChannels(LAND_CHANNELS, 2);
-}
+LandShadowReceiver::~LandShadowReceiver() { unregisterReceiver(); }
 
-const Tab<LandShadowChunk> &LandShadowReceiver::prepareForCaster(const BBox3 &casterBox, const Point3 *)
+bool LandShadowReceiver::checkChannels(ShaderMaterial *material) { return material && material->checkChannels(LAND_CHANNELS, 2); }
+
+ShadowGeometry *LandShadowReceiver::prepareForCaster(const BBox3 &casterBox, const Point3 *)
 {
   BBox3 local;
   for (int i = 0; i < 2; i++)
@@ -46,7 +46,7 @@ const Tab<LandShadowChunk> &LandShadowReceiver::prepareForCaster(const BBox3 &ca
     const Point3 p = casterBox.lim[i] - origin;
     local.lim[i] = Point3(p.x / xzScale, p.y, p.z / xzScale);
   }
-  drawList.clear();
+  drawList.pieces.clear();
   for (int i = 0; i < std::min(SHADOW_RINGS, renderer.ringCount()); i++)
   {
     const LandRing &ring = renderer.ring(i);
@@ -60,13 +60,13 @@ const Tab<LandShadowChunk> &LandShadowReceiver::prepareForCaster(const BBox3 &ca
         overlaps = overlaps && patch->center[a] + patch->radius >= local.lim[0][a] &&
                    patch->center[a] - patch->radius <= local.lim[1][a];
       if (overlaps)
-        drawList.append({patch->ib, patch->vb, renderer.getVdecl(), int(sizeof(LandVertex)), patch->triangles});
+        drawList.pieces.push_back({patch->ib, patch->vb, renderer.getVdecl(), int(sizeof(LandVertex)), patch->triangles});
     }
   }
-  return drawList;
+  return drawList.pieces.empty() ? nullptr : &drawList;
 }
 
-void LandShadowReceiver::beginDraw() const
+void LandShadowReceiver::setupTransform()
 {
   set_shader_global_real(xzScaleVid, xzScale);
   set_shader_global_color4(originOffsetVid, Color4{origin.x, origin.y, origin.z, 0});

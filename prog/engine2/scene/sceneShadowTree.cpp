@@ -9,6 +9,8 @@
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_vertexChannels.h>
 
+#include <algorithm>
+
 namespace
 {
 struct TreeReader
@@ -16,6 +18,7 @@ struct TreeReader
   IGenLoad &stream;
   IShadowVertexDataMap &vertexData;
   int32_t version, depth;
+  std::vector<GlobalVertexData *> &used;
 
   BBox3 readBox()
   {
@@ -32,6 +35,11 @@ struct TreeReader
     GlobalVertexData *vd = vertexData.vertexDataOf(ref);
     if (!vd)
       MVU_FATAL("invalid shadow tree: vertex data %d", ref);
+    if (std::find(used.begin(), used.end(), vd) == used.end())
+    {
+      vd->addRef();
+      used.push_back(vd);
+    }
     ShadowTreeElement e{vd->getVB(), vd->getIB(), vd->getVDecl(), vd->getStride(), {}, 0};
     if (version >= SHADOW_TREE_VERSION)
       e.flags = stream.readInt();
@@ -95,16 +103,14 @@ SceneShadowReceiver *load_scene_shadow_receiver(IGenLoad &stream, IShadowVertexD
   if (depth < 0 || depth > SHADOW_TREE_MAX_DEPTH)
     MVU_FATAL("invalid shadow tree: depth %d", depth);
   SceneShadowReceiver *r = new SceneShadowReceiver;
-  r->shadows = get_shadow_receiver_materials();
-  if (r->shadows)
-    r->shadows->addRef();
+  r->shadows = acquire_shadow_receiver_materials();
   r->depth = depth;
   try
   {
     if (depth > 0)
     {
       r->root = new ShadowTreeNode;
-      TreeReader reader{stream, vertexData, version, depth};
+      TreeReader reader{stream, vertexData, version, depth, r->vertexData};
       reader.readNode(r->root, 0);
     }
     stream.readInt();
@@ -142,6 +148,8 @@ SceneShadowReceiver::~SceneShadowReceiver()
   if (shadows)
     shadows->delRef();
   freeTree(root, 0);
+  for (GlobalVertexData *vd : vertexData)
+    vd->delRef();
 }
 
 bool SceneShadowReceiver::checkChannels(ShaderMaterial *material)

@@ -13,11 +13,12 @@ namespace
 struct Entry
 {
   ShadowReceiver *receiver;
-  ShadowGeomEntry *result;
+  ShadowGeometry *result;
   ShadowMaterialHolder *materialHolder;
+  IShadowReceiverMaterials *system; // counted; null without one
 };
 std::vector<Entry> shadow_receivers;
-IShadowReceiverMaterials *receiver_materials = nullptr;
+IShadowReceiverMaterials *(*acquire_system)() = nullptr;
 int (*shadow_clock)() = nullptr;
 
 int find(const ShadowReceiver *r)
@@ -43,21 +44,23 @@ ShaderElement *ShadowMaterialHolder::getElem()
   return elem;
 }
 
-void set_shadow_receiver_materials(IShadowReceiverMaterials *materials) { receiver_materials = materials; }
-IShadowReceiverMaterials *get_shadow_receiver_materials() { return receiver_materials; }
+void set_shadow_receiver_materials(IShadowReceiverMaterials *(*acquire)()) { acquire_system = acquire; }
+IShadowReceiverMaterials *acquire_shadow_receiver_materials() { return acquire_system ? acquire_system() : nullptr; }
 
 int ShadowReceiver::registerReceiver()
 {
   if (find(this) >= 0)
     return 0;
-  ShadowMaterialHolder *holder = receiver_materials ? receiver_materials->createReceiverMaterial(getShaderName()) : nullptr;
-  if (holder)
+  IShadowReceiverMaterials *system = acquire_shadow_receiver_materials();
+  ShadowMaterialHolder *holder = system ? system->createReceiverMaterial(getShaderName()) : nullptr;
+  if (system && (!holder || !checkChannels(holder->material)))
   {
-    if (!checkChannels(holder->material))
-      MVU_FATAL("invalid channels for: %s", getShaderName());
-    holder->getElem();
+    system->delRef();
+    MVU_FATAL("invalid channels for: %s", getShaderName());
   }
-  shadow_receivers.push_back({this, nullptr, holder});
+  if (holder)
+    holder->getElem();
+  shadow_receivers.push_back({this, nullptr, holder, system});
   return onRegister();
 }
 
@@ -66,14 +69,17 @@ void ShadowReceiver::unregisterReceiver()
   const int i = find(this);
   if (i < 0)
     return;
+  IShadowReceiverMaterials *system = shadow_receivers[size_t(i)].system;
   shadow_receivers.erase(shadow_receivers.begin() + i);
   onUnregister();
+  if (system)
+    system->delRef();
 }
 
 int shadow_receivers_count() { return int(shadow_receivers.size()); }
 ShadowReceiver *shadow_receiver_get(int i) { return shadow_receivers[i].receiver; }
 ShadowMaterialHolder *shadow_receiver_get_data(int i) { return shadow_receivers[i].materialHolder; }
-ShadowGeomEntry *shadow_receiver_get_result(int i) { return shadow_receivers[i].result; }
+ShadowGeometry *shadow_receiver_get_result(int i) { return shadow_receivers[i].result; }
 
 bool shadow_receivers_any_wants(const BSphere3 &caster)
 {
@@ -104,5 +110,9 @@ bool shadow_receivers_prepare(const BBox3 &casterBox, const Point3 *lightDir)
 int shadow_time_ms() { return shadow_clock ? shadow_clock() : int(getCurTime()); }
 void set_shadow_clock(int (*clock)()) { shadow_clock = clock; }
 
-// The engine time wraps at 32 bits.
-void reset_shadow_expiry(int32_t &expiry) { expiry = int32_t(uint32_t(shadow_time_ms()) + 1500u + uint32_t(engine_rand() % 1001)); }
+// The generator's 15 bits scaled to 0..1000 ms; the engine time wraps at 32 bits.
+void reset_shadow_expiry(int32_t &expiry)
+{
+  const float part = float(engine_rand()) * (1.0f / 32768.0f) * 1000.0f;
+  expiry = int32_t(uint32_t(shadow_time_ms()) + 1500u + uint32_t(part));
+}

@@ -10,6 +10,7 @@
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_loadStall.h>
 #include <scene/mvu_binDump.h>
+#include <scene/mvu_sceneShadows.h>
 #include <scene/mvu_visibility.h>
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shElement.h>
@@ -119,6 +120,7 @@ RenderScene::~RenderScene() noexcept(false)
         bumpTextures[c][i]->destroy(), bumpTextures[c][i] = nullptr;
     }
   forget_scene_water_mesh();
+  releaseShadows();
   for (RenderSceneNode *n : nodes)
     delete n;
   release_shader_material_pool(SHADER_POOL_RSCN, false);
@@ -126,6 +128,12 @@ RenderScene::~RenderScene() noexcept(false)
     decalElement->delRef();
   if (decalMaterial)
     decalMaterial->delRef();
+}
+
+void RenderScene::releaseShadows()
+{
+  delete shadowReceiver;
+  shadowReceiver = nullptr;
 }
 
 BaseTexture *RenderScene::getLightmapTex(int index)
@@ -162,8 +170,7 @@ public:
     scene->precache(cb ? cb : get_load_stall_cb());
     return scene.release();
   }
-  // Shadow data is not kept by any scene yet.
-  void releaseShadows(RenderScene *) override {}
+  void releaseShadows(RenderScene *scene) override { scene->releaseShadows(); }
   void loadPortalPlacement(RenderScene *scene, IGenLoad &stream) override { scene->loadPortalPlacement(stream); }
   void deleteScene(RenderScene *scene) override { delete scene; }
 };

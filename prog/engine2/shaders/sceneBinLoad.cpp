@@ -1,5 +1,5 @@
 // Reading a scene section into a render scene: materials, vertex data, nodes with their LOD meshes,
-// light records and lightmaps. Every count, offset and index of the section is checked against
+// light records, the shadow receiver and lightmaps. Every count, offset and index of the section is checked against
 // what the section holds; one that it cannot hold fails the load.
 #include <shaders/mvu_renderScene.h>
 
@@ -14,6 +14,7 @@
 #include <ioSys/mvu_loadStall.h>
 #include <ioSys/mvu_zlibIo.h>
 #include <scene/mvu_binDump.h>
+#include <scene/mvu_sceneShadows.h>
 #include <shaders/mvu_globalVertexData.h>
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shaderMesh.h>
@@ -158,6 +159,17 @@ public:
   std::vector<GlobalVertexDataSrc *> sources;
   std::vector<GlobalVertexData *> made;
   std::vector<TextureId> textures;
+};
+
+// The shadow tree names vertex data by its index in the section.
+struct ShadowVertexData final : IShadowVertexDataMap
+{
+  LoadCB &cb;
+  explicit ShadowVertexData(LoadCB &cb) : cb(cb) {}
+  GlobalVertexData *vertexDataOf(int32_t reference) override
+  {
+    return reference >= 0 && size_t(reference) < cb.sources.size() ? cb.getOrCreate(cb.sources[size_t(reference)]) : nullptr;
+  }
 };
 
 struct RenderFlagVars
@@ -545,6 +557,12 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
   }
   for (int i = 0; i < sc.nodes.size(); i++)
     sc.revealFactors.append(1.f);
+  // A section that ends here has no shadow data; a damaged tree is the tree's fatal error.
+  if (sec.fits(1, 4))
+  {
+    ShadowVertexData vertexData(cb);
+    sc.shadowReceiver = load_scene_shadow_receiver(stream, vertexData);
+  }
 
   return load_scene_lightmaps(sc, sec, offsets, tablePos, version, stall);
 }

@@ -9,8 +9,6 @@
 #include <debug/mvu_fatal.h>
 #include <fx/mvu_gameView.h>
 #include <fx/mvu_islLightRender.h>
-#include <math/mvu_random.h>
-#include <osApiWrappers/mvu_timer.h>
 #include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
@@ -124,6 +122,11 @@ struct SavedTransforms
   }
 };
 
+IShadowReceiverMaterials *acquire_for_receiver() { return ObjectShadows::acquire(); }
+// Whenever the object shadows are part of the program, a receiver that registers takes the
+// singleton and its material through here.
+[[maybe_unused]] const bool receivers_acquire_shadows = (set_shadow_receiver_materials(acquire_for_receiver), true);
+
 BaseTexture *make_target(int size, const char *name, TextureId &id)
 {
   BaseTexture *tex = Driver3d::create_tex(nullptr, size, size, TARGET_FLAGS, 1, name);
@@ -147,13 +150,6 @@ ShadowSettings &shadow_settings()
     loaded = true;
   }
   return settings;
-}
-
-ShaderElement *ShadowMaterialHolder::getElem()
-{
-  if (!elem && material)
-    elem = material->makeElem();
-  return elem;
 }
 
 ObjectShadows *ObjectShadows::acquire()
@@ -240,11 +236,12 @@ ObjectShadows::~ObjectShadows() noexcept(false)
   sharpTex->destroy();
   texmgr_evict(blurId);
   blurTex->destroy();
-  for (ShadowMaterialHolder &h : receiverMaterials)
+  for (ShadowMaterialHolder *h : receiverMaterials)
   {
-    if (h.material)
-      h.material->delRef();
-    delete[] h.name;
+    if (h->material)
+      h->material->delRef();
+    delete[] h->name;
+    delete h;
   }
   receiverMaterials.clear();
   blurMaterial->delRef();
@@ -256,21 +253,22 @@ ObjectShadows::~ObjectShadows() noexcept(false)
 ShadowMaterialHolder *ObjectShadows::createReceiverMaterial(const char *name)
 {
   const char *key = name ? name : "";
-  for (ShadowMaterialHolder &h : receiverMaterials)
-    if (strcmp(h.name ? h.name : "", key) == 0)
-      return &h;
-  ShadowMaterialHolder h = {nullptr, nullptr, nullptr};
+  for (ShadowMaterialHolder *h : receiverMaterials)
+    if (strcmp(h->name ? h->name : "", key) == 0)
+      return h;
+  ShadowMaterialHolder *h = new ShadowMaterialHolder;
   if (*key)
   {
-    h.name = new char[strlen(key) + 1];
-    strcpy(h.name, key);
+    h->name = new char[strlen(key) + 1];
+    strcpy(h->name, key);
   }
   MaterialData data;
   data.setClassName(key);
-  h.material = new_shader_material(data);
-  if (h.material)
-    h.material->addRef();
-  return &receiverMaterials[receiverMaterials.append(h)];
+  h->material = new_shader_material(data);
+  if (h->material)
+    h->material->addRef();
+  receiverMaterials.append(h);
+  return h;
 }
 
 void ObjectShadows::addCaster(ShadowCasterList &list, ShadowCaster *caster)
@@ -387,7 +385,7 @@ bool ObjectShadows::drawTexture(ShadowCasterGroup &g, const Point3 &dir, float i
     g.volume += c + Point3(r, r, r);
   }
   g.volume += c + dir * s.distance;
-  if (!shadow_receivers_prepare(g.volume, dir))
+  if (!shadow_receivers_prepare(g.volume, &dir))
     return false;
   g.lightDir = dir;
   const bool inPlace = s.hasPs20 && ambient;
@@ -473,26 +471,19 @@ void ObjectShadows::project(ShadowCasterGroup &g)
   set_shader_global_real(zbiasVar, s.zbias);
   for (int i = 0; i < shadow_receivers_count(); i++)
   {
-    const ShadowDrawList *list = shadow_receiver_get_result(i);
-    if (!list)
+    const ShadowGeometry *geometry = shadow_receiver_get_result(i);
+    ShadowMaterialHolder *holder = shadow_receiver_get_data(i);
+    ShaderElement *elem = holder ? holder->getElem() : nullptr;
+    if (!geometry || !elem)
       continue;
-    ShaderElement *elem = shadow_receiver_get_data(i)->getElem();
-    shadow_receiver_get(i)->beginDraw();
-    for (int k = 0; k < list->count && elem; k++)
+    shadow_receiver_get(i)->setupTransform();
+    for (const ShadowGeomPiece &piece : geometry->pieces)
     {
-      const ShadowChunk &chunk = list->chunks[k];
-      Driver3d::setind(chunk.ib, 0);
-      Driver3d::setvdecl(chunk.vdecl);
-      Driver3d::setvsrc(0, chunk.vb, chunk.stride);
-      elem->render(0, chunk.vb->ressize() / chunk.stride, 0, chunk.primCount, Driver3d::PRIM_TRILIST);
+      Driver3d::setind(piece.ib, 0);
+      Driver3d::setvdecl(piece.vdecl);
+      Driver3d::setvsrc(0, piece.vb, piece.stride);
+      elem->render(0, piece.vb->ressize() / piece.stride, 0, piece.faceCount, Driver3d::PRIM_TRILIST);
     }
   }
   RElemCache::setEnabled(cache);
-}
-
-void reset_shadow_expiry(int &time)
-{
-  const int r = engine_rand(); // bits 16 to 30 of the generator word
-  const uint32_t now = uint32_t(getCurTime()); // a 32-bit millisecond clock that wraps
-  time = int32_t(now + 1500u + uint32_t(float(r) * (1.0f / 32768.0f) * 1000.0f));
 }

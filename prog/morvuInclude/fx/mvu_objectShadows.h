@@ -1,12 +1,13 @@
 // Soft projected shadows of moving objects: the frame's casters, joined into groups, are drawn
 // along their dominant light into a small texture, blurred, and projected at once onto the shadow
-// receivers their volume reaches, through each receiver's own shadow material. The receivers'
-// registry is here too; what a receiver draws is its own.
+// receivers their volume reaches, through each receiver's own shadow material. The receivers and
+// their registry live with the scene; what a receiver offers is its own.
 #pragma once
-#include <shaders/mvu_sh3Lighting.h>
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
+#include <scene/mvu_shadowReceivers.h>
 #include <shaders/mvu_postFxRenderer.h>
+#include <shaders/mvu_sh3Lighting.h>
 
 class BaseTexture;
 class ShaderMaterial;
@@ -47,59 +48,6 @@ struct ShadowCasterList
   Tab<ShadowCasterGroup *> groups;
 };
 
-// One piece of receiver geometry the shadow is drawn on.
-struct ShadowChunk
-{
-  Ibuffer *ib;
-  Vbuffer *vb;
-  int vdecl;
-  int stride;
-  int primCount;
-};
-
-struct ShadowDrawList
-{
-  const ShadowChunk *chunks;
-  int count;
-};
-
-struct ShadowMaterialHolder
-{
-  char *name; // null for an empty name
-  ShaderMaterial *material; // one reference
-  ShaderElement *elem; // made on first use
-  ShaderElement *getElem();
-};
-
-class ShadowReceiver
-{
-public:
-  virtual ~ShadowReceiver() = default;
-  virtual const char *shaderName() = 0;
-  virtual bool checkChannels(ShaderMaterial *material) = 0;
-  virtual void onUnregister() {}
-  // The geometry the shadow in box, cast along dir, falls on; null for none.
-  virtual const ShadowDrawList *prepareForCaster(const BBox3 &box, const Point3 &dir) = 0;
-  // Sets the receiver's variables and world matrix before its chunks are drawn.
-  virtual void beginDraw() = 0;
-  virtual void update(int64_t timeMs) = 0;
-  virtual bool wantsShadow(const BSphere3 &sphere) = 0;
-
-  // Registration holds a reference on the object shadows; a shader refusing the receiver's channels
-  // is fatal ("invalid channels for: %s").
-  static void registerReceiver(ShadowReceiver *receiver);
-  static void unregisterReceiver(ShadowReceiver *receiver);
-};
-
-int shadow_receivers_count();
-ShadowReceiver *shadow_receiver_get(int i);
-ShadowMaterialHolder *shadow_receiver_get_data(int i);
-bool shadow_receivers_any_wants(const BSphere3 &sphere);
-void shadow_receivers_update();
-// Asks every receiver for its geometry; true when any has some.
-bool shadow_receivers_prepare(const BBox3 &box, const Point3 &dir);
-const ShadowDrawList *shadow_receiver_get_result(int i);
-
 struct ShadowSettings
 {
   int textureSize = 256;
@@ -118,7 +66,8 @@ ShadowSettings &shadow_settings();
 // Object shadows on; the game sets it at start-up, the settings' "enabled" when the shadows are made.
 extern bool object_shadows_enabled;
 
-class ObjectShadows
+// The receivers' materials come from here: a receiver that registers acquires the singleton.
+class ObjectShadows final : public IShadowReceiverMaterials
 {
 public:
   static ObjectShadows *acquire();
@@ -126,7 +75,9 @@ public:
 
   void addCaster(ShadowCasterList &list, ShadowCaster *caster);
   void renderAll(ShadowCasterList &list);
-  ShadowMaterialHolder *createReceiverMaterial(const char *name);
+  // The holder of the shader class, made on first use; it lives as long as the singleton.
+  ShadowMaterialHolder *createReceiverMaterial(const char *name) override;
+  void delRef() override { release(); }
   // The water renderer's flag of drawing its reflection and refraction targets: no casters while set.
   static void watchWaterTargets(const bool *renderingTargets);
 
@@ -140,7 +91,7 @@ private:
   int textureSize;
   BaseTexture *sharpTex = nullptr, *blurTex = nullptr;
   TextureId sharpId = BAD_TEXTUREID, blurId = BAD_TEXTUREID;
-  Tab<ShadowMaterialHolder> receiverMaterials;
+  Tab<ShadowMaterialHolder *> receiverMaterials; // by pointer: registered receivers keep theirs as the list grows
   ShaderMaterial *blurMaterial = nullptr;
   ShaderElement *blurElem = nullptr;
   Ibuffer *blurIb = nullptr;
@@ -155,6 +106,3 @@ private:
   bool drawTexture(ShadowCasterGroup &g, const Point3 &dir, float intensity, bool ambient, float blurRadius);
   void project(ShadowCasterGroup &g);
 };
-
-// time = now + 1500 + 0..1000 ms from the engine generator, so that cached entries expire apart.
-void reset_shadow_expiry(int &time);

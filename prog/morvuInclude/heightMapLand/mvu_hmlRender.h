@@ -1,11 +1,12 @@
 // The heightmap land's renderer: concentric square rings of patches around the viewer, one ring per
 // height level, each kept centred by a toroidal shift that rebuilds only the patches that change place;
-// two grids of texture tiles follow the same way. Draws with "heightmap_land" (through the light passes
-// when there are any) and offers its patches to object shadows. It does not load anything itself.
+// two grids of texture tiles follow the same way. Draws with "heightmap_land" (through the image-space
+// light passes when those are on) and offers its patches to object shadows. It does not load anything itself.
 #pragma once
 #include <3d/mvu_texMgr.h>
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
+#include <scene/mvu_shadowReceivers.h>
 #include <shaders/mvu_dynShaderBuf.h>
 #include <stdint.h>
 
@@ -20,44 +21,28 @@ class Vbuffer;
 class Ibuffer;
 class HeightmapLandRenderer;
 
-// The light passes a lit object is drawn in: the image-space light renderer answers these per object.
-class IHmlLightPasses
-{
-public:
-  virtual bool isEnabled() = 0;
-  // The number of passes for the world box; 0: the object is not drawn now.
-  virtual unsigned preparePasses(const BBox3 &box, bool skipRecordLights, bool basePass) = 0;
-  virtual void setPass(const BBox3 &box, unsigned pass, bool additive) = 0;
-  virtual void endPasses() = 0;
-
-protected:
-  ~IHmlLightPasses() = default;
-};
-
-// One piece of geometry that receives a caster's shadow.
-struct LandShadowChunk
-{
-  Ibuffer *indices;
-  Vbuffer *vertices;
-  int vdecl, stride, primitives;
-};
-
-// The land's patches as receivers of object shadows, drawn with "shadow_on_hmap".
-class LandShadowReceiver
+// The land's patches as receivers of object shadows, drawn with "shadow_on_hmap": registered while
+// it exists.
+class LandShadowReceiver final : public ShadowReceiver
 {
 public:
   explicit LandShadowReceiver(const HeightmapLandRenderer &renderer);
+  ~LandShadowReceiver() override;
   LandShadowReceiver(const LandShadowReceiver &) = delete;
   LandShadowReceiver &operator=(const LandShadowReceiver &) = delete;
 
-  const char *getShaderName() const { return "shadow_on_hmap"; }
+  const char *getShaderName() override { return "shadow_on_hmap"; }
   // A receiver material takes exactly the land's two position channels.
-  bool checkChannels(ShaderMaterial &material) const;
-  // The built patches of the inner rings (at most three) whose boxes overlap the caster's world box.
-  const Tab<LandShadowChunk> &prepareForCaster(const BBox3 &casterBox, const Point3 *lightDir);
-  void beginDraw() const;
-  void update(int) {}
-  bool wantsShadow(const BSphere3 &) const { return true; }
+  bool checkChannels(ShaderMaterial *material) override;
+  int onRegister() override { return 0; }
+  void onUnregister() override {}
+  // The built patches of the inner rings (at most three) whose boxes overlap the caster's world box;
+  // null for none.
+  ShadowGeometry *prepareForCaster(const BBox3 &casterBox, const Point3 *lightDir) override;
+  // The land's scale and origin variables and its world matrix.
+  void setupTransform() override;
+  void update(int) override {}
+  bool wantsShadow(const BSphere3 &) override { return true; }
 
 private:
   const HeightmapLandRenderer &renderer;
@@ -65,7 +50,7 @@ private:
   Point3 origin;
   TMatrix worldTm;
   int xzScaleVid, originOffsetVid;
-  Tab<LandShadowChunk> drawList;
+  ShadowGeometry drawList;
 };
 
 class HeightmapLandRenderer
@@ -85,6 +70,7 @@ public:
   void render(bool drawDetails);
   void getMemoryStats(int &colorBytes, int &lightBytes, int &detailTexBytes, int &detailMapBytes, int &vertexBytes,
     int &indexBytes);
+  // Makes and registers the receiver once.
   void createShadowReceiver();
   LandShadowReceiver *getShadowReceiver() const { return shadowReceiver; }
 
@@ -94,8 +80,6 @@ public:
   float sideCosHigh = 0, sideCosLow = 0;
   Point3 origin = Point3(0, 0, 0);
   float diffuseTile = 1.0f;
-  // Null: one pass for every patch.
-  IHmlLightPasses *lightPasses = nullptr;
 
   int ringCount() const { return numRings; }
   const LandRing &ring(int i) const { return *rings[i]; }

@@ -52,7 +52,8 @@ class SceneShadowReceiver final : public ShadowReceiver
 {
 public:
   SceneShadowReceiver() = default;
-  // Unregisters, drops the cache and the reference to the object-shadow system, frees the tree.
+  // Unregisters, drops the cache, the reference to the object-shadow system and those to the vertex
+  // data, frees the tree.
   ~SceneShadowReceiver() override;
   SceneShadowReceiver(const SceneShadowReceiver &) = delete;
   SceneShadowReceiver &operator=(const SceneShadowReceiver &) = delete;
@@ -76,6 +77,8 @@ private:
   friend SceneShadowReceiver *load_scene_shadow_receiver(IGenLoad &, IShadowVertexDataMap &);
   IShadowReceiverMaterials *shadows = nullptr; // counted
   std::vector<ShadowGeomEntry *> entries;
+  // Counted: the tree keeps their buffers.
+  std::vector<GlobalVertexData *> vertexData;
   ShadowTreeNode *root = nullptr;
   int32_t depth = 0;
 

@@ -12,22 +12,28 @@ class Vbuffer;
 class ShaderMaterial;
 class ShaderElement;
 
-// Indexed triangles of a receiver's own index buffer over vertices it shares with its scene.
+// Indexed triangles over vertices that a receiver shares with its geometry: drawn as a triangle list
+// of faceCount faces from index 0 over every vertex of vb.
 struct ShadowGeomPiece
 {
-  Ibuffer *ib;  // owned: 16-bit indices, three per face
+  Ibuffer *ib;
   Vbuffer *vb;
   int vdecl;
   int stride;
   int faceCount;
 };
 
-// A cached shadow geometry for casters inside its box.
-struct ShadowGeomEntry
+// What a receiver offers for one caster.
+struct ShadowGeometry
+{
+  std::vector<ShadowGeomPiece> pieces;
+};
+
+// A cached shadow geometry for casters inside its box; the pieces' index buffers are its own.
+struct ShadowGeomEntry : ShadowGeometry
 {
   int32_t expiry = 0x7FFFFFFF; // milliseconds
   BBox3 box;
-  std::vector<ShadowGeomPiece> pieces;
 
   ShadowGeomEntry() = default;
   ShadowGeomEntry(const ShadowGeomEntry &) = delete;
@@ -36,30 +42,32 @@ struct ShadowGeomEntry
   ~ShadowGeomEntry();
 };
 
-// The material and element that draw shadows on a receiver; made by the object-shadow system.
+// The material and element that draw shadows on a receiver; made and owned by the object-shadow system.
 struct ShadowMaterialHolder
 {
-  ShaderMaterial *material = nullptr;
+  char *name = nullptr;               // the shader class; null for an empty name
+  ShaderMaterial *material = nullptr; // one reference
   ShaderElement *elem = nullptr;
   // Made once, on first use.
   ShaderElement *getElem();
 };
 
-// What the registry needs of the object-shadow system, which installs itself here.
+// What the registry needs of the object-shadow system, which sits above it.
 class IShadowReceiverMaterials
 {
 public:
   virtual ShadowMaterialHolder *createReceiverMaterial(const char *shaderClass) = 0;
-  // A receiver's counted reference to the system.
-  virtual void addRef() = 0;
+  // Gives back a reference taken by the acquiring function.
   virtual void delRef() = 0;
 
 protected:
   ~IShadowReceiverMaterials() = default;
 };
-// Null: receivers register without a material.
-void set_shadow_receiver_materials(IShadowReceiverMaterials *materials);
-IShadowReceiverMaterials *get_shadow_receiver_materials();
+// The object-shadow system installs how it is acquired: a counted reference, the system made on first
+// use. Null: receivers register without a material (nothing draws their shadows).
+void set_shadow_receiver_materials(IShadowReceiverMaterials *(*acquire)());
+// Null when no system is installed.
+IShadowReceiverMaterials *acquire_shadow_receiver_materials();
 
 class ShadowReceiver
 {
@@ -70,12 +78,14 @@ public:
   virtual int onRegister() = 0;
   virtual void onUnregister() = 0;
   // The geometry for this caster, or null.
-  virtual ShadowGeomEntry *prepareForCaster(const BBox3 &casterBox, const Point3 *lightDir) = 0;
+  virtual ShadowGeometry *prepareForCaster(const BBox3 &casterBox, const Point3 *lightDir) = 0;
+  // The driver transforms (and the receiver's own shader variables) for drawing its pieces.
   virtual void setupTransform() = 0;
   virtual void update(int timeMs) = 0;
   virtual bool wantsShadow(const BSphere3 &caster) = 0;
 
-  // 0 when already registered; a material that does not take the receiver's vertices is fatal.
+  // 0 when already registered; a material that does not take the receiver's vertices is fatal. While
+  // registered the entry holds a reference to the object-shadow system.
   int registerReceiver();
   void unregisterReceiver();
 };
@@ -83,7 +93,7 @@ public:
 int shadow_receivers_count();
 ShadowReceiver *shadow_receiver_get(int i);
 ShadowMaterialHolder *shadow_receiver_get_data(int i);
-ShadowGeomEntry *shadow_receiver_get_result(int i);
+ShadowGeometry *shadow_receiver_get_result(int i);
 bool shadow_receivers_any_wants(const BSphere3 &caster);
 void shadow_receivers_update();
 // True when any receiver has geometry for the caster.
@@ -93,5 +103,5 @@ bool shadow_receivers_prepare(const BBox3 &casterBox, const Point3 *lightDir);
 // (null: the engine's).
 int shadow_time_ms();
 void set_shadow_clock(int (*clock)());
-// now + 1500 ms + a random 0..1000 ms.
+// now + 1500 ms + a part of 0..1000 ms from the engine generator, so that cached entries expire apart.
 void reset_shadow_expiry(int32_t &expiry);

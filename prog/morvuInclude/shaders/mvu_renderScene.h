@@ -1,6 +1,6 @@
 // The render scene: the static lightmapped geometry of one scene section of a level dump, as node
-// records (bounds, limits, LOD meshes, render flags), the scene's lightmaps and light records, the
-// loader that reads it from a section and the per-frame drawing (LOD choice and cross-fade, far
+// records (bounds, limits, LOD meshes, render flags), the scene's lightmaps, light records and shadow
+// receiver, the loader that reads it from a section and the per-frame drawing (LOD choice and cross-fade, far
 // clip, the sorted transparent pass, reveal fading). Installed as the level-dump loader's scene reader.
 #pragma once
 #include <3d/mvu_texMgr.h>
@@ -21,6 +21,7 @@ class OcclusionQuery;
 class PortalVisObject;
 class ShaderMaterial;
 class ShaderElement;
+class SceneShadowReceiver;
 
 // Lightmap kinds: four bytes in file order read as one little-endian value.
 inline constexpr uint32_t LIGHTMAP_BUMP = 0x504D5542, LIGHTMAP_DUAL = 0x4C415544, LIGHTMAP_DDS = 0x53444400,
@@ -110,6 +111,8 @@ public:
   Tab<BaseTexture *> bumpTextures[BUMP_COMPONENTS];
   Tab<TextureId> bumpIds[BUMP_COMPONENTS];
   bool enviFlag = false, hasWater = false;
+  // Registered with the shadow receivers while the scene has it; owned.
+  SceneShadowReceiver *shadowReceiver = nullptr;
   Tab<SceneLightRecord> lightRecords;
   Tab<int32_t> sortScratch;
   Tab<int32_t> revealList;
@@ -149,6 +152,8 @@ public:
     LoadStallCallback *stall);
   // Sector placement of the nodes; read and dropped while there is no portal visibility.
   void loadPortalPlacement(IGenLoad &stream);
+  // Destroys the shadow receiver (ENVI scenes take no object shadows).
+  void releaseShadows();
 
   // The transparent part of one node (no water handling, no occlusion query).
   void drawTransparentPart(RenderSceneNode &node);

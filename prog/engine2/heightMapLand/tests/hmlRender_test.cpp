@@ -3,6 +3,7 @@
 #include "hmlRing.h"
 #include "hmlTileGrid.h"
 #include "renderFixture.h"
+#include "../../shaders/tests/nullLightRender.h"
 #include <3d/mvu_drv3dBuffers.h>
 #include <heightMapLand/mvu_heightmapLandData.h>
 #include <shaders/mvu_shMaterial.h>
@@ -62,7 +63,7 @@ float height_at(HeightmapLand &land, int x, int z, int step = 1)
 
 int draw_calls() { return Driver3d::get_draw_stats().calls; }
 
-class CountingPasses final : public IHmlLightPasses
+class CountingPasses final : public NullLightRender
 {
 public:
   bool enabled = true;
@@ -277,29 +278,34 @@ TEST_F(LandRender, HolesDropCellsAndAnAllHolePatchReceivesNoShadow)
   EXPECT_EQ(r0.slot(2, 2)->triangles, 0);
   EXPECT_EQ(r0.slot(3, 3)->triangles, 4 * 64);
 
+  EXPECT_EQ(shadow_receivers_count(), 0);
   renderer->createShadowReceiver();
   LandShadowReceiver &receiver = *renderer->getShadowReceiver();
+  renderer->createShadowReceiver();
+  ASSERT_EQ(shadow_receivers_count(), 1);
+  EXPECT_EQ(shadow_receiver_get(0), &receiver);
   EXPECT_STREQ(receiver.getShaderName(), "shadow_on_hmap");
   BBox3 caster;
   caster.lim[0] = Point3(19, -1, 19);
   caster.lim[1] = Point3(21, 1, 21);
-  EXPECT_EQ(receiver.prepareForCaster(caster, nullptr).size(), 0);
+  EXPECT_EQ(receiver.prepareForCaster(caster, nullptr), nullptr);
   caster.lim[0] = Point3(26, -1, 26);
   caster.lim[1] = Point3(30, 1, 30);
-  const Tab<LandShadowChunk> &list = receiver.prepareForCaster(caster, nullptr);
+  const ShadowGeometry *list = receiver.prepareForCaster(caster, nullptr);
+  ASSERT_NE(list, nullptr);
   bool found = false;
-  for (const LandShadowChunk &c : list)
+  for (const ShadowGeomPiece &c : list->pieces)
   {
-    EXPECT_GT(c.primitives, 0);
-    EXPECT_NE(c.vertices, r0.slot(2, 2)->vb);
+    EXPECT_GT(c.faceCount, 0);
+    EXPECT_NE(c.vb, r0.slot(2, 2)->vb);
     EXPECT_EQ(c.stride, 12);
     EXPECT_EQ(c.vdecl, renderer->getVdecl());
-    found |= c.vertices == r0.slot(3, 3)->vb && c.primitives == 256;
+    found |= c.vb == r0.slot(3, 3)->vb && c.ib == r0.slot(3, 3)->ib && c.faceCount == 256;
   }
   EXPECT_TRUE(found);
   caster.lim[0].y = 50; // above the land's spheres
   caster.lim[1].y = 60;
-  EXPECT_EQ(receiver.prepareForCaster(caster, nullptr).size(), 0);
+  EXPECT_EQ(receiver.prepareForCaster(caster, nullptr), nullptr);
 
   for (const char *cls : {"shadow_on_hmap", "heightmap_land"})
   {
@@ -308,9 +314,11 @@ TEST_F(LandRender, HolesDropCellsAndAnAllHolePatchReceivesNoShadow)
     ShaderMaterial *m = new_shader_material(data);
     ASSERT_NE(m, nullptr) << cls;
     m->addRef();
-    EXPECT_EQ(receiver.checkChannels(*m), strcmp(cls, "shadow_on_hmap") == 0) << cls;
+    EXPECT_EQ(receiver.checkChannels(m), strcmp(cls, "shadow_on_hmap") == 0) << cls;
     m->delRef();
   }
+  renderer.reset();
+  EXPECT_EQ(shadow_receivers_count(), 0);
 }
 
 TEST_F(LandRender, GroundShowsItsColourAndTheHoleTheClearColour)
@@ -348,7 +356,7 @@ TEST_F(LandRender, PatchesWaitForTheirColourTilesAndGoThroughTheLightPasses)
   EXPECT_GT(plain, 0);
 
   CountingPasses lights;
-  renderer->lightPasses = &lights;
+  isl_light_render = &lights;
   before = draw_calls();
   frame(CLEAR, [&] { renderer->render(true); });
   EXPECT_EQ(draw_calls() - before, 2 * plain);
@@ -365,7 +373,7 @@ TEST_F(LandRender, PatchesWaitForTheirColourTilesAndGoThroughTheLightPasses)
   frame(CLEAR, [&] { renderer->render(true); });
   EXPECT_EQ(draw_calls() - before, plain);
   EXPECT_EQ(lights.prepared + lights.set + lights.ended, 0);
-  renderer->lightPasses = nullptr;
+  isl_light_render = nullptr;
 }
 
 TEST_F(LandRender, GeometryOnlyRequestsNoTilesAndFirstPassOnlyChangesNothing)

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   static const bool driver = open_headless_driver("fuzz_sceneShadows");
   if (!driver)
     __builtin_trap();
-  static std::unique_ptr<GlobalVertexData> floor = shadowtest::floor_data(8);
+  static shadowtest::VertexDataPtr floor = shadowtest::floor_data(8);
   static const int tablesFreedAtExit = atexit(clear_vdecl_table); // process-wide, made with the floor
   (void)tablesFreedAtExit;
   shadowtest::VertexDataMap map;

@@ -21,9 +21,16 @@ namespace shadowtest
 inline int clock_now = 100000;
 inline int test_clock() { return clock_now; }
 
+// The test's own reference to vertex data (receivers take theirs).
+struct VertexDataRelease
+{
+  void operator()(GlobalVertexData *d) const { d->delRef(); }
+};
+using VertexDataPtr = std::unique_ptr<GlobalVertexData, VertexDataRelease>;
+
 // Quads of 1 m on y = 0 over [0, n] x [0, n], two faces each facing +y, quad (x, z) faces 2 (z n + x)
 // and 2 (z n + x) + 1; extraFaces more copies of the first face (for long runs).
-inline std::unique_ptr<GlobalVertexData> floor_data(int n, int extraFaces = 0, int extraVertices = 0)
+inline VertexDataPtr floor_data(int n, int extraFaces = 0, int extraVertices = 0)
 {
   GlobalVertexDataSrc src;
   src.channels.append({CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0});
@@ -44,7 +51,8 @@ inline std::unique_ptr<GlobalVertexData> floor_data(int n, int extraFaces = 0, i
   src.numFaces = int(idx.size() / 3);
   src.vData.insert(0, reinterpret_cast<const uint8_t *>(v.data()), int(v.size() * 4));
   src.iData.insert(0, idx.data(), int(idx.size()));
-  auto data = std::make_unique<GlobalVertexData>();
+  VertexDataPtr data(new GlobalVertexData);
+  data->addRef();
   data->create(src, nullptr, true);
   return data;
 }
@@ -99,7 +107,14 @@ public:
 class StandInObjectShadows final : public IShadowReceiverMaterials
 {
 public:
-  StandInObjectShadows() { set_shadow_receiver_materials(this); }
+  StandInObjectShadows()
+  {
+    current = this;
+    set_shadow_receiver_materials([]() -> IShadowReceiverMaterials * {
+      current->refs++;
+      return current;
+    });
+  }
   ~StandInObjectShadows() { set_shadow_receiver_materials(nullptr); }
   ShadowMaterialHolder *createReceiverMaterial(const char *shaderClass) override
   {
@@ -107,13 +122,15 @@ public:
     holder.material = &material;
     return &holder;
   }
-  void addRef() override { refs++; }
   void delRef() override { refs--; }
 
   CheckingMaterial material;
   ShadowMaterialHolder holder;
   std::vector<std::string> classes;
   int refs = 0;
+
+private:
+  static inline StandInObjectShadows *current = nullptr;
 };
 
 class SceneShadowsTest : public ::testing::Test

@@ -3,6 +3,8 @@
 // (lit faces only with a light), and the cache reuses, expires and caps its entries.
 #include "sceneShadowsFixture.h"
 
+#include <math/mvu_random.h>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ protected:
     return out;
   }
 
-  std::unique_ptr<GlobalVertexData> floor;
+  VertexDataPtr floor;
 };
 
 // Faces of the quads x0 <= x < x1, z0 <= z < z1 of the 8 x 8 floor.
@@ -87,7 +89,7 @@ TEST_F(SceneShadows, ATreeLoadsRegistersAndLeavesTheRegistryWithItsReceiver)
   EXPECT_EQ(shadows.material.checked[0].type, 0x20000);
   EXPECT_EQ(shadows.material.checked[0].usage, 0);
   EXPECT_EQ(shadows.material.elemsMade, 1);
-  EXPECT_EQ(shadows.refs, 1);
+  EXPECT_EQ(shadows.refs, 2); // the receiver's and its registry entry's
   EXPECT_EQ(r->registerReceiver(), 0); // already registered
   EXPECT_EQ(shadow_receivers_count(), 1);
   r.reset();
@@ -101,6 +103,7 @@ TEST_F(SceneShadows, AMaterialThatRefusesTheVerticesIsFatal)
   shadows.material.accept = false;
   EXPECT_THAT(mvu::fatal_text_of([&] { floorReceiver(); }), HasSubstr("invalid channels for: shadow"));
   EXPECT_EQ(shadow_receivers_count(), 0);
+  EXPECT_EQ(shadows.refs, 0);
 }
 
 TEST_F(SceneShadows, AnotherVersionLeavesNoReceiverAndTheStreamWhereItWas)
@@ -212,7 +215,7 @@ TEST_F(SceneShadows, ElementsThatTakeNoShadowsAreLeftOutExceptInTheOldVersion)
 
 TEST_F(SceneShadows, EachVertexBufferGetsAPieceOfItsOwn)
 {
-  std::unique_ptr<GlobalVertexData> second = floor_data(8);
+  VertexDataPtr second = floor_data(8);
   map.data.push_back(second.get());
   std::vector<ShadowFaceDesc> faces = floor_faces(8);
   for (ShadowFaceDesc f : floor_faces(8, 1))
@@ -234,7 +237,7 @@ TEST_F(SceneShadows, RunsOfMoreThan65536IndicesOrOf32BitIndicesAreNeverCut)
   for (int extra : {21845 - 128, 21846 - 128})
   {
     SCOPED_TRACE(extra);
-    std::unique_ptr<GlobalVertexData> big = floor_data(8, extra);
+    VertexDataPtr big = floor_data(8, extra);
     map.data = {big.get()};
     std::vector<ShadowFaceDesc> faces;
     for (int f = 0; f < 128 + extra; f++)
@@ -249,7 +252,7 @@ TEST_F(SceneShadows, RunsOfMoreThan65536IndicesOrOf32BitIndicesAreNeverCut)
     else
       EXPECT_EQ(e, nullptr);
   }
-  std::unique_ptr<GlobalVertexData> wide = floor_data(8, 0, 65536);
+  VertexDataPtr wide = floor_data(8, 0, 65536);
   ASSERT_NE(wide->getIB()->getFlags() & VBCF_INDEX32, 0);
   map.data = {wide.get()};
   std::unique_ptr<SceneShadowReceiver> r = floorReceiver();
@@ -323,7 +326,7 @@ TEST_F(SceneShadows, TheCacheKeepsTheTwoHundredLatestExpiries)
 TEST_F(SceneShadows, TheRegistryAsksEveryReceiverInOrder)
 {
   std::unique_ptr<SceneShadowReceiver> left = floorReceiver();
-  std::unique_ptr<GlobalVertexData> other = floor_data(8);
+  VertexDataPtr other = floor_data(8);
   map.data = {other.get()};
   std::unique_ptr<SceneShadowReceiver> right = floorReceiver();
   ASSERT_EQ(shadow_receivers_count(), 2);
@@ -338,4 +341,27 @@ TEST_F(SceneShadows, TheRegistryAsksEveryReceiverInOrder)
   left.reset();
   ASSERT_EQ(shadow_receivers_count(), 1);
   EXPECT_EQ(shadow_receiver_get(0), right.get());
+}
+
+TEST_F(SceneShadows, ExpiriesAreStaggeredOverASecondByTheEngineGenerator)
+{
+  // Seeds whose next generator value is 0, 16384 and 32767.
+  const struct
+  {
+    uint32_t seed;
+    int32_t ahead;
+  } cases[] = {{0, 1500}, {0x3C77A683u, 2000}, {0x9112A683u, 2499}};
+  for (const auto &c : cases)
+  {
+    random_seed = c.seed;
+    int32_t t = 0;
+    reset_shadow_expiry(t);
+    EXPECT_EQ(t - clock_now, c.ahead) << std::hex << c.seed;
+  }
+  // Millisecond times wrap as 32-bit words.
+  clock_now = 0x7FFFFF00;
+  random_seed = 0;
+  int32_t t = 0;
+  reset_shadow_expiry(t);
+  EXPECT_EQ(int32_t(uint32_t(t) - uint32_t(clock_now)), 1500);
 }

@@ -1,29 +1,17 @@
 // Object shadows on the headless device with the demo's classes: caster groups, the order and
 // number of groups drawn, the fade after each kind of blur, and a box's shadow on the ground read
 // back from the frame.
-#include <3d/mvu_drv3d.h>
+#include "objectShadowsFixture.h"
+
 #include <3d/mvu_drv3dBuffers.h>
 #include <fx/mvu_gameView.h>
-#include <fx/mvu_objectShadows.h>
-#include <osApiWrappers/mvu_basePath.h>
-#include <osApiWrappers/mvu_strCase.h>
-#include <osApiWrappers/mvu_timer.h>
-#include <shaderDump.h>
-#include <shaders/mvu_shElement.h>
-#include <shaders/mvu_shMaterial.h>
-#include <shaders/mvu_shaders.h>
-#include <shaders/mvu_vertexChannels.h>
-#include <testing/mvu_headlessDriver.h>
-#include <workCycle/mvu_startupModules.h>
+#include <testing/mvu_testing.h>
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <vector>
 
 namespace
 {
@@ -34,66 +22,7 @@ float global_real(const char *name)
   return v;
 }
 
-// Lit from straight above (linear y band) over an ambient part.
-SH3Lighting light_from_above(float ambient)
-{
-  SH3Lighting l;
-  l.sh[0] = {ambient, ambient, ambient};
-  l.sh[1] = {1, 1, 1};
-  return l;
-}
-
-// A box of the "isl_lit" class, drawn white while it renders into a shadow texture.
-class BoxCaster final : public ShadowCaster
-{
-public:
-  BoxCaster(const Point3 &c, float half, float ambient = 0.1f) : centre(c), half(half), ambient(ambient) {}
-  ~BoxCaster()
-  {
-    if (material)
-      material->delRef();
-  }
-  void getBoundingSphere(BSphere3 &out) override
-  {
-    out.c = centre;
-    out.r = half * 1.5f;
-    out.r2 = out.r * out.r;
-  }
-  bool castsShadow() override { return true; }
-  void getLighting(SH3Lighting &out) override { out = light_from_above(ambient); }
-  void renderShadowCaster() override
-  {
-    draws++;
-    if (!material)
-    {
-      MaterialData data;
-      data.setClassName("isl_lit");
-      material = new_shader_material(data);
-      ASSERT_TRUE(material);
-      material->addRef();
-      elem = material->makeElem();
-    }
-    // The top face is enough seen from above; each vertex: position, normal.
-    const float h = half;
-    const float v[4][6] = {{centre.x - h, centre.y + h, centre.z - h, 0, 1, 0}, {centre.x + h, centre.y + h, centre.z - h, 0, 1, 0},
-      {centre.x - h, centre.y + h, centre.z + h, 0, 1, 0}, {centre.x + h, centre.y + h, centre.z + h, 0, 1, 0}};
-    const ShaderChannel ch[2] = {{CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0}, {CHANNEL_FLOAT3, CHANNEL_USAGE_NORMAL, 0}};
-    Driver3d::setvdecl(get_vdecl_for_channels(ch, 2, 24));
-    ASSERT_TRUE(elem->setStatesForPass(0, true));
-    Driver3d::set_cull(1);
-    Driver3d::draw_up(Driver3d::PRIM_TRISTRIP, 2, v, 24);
-  }
-
-  Point3 centre;
-  float half, ambient;
-  int draws = 0;
-
-private:
-  ShaderMaterial *material = nullptr;
-  ShaderElement *elem = nullptr;
-};
-
-// Flat ground at y = 0 over [-4, 4] in x and z, drawn with "shadow_receiver".
+// Flat ground at y = 0 over [-4, 4] in x and z, drawn with "shadow".
 class Ground final : public ShadowReceiver
 {
 public:
@@ -112,22 +41,24 @@ public:
     memcpy(q, idx, sizeof(idx));
     ib->unlock();
     const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
-    chunk = {ib, vb, get_vdecl_for_channels(&ch, 1, 12), 12, 2};
-    list = {&chunk, 1};
+    geometry.pieces = {{ib, vb, get_vdecl_for_channels(&ch, 1, 12), 12, 2}};
   }
   ~Ground() override
   {
+    unregisterReceiver();
     vb->destroy();
     ib->destroy();
   }
-  const char *shaderName() override { return "shadow_receiver"; }
+  const char *getShaderName() override { return "shadow"; }
   bool checkChannels(ShaderMaterial *m) override
   {
     const ShaderChannel ch = {CHANNEL_FLOAT3, CHANNEL_USAGE_POSITION, 0};
     return m->checkChannels(&ch, 1);
   }
-  const ShadowDrawList *prepareForCaster(const BBox3 &, const Point3 &) override { return &list; }
-  void beginDraw() override
+  int onRegister() override { return 0; }
+  void onUnregister() override {}
+  ShadowGeometry *prepareForCaster(const BBox3 &, const Point3 *) override { return &geometry; }
+  void setupTransform() override
   {
     Color4 axis;
     get_shader_global_color4(get_shader_variable_id("BlurAxis"), axis);
@@ -135,7 +66,7 @@ public:
     fades.push_back(global_real("ShadowFade"));
     intensities.push_back(global_real("ShadowIntensity"));
   }
-  void update(int64_t) override { updates++; }
+  void update(int) override { updates++; }
   bool wantsShadow(const BSphere3 &) override { return true; }
 
   std::vector<float> fades, intensities;
@@ -145,51 +76,55 @@ public:
 private:
   Vbuffer *vb;
   Ibuffer *ib;
-  ShadowChunk chunk;
-  ShadowDrawList list;
+  ShadowGeometry geometry;
 };
 
-class ObjectShadowsTest : public ::testing::Test
+class ObjectShadowsTest : public ObjectShadowsDevice
 {
 protected:
   void SetUp() override
   {
-    init_case_tables();
-    add_base_path("");
-    ASSERT_TRUE(open_headless_driver("objectShadows")) << Driver3d::get_last_error();
-    const std::vector<uint8_t> bytes = compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
-    ASSERT_FALSE(bytes.empty());
-    std::filesystem::create_directories("compiledShaders");
-    std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
-      .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    init_shaders("compiledShaders/game", 4);
-    init_startup_modules(1);
-    ShadowSettings &s = shadow_settings();
-    saved = s;
-    s.hasPs20 = true;
-    shadows = ObjectShadows::acquire();
+    ObjectShadowsDevice::SetUp();
     ground = std::make_unique<Ground>();
-    ShadowReceiver::registerReceiver(ground.get());
+    ground->registerReceiver();
   }
   void TearDown() override
   {
-    for (ShadowCasterGroup *g : list.groups)
-      delete g;
-    list.groups.clear();
-    ShadowReceiver::unregisterReceiver(ground.get());
     ground.reset();
-    shadows->release();
-    shadow_settings() = saved;
-    term_startup_modules(1);
-    Driver3d::release_driver();
+    ObjectShadowsDevice::TearDown();
   }
 
-  ShadowSettings saved;
-  ObjectShadows *shadows = nullptr;
   std::unique_ptr<Ground> ground;
-  ShadowCasterList list;
 };
 } // namespace
+
+TEST_F(ObjectShadowsTest, ReceiversDrawWithTheHolderOfTheirClassWhileTheListGrows)
+{
+  ASSERT_EQ(shadow_receivers_count(), 1);
+  ShadowMaterialHolder *ground_holder = shadow_receiver_get_data(0);
+  ASSERT_TRUE(ground_holder && ground_holder->material && ground_holder->elem);
+  EXPECT_STREQ(ground_holder->name, "shadow");
+  for (int i = 0; i < 20; i++)
+    shadows->createReceiverMaterial(("class" + std::to_string(i)).c_str());
+  EXPECT_EQ(shadows->createReceiverMaterial("shadow"), ground_holder);
+  EXPECT_EQ(shadow_receiver_get_data(0), ground_holder);
+  EXPECT_EQ(shadows->createReceiverMaterial(nullptr), shadows->createReceiverMaterial(""));
+  EXPECT_EQ(shadows->createReceiverMaterial("")->name, nullptr);
+
+  struct Unknown final : ShadowReceiver
+  {
+    const char *getShaderName() override { return "no_such_class"; }
+    bool checkChannels(ShaderMaterial *m) override { return m != nullptr; }
+    int onRegister() override { return 7; }
+    void onUnregister() override {}
+    ShadowGeometry *prepareForCaster(const BBox3 &, const Point3 *) override { return nullptr; }
+    void setupTransform() override {}
+    void update(int) override {}
+    bool wantsShadow(const BSphere3 &) override { return false; }
+  } unknown;
+  EXPECT_THAT(mvu::fatal_text_of([&] { unknown.registerReceiver(); }), ::testing::HasSubstr("invalid channels for: no_such_class"));
+  EXPECT_EQ(shadow_receivers_count(), 1);
+}
 
 TEST_F(ObjectShadowsTest, JoinedCastersShareAGroupWithinTheJointRadius)
 {
@@ -324,18 +259,4 @@ TEST_F(ObjectShadowsTest, ABoxDarkensTheGroundBelowIt)
   EXPECT_NEAR(under, 128 * (1 - 0.5 * 0.325), 6);
   EXPECT_NEAR(beside, 128, 4);
   EXPECT_NEAR(corner, 128, 4);
-}
-
-TEST(ShadowExpiry, StaggeredBetweenOneAndAHalfAndTwoAndAHalfSeconds)
-{
-  init_cpu_timer();
-  for (int i = 0; i < 50; i++)
-  {
-    int t = 0;
-    reset_shadow_expiry(t);
-    // Millisecond times wrap as 32-bit words.
-    const int32_t ahead = int32_t(uint32_t(t) - uint32_t(getCurTime()));
-    EXPECT_GE(ahead, 1500 - 5);
-    EXPECT_LE(ahead, 2500);
-  }
 }

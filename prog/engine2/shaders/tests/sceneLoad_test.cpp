@@ -1,6 +1,7 @@
 // Scene sections of every version read through the level-dump loader into render scenes: nodes,
-// LOD meshes with their materials and shared vertex data, render flags, limits, light records and
-// lightmaps of each kind; counts, offsets and indices the section cannot hold fail the load.
+// LOD meshes with their materials and shared vertex data, render flags, limits, light records, the
+// shadow receiver and lightmaps of each kind; counts, offsets and indices the section cannot hold
+// fail the load.
 #include "sceneTestSource.h"
 #include "shaderTestDump.h"
 
@@ -9,6 +10,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <scene/mvu_binDump.h>
+#include <scene/mvu_sceneShadows.h>
 #include <shaders/mvu_globalVertexData.h>
 #include <shaders/mvu_renderScene.h>
 #include <shaders/mvu_shMaterial.h>
@@ -19,6 +21,7 @@
 #include <levelWriter.h>
 #include <sceneWriter.h>
 #include <shaderMeshWriter.h>
+#include <shadowTreeWriter.h>
 #include <vertexDataWriter.h>
 
 #include <gmock/gmock.h>
@@ -387,4 +390,127 @@ TEST_F(SceneLoad, MeshIndicesOutsideTheSceneAreFatalOrDropped)
   EXPECT_EQ(mesh.elems[0].mat, nullptr);
   EXPECT_EQ(mesh.elems[0].e, nullptr);
   unload_binary_dump(dump, true);
+}
+
+namespace
+{
+// A one-level tree over the faces of vertex data block `ref` (four faces, as two_quads has).
+std::vector<uint8_t> shadow_tree_over(int32_t ref, int32_t version = SHADOW_TREE_VERSION, int32_t face = -1)
+{
+  std::vector<ShadowFaceDesc> faces;
+  for (int f = 0; f < 4; f++)
+    faces.push_back({{0.5f, 0, 0.5f}, ref, face >= 0 ? face : f, 0});
+  BBox3 box;
+  box.lim[0] = Point3(-1, -1, -1);
+  box.lim[1] = Point3(1, 1, 1);
+  return shadow_tree_bytes(version, 1, shadow_quadtree(1, box, faces).get());
+}
+
+const ShadowTreeLeaf *first_leaf(const SceneShadowReceiver &r)
+{
+  for (void *child : r.getRoot()->children)
+    if (child)
+      return static_cast<const ShadowTreeLeaf *>(child);
+  return nullptr;
+}
+} // namespace
+
+TEST_F(SceneLoad, TheSceneKeepsItsShadowReceiverRegisteredUntilItGoes)
+{
+  for (uint32_t version : {0u, V_DIR_SCALE})
+  {
+    SCOPED_TRACE(testing::Message() << std::hex << version);
+    client.scenes.clear();
+    SceneBodyRecord r = base_record();
+    r.vertexData.push_back(two_quads()); // block 1: only the tree uses it
+    r.shadowData = shadow_tree_over(1, version ? SHADOW_TREE_VERSION : SHADOW_TREE_VERSION_NO_FLAGS);
+    BinaryDump *dump = load(version, r);
+    ASSERT_TRUE(dump);
+    RenderScene &scene = *client.scenes[0];
+    ASSERT_NE(scene.shadowReceiver, nullptr);
+    EXPECT_EQ(scene.shadowReceiver->getDepth(), 1);
+    ASSERT_EQ(shadow_receivers_count(), 1);
+    EXPECT_EQ(shadow_receiver_get(0), scene.shadowReceiver);
+    EXPECT_TRUE(scene.getLightmapTex(1)); // the lightmaps after the tree are read too
+    const ShadowTreeLeaf *leaf = first_leaf(*scene.shadowReceiver);
+    ASSERT_TRUE(leaf);
+    ASSERT_EQ(leaf->elements.size(), 4u);
+    EXPECT_NE(leaf->elements[0].vb, scene.nodes[0]->lods[0].mesh->elems[0].vertexData->getVB());
+    // The block outlives the load with the tree's reference: its faces are cut, its vertices read.
+    const Point3 down(0, -1, 0);
+    BBox3 caster;
+    caster.lim[0] = Point3(0, 0, 0);
+    caster.lim[1] = Point3(0.5f, 0.5f, 0.5f);
+    const ShadowGeomEntry *cut = scene.shadowReceiver->prepareForCaster(caster, nullptr);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->pieces[0].vb, leaf->elements[0].vb);
+    EXPECT_EQ(cut->pieces[0].faceCount, 4);
+    caster.lim[1].x = 0.6f;
+    // A smaller caster cuts again, now reading the vertices: every one lies at the origin, so no face is lit.
+    EXPECT_EQ(scene.shadowReceiver->prepareForCaster(caster, &down), nullptr);
+    unload_binary_dump(dump, true);
+    EXPECT_EQ(shadow_receivers_count(), 0);
+  }
+}
+
+TEST_F(SceneLoad, EnviScenesAndScenesWithoutATreeHaveNoShadowReceiver)
+{
+  SceneBodyRecord r = base_record();
+  r.shadowData = shadow_tree_over(0);
+  BinaryDump *dump = load(V_DIR_SCALE, r, TAG_ENVI);
+  ASSERT_TRUE(dump);
+  EXPECT_EQ(client.envi[0]->shadowReceiver, nullptr);
+  EXPECT_EQ(shadow_receivers_count(), 0);
+  unload_binary_dump(dump, true);
+
+  const struct
+  {
+    const char *what;
+    std::vector<uint8_t> shadowData;
+    bool lightmaps;
+  } cases[] = {
+    {"another version", shadow_tree_over(0, 0x20061206), true},
+    {"a zero word", {0, 0, 0, 0}, true},
+    {"nothing before the lightmaps", {}, true},
+    {"a section that ends after the light records", {}, false},
+  };
+  for (const auto &c : cases)
+  {
+    client.scenes.clear();
+    r = base_record();
+    r.shadowData = c.shadowData;
+    if (!c.lightmaps)
+      r.lightmaps.clear();
+    dump = load(V_DIR_SCALE, r);
+    ASSERT_TRUE(dump) << c.what;
+    EXPECT_EQ(client.scenes[0]->shadowReceiver, nullptr) << c.what;
+    EXPECT_EQ(client.scenes[0]->getLightmapTex(1) != nullptr, c.lightmaps) << c.what;
+    EXPECT_EQ(shadow_receivers_count(), 0) << c.what;
+    unload_binary_dump(dump, true);
+  }
+}
+
+TEST_F(SceneLoad, ADamagedShadowTreeIsItsFatalError)
+{
+  const struct
+  {
+    const char *what;
+    std::vector<uint8_t> shadowData;
+    const char *text;
+  } cases[] = {
+    {"a vertex data the scene lacks", shadow_tree_over(1), "invalid shadow tree: vertex data 1"},
+    {"a face past the vertex data", shadow_tree_over(0, SHADOW_TREE_VERSION, 4), "invalid shadow tree: face 4 of 4"},
+    {"a bad depth", shadow_tree_bytes(SHADOW_TREE_VERSION, 99, nullptr), "invalid shadow tree: depth 99"},
+    {"a tree cut by the section's end", {0x09, 0x01, 0x06, 0x20, 0x01, 0, 0, 0, 0, 0}, "read error"},
+  };
+  for (const auto &c : cases)
+  {
+    SceneBodyRecord r = base_record();
+    r.shadowData = c.shadowData;
+    if (c.shadowData.size() == 10)
+      r.lightmaps.clear(); // nothing after the tree
+    EXPECT_THAT(mvu::fatal_text_of([&] { load(V_DIR_SCALE, r); }), ::testing::HasSubstr(c.text)) << c.what;
+    EXPECT_EQ(shadow_receivers_count(), 0) << c.what;
+    EXPECT_TRUE(client.scenes.empty()) << c.what;
+  }
 }

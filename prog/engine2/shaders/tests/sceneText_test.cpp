@@ -1,6 +1,7 @@
 // Levels written from the level writer's text form, read back through the level loader with the
 // demo's shader classes: every lightmap kind drawn as texture x lightmap x colour, triangles, quads
-// and boxes as node geometry, repeated copies, and the text errors the writer names.
+// and boxes as node geometry, repeated copies, the shadow-receiver tree, and the text errors the
+// writer names.
 #include "frameReadBack.h"
 #include "shaderTestDump.h"
 
@@ -9,6 +10,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <scene/mvu_binDump.h>
+#include <scene/mvu_sceneShadows.h>
 #include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_renderScene.h>
 #include <shaders/mvu_shElement.h>
@@ -158,6 +160,40 @@ TEST_F(SceneText, CopiesStandSideBySide)
   EXPECT_STREQ(s->nodes[2]->name, "screen#2");
   EXPECT_EQ(s->nodes[1]->box.lim[0].x, -1.f + 12.f); // 2 wide, 10 apart
   EXPECT_EQ(s->nodes[2]->center.x, 24.f);
+}
+
+TEST_F(SceneText, ShadowsGiveTheSceneAReceiverTreeOverEveryTriangle)
+{
+  const std::string nodes = R"(node{ name:t="floor"; material:t="m"
+  quad{ p:p3=-4, 0, -4; p:p3=-4, 0, 4; p:p3=4, 0, 4; p:p3=4, 0, -4; } }
+node{ name:t="crate"; material:t="m"; box{ min:p3=1, 0, 1; max:p3=2, 1, 2; } }
+)";
+  RenderScene *plain = load(level_text("DDS", nodes));
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->shadowReceiver, nullptr);
+  RenderScene *s = load("shadows:b=yes\n" + level_text("DDS", nodes), 2);
+  ASSERT_TRUE(s);
+  ASSERT_NE(s->shadowReceiver, nullptr);
+  EXPECT_EQ(shadow_receivers_count(), 1);
+  const auto faces_for = [&](const BBox3 &caster, const Point3 *light) {
+    int faces = 0;
+    if (const ShadowGeomEntry *e = s->shadowReceiver->prepareForCaster(caster, light))
+      for (const ShadowGeomPiece &p : e->pieces)
+        faces += p.faceCount;
+    return faces;
+  };
+  BBox3 first;
+  first.lim[0] = Point3(-4, -1, -4);
+  first.lim[1] = Point3(4, 2, 4);
+  BBox3 second = first;
+  second.lim[0].x += 18, second.lim[1].x += 18; // the copy: 8 wide, 10 apart
+  const Point3 down(0, -1, 0);
+  EXPECT_EQ(faces_for(first, nullptr), 2 + 10);
+  EXPECT_EQ(faces_for(second, &down), 2 + 2); // the floor and the crate's top face the light
+  BBox3 between;
+  between.lim[0] = Point3(6, -1, -1);
+  between.lim[1] = Point3(7, 1, 1);
+  EXPECT_EQ(faces_for(between, nullptr), 0);
 }
 
 TEST(LevelText, MistakesAreNamed)
