@@ -1,6 +1,7 @@
 #include <ioSys/mvu_zlibIo.h>
 #include <ioSys/mvu_loadStall.h>
 #include <debug/mvu_fatal.h>
+#include "ioFail.h"
 #include <zlib.h>
 
 static constexpr int INPUT_BUFFER_SIZE = 65536;
@@ -28,7 +29,13 @@ ZlibLoadStream::~ZlibLoadStream()
   delete z;
 }
 
-void ZlibLoadStream::read(void *ptr, int n) { inflateInto(ptr, n); }
+// A request the compressed data cannot fill is a read error as on every other stream: a false size
+// from a file must not pass as read, nor make its reader grow buffers that nothing fills.
+void ZlibLoadStream::read(void *ptr, int n)
+{
+  if (inflateInto(ptr, n) < n)
+    io_fail("ioSys/zlibIo", __LINE__, "exception: LoadException(\"read error\", tell())");
+}
 
 int ZlibLoadStream::readUpTo(void *ptr, int n) { return inflateInto(ptr, n); }
 

@@ -12,7 +12,7 @@ public:
   ZlibLoadStream(IGenLoad &source, LoadStallCallback *cb = nullptr);
   ~ZlibLoadStream() override;
 
-  // Fills the buffer; a compressed stream that ends first leaves the rest unfilled.
+  // Fills the buffer; a compressed stream that ends first is a read error (readUpTo takes what is left).
   void read(void *ptr, int n) override;
   // Inflates up to n bytes; 0 once the compressed data has ended.
   int readUpTo(void *ptr, int n) override;

@@ -107,14 +107,22 @@ TEST(ZlibLoadStream, ReadUpToInflatesAndReportsCount)
   EXPECT_EQ(mem.tell(), int(src.size()) - 2);
 }
 
-TEST(ZlibLoadStream, ShortDataLeavesRestUnfilled)
+// A size larger than the compressed data holds (a false count in a file) is a read error; readUpTo
+// takes what there is.
+TEST(ZlibLoadStream, ShortDataIsAReadErrorAndReadUpToTakesWhatIsLeft)
 {
   std::vector<uint8_t> raw = pattern(100);
   std::vector<uint8_t> src = deflate_bytes(raw);
+  {
+    MemoryLoadStream mem(src.data(), int(src.size()));
+    ZlibLoadStream z(mem);
+    std::vector<uint8_t> out(200);
+    EXPECT_THAT(mvu::fatal_text_of([&] { z.read(out.data(), 200); }), HasSubstr("read error"));
+  }
   MemoryLoadStream mem(src.data(), int(src.size()));
   ZlibLoadStream z(mem);
   std::vector<uint8_t> out(200, 0xEE);
-  z.read(out.data(), 200);
+  EXPECT_EQ(z.readUpTo(out.data(), 200), 100);
   EXPECT_TRUE(std::equal(raw.begin(), raw.end(), out.begin()));
   EXPECT_EQ(out[150], 0xEE);
   EXPECT_EQ(mem.tell(), int(src.size()));
