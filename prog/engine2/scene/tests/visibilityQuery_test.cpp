@@ -299,7 +299,8 @@ TEST_F(QueryTest, BoxQueriesCountPixelsWhereTheObjectProjects)
     q->reset();
     int frames = 0;
     bool seen = true;
-    for (; frames < 60 && (seen == w.seen ? q->getReadCount() < 2 : true); frames++)
+    // Until the wanted decision rests on at least two box results.
+    for (; frames < 60 && !(seen == w.seen && q->getReadCount() >= 2); frames++)
     {
       EXPECT_TRUE(Driver3d::beginscene());
       Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0xFF000000), 1.f, 0);
