@@ -4,7 +4,8 @@
 
 inline const char *const BOX_GLOBALS[4] = {"box_matrix_line0", "box_matrix_line1", "box_matrix_line2", "box_matrix_line3"};
 
-// The box class draws the unit cube through the four matrix lines, depth-tested, writing neither depth nor colour.
+// The box class draws the unit cube through the four matrix lines, depth-tested, writing no depth; its pixel
+// shader writes black, so only the box pass itself keeps the boxes off the frame.
 inline std::string visibility_dump_source(bool withBoxClass = true, int missingLine = -1)
 {
   std::string s = "registers:i=64\nglobal{ name:t=\"num_material_passes\"; type:t=\"int\"; value:i=1; }\n";

@@ -5,6 +5,7 @@
 #include <3d/mvu_drv3dBuffers.h>
 #include <d3d9.h>
 
+#include <cstring>
 #include <vector>
 
 namespace
@@ -24,9 +25,10 @@ protected:
     ASSERT_TRUE(vs >= 0 && ps >= 0 && decl >= 0) << Driver3d::get_last_error();
   }
 
-  void quad(float half, float z)
+  void quad(float half, float z) { rect(-half, -half, half, half, z); }
+  void rect(float x0, float y0, float x1, float y1, float z)
   {
-    const float v[4][3] = {{-half, -half, z}, {-half, half, z}, {half, -half, z}, {half, half, z}};
+    const float v[4][3] = {{x0, y0, z}, {x0, y1, z}, {x1, y0, z}, {x1, y1, z}};
     Driver3d::set_z_enable(true);
     Driver3d::set_z_write(true);
     Driver3d::set_z_func(D3DCMP_LESSEQUAL);
@@ -208,4 +210,111 @@ TEST_F(QueryTest, DeviceLossStopsPollingAndResetStartsOver)
   // The holder takes new queries and sees the wall again.
   EXPECT_GE(framesUntil(v, o, q, true, false), 0);
   q->release();
+}
+
+namespace
+{
+// The frame as 0xRRGGBB pixels, looked up at clip-space points (x right, y up).
+struct Capture
+{
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  uint32_t at(float cx, float cy) const
+  {
+    const int x = int((cx * 0.5f + 0.5f) * float(w)), y = int((0.5f - cy * 0.5f) * float(h));
+    return px[size_t(y) * size_t(w) + size_t(x)];
+  }
+};
+
+Capture capture()
+{
+  Capture c;
+  int stride = 0;
+  const uint8_t *p = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(c.w, c.h, stride));
+  EXPECT_TRUE(p);
+  for (int y = 0; p && y < c.h; y++)
+    for (int x = 0; x < c.w; x++)
+    {
+      uint32_t v;
+      memcpy(&v, p + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+      c.px.push_back(v & 0xFFFFFF);
+    }
+  Driver3d::end_fast_capture_screen();
+  return c;
+}
+
+bool near_rgb(uint32_t a, uint32_t b)
+{
+  for (int s = 0; s < 24; s += 8)
+    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
+      return false;
+  return true;
+}
+} // namespace
+
+TEST_F(QueryTest, BoxQueriesLeaveTheFrameAloneAndLaterDrawingShows)
+{
+  SceneVisibility &v = make(true);
+  // Its box spans clip x and y from -0.1 to 0.1; the box class writes black.
+  TestObject o({0, 0, 11}, 2);
+  OcclusionQuery *q = v.createQuery(&o);
+  q->reset();
+  ASSERT_TRUE(Driver3d::beginscene());
+  Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0x80, 0x80, 0x80, 0xFF), 1.f, 0);
+  setCamera();
+  v.beforeRender();
+  ASSERT_TRUE(v.isVisibleQueried(&o, q));
+  ASSERT_EQ(v.boxQueryCount(), 1);
+  v.renderBoxQueries();
+  EXPECT_EQ(q->getWriteCount(), 1u);
+  EXPECT_EQ(v.boxQueryCount(), 0);
+  // Drawn after the boxes, in front of where the box was and beside it.
+  rect(0.5f, 0.5f, 0.9f, 0.9f, 0.5f);
+  rect(-0.9f, -0.9f, -0.05f, -0.05f, 0.05f);
+  EXPECT_TRUE(Driver3d::endscene());
+  const Capture c = capture();
+  for (const Point2 &p : {Point2(0, 0), Point2(0.07f, 0.07f), Point2(0.07f, -0.07f)})
+    EXPECT_TRUE(near_rgb(c.at(p.x, p.y), 0x808080)) << std::hex << c.at(p.x, p.y) << " at " << p.x << ", " << p.y;
+  for (const Point2 &p : {Point2(0.7f, 0.7f), Point2(-0.07f, -0.07f), Point2(-0.5f, -0.5f)})
+    EXPECT_TRUE(near_rgb(c.at(p.x, p.y), 0xFFFFFF)) << std::hex << c.at(p.x, p.y) << " at " << p.x << ", " << p.y;
+  q->release();
+}
+
+// An object off the view axis whose own drawing is never queried: only its box decides, so a wall over the
+// place where it projects hides it and the same wall mirrored to the other side does not.
+TEST_F(QueryTest, BoxQueriesCountPixelsWhereTheObjectProjects)
+{
+  // Its box spans clip x 0.17 .. 0.4, y 0 .. 0.2.
+  struct Case
+  {
+    float x0, x1;
+    bool seen;
+  } const cases[] = {{0.15f, 0.45f, false}, {-0.45f, -0.15f, true}};
+  for (const Case &w : cases)
+  {
+    SCOPED_TRACE(w.x0);
+    SceneVisibility &v = make(true);
+    TestObject o({3, 1, 11}, 2);
+    OcclusionQuery *q = v.createQuery(&o);
+    q->reset();
+    int frames = 0;
+    bool seen = true;
+    // Until the wanted decision rests on at least two box results.
+    for (; frames < 60 && !(seen == w.seen && q->getReadCount() >= 2); frames++)
+    {
+      EXPECT_TRUE(Driver3d::beginscene());
+      Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0xFF000000), 1.f, 0);
+      setCamera();
+      v.beforeRender();
+      seen = v.isVisibleQueried(&o, q);
+      rect(w.x0, -0.05f, w.x1, 0.25f, 0.2f);
+      v.renderBoxQueries();
+      EXPECT_TRUE(Driver3d::endscene());
+      Driver3d::update_screen(false);
+    }
+    EXPECT_EQ(seen, w.seen) << "after " << frames << " frames";
+    EXPECT_EQ(q->isBoxVisible(), w.seen);
+    EXPECT_FALSE(q->isDrawVisible());
+    q->release();
+  }
 }

@@ -49,18 +49,16 @@ inline bool near4(uint32_t a, uint32_t b)
 class DemoLevelDevice : public ::testing::Test
 {
 protected:
-  // extraSource: shader source text compiled after the demo's classes.
-  void openDevice(const std::string &extraSource = "")
+  void SetUp() override
   {
     init_case_tables();
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("demo level")) << Driver3d::get_last_error();
-    load_dump_source(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE) + extraSource);
+    load_dump_source(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE));
     install_render_scene_dump_reader(true);
     RElemCache::setEnabled(false);
     shader_globals_changed = true;
   }
-  void SetUp() override { openDevice(); }
   void TearDown() override
   {
     unload_binary_dump(dump, true);

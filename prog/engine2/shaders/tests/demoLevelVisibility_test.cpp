@@ -2,7 +2,6 @@
 // building, the south-east building stands wholly behind it and the north-west one outside the view.
 // Hardware occlusion and frustum culling leave both out, and the frames stay the same.
 #include "demoLevelFixture.h"
-#include "visibilityDump.h"
 
 #include <dataBlock/mvu_dataBlock.h>
 #include <scene/mvu_visibility.h>
@@ -24,14 +23,6 @@ public:
   int draws = 0;
 };
 
-// The occlusion-box class and its globals of the visibility tests' dump, after the demo's own
-// registers and globals.
-std::string occlusion_box_source()
-{
-  const std::string s = visibility_dump_source();
-  return s.substr(s.find(std::string("global{ name:t=\"") + BOX_GLOBALS[0]));
-}
-
 // Pixels of b off a's colour by more than 4 in a channel (every pixel when the sizes differ).
 int differing_pixels(const Frame &a, const Frame &b)
 {
@@ -49,7 +40,9 @@ class DemoLevelVisibility : public DemoLevelDevice
 protected:
   void SetUp() override
   {
-    openDevice(occlusion_box_source());
+    DemoLevelDevice::SetUp();
+    if (HasFatalFailure())
+      return;
     DataBlock settings;
     settings.addBlock("hardwareOcclusion")->setBool("enabled", true);
     vis = std::make_unique<SceneVisibility>(settings);

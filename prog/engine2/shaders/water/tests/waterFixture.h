@@ -1,7 +1,7 @@
-// The headless 800 x 480 device with the demo's shader classes and a few of the test's own: a pole
-// class that draws its vertex colours, and the occlusion box that scene visibility needs. The scene
-// is a red pole standing on water at height 0 over a green floor at -1, seen from (0, 2, -10) looking
-// along +z with a 90-degree projection, so that normalised screen coordinates are (x, y - 2) / depth.
+// The headless 800 x 480 device with the demo's shader classes and the test's own pole class that
+// draws its vertex colours. The scene is a red pole standing on water at height 0 over a green floor
+// at -1, seen from (0, 2, -10) looking along +z with a 90-degree projection, so that normalised
+// screen coordinates are (x, y - 2) / depth.
 #pragma once
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dBuffers.h>
@@ -32,10 +32,7 @@
 
 inline std::string water_test_classes()
 {
-  std::string s;
-  for (int k = 0; k < 4; k++)
-    s += "global{ name:t=\"box_matrix_line" + std::to_string(k) + "\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n";
-  return s + R"(
+  return R"(
 vertexShader{ name:t="vs_water_test_pole"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="dcl_color v1"; asm:t="m4x4 oPos, v0, c0"; asm:t="mov oD0, v1"; }
 pixelShader{ name:t="ps_water_test_pole"; asm:t="ps_2_0"; asm:t="dcl v0"; asm:t="mov oC0, v0"; }
 class{ name:t="water_test_pole"; variant{ vertexSize:i=16
@@ -43,10 +40,6 @@ class{ name:t="water_test_pole"; variant{ vertexSize:i=16
   channel{ u:i=2; ui:i=0; t:i=262144; vbu:i=2; vbui:i=0; mod:i=0; }
   dyn{ pass{ vs:t="vs_water_test_pole"; ps:t="ps_water_test_pole"; draw{ op:t="GLOBTM: dest vpr_const[0]"; }
     block{ op:t="CULL: val=1"; op:t="ZTEST: val=1"; op:t="ZWRITE_IMM: val=1"; op:t="NOBLEND: "; op:t="FOGMODE: val=0"; } } }
-} }
-class{ name:t="occlusion_box"; variant{ vertexSize:i=12
-  channel{ u:i=0; ui:i=0; t:i=131072; vbu:i=0; vbui:i=0; mod:i=0; }
-  dyn{ pass{ vs:t="vs_water"; ps:t="ps_water"; } }
 } }
 )";
 }
