@@ -87,7 +87,98 @@ void put_plane(Bytes &out, const AnimPlaneDesc &p)
   put_i32(out, p.orientation);
   put_f32(out, p.cameraOffset);
 }
+void put_flow_color(Bytes &out, int version, const FxFlowColor &c)
+{
+  put_i32(out, version);
+  put_i32(out, int32_t(c.color));
+  put_f32(out, c.brightness);
+  put_f32(out, c.intensity);
+  for (const FxCubic *f : {&c.red, &c.green, &c.blue, &c.alpha})
+    put_cubic(out, *f);
+}
+void put_floats(Bytes &out, std::initializer_list<float> values)
+{
+  for (float v : values)
+    put_f32(out, v);
+}
 } // namespace
+
+Bytes flow_ps_blob(const FlowPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 2);
+  put_i32(out, d.framesX);
+  put_i32(out, d.framesY);
+  put_flow_color(out, 2, d.color);
+  put_i32(out, 1);
+  put_f32(out, d.scale);
+  put_f32(out, d.stretch);
+  put_cubic(out, d.size);
+  put_floats(out, {d.particleLife, d.particleLifeVar, d.randomVel, d.normalVel, d.velocity[0], d.velocity[1],
+                    d.velocity[2], d.gravity, d.drag, d.rotation, d.spin, d.spinDrag, d.randomPhase, d.animSpeed});
+  put_i32(out, d.maxParticles);
+  put_i32(out, d.seed);
+  put_i32(out, d.texture);
+  put_i32(out, d.shader);
+  put_u8(out, d.sorted);
+  put_u8(out, d.useColorMult);
+  put_u8(out, d.burst);
+  put_f32(out, d.spawnScale);
+  put_emitter(out, d.emitter);
+  return out;
+}
+
+Bytes trail_flow_fx_blob(const TrailFlowFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 2);
+  put_i32(out, d.maxTrails);
+  put_i32(out, d.segments);
+  put_f32(out, d.duration);
+  put_i32(out, d.stripes);
+  put_f32(out, d.texRepeat);
+  put_f32(out, d.scrollSpeed);
+  put_flow_color(out, 1, d.color);
+  put_i32(out, 1);
+  put_f32(out, d.scale);
+  put_cubic(out, d.width);
+  put_floats(out, {d.headLife, d.headLifeVar, d.emitterVelScale, d.wanderSpeed, d.wanderFreq, d.normalVel,
+                    d.velocity[0], d.velocity[1], d.velocity[2], d.gravity, d.drag});
+  put_i32(out, d.seed);
+  put_shader(out, d.shader);
+  put_u8(out, d.burst);
+  put_f32(out, d.spawnScale);
+  put_emitter(out, d.emitter);
+  return out;
+}
+
+Bytes trail_fx_blob(const TrailFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 4);
+  put_i32(out, d.maxTrails);
+  put_i32(out, d.maxPoints);
+  put_f32(out, d.length);
+  put_i32(out, d.frames);
+  put_floats(out, {d.uScale, d.uScrollSpeed, d.intensity});
+  put_shader(out, d.shader);
+  return out;
+}
+
+Bytes compound_ps_blob(const CompoundPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 1);
+  for (int32_t r : d.fx)
+    put_i32(out, r);
+  put_u8(out, d.shareEmitter);
+  put_emitter(out, d.emitter);
+  return out;
+}
 
 Bytes flare_fx_blob(const FlareFxDesc &d)
 {
@@ -141,9 +232,28 @@ int write_effect_corpus(const char *folder)
   planes.planes[1].orientation = 2;
   planes.planes[1].orientByNormal = true;
   planes.emitter.geometry = 1;
+  FlowPsDesc flow;
+  flow.framesX = flow.framesY = 2;
+  flow.sorted = true;
+  flow.stretch = 0.5f;
+  flow.randomVel = 1;
+  flow.gravity = 2;
+  flow.spin = 1;
+  FlowPsDesc flowBurst = flow;
+  flowBurst.burst = true;
+  flowBurst.emitter.geometry = 2;
+  TrailFlowFxDesc trailFlow;
+  trailFlow.stripes = 4;
+  trailFlow.wanderSpeed = 1;
+  trailFlow.wanderFreq = 3;
+  trailFlow.emitter.radius = 0.5f;
   const Bytes samples[] = {effect_resource_data("FlareFx", flare_fx_blob(flare)),
     effect_resource_data("AnimPlanesFx", anim_planes_fx_blob(planes)),
-    effect_resource_data("AnimPlanesFx", anim_planes_fx_blob(AnimPlanesFxDesc()))};
+    effect_resource_data("AnimPlanesFx", anim_planes_fx_blob(AnimPlanesFxDesc())),
+    effect_resource_data("FlowPs", flow_ps_blob(flow)), effect_resource_data("FlowPs", flow_ps_blob(flowBurst)),
+    effect_resource_data("TrailFlowFx", trail_flow_fx_blob(trailFlow)),
+    effect_resource_data("TrailFx", trail_fx_blob(TrailFxDesc())),
+    effect_resource_data("CompoundPs", compound_ps_blob(CompoundPsDesc()))};
   int n = 0;
   for (const Bytes &b : samples)
   {

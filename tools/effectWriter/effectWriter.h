@@ -86,7 +86,69 @@ struct AnimPlanesFxDesc
   FxEmitterBlock emitter;
 };
 
+// The colour block of flow particles and trail flows (versions 2 and 1).
+struct FxFlowColor
+{
+  uint32_t color = 0xFFFFFFFF;
+  float brightness = 1, intensity = 4;
+  FxCubic red = fx_const(1), green = fx_const(1), blue = fx_const(1), alpha = fx_const(1);
+};
+
+struct FlowPsDesc
+{
+  int32_t framesX = 1, framesY = 1;
+  FxFlowColor color;
+  float scale = 0.1f, stretch = 0;
+  FxCubic size = fx_const(1);
+  float particleLife = 1, particleLifeVar = 0, randomVel = 0, normalVel = 0;
+  float velocity[3] = {0, 0, 0};
+  float gravity = 0, drag = 0, rotation = 0, spin = 0, spinDrag = 0, randomPhase = 0, animSpeed = 1;
+  int32_t maxParticles = 10, seed = 1, texture = -1, shader = 0;
+  bool sorted = false, useColorMult = false, burst = false;
+  float spawnScale = 1;
+  FxEmitterBlock emitter;
+};
+
+struct TrailFlowFxDesc
+{
+  int32_t maxTrails = 2, segments = 8;
+  float duration = 1;
+  int32_t stripes = 1;
+  float texRepeat = 1, scrollSpeed = 0;
+  FxFlowColor color;
+  float scale = 0.1f;
+  FxCubic width = fx_const(1);
+  float headLife = 1, headLifeVar = 0, emitterVelScale = 1, wanderSpeed = 0, wanderFreq = 0, normalVel = 0;
+  float velocity[3] = {0, 0, 0};
+  float gravity = 0, drag = 0;
+  int32_t seed = 1;
+  FxShaderBlock shader;
+  bool burst = false;
+  float spawnScale = 1;
+  FxEmitterBlock emitter;
+};
+
+struct TrailFxDesc
+{
+  int32_t maxTrails = 4, maxPoints = 16;
+  float length = 1;
+  int32_t frames = 1;
+  float uScale = 1, uScrollSpeed = 0, intensity = 4;
+  FxShaderBlock shader;
+};
+
+struct CompoundPsDesc
+{
+  int32_t fx[4] = {-1, -1, -1, -1}; // reference indices
+  bool shareEmitter = true;
+  FxEmitterBlock emitter;
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes flow_ps_blob(const FlowPsDesc &d);
+Bytes trail_flow_fx_blob(const TrailFlowFxDesc &d);
+Bytes trail_fx_blob(const TrailFxDesc &d);
+Bytes compound_ps_blob(const CompoundPsDesc &d);
 Bytes anim_planes_fx_blob(const AnimPlanesFxDesc &d);
 // The data of an "Effect" resource: uint16 class-name length, the name, int32 blob size, the blob.
 Bytes effect_resource_data(const std::string &className, const Bytes &blob);
@@ -95,6 +157,8 @@ Bytes effect_resource_data(const std::string &className, const Bytes &blob);
 inline constexpr int FLARE_FX_SHADER_OFFSET = 28;
 inline constexpr int ANIM_PLANES_FIRST_PLANE = 30;
 inline constexpr int ANIM_PLANE_BYTES = 645;
+inline constexpr int FLOW_PS_EMITTER_OFFSET = 203;
+inline constexpr int TRAIL_FLOW_FX_SHADER_OFFSET = 184;
 
 // Sample blobs of every class written here, as the starting corpus of the effect-loader fuzz
 // target (one file per blob, the class name's first byte telling the class); the file count.

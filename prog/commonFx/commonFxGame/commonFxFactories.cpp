@@ -2,6 +2,10 @@
 #include "commonFxFactories.h"
 
 #include "animPlanesFx.h"
+#include "compoundPs.h"
+#include "flowPs.h"
+#include "trailFlowFx.h"
+#include "trailFx.h"
 
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_effectFactory.h>
@@ -38,14 +42,14 @@ FxFactory<AnimPlanesFx> anim_planes_fx_factory("AnimPlanesFx");
 FxFactory<void> baked_scripted_fx_factory("BakedScriptedFx");
 FxFactory<void> blood_ps_factory("BloodPs");
 FxFactory<void> blood2_ps_factory("Blood2Ps");
-FxFactory<void> compound_ps_factory("CompoundPs");
-FxFactory<void> flow_ps_factory("FlowPs");
+FxFactory<CompoundPs> compound_ps_factory("CompoundPs");
+FxFactory<FlowPs> flow_ps_factory("FlowPs");
 FxFactory<void> insects_ps_factory("InsectsPs");
 FxFactory<void> leaves_ps_factory("LeavesPs");
 FxFactory<void> lens_flare_fx_factory("LensFlareFx");
 FxFactory<void> rain_ps_factory("RainPs");
-FxFactory<void> trail_flow_fx_factory("TrailFlowFx");
-FxFactory<void> trail_fx_factory("TrailFx");
+FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");
+FxFactory<TrailFx> trail_fx_factory("TrailFx");
 FxFactory<void> shells_ps_factory("ShellsPs");
 FxFactory<FlareFx> flare_fx_factory("FlareFx");
 

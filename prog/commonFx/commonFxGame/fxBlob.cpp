@@ -84,3 +84,18 @@ int FxBlobReader::count(int elemBytes)
       loaderName, n, elemBytes, left());
   return n;
 }
+
+int FxBlobReader::pool()
+{
+  const int n = i32();
+  if (n > MAX_POOL)
+    MVU_FATAL("effect resource '%s': %s() pool of %d records above %d", resourceName(), loaderName, n, MAX_POOL);
+  return n < 0 ? 0 : n;
+}
+
+void FxBlobReader::checkPoolTotal(int64_t records)
+{
+  if (records > MAX_POOL_TOTAL)
+    MVU_FATAL("effect resource '%s': %s() pools of %lld records in all above %lld", resourceName(), loaderName,
+      (long long)records, (long long)MAX_POOL_TOTAL);
+}

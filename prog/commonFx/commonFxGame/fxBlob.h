@@ -50,6 +50,13 @@ public:
   // An int32 element count (0 for a negative one) whose elements of elemBytes each must fit in
   // the bytes left.
   int count(int elemBytes);
+  // An int32 pool size (0 for a negative one); one above MAX_POOL is fatal, as no effect keeps
+  // that many records.
+  static constexpr int MAX_POOL = 1 << 16;
+  int pool();
+  // Pools of pools (points of every trail): a total above MAX_POOL_TOTAL records is fatal.
+  static constexpr int64_t MAX_POOL_TOTAL = int64_t(MAX_POOL) * 16;
+  void checkPoolTotal(int64_t records);
 
   int offset() const { return pos; }
   int left() const { return size - pos; }

@@ -4,6 +4,9 @@
 // the expected end of a bad input.
 #include "animPlanesFx.h"
 #include "commonFxFactories.h"
+#include "flowPs.h"
+#include "trailFlowFx.h"
+#include "trailFx.h"
 
 #include <3d/mvu_drv3d.h>
 #include <fx/mvu_flareFx.h>
@@ -65,13 +68,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fx->setParam(HUID_TM, &tm);
     fx->setParam(HUID_EMITTER_TM, &tm);
     FxQuad quad;
+    const float color[4] = {1, 1, 1, 1};
     for (int i = 0; i < 8; i++)
     {
+      if (auto *ps = dynamic_cast<BaseParticleEffect *>(fx.get()))
+        ps->spawnParticles(static_cast<BaseParticleEmitter *>(ps->getParam(HUID_EMITTER, nullptr)), 3);
+      if (auto *trails = dynamic_cast<TrailFx *>(fx.get()))
+        trails->addTrailPoint(trails->getNewTrailId(color, i), Point3(float(i), 0, 1), Point3(0, 1, 0), Point3(0, 0.1f, 0));
       fx->update(0.25f);
-      if (name == "FlareFx")
-        static_cast<FlareFx *>(fx.get())->buildQuad(quad);
-      else
-        static_cast<AnimPlanesFx *>(fx.get())->buildQuads();
+      if (auto *flare = dynamic_cast<FlareFx *>(fx.get()))
+        flare->buildQuad(quad);
+      else if (auto *planes = dynamic_cast<AnimPlanesFx *>(fx.get()))
+        planes->buildQuads();
+      else if (auto *flow = dynamic_cast<FlowPs *>(fx.get()))
+        flow->buildQuads();
+      else if (auto *trailFlow = dynamic_cast<TrailFlowFx *>(fx.get()))
+      {
+        for (const FlowTrail &t : trailFlow->trails)
+          if (t.ring.count > 1)
+            trailFlow->buildStrip(t, Point3(0, 0, -2));
+      }
+      else if (auto *trail = dynamic_cast<TrailFx *>(fx.get()))
+      {
+        for (const TrailFxTrail &t : trail->trails)
+          if (t.ring.count > 1)
+            trail->buildStrip(t);
+      }
     }
   }
   catch (const mvu::FatalError &)
