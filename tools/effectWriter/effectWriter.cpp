@@ -101,7 +101,49 @@ void put_floats(Bytes &out, std::initializer_list<float> values)
   for (float v : values)
     put_f32(out, v);
 }
+void put_lens_flare_element(Bytes &out, const LensFlareElementDesc &e)
+{
+  put_i32(out, 1);
+  put_i32(out, 1);
+  put_i32(out, int32_t(e.color));
+  put_norm_scalar(out, e.alpha, e.alphaTime);
+  put_norm_scalar(out, e.brightness, e.brightnessTime);
+  put_i32(out, 1);
+  put_cubic(out, e.red);
+  put_cubic(out, e.green);
+  put_cubic(out, e.blue);
+  put_curve_time(out, e.rgbTime);
+  for (const FxScalar *s : {&e.size, &e.width, &e.height, &e.spin, &e.position})
+    put_scalar(out, *s);
+  put_i32(out, 1);
+  put_floats(out, {e.u, e.v, e.du, e.dv, e.startAngle, e.startAngleVar});
+  put_u8(out, e.randomSpinDir);
+}
 } // namespace
+
+Bytes lens_flare_fx_blob(const LensFlareFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 2);
+  put_i32(out, 1);
+  put_floats(out, {d.lifeTime, d.lifeTimeVar, d.startDelay, d.startDelayVar});
+  put_u8(out, d.repeat);
+  put_floats(out, {d.repeatDelay, d.repeatDelayVar, d.occlusionSize});
+  put_scalar(out, d.size);
+  put_norm_scalar(out, d.brightness, d.brightnessTime);
+  put_scalar(out, d.rotation);
+  put_f32(out, d.fadeAngle);
+  put_cubic(out, d.angleFade);
+  put_floats(out, {d.fadeStartDist, d.maxDist});
+  put_i32(out, d.seed);
+  put_shader(out, d.shader);
+  put_i32(out, int32_t(d.elements.size()));
+  for (const LensFlareElementDesc &e : d.elements)
+    put_lens_flare_element(out, e);
+  put_emitter(out, d.emitter);
+  return out;
+}
 
 Bytes flow_ps_blob(const FlowPsDesc &d)
 {
@@ -242,6 +284,13 @@ int write_effect_corpus(const char *folder)
   FlowPsDesc flowBurst = flow;
   flowBurst.burst = true;
   flowBurst.emitter.geometry = 2;
+  LensFlareFxDesc lens;
+  lens.elements.resize(2);
+  lens.elements[1].position = {-1, fx_line(1, 0), {}};
+  lens.elements[1].randomSpinDir = true;
+  lens.repeat = true;
+  lens.fadeStartDist = 5;
+  lens.maxDist = 50;
   TrailFlowFxDesc trailFlow;
   trailFlow.stripes = 4;
   trailFlow.wanderSpeed = 1;
@@ -253,7 +302,8 @@ int write_effect_corpus(const char *folder)
     effect_resource_data("FlowPs", flow_ps_blob(flow)), effect_resource_data("FlowPs", flow_ps_blob(flowBurst)),
     effect_resource_data("TrailFlowFx", trail_flow_fx_blob(trailFlow)),
     effect_resource_data("TrailFx", trail_fx_blob(TrailFxDesc())),
-    effect_resource_data("CompoundPs", compound_ps_blob(CompoundPsDesc()))};
+    effect_resource_data("CompoundPs", compound_ps_blob(CompoundPsDesc())),
+    effect_resource_data("LensFlareFx", lens_flare_fx_blob(lens))};
   int n = 0;
   for (const Bytes &b : samples)
   {

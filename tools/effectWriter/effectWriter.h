@@ -144,7 +144,41 @@ struct CompoundPsDesc
   FxEmitterBlock emitter;
 };
 
+struct LensFlareElementDesc
+{
+  uint32_t color = 0xFFFFFFFF;
+  FxCubic alpha = fx_const(1);
+  FxCurveTime alphaTime;
+  FxCubic brightness = fx_const(1);
+  FxCurveTime brightnessTime;
+  FxCubic red = fx_const(1), green = fx_const(1), blue = fx_const(1);
+  FxCurveTime rgbTime;
+  FxScalar size, width, height, spin = {0, fx_const(0), {}}, position;
+  float u = 0, v = 0, du = 1024, dv = 1024;
+  float startAngle = 0, startAngleVar = 0;
+  bool randomSpinDir = false;
+};
+
+struct LensFlareFxDesc
+{
+  float lifeTime = 100, lifeTimeVar = 0, startDelay = 0, startDelayVar = 0;
+  bool repeat = false;
+  float repeatDelay = 0, repeatDelayVar = 0;
+  float occlusionSize = 0.05f;
+  FxScalar size, rotation = {0, fx_const(0), {}};
+  FxCubic brightness = fx_const(1);
+  FxCurveTime brightnessTime;
+  float fadeAngle = 90;
+  FxCubic angleFade = fx_const(1);
+  float fadeStartDist = 0, maxDist = 0;
+  int32_t seed = 1;
+  FxShaderBlock shader;
+  std::vector<LensFlareElementDesc> elements;
+  FxEmitterBlock emitter;
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes lens_flare_fx_blob(const LensFlareFxDesc &d);
 Bytes flow_ps_blob(const FlowPsDesc &d);
 Bytes trail_flow_fx_blob(const TrailFlowFxDesc &d);
 Bytes trail_fx_blob(const TrailFxDesc &d);
@@ -158,6 +192,8 @@ inline constexpr int FLARE_FX_SHADER_OFFSET = 28;
 inline constexpr int ANIM_PLANES_FIRST_PLANE = 30;
 inline constexpr int ANIM_PLANE_BYTES = 645;
 inline constexpr int FLOW_PS_EMITTER_OFFSET = 203;
+inline constexpr int LENS_FLARE_FIRST_ELEMENT = 219;
+inline constexpr int LENS_FLARE_ELEMENT_BYTES = 413;
 inline constexpr int TRAIL_FLOW_FX_SHADER_OFFSET = 184;
 
 // Sample blobs of every class written here, as the starting corpus of the effect-loader fuzz

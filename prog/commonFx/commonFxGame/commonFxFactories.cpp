@@ -4,6 +4,7 @@
 #include "animPlanesFx.h"
 #include "compoundPs.h"
 #include "flowPs.h"
+#include "lensFlareFx.h"
 #include "trailFlowFx.h"
 #include "trailFx.h"
 
@@ -29,7 +30,17 @@ public:
     if constexpr (std::is_void_v<Fx>)
       return nullptr;
     else
+    {
+      // Classes with resources shared by all instances make them for the first one.
+      if constexpr (requires { Fx::createClassResources(); })
+        Fx::createClassResources();
       return new Fx;
+    }
+  }
+  void freeClassResources() override
+  {
+    if constexpr (requires { Fx::freeClassResources(); })
+      Fx::freeClassResources();
   }
   const char *getClassName() override { return name; }
   bool isSubOf(unsigned classId) override { return classId == FX_CLASS_EFFECT; }
@@ -46,7 +57,7 @@ FxFactory<CompoundPs> compound_ps_factory("CompoundPs");
 FxFactory<FlowPs> flow_ps_factory("FlowPs");
 FxFactory<void> insects_ps_factory("InsectsPs");
 FxFactory<void> leaves_ps_factory("LeavesPs");
-FxFactory<void> lens_flare_fx_factory("LensFlareFx");
+FxFactory<LensFlareFx> lens_flare_fx_factory("LensFlareFx");
 FxFactory<void> rain_ps_factory("RainPs");
 FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");
 FxFactory<TrailFx> trail_fx_factory("TrailFx");

@@ -5,6 +5,7 @@
 #include "animPlanesFx.h"
 #include "commonFxFactories.h"
 #include "flowPs.h"
+#include "lensFlareFx.h"
 #include "trailFlowFx.h"
 #include "trailFx.h"
 
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   FuzzResolver resolver;
   try
   {
-    std::unique_ptr<BaseEffectObject> proto(factory->create());
+    // Lens flares without their occlusion resources: the fuzz target has no shader dump.
+    std::unique_ptr<BaseEffectObject> proto(name == "LensFlareFx" ? new LensFlareFx : factory->create());
     if (!proto)
       return 0;
     proto->loadParamsData(data + at, int(size - at), &resolver);
@@ -80,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         flare->buildQuad(quad);
       else if (auto *planes = dynamic_cast<AnimPlanesFx *>(fx.get()))
         planes->buildQuads();
+      else if (auto *lens = dynamic_cast<LensFlareFx *>(fx.get()))
+      {
+        Point3 light;
+        float fade = 0;
+        if (lens->lightFade(light, fade))
+          lens->buildQuads(light, fade, 0.5f);
+      }
       else if (auto *flow = dynamic_cast<FlowPs *>(fx.get()))
         flow->buildQuads();
       else if (auto *trailFlow = dynamic_cast<TrailFlowFx *>(fx.get()))
