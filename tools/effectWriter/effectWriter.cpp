@@ -119,7 +119,81 @@ void put_lens_flare_element(Bytes &out, const LensFlareElementDesc &e)
   put_floats(out, {e.u, e.v, e.du, e.dv, e.startAngle, e.startAngleVar});
   put_u8(out, e.randomSpinDir);
 }
+void put_size(Bytes &out, const FxSizeCurve &c)
+{
+  put_i32(out, 1);
+  put_f32(out, c.scale);
+  put_cubic(out, c.func);
+}
+void put_color_curves(Bytes &out, const FxColorCurves &c)
+{
+  put_i32(out, 1);
+  put_i32(out, int32_t(c.color));
+  for (const FxCubic *f : {&c.red, &c.green, &c.blue, &c.alpha})
+    put_cubic(out, *f);
+}
+void put_splash(Bytes &out, const FxColorCurves &color, const FxSizeCurve &size, float offset, float life, float var)
+{
+  put_i32(out, 1);
+  put_color_curves(out, color);
+  put_size(out, size);
+  put_floats(out, {offset, life, var});
+}
+Bytes blood_blob(const BloodPsDesc &d, bool second)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, second ? 1 : 2);
+  put_i32(out, d.framesX);
+  put_i32(out, d.framesY);
+  if (second)
+  {
+    put_i32(out, d.floorFrames);
+    put_i32(out, d.wallFrames);
+    put_f32(out, d.maxSlope);
+  }
+  put_i32(out, 1);
+  put_i32(out, int32_t(d.dropColor));
+  put_size(out, d.dropLength);
+  put_size(out, d.dropWidth);
+  put_floats(out, {d.gravity, d.speed, d.speedVar, d.spread, d.fallDist, d.splashLead});
+  put_splash(out, d.splashColor, d.splashSize, d.splashOffset, d.splashLife, d.splashLifeVar);
+  put_f32(out, d.density);
+  if (!second)
+    put_f32(out, d.maxSlope);
+  put_i32(out, d.maxDrops);
+  put_i32(out, d.maxSplashes);
+  put_i32(out, d.seed);
+  put_shader(out, d.shader);
+  return out;
+}
 } // namespace
+
+Bytes blood_ps_blob(const BloodPsDesc &d) { return blood_blob(d, false); }
+Bytes blood2_ps_blob(const BloodPsDesc &d) { return blood_blob(d, true); }
+
+Bytes rain_ps_blob(const RainPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 1);
+  put_i32(out, d.framesX);
+  put_i32(out, d.framesY);
+  put_i32(out, 1);
+  put_i32(out, int32_t(d.dropColor));
+  put_size(out, d.dropLength);
+  put_size(out, d.dropWidth);
+  put_f32(out, d.gravity);
+  put_floats(out, {d.velocity[0], d.velocity[1], d.velocity[2], d.velocityVar[0], d.velocityVar[1], d.velocityVar[2],
+                    d.fallDist});
+  put_splash(out, d.splashColor, d.splashSize, d.splashOffset, d.splashLife, d.splashLifeVar);
+  put_i32(out, d.maxDrops);
+  put_i32(out, d.maxSplashes);
+  put_i32(out, d.seed);
+  put_shader(out, d.shader);
+  put_emitter(out, d.emitter);
+  return out;
+}
 
 Bytes lens_flare_fx_blob(const LensFlareFxDesc &d)
 {
@@ -291,6 +365,19 @@ int write_effect_corpus(const char *folder)
   lens.repeat = true;
   lens.fadeStartDist = 5;
   lens.maxDist = 50;
+  BloodPsDesc blood;
+  blood.framesX = 4;
+  blood.framesY = 2;
+  blood.floorFrames = 3;
+  blood.wallFrames = 2;
+  blood.spread = 0.5f;
+  blood.shader.sorted = true;
+  RainPsDesc rain;
+  rain.gravity = 9.8f;
+  rain.velocityVar[0] = 0.5f;
+  rain.framesX = 2;
+  rain.emitter.geometry = 2;
+  rain.emitter.width = rain.emitter.depth = 4;
   TrailFlowFxDesc trailFlow;
   trailFlow.stripes = 4;
   trailFlow.wanderSpeed = 1;
@@ -303,7 +390,9 @@ int write_effect_corpus(const char *folder)
     effect_resource_data("TrailFlowFx", trail_flow_fx_blob(trailFlow)),
     effect_resource_data("TrailFx", trail_fx_blob(TrailFxDesc())),
     effect_resource_data("CompoundPs", compound_ps_blob(CompoundPsDesc())),
-    effect_resource_data("LensFlareFx", lens_flare_fx_blob(lens))};
+    effect_resource_data("LensFlareFx", lens_flare_fx_blob(lens)),
+    effect_resource_data("BloodPs", blood_ps_blob(blood)), effect_resource_data("Blood2Ps", blood2_ps_blob(blood)),
+    effect_resource_data("RainPs", rain_ps_blob(rain))};
   int n = 0;
   for (const Bytes &b : samples)
   {

@@ -177,7 +177,54 @@ struct LensFlareFxDesc
   FxEmitterBlock emitter;
 };
 
+struct FxSizeCurve
+{
+  float scale = 0.1f;
+  FxCubic func = fx_const(1);
+};
+
+struct FxColorCurves
+{
+  uint32_t color = 0xFFFFFFFF;
+  FxCubic red = fx_const(1), green = fx_const(1), blue = fx_const(1), alpha = fx_const(1);
+};
+
+// Both blood classes; floorFrames and wallFrames are written only for the second, maxSlope in the
+// place each one reads it.
+struct BloodPsDesc
+{
+  int32_t framesX = 1, framesY = 1, floorFrames = 1, wallFrames = 1;
+  float maxSlope = 30;
+  uint32_t dropColor = 0xFFFFFFFF;
+  FxSizeCurve dropLength = {0.05f, fx_const(1)}, dropWidth = {0.02f, fx_const(1)};
+  float gravity = 10, speed = 1, speedVar = 0, spread = 0, fallDist = 1, splashLead = 0.05f;
+  FxColorCurves splashColor;
+  FxSizeCurve splashSize = {0.2f, fx_const(1)};
+  float splashOffset = 0.01f, splashLife = 1, splashLifeVar = 0, density = 1;
+  int32_t maxDrops = 8, maxSplashes = 8, seed = 1;
+  FxShaderBlock shader;
+};
+
+struct RainPsDesc
+{
+  int32_t framesX = 1, framesY = 1;
+  uint32_t dropColor = 0xFFFFFFFF;
+  FxSizeCurve dropLength = {0.1f, fx_const(1)}, dropWidth = {0.02f, fx_const(1)};
+  float gravity = 0;
+  float velocity[3] = {0, -1, 0}, velocityVar[3] = {0, 0, 0};
+  float fallDist = 1;
+  FxColorCurves splashColor;
+  FxSizeCurve splashSize = {0.2f, fx_const(1)};
+  float splashOffset = 0.01f, splashLife = 0.5f, splashLifeVar = 0;
+  int32_t maxDrops = 10, maxSplashes = 10, seed = 1;
+  FxShaderBlock shader;
+  FxEmitterBlock emitter;
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes blood_ps_blob(const BloodPsDesc &d);
+Bytes blood2_ps_blob(const BloodPsDesc &d);
+Bytes rain_ps_blob(const RainPsDesc &d);
 Bytes lens_flare_fx_blob(const LensFlareFxDesc &d);
 Bytes flow_ps_blob(const FlowPsDesc &d);
 Bytes trail_flow_fx_blob(const TrailFlowFxDesc &d);

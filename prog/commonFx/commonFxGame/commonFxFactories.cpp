@@ -2,6 +2,8 @@
 #include "commonFxFactories.h"
 
 #include "animPlanesFx.h"
+#include "bloodPs.h"
+#include "rainPs.h"
 #include "compoundPs.h"
 #include "flowPs.h"
 #include "lensFlareFx.h"
@@ -51,14 +53,14 @@ private:
 
 FxFactory<AnimPlanesFx> anim_planes_fx_factory("AnimPlanesFx");
 FxFactory<void> baked_scripted_fx_factory("BakedScriptedFx");
-FxFactory<void> blood_ps_factory("BloodPs");
-FxFactory<void> blood2_ps_factory("Blood2Ps");
+FxFactory<BloodPs> blood_ps_factory("BloodPs");
+FxFactory<Blood2Ps> blood2_ps_factory("Blood2Ps");
 FxFactory<CompoundPs> compound_ps_factory("CompoundPs");
 FxFactory<FlowPs> flow_ps_factory("FlowPs");
 FxFactory<void> insects_ps_factory("InsectsPs");
 FxFactory<void> leaves_ps_factory("LeavesPs");
 FxFactory<LensFlareFx> lens_flare_fx_factory("LensFlareFx");
-FxFactory<void> rain_ps_factory("RainPs");
+FxFactory<RainPs> rain_ps_factory("RainPs");
 FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");
 FxFactory<TrailFx> trail_fx_factory("TrailFx");
 FxFactory<void> shells_ps_factory("ShellsPs");

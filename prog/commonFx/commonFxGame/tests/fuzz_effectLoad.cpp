@@ -4,7 +4,9 @@
 // the expected end of a bad input.
 #include "animPlanesFx.h"
 #include "commonFxFactories.h"
+#include "bloodPs.h"
 #include "flowPs.h"
+#include "rainPs.h"
 #include "lensFlareFx.h"
 #include "trailFlowFx.h"
 #include "trailFx.h"
@@ -24,6 +26,23 @@
 
 namespace
 {
+// A floor at y = -1 and a wall at x = 1.
+class FuzzTracer final : public FxRayTracer
+{
+public:
+  bool traceRay(const Point3 &o, const Point3 &d, float &t, Point3 *normal) override
+  {
+    const float floor = d.y < 0 ? (-1 - o.y) / d.y : t, wall = d.x > 0 ? (1 - o.x) / d.x : t;
+    const float hit = floor < wall ? floor : wall;
+    if (!(hit >= 0 && hit < t))
+      return false;
+    t = hit;
+    if (normal)
+      *normal = floor < wall ? Point3(0, 1, 0) : Point3(-1, 0, 0);
+    return true;
+  }
+} tracer;
+
 // Reference 0 is a texture, the others are empty.
 class FuzzResolver final : public EffectRefResolver
 {
@@ -69,12 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMatrix tm = TMatrix::IDENT;
     fx->setParam(HUID_TM, &tm);
     fx->setParam(HUID_EMITTER_TM, &tm);
+    if (name == "BloodPs" || name == "Blood2Ps" || name == "RainPs")
+      fx->setParam(HUID_RAYTRACER, &tracer);
+    Point3 dir(1, 0.5f, 0);
+    if (name == "BloodPs" || name == "Blood2Ps")
+      fx->setParam(HUID_SPAWN_DIR, &dir);
     FxQuad quad;
     const float color[4] = {1, 1, 1, 1};
     for (int i = 0; i < 8; i++)
     {
       if (auto *ps = dynamic_cast<BaseParticleEffect *>(fx.get()))
         ps->spawnParticles(static_cast<BaseParticleEmitter *>(ps->getParam(HUID_EMITTER, nullptr)), 3);
+      if (auto *blood = dynamic_cast<BloodFx *>(fx.get()))
+        blood->burst(2.5f);
       if (auto *trails = dynamic_cast<TrailFx *>(fx.get()))
         trails->addTrailPoint(trails->getNewTrailId(color, i), Point3(float(i), 0, 1), Point3(0, 1, 0), Point3(0, 0.1f, 0));
       fx->update(0.25f);
@@ -89,6 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (lens->lightFade(light, fade))
           lens->buildQuads(light, fade, 0.5f);
       }
+      else if (auto *blood = dynamic_cast<BloodFx *>(fx.get()))
+        blood->buildQuads();
+      else if (auto *rain = dynamic_cast<RainPs *>(fx.get()))
+        rain->buildQuads();
       else if (auto *flow = dynamic_cast<FlowPs *>(fx.get()))
         flow->buildQuads();
       else if (auto *trailFlow = dynamic_cast<TrailFlowFx *>(fx.get()))

@@ -4,6 +4,7 @@
 #include "commonFxFactories.h"
 #include "compoundPs.h"
 #include "flowPs.h"
+#include "lensFlareFx.h"
 #include "trailFlowFx.h"
 #include "trailFx.h"
 
@@ -32,7 +33,8 @@ public:
 
 std::unique_ptr<BaseEffectObject> load(const char *cls, const Bytes &blob)
 {
-  std::unique_ptr<BaseEffectObject> fx(find_common_fx_factory(cls)->create());
+  // Lens flares without their occlusion resources: no shader dump here.
+  std::unique_ptr<BaseEffectObject> fx(std::string(cls) == "LensFlareFx" ? new LensFlareFx : find_common_fx_factory(cls)->create());
   fx->loadParamsData(blob.data(), int(blob.size()), &resolver);
   return fx;
 }
@@ -50,10 +52,22 @@ Bytes blob_of(const std::string &cls)
     return trail_flow_fx_blob(TrailFlowFxDesc());
   if (cls == "TrailFx")
     return trail_fx_blob(TrailFxDesc());
+  if (cls == "LensFlareFx")
+  {
+    LensFlareFxDesc d;
+    d.elements.resize(1);
+    return lens_flare_fx_blob(d);
+  }
+  if (cls == "BloodPs")
+    return blood_ps_blob(BloodPsDesc());
+  if (cls == "Blood2Ps")
+    return blood2_ps_blob(BloodPsDesc());
+  if (cls == "RainPs")
+    return rain_ps_blob(RainPsDesc());
   return compound_ps_blob(CompoundPsDesc());
 }
 
-const char *const CLASSES[] = {"FlowPs", "TrailFlowFx", "TrailFx", "CompoundPs"};
+const char *const CLASSES[] = {"FlowPs", "TrailFlowFx", "TrailFx", "CompoundPs", "BloodPs", "Blood2Ps", "RainPs"};
 
 struct VersionCase
 {
@@ -79,6 +93,38 @@ const VersionCase VERSION_CASES[] = {
   {"CompoundPs", 0, 1, "prog/commonFx/commonFxGame/CompoundPs:56, CompoundPsEffect::loadParamsData()"},
   {"CompoundPs", 4, 1, "prog/commonFx/commonFxGame/CompoundPs_decl:31, CompoundPsParams::load()"},
   {"CompoundPs", 25, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
+  {"BloodPs", 0, 1, "prog/commonFx/commonFxGame/BloodPs:97, BloodPsEffect::loadParamsData()"},
+  {"BloodPs", 4, 2, "prog/commonFx/commonFxGame/BloodPs_decl:138, BloodPsParams::load()"},
+  {"BloodPs", 16, 1, "prog/commonFx/commonFxGame/BloodPs_decl:79, BloodPsRain::load()"},
+  {"BloodPs", 48, 1, "prog/commonFx/commonFxGame/BloodPs_decl:54, BloodPsSize::load()"},
+  {"BloodPs", 96, 1, "prog/commonFx/commonFxGame/BloodPs_decl:107, BloodPsSplash::load()"},
+  {"BloodPs", 100, 1, "prog/commonFx/commonFxGame/BloodPs_decl:32, BloodPsColor::load()"},
+  {"BloodPs", 228, 1, "prog/commonFx/commonFxGame/StdFxShaderParams_decl:29, StdFxShaderParams::load()"},
+  {"Blood2Ps", 0, 1, "prog/commonFx/commonFxGame/Blood2Ps:99, Blood2PsEffect::loadParamsData()"},
+  {"Blood2Ps", 4, 1, "prog/commonFx/commonFxGame/Blood2Ps_decl:140, Blood2PsParams::load()"},
+  {"Blood2Ps", 28, 1, "prog/commonFx/commonFxGame/Blood2Ps_decl:79, Blood2PsRain::load()"},
+  {"Blood2Ps", 184, 1, "prog/commonFx/commonFxGame/Blood2Ps_decl:54, Blood2PsSize::load()"},
+  {"Blood2Ps", 112, 1, "prog/commonFx/commonFxGame/Blood2Ps_decl:32, Blood2PsColor::load()"},
+  {"Blood2Ps", 236, 1, "prog/commonFx/commonFxGame/StdFxShaderParams_decl:29, StdFxShaderParams::load()"},
+  {"RainPs", 0, 1, "prog/commonFx/commonFxGame/RainPs:118, RainPsEffect::loadParamsData()"},
+  {"RainPs", 4, 1, "prog/commonFx/commonFxGame/RainPs_decl:133, RainPsParams::load()"},
+  {"RainPs", 16, 1, "prog/commonFx/commonFxGame/RainPs_decl:78, RainPsRain::load()"},
+  {"RainPs", 24, 1, "prog/commonFx/commonFxGame/RainPs_decl:54, RainPsSize::load()"},
+  {"RainPs", 104, 1, "prog/commonFx/commonFxGame/RainPs_decl:105, RainPsSplash::load()"},
+  {"RainPs", 108, 1, "prog/commonFx/commonFxGame/RainPs_decl:32, RainPsColor::load()"},
+  {"RainPs", 242, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
+  {"LensFlareFx", 0, 1, "prog/commonFx/commonFxGame/LensFlareFx:257, LensFlareFxEffect::loadParamsData()"},
+  {"LensFlareFx", 4, 2, "prog/commonFx/commonFxGame/LensFlareFx_decl:235, LensFlareFxParams::load()"},
+  {"LensFlareFx", 8, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:166, LensFlareLife::load()"},
+  {"LensFlareFx", 41, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:53, LensFlareScalar::load()"},
+  {"LensFlareFx", 65, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:31, LensFlareCurveTime::load()"},
+  {"LensFlareFx", 85, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:73, LensFlareNormScalar::load()"},
+  {"LensFlareFx", 201, 1, "prog/commonFx/commonFxGame/StdFxShaderParams_decl:29, StdFxShaderParams::load()"},
+  {"LensFlareFx", LENS_FLARE_FIRST_ELEMENT, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:198, LensFlareParams::load()"},
+  {"LensFlareFx", LENS_FLARE_FIRST_ELEMENT + 4, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:117, LensFlareColor::load()"},
+  {"LensFlareFx", LENS_FLARE_FIRST_ELEMENT + 92, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:94, LensFlareRgb::load()"},
+  {"LensFlareFx", LENS_FLARE_FIRST_ELEMENT + 384, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:140, LensFlareTc::load()"},
+  {"LensFlareFx", LENS_FLARE_FIRST_ELEMENT + LENS_FLARE_ELEMENT_BYTES, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
 };
 } // namespace
 
@@ -121,6 +167,9 @@ TEST(ParticleLoad, PoolsBeyondTheLimitAreFatalAndNegativeOnesEmpty)
     {"TrailFlowFx", 12, 70000, "pool of 70000 records"},
     {"TrailFx", 8, 65536, "TrailFxParams::load() pools of 1114112 records in all"},
     {"TrailFx", 12, -1, ""},
+    {"BloodPs", 216, 70000, "BloodPsParams::load() pool of 70000"},
+    {"Blood2Ps", 228, 70000, "Blood2PsParams::load() pool of 70000"},
+    {"RainPs", 220, -2, ""},
   };
   for (const auto &c : cases)
   {
