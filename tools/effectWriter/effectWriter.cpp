@@ -195,6 +195,42 @@ Bytes rain_ps_blob(const RainPsDesc &d)
   return out;
 }
 
+Bytes insects_ps_blob(const InsectsPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 2);
+  put_floats(out, {d.speed, d.speedVar, d.size, d.sizeVar});
+  put_i32(out, d.count);
+  put_i32(out, d.seed);
+  put_i32(out, int32_t(d.color));
+  put_f32(out, d.intensity);
+  put_i32(out, d.texture);
+  put_i32(out, d.shader);
+  put_u8(out, d.sorted);
+  put_emitter(out, d.emitter);
+  return out;
+}
+
+Bytes leaves_ps_blob(const LeavesPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 1);
+  put_i32(out, 1);
+  put_i32(out, d.framesX);
+  put_i32(out, d.framesY);
+  put_floats(out, {d.size, d.sizeVar, d.lift, d.lifeTime, d.fadeIn, d.fadeOut, d.swingDist, d.swingDistVar, d.drop,
+                    d.dropVar, d.swingTime, d.swingTimeVar, d.turn, d.minHitTimeFactor});
+  put_i32(out, d.count);
+  put_i32(out, d.seed);
+  put_cubic(out, d.swingCurve);
+  put_i32(out, d.texture);
+  put_i32(out, d.shader);
+  put_u8(out, d.sorted);
+  put_emitter(out, d.emitter);
+  return out;
+}
+
 Bytes lens_flare_fx_blob(const LensFlareFxDesc &d)
 {
   Bytes out;
@@ -378,6 +414,15 @@ int write_effect_corpus(const char *folder)
   rain.framesX = 2;
   rain.emitter.geometry = 2;
   rain.emitter.width = rain.emitter.depth = 4;
+  InsectsPsDesc insects;
+  insects.sorted = true;
+  insects.shader = 1;
+  LeavesPsDesc leaves;
+  leaves.framesX = 2;
+  leaves.turn = 0.5f;
+  leaves.fadeIn = leaves.fadeOut = 0.5f;
+  leaves.sorted = true;
+  leaves.emitter.radius = 1;
   TrailFlowFxDesc trailFlow;
   trailFlow.stripes = 4;
   trailFlow.wanderSpeed = 1;
@@ -392,7 +437,8 @@ int write_effect_corpus(const char *folder)
     effect_resource_data("CompoundPs", compound_ps_blob(CompoundPsDesc())),
     effect_resource_data("LensFlareFx", lens_flare_fx_blob(lens)),
     effect_resource_data("BloodPs", blood_ps_blob(blood)), effect_resource_data("Blood2Ps", blood2_ps_blob(blood)),
-    effect_resource_data("RainPs", rain_ps_blob(rain))};
+    effect_resource_data("RainPs", rain_ps_blob(rain)), effect_resource_data("InsectsPs", insects_ps_blob(insects)),
+    effect_resource_data("LeavesPs", leaves_ps_blob(leaves))};
   int n = 0;
   for (const Bytes &b : samples)
   {

@@ -221,7 +221,33 @@ struct RainPsDesc
   FxEmitterBlock emitter;
 };
 
+struct InsectsPsDesc
+{
+  float speed = 1, speedVar = 0, size = 0.05f, sizeVar = 0;
+  int32_t count = 8, seed = 1;
+  uint32_t color = 0xFFFFFFFF;
+  float intensity = 4;
+  int32_t texture = -1, shader = 0;
+  bool sorted = false;
+  FxEmitterBlock emitter = {1, 0, 0, 0, true, 0};
+};
+
+struct LeavesPsDesc
+{
+  int32_t framesX = 1, framesY = 1;
+  float size = 0.1f, sizeVar = 0, lift = 0.01f, lifeTime = 4, fadeIn = 0, fadeOut = 0;
+  float swingDist = 0.5f, swingDistVar = 0, drop = 0.2f, dropVar = 0, swingTime = 0.5f, swingTimeVar = 0, turn = 0;
+  float minHitTimeFactor = 0.5f;
+  int32_t count = 8, seed = 1;
+  FxCubic swingCurve;
+  int32_t texture = -1, shader = 0;
+  bool sorted = false;
+  FxEmitterBlock emitter;
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes insects_ps_blob(const InsectsPsDesc &d);
+Bytes leaves_ps_blob(const LeavesPsDesc &d);
 Bytes blood_ps_blob(const BloodPsDesc &d);
 Bytes blood2_ps_blob(const BloodPsDesc &d);
 Bytes rain_ps_blob(const RainPsDesc &d);

@@ -6,6 +6,8 @@
 #include "rainPs.h"
 #include "compoundPs.h"
 #include "flowPs.h"
+#include "insectsPs.h"
+#include "leavesPs.h"
 #include "lensFlareFx.h"
 #include "trailFlowFx.h"
 #include "trailFx.h"
@@ -57,8 +59,8 @@ FxFactory<BloodPs> blood_ps_factory("BloodPs");
 FxFactory<Blood2Ps> blood2_ps_factory("Blood2Ps");
 FxFactory<CompoundPs> compound_ps_factory("CompoundPs");
 FxFactory<FlowPs> flow_ps_factory("FlowPs");
-FxFactory<void> insects_ps_factory("InsectsPs");
-FxFactory<void> leaves_ps_factory("LeavesPs");
+FxFactory<InsectsPs> insects_ps_factory("InsectsPs");
+FxFactory<LeavesPs> leaves_ps_factory("LeavesPs");
 FxFactory<LensFlareFx> lens_flare_fx_factory("LensFlareFx");
 FxFactory<RainPs> rain_ps_factory("RainPs");
 FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");

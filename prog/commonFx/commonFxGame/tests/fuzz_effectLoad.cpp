@@ -6,6 +6,8 @@
 #include "commonFxFactories.h"
 #include "bloodPs.h"
 #include "flowPs.h"
+#include "insectsPs.h"
+#include "leavesPs.h"
 #include "rainPs.h"
 #include "lensFlareFx.h"
 #include "trailFlowFx.h"
@@ -88,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMatrix tm = TMatrix::IDENT;
     fx->setParam(HUID_TM, &tm);
     fx->setParam(HUID_EMITTER_TM, &tm);
-    if (name == "BloodPs" || name == "Blood2Ps" || name == "RainPs")
+    if (name == "BloodPs" || name == "Blood2Ps" || name == "RainPs" || name == "LeavesPs")
       fx->setParam(HUID_RAYTRACER, &tracer);
     Point3 dir(1, 0.5f, 0);
     if (name == "BloodPs" || name == "Blood2Ps")
@@ -119,6 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         blood->buildQuads();
       else if (auto *rain = dynamic_cast<RainPs *>(fx.get()))
         rain->buildQuads();
+      else if (auto *insects = dynamic_cast<InsectsPs *>(fx.get()))
+        insects->buildQuads();
+      else if (auto *leaves = dynamic_cast<LeavesPs *>(fx.get()))
+        leaves->buildQuads();
       else if (auto *flow = dynamic_cast<FlowPs *>(fx.get()))
         flow->buildQuads();
       else if (auto *trailFlow = dynamic_cast<TrailFlowFx *>(fx.get()))

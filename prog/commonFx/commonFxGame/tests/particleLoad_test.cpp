@@ -64,10 +64,15 @@ Bytes blob_of(const std::string &cls)
     return blood2_ps_blob(BloodPsDesc());
   if (cls == "RainPs")
     return rain_ps_blob(RainPsDesc());
+  if (cls == "InsectsPs")
+    return insects_ps_blob(InsectsPsDesc());
+  if (cls == "LeavesPs")
+    return leaves_ps_blob(LeavesPsDesc());
   return compound_ps_blob(CompoundPsDesc());
 }
 
-const char *const CLASSES[] = {"FlowPs", "TrailFlowFx", "TrailFx", "CompoundPs", "BloodPs", "Blood2Ps", "RainPs"};
+const char *const CLASSES[] = {"FlowPs", "TrailFlowFx", "TrailFx", "CompoundPs", "BloodPs", "Blood2Ps", "RainPs", "InsectsPs",
+  "LeavesPs"};
 
 struct VersionCase
 {
@@ -113,6 +118,12 @@ const VersionCase VERSION_CASES[] = {
   {"RainPs", 104, 1, "prog/commonFx/commonFxGame/RainPs_decl:105, RainPsSplash::load()"},
   {"RainPs", 108, 1, "prog/commonFx/commonFxGame/RainPs_decl:32, RainPsColor::load()"},
   {"RainPs", 242, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
+  {"InsectsPs", 0, 1, "prog/commonFx/commonFxGame/InsectsPs:133, InsectsPsEffect::loadParamsData()"},
+  {"InsectsPs", 4, 2, "prog/commonFx/commonFxGame/InsectsPs_decl:37, InsectsPsParams::load()"},
+  {"InsectsPs", 49, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
+  {"LeavesPs", 0, 1, "prog/commonFx/commonFxGame/LeavesPs:171, LeavesPsEffect::loadParamsData()"},
+  {"LeavesPs", 4, 1, "prog/commonFx/commonFxGame/LeavesPs_decl:48, LeavesPsParams::load()"},
+  {"LeavesPs", 105, 1, "prog/commonFx/commonFxGame/StdEmitter_decl:31, StdEmitterParams::load()"},
   {"LensFlareFx", 0, 1, "prog/commonFx/commonFxGame/LensFlareFx:257, LensFlareFxEffect::loadParamsData()"},
   {"LensFlareFx", 4, 2, "prog/commonFx/commonFxGame/LensFlareFx_decl:235, LensFlareFxParams::load()"},
   {"LensFlareFx", 8, 1, "prog/commonFx/commonFxGame/LensFlareFx_decl:166, LensFlareLife::load()"},
@@ -170,6 +181,8 @@ TEST(ParticleLoad, PoolsBeyondTheLimitAreFatalAndNegativeOnesEmpty)
     {"BloodPs", 216, 70000, "BloodPsParams::load() pool of 70000"},
     {"Blood2Ps", 228, 70000, "Blood2PsParams::load() pool of 70000"},
     {"RainPs", 220, -2, ""},
+    {"InsectsPs", 24, 1 << 17, "InsectsPsParams::load() pool of 131072"},
+    {"LeavesPs", 72, 1 << 17, "LeavesPsParams::load() pool of 131072"},
   };
   for (const auto &c : cases)
   {
