@@ -195,6 +195,59 @@ Bytes rain_ps_blob(const RainPsDesc &d)
   return out;
 }
 
+Bytes baked_scripted_fx_blob(const BakedFxDesc &d)
+{
+  Bytes out;
+  put_i32(out, 2);
+  put_i32(out, 1);
+  put_i32(out, int32_t(d.names.size()));
+  for (const std::string &n : d.names)
+  {
+    out.push_back(uint8_t(n.size()));
+    out.insert(out.end(), n.begin(), n.end());
+    out.push_back(0);
+  }
+  put_i32(out, 1);
+  put_i32(out, int32_t(d.meshes.size()));
+  for (const BakedFxDesc::Mesh &m : d.meshes)
+  {
+    put_i32(out, int32_t(m.verts.size()));
+    put_i32(out, int32_t(m.indices.size()));
+    for (const auto &v : m.verts)
+    {
+      put_floats(out, {v[0], v[1], v[2]});
+      put_i32(out, 0);
+      put_floats(out, {v[3], v[4]});
+    }
+    for (int32_t i : m.indices)
+      put_i32(out, i);
+  }
+  put_i32(out, 2);
+  put_i32(out, int32_t(d.tracks.size()));
+  for (const BakedFxDesc::Track &t : d.tracks)
+  {
+    put_i32(out, int32_t(t.flags));
+    put_i32(out, t.mesh);
+    for (int32_t tex : t.textures)
+      put_i32(out, tex);
+    put_floats(out, {t.startTime, t.endTime});
+    for (size_t n : {t.pos.size(), t.rot.size(), t.scale.size(), t.color.size()})
+      put_i32(out, int32_t(n));
+    for (const auto &k : t.pos)
+      put_floats(out, {k[0], k[1], k[2], k[3]});
+    for (const auto &k : t.rot)
+      put_floats(out, {k[0], k[1], k[2], k[3], k[4]});
+    for (const auto &k : t.scale)
+      put_floats(out, {k[0], k[1], k[2], k[3]});
+    for (const auto &k : t.color)
+    {
+      put_i32(out, int32_t(k.first));
+      put_f32(out, k.second);
+    }
+  }
+  return out;
+}
+
 Bytes insects_ps_blob(const InsectsPsDesc &d)
 {
   Bytes out;
@@ -423,6 +476,15 @@ int write_effect_corpus(const char *folder)
   leaves.fadeIn = leaves.fadeOut = 0.5f;
   leaves.sorted = true;
   leaves.emitter.radius = 1;
+  BakedFxDesc baked; // no shader names: the fuzz target has no shader dump
+  baked.meshes.push_back({{{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}}, {0, 1, 2}});
+  baked.tracks.resize(2);
+  baked.tracks[0].pos = {{0, 0, 0, 0}, {1, 0, 0, 1}};
+  baked.tracks[0].rot = {{0, 0, 0, 1, 0}, {0, 0, 1, 0, 1}};
+  baked.tracks[0].color = {{0xFFFF0000, 0}, {0x00FFFFFF, 1}};
+  baked.tracks[0].flags = 0x101;
+  baked.tracks[1].mesh = 0;
+  baked.tracks[1].flags = 0x202;
   TrailFlowFxDesc trailFlow;
   trailFlow.stripes = 4;
   trailFlow.wanderSpeed = 1;
@@ -438,7 +500,8 @@ int write_effect_corpus(const char *folder)
     effect_resource_data("LensFlareFx", lens_flare_fx_blob(lens)),
     effect_resource_data("BloodPs", blood_ps_blob(blood)), effect_resource_data("Blood2Ps", blood2_ps_blob(blood)),
     effect_resource_data("RainPs", rain_ps_blob(rain)), effect_resource_data("InsectsPs", insects_ps_blob(insects)),
-    effect_resource_data("LeavesPs", leaves_ps_blob(leaves))};
+    effect_resource_data("LeavesPs", leaves_ps_blob(leaves)),
+    effect_resource_data("BakedScriptedFx", baked_scripted_fx_blob(baked))};
   int n = 0;
   for (const Bytes &b : samples)
   {

@@ -2,6 +2,7 @@
 // field, in the order their loaders read them) and the resource form around a blob. Used by tests,
 // the fuzz corpus of the effect loaders and the demo's effect pack.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -245,7 +246,30 @@ struct LeavesPsDesc
   FxEmitterBlock emitter;
 };
 
+struct BakedFxDesc
+{
+  struct Mesh
+  {
+    std::vector<std::array<float, 5>> verts; // x, y, z, u, v
+    std::vector<int32_t> indices;
+  };
+  struct Track
+  {
+    uint32_t flags = 0; // low byte: 0..2 blend materials, 3 + k the k-th name
+    int32_t mesh = -1;
+    int32_t textures[4] = {-1, -1, -1, -1};
+    float startTime = 0, endTime = 1;
+    std::vector<std::array<float, 4>> pos, scale; // x, y, z, time
+    std::vector<std::array<float, 5>> rot;        // x, y, z, w, time
+    std::vector<std::pair<uint32_t, float>> color; // 0xAARRGGBB, time
+  };
+  std::vector<std::string> names;
+  std::vector<Mesh> meshes;
+  std::vector<Track> tracks;
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes baked_scripted_fx_blob(const BakedFxDesc &d);
 Bytes insects_ps_blob(const InsectsPsDesc &d);
 Bytes leaves_ps_blob(const LeavesPsDesc &d);
 Bytes blood_ps_blob(const BloodPsDesc &d);

@@ -2,6 +2,7 @@
 #include "commonFxFactories.h"
 
 #include "animPlanesFx.h"
+#include "bakedScriptedFx.h"
 #include "bloodPs.h"
 #include "rainPs.h"
 #include "compoundPs.h"
@@ -54,7 +55,7 @@ private:
 };
 
 FxFactory<AnimPlanesFx> anim_planes_fx_factory("AnimPlanesFx");
-FxFactory<void> baked_scripted_fx_factory("BakedScriptedFx");
+FxFactory<BakedScriptedFx> baked_scripted_fx_factory("BakedScriptedFx");
 FxFactory<BloodPs> blood_ps_factory("BloodPs");
 FxFactory<Blood2Ps> blood2_ps_factory("Blood2Ps");
 FxFactory<CompoundPs> compound_ps_factory("CompoundPs");

@@ -39,6 +39,8 @@ float FxBlobReader::f32()
 
 bool FxBlobReader::flag() { return *need(1) != 0; }
 
+uint8_t FxBlobReader::u8() { return uint8_t(*need(1)); }
+
 E3DCOLOR FxBlobReader::color() { return E3DCOLOR(uint32_t(i32())); }
 
 void FxBlobReader::cubic(float c[4])
@@ -98,4 +100,10 @@ void FxBlobReader::checkPoolTotal(int64_t records)
   if (records > MAX_POOL_TOTAL)
     MVU_FATAL("effect resource '%s': %s() pools of %lld records in all above %lld", resourceName(), loaderName,
       (long long)records, (long long)MAX_POOL_TOTAL);
+}
+
+void FxBlobReader::checkIndex(const char *what, int index, int count)
+{
+  if (index < 0 || index >= count)
+    MVU_FATAL("effect resource '%s': %s() %s %d is not below %d", resourceName(), loaderName, what, index, count);
 }

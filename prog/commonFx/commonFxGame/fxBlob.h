@@ -43,6 +43,9 @@ public:
   int32_t i32();
   float f32();
   bool flag();
+  uint8_t u8();
+  // n bytes as they stand in the blob.
+  const char *bytes(int n) { return need(n); }
   E3DCOLOR color();
   void cubic(float c[4]);
   // An int32 reference index, resolved at once; BAD_TEXTUREID unless it names a texture.
@@ -57,6 +60,8 @@ public:
   // Pools of pools (points of every trail): a total above MAX_POOL_TOTAL records is fatal.
   static constexpr int64_t MAX_POOL_TOTAL = int64_t(MAX_POOL) * 16;
   void checkPoolTotal(int64_t records);
+  // An index of the blob into a table of its own: outside 0 .. count - 1 is fatal.
+  void checkIndex(const char *what, int index, int count);
 
   int offset() const { return pos; }
   int left() const { return size - pos; }

@@ -3,6 +3,7 @@
 // is moved through a few frames and its quads are built on the headless device. Fatal errors are
 // the expected end of a bad input.
 #include "animPlanesFx.h"
+#include "bakedScriptedFx.h"
 #include "commonFxFactories.h"
 #include "bloodPs.h"
 #include "flowPs.h"
@@ -121,6 +122,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         blood->buildQuads();
       else if (auto *rain = dynamic_cast<RainPs *>(fx.get()))
         rain->buildQuads();
+      else if (auto *baked = dynamic_cast<BakedScriptedFx *>(fx.get()))
+      {
+        E3DCOLOR color;
+        for (const BakedFxTrack &t : baked->tracks)
+          baked->trackMatrix(t, color);
+      }
       else if (auto *insects = dynamic_cast<InsectsPs *>(fx.get()))
         insects->buildQuads();
       else if (auto *leaves = dynamic_cast<LeavesPs *>(fx.get()))
