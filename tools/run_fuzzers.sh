@@ -14,6 +14,9 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   exit 0
 fi
 jobs=${FUZZ_JOBS:-$(nproc)}
+# Targets that draw use Mesa's software renderer: its worker threads, one set per context, cost
+# them a gigabyte and a tenth of their speed.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 run_one() {
   local exe=$1 name
   name=$(basename "$exe")

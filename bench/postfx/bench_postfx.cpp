@@ -1,5 +1,6 @@
 // Each post effect once over a 1280 x 720 frame on the headless Direct3D 9 driver, with the demo's
 // shader classes; every iteration reads one pixel back, so the frame is finished when it is timed.
+// The Zalto pipeline is timed whole (every pass on) and pass by pass.
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <dataBlock/mvu_dataBlock.h>
@@ -7,6 +8,8 @@
 #include <fx/mvu_ldrGlow.h>
 #include <fx/mvu_motionBlurFx.h>
 #include <fx/mvu_oldTv.h>
+#include <fx/mvu_postFx.h>
+#include <fx/mvu_zaltoPostFx.h>
 #include <ioSys/mvu_memIo.h>
 #include <shaderDump.h>
 #include <shaders/mvu_generalFilterShader.h>
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <iterator>
 #include <stdlib.h>
 #include <testing/mvu_headlessDriver.h>
 
@@ -66,6 +70,11 @@ void run(benchmark::State &state, Draw draw)
   {
     state.SkipWithError("no headless device");
     return;
+  }
+  for (int i = 0; i < 3; i++) // the driver links its programs on first use: untimed
+  {
+    draw(*f);
+    finish(*f);
   }
   for (auto _ : state)
   {
@@ -151,3 +160,155 @@ static void BM_GeneralFilterNineTaps(benchmark::State &state)
   filter.release();
 }
 BENCHMARK(BM_GeneralFilterNineTaps)->Unit(benchmark::kMillisecond);
+
+namespace
+{
+// The Zalto pipeline in the "fake" mode with every pass it has: afterglow, frame blend, motion blur
+// through a mask, two star rays, light shafts and eye adaptation.
+ZaltoPostFx *make_full_zalto()
+{
+  DataBlock blk, hdr;
+  blk.setReal("afterGlowFadeSpeed", 10);
+  DataBlock &star = *blk.addBlock("starGlow");
+  star.setInt("numRays", 2);
+  star.addBlock("ray02")->setReal("angle", 90);
+  postfx_hdr_mode = 1;
+  ZaltoPostFx *fx = new ZaltoPostFx(blk, hdr, W, H);
+  postfx_hdr_mode = 0;
+  fx->motionBlurFrameK = 10;
+  fx->motionBlurStrength = 0.5f;
+  fx->motionBlurVector = Point3(0.01f, 0, 0.02f);
+  fx->blurMaskTexId = fx->glowTex.id; // any texture serves as the mask
+  return fx;
+}
+
+// The full frame, and the frame without one stage each: the difference is that stage's cost with
+// its target switches.
+struct ZaltoConfig
+{
+  const char *name;
+  void (*apply)(ZaltoPostFx &fx);
+};
+const ZaltoConfig configs[] = {
+  {"every pass", [](ZaltoPostFx &) {}},
+  {"without afterglow", [](ZaltoPostFx &fx) { fx.afterGlowFadeSpeed = 0; }},
+  {"without frame blend", [](ZaltoPostFx &fx) { fx.motionBlurFrameK = -1; }},
+  {"without motion blur", [](ZaltoPostFx &fx) { fx.motionBlurStrength = 0; }},
+  {"without star rays", [](ZaltoPostFx &fx) { fx.rays.clear(); }},
+  {"without light shafts", [](ZaltoPostFx &fx) { fx.volfogMaxAngleCos = 1.1f; }},
+  {"without adaptation", [](ZaltoPostFx &fx) { fx.setUseAdaptation(false); }},
+};
+// One pass of the full frame: the renderer drawn into its target as the frame draws it.
+struct Pass
+{
+  const char *name;
+  PostFxRenderer ZaltoPostFx::*renderer;
+  ZaltoPostFx::Target ZaltoPostFx::*target; // null member: the frame's destination
+};
+const Pass passes[] = {
+  {"afterglow", &ZaltoPostFx::afterglow, nullptr},
+  {"blendOver", &ZaltoPostFx::blendOver, nullptr},
+  {"motionBlur1", &ZaltoPostFx::motionBlur1, &ZaltoPostFx::lowresB},
+  {"glowCurve", &ZaltoPostFx::glowCurve, &ZaltoPostFx::lowresA},
+  {"glowBlurU", &ZaltoPostFx::glowBlurU, &ZaltoPostFx::lowresB},
+  {"starCurve", &ZaltoPostFx::starCurve, &ZaltoPostFx::skyTex},
+  {"skyPlane", &ZaltoPostFx::skyPlane, nullptr},
+  {"skyMask", &ZaltoPostFx::skyMask, &ZaltoPostFx::skyTex},
+  {"volfogBlur1", &ZaltoPostFx::volfogBlur1, &ZaltoPostFx::lowresB},
+  {"combine", &ZaltoPostFx::combine, nullptr},
+  {"adaptation", &ZaltoPostFx::adaptation, &ZaltoPostFx::lastAdaptTex},
+};
+} // namespace
+
+static void BM_ZaltoFrame(benchmark::State &state)
+{
+  const ZaltoConfig &c = configs[state.range(0)];
+  state.SetLabel(c.name);
+  ZaltoPostFx *fx = nullptr;
+  run(state, [&](Frame &f) {
+    if (!fx)
+    {
+      fx = make_full_zalto();
+      c.apply(*fx);
+      fx->render(f.src, f.srcId, f.dst, f.dstId);
+    }
+    fx->elapsedTime = 0.016f;
+    fx->render(f.src, f.srcId, f.dst, f.dstId);
+  });
+  delete fx;
+}
+BENCHMARK(BM_ZaltoFrame)->DenseRange(0, int(std::size(configs)) - 1)->Unit(benchmark::kMillisecond);
+
+// The simple mode: the colour matrix and the frame blend.
+static void BM_ZaltoSimpleFrame(benchmark::State &state)
+{
+  DataBlock blk, hdr;
+  ZaltoPostFx *fx = nullptr;
+  run(state, [&](Frame &f) {
+    if (!fx)
+    {
+      fx = new ZaltoPostFx(blk, hdr, W, H);
+      fx->motionBlurFrameK = 10;
+    }
+    fx->elapsedTime = 0.016f;
+    fx->render(f.src, f.srcId, f.dst, f.dstId);
+  });
+  delete fx;
+}
+BENCHMARK(BM_ZaltoSimpleFrame)->Unit(benchmark::kMillisecond);
+
+// The read-back that ends every iteration, alone: subtract it from the passes below.
+static void BM_ReadBackOnly(benchmark::State &state)
+{
+  run(state, [&](Frame &) {});
+}
+BENCHMARK(BM_ReadBackOnly)->Unit(benchmark::kMillisecond);
+
+// Eight full-resolution copies, as the frame makes five of them.
+static void BM_ZaltoFullResCopyTimes8(benchmark::State &state)
+{
+  run(state, [&](Frame &f) {
+    for (int i = 0; i < 8; i++)
+      Driver3d::stretch_rect(f.src, f.dst, nullptr, nullptr);
+  });
+}
+BENCHMARK(BM_ZaltoFullResCopyTimes8)->Unit(benchmark::kMillisecond);
+
+// Eight draws of one pass per iteration, so that the read-back weighs little.
+static void BM_ZaltoPassTimes8(benchmark::State &state)
+{
+  const Pass &p = passes[state.range(0)];
+  state.SetLabel(p.name);
+  ZaltoPostFx *fx = nullptr;
+  run(state, [&](Frame &f) {
+    if (!fx)
+    {
+      fx = make_full_zalto();
+      fx->render(f.src, f.srcId, f.dst, f.dstId); // every pass with its frame's constants
+    }
+    Driver3d::set_render_target(0, p.target ? (fx->*p.target).tex : f.dst, 0, false);
+    for (int i = 0; i < 8; i++)
+      (fx->*p.renderer).render();
+  });
+  delete fx;
+}
+BENCHMARK(BM_ZaltoPassTimes8)->DenseRange(0, int(std::size(passes)) - 1)->Unit(benchmark::kMillisecond);
+
+// The ordinary chain with each of its effects: motion blur, LDR glow, colour curve and old TV.
+static void BM_PostFxChainAllEffects(benchmark::State &state)
+{
+  DataBlock blk;
+  for (const char *name : {"motionBlur", "postfx", "ldr_glow", "oldTv"})
+    blk.addBlock(name)->setBool("enabled", true);
+  blk.getBlockByNameEx("oldTv")->setReal("filmScale", 1);
+  PostFx *chain = nullptr;
+  run(state, [&](Frame &f) {
+    if (!chain)
+      chain = new PostFx(&blk, &blk, nullptr);
+    frame_camera_pos.x += 0.3f;
+    chain->update(0.01f);
+    chain->render(f.src, f.srcId, f.dst, f.dstId, false);
+  });
+  delete chain;
+}
+BENCHMARK(BM_PostFxChainAllEffects)->Unit(benchmark::kMillisecond);

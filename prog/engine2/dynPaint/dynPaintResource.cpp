@@ -9,6 +9,8 @@
 #include <resFile/mvu_resFile.h>
 #include <shaders/mvu_shaders.h>
 
+#include <memory>
+
 DynPaintResource::~DynPaintResource() noexcept(false)
 {
   for (DynPaintTexture *t : paintTextures)
@@ -82,16 +84,12 @@ public:
   void getClassId(int *out) override { *out = int(DynPaintResource::classId); }
   bool isClass(const int *id) override { return unsigned(*id) == DynPaintResource::classId; }
   const char *className() override { return "DynPaint"; }
-  DObject *load(IGenLoad &stream, int) override
+  DObject *load(IGenLoad &stream, int flags) override
   {
     stream.readInt();
-    DynPaintResource *r = new DynPaintResource;
-    if (!r->load(stream))
-    {
-      delete r;
-      return nullptr;
-    }
-    return r;
+    std::unique_ptr<DynPaintResource> r = std::make_unique<DynPaintResource>();
+    r->load(stream, flags);
+    return r.release();
   }
 };
 } // namespace

@@ -1,11 +1,13 @@
 // AnimChar (a blend-graph description with an optional graph plug-in carried in the pack) and
 // Character (an animated character initialised from its references).
 #include <anim/mvu_animData.h>
+#include <animChar/mvu_animCharacter2.h>
+#include <dataBlock/mvu_dataBlock.h>
+#include <ioSys/mvu_genIo.h>
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResSystem.h>
-#include <gameRes/mvu_standInAnim.h>
 #include "animBundle.h"
 #include "countedResources.h"
 
@@ -19,18 +21,13 @@ struct AnimCharData
   int pluginIndex = -1;
 };
 
-struct AnimCharPayload
-{
-  AnimationGraph *graph; // one reference held; the graph outlives the record
-  int pluginSlot; // plug-in index + 1; 0: none
-};
 
 // Separately allocated, so that the payload's address (the handle) stays while the record exists.
 struct AnimCharRes
 {
   int resId;
   int refCount;
-  AnimCharPayload payload;
+  AnimCharGraphRecord payload; // the graph: one reference held, it outlives the record
 };
 
 // A text of n bytes from the stream, read in pieces so that a false length ends at the stream's end.
@@ -219,22 +216,27 @@ public:
     CharacterData *d = find_by(datas, dataId);
     if (characters.find(resId) || !d)
       return;
-    int index = characters.append({resId, nullptr, 0});
+    characters.append({resId, nullptr, 0});
     if (refCount < 2)
       return;
-    AnimCharacter2 *character = create_anim_char(0);
-    characters[index].object = character;
-    const CharacterData data = *d;
-    character->initFromGameRes(data.params[0], data.params[1], data.params[2], data.rootNode.str(), refIds[0], refIds[1],
-      refCount > 2 ? refIds[2] : -1, refCount > 3 ? refIds[3] : -1, true);
-    get_game_resource_name(resId, character->getNamedObject());
+    IAnimCharacter2 *character = create_anim_char(false);
+    const CharacterData data = *d; // nested loads may move the records
+    // Without a model (or with a reference of another class) there is no character to hand out.
+    if (!character->setupByIds(data.params[0], data.params[1], data.params[2], data.rootNode.str(), refIds[0], refIds[1],
+          refCount > 2 ? refIds[2] : -1, refCount > 3 ? refIds[3] : -1, true))
+    {
+      character->destroy();
+      return;
+    }
+    get_game_resource_name(resId, character->getNames()->resourceName);
+    characters.find(resId)->object = character; // the list may have moved during the set-up
   }
   void reset() override
   {
     for (CharacterData *d : datas)
       delete d;
     datas.clear();
-    for (CountedResource<AnimCharacter2> &r : characters)
+    for (CountedResource<IAnimCharacter2> &r : characters)
       if (r.object)
         r.object->destroy();
     characters.clear();
@@ -242,7 +244,7 @@ public:
 
 private:
   Tab<CharacterData *, 50> datas;
-  CountedResources<AnimCharacter2> characters;
+  CountedResources<IAnimCharacter2> characters;
 };
 } // namespace
 

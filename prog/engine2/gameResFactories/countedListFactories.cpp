@@ -1,6 +1,5 @@
 // GeomNodeTree and FastPhys: one list whose records count their users themselves.
 #include <gameRes/mvu_gameResFactories.h>
-#include <gameRes/mvu_standInResources.h>
 #include <nodeTree/mvu_geomNodeTree.h>
 #include <phys/mvu_fastPhys.h>
 #include "oneListFactory.h"

@@ -1,7 +1,7 @@
 // DynModel: models read by the "dynobj" resource-file reader; each game resource shares its data's
 // model and fills the model's texture slots "#%d" with the textures of its references.
 #include <gameRes/mvu_gameResFactories.h>
-#include <gameRes/mvu_standInResources.h>
+#include <shaders/mvu_dynSceneRes.h>
 #include <resFile/mvu_resFile.h>
 #include <util/mvu_string.h>
 #include "factoryUtil.h"

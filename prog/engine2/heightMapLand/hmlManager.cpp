@@ -131,7 +131,8 @@ static void read_texture_slots(IGenLoad &stream, int count, const char *nameForm
   for (int i = 0; i < count; i++)
   {
     const uint32_t size = uint32_t(stream.readInt());
-    if (size > uint32_t(stream.blockRemaining()))
+    // The block's length comes from the file too: the slot must also end inside the stream's range.
+    if (size > uint32_t(stream.blockRemaining()) || int64_t(stream.tell()) + size > INT_MAX)
       hml_bad_file(stream, __LINE__);
     BaseTexture *texture = nullptr;
     if (size)

@@ -77,9 +77,20 @@ bool fit_image_size(TexImage32 **image, int width, int height, IAllocator *alloc
   const TexImage32 *old = *image;
   if (old->width == width && old->height == height)
     return true;
-  TexImage32 *copy = alloc_image32(width, height, allocator);
-  rescale_image(old->pixels(), old->width, old->height, copy->pixels(), width, height);
-  *image = copy;
+  // A source the rescaler refuses (no pixels) ends in a thrown fatal error: the copy goes with it.
+  struct CopyGuard
+  {
+    TexImage32 *copy;
+    IAllocator *allocator;
+    ~CopyGuard()
+    {
+      if (copy)
+        allocator->free(copy);
+    }
+  } guard{alloc_image32(width, height, allocator), allocator};
+  rescale_image(old->pixels(), old->width, old->height, guard.copy->pixels(), width, height);
+  *image = guard.copy;
+  guard.copy = nullptr;
   return true;
 }
 

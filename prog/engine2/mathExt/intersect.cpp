@@ -132,3 +132,14 @@ bool test_triangle_sphere(const Point3 &a, const Point3 &b, const Point3 &c, con
   Point3 offset = p - closest;
   return sphere.r2 > fabsf(offset * offset);
 }
+
+bool sphere_outside_clip(const Point3 &c, float radius, const Matrix44 &m, const Point4 &extent)
+{
+  float clip[4];
+  for (int j = 0; j < 4; j++)
+    clip[j] = c.x * m.m[0][j] + c.y * m.m[1][j] + c.z * m.m[2][j] + m.m[3][j];
+  const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
+  const float rx = radius * extent.x, ry = radius * extent.y, rz = radius * extent.z, rw = radius * extent.w;
+  return z + rz <= 0 || z - rz > w - rw || x + rx <= -(w + rw) || x - rx > w + rw || y + ry <= -(w + rw) ||
+         y - ry > w + rw;
+}

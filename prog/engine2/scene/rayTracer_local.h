@@ -4,6 +4,7 @@
 #include <scene/mvu_rtDumpFormat.h>
 #include <scene/mvu_staticSceneRayTracer.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -48,3 +49,21 @@ enum SphereNodeField : uint32_t
 };
 inline constexpr uint32_t CELL_KEY = 32; // in a cell record, after the 8 children
 } // namespace rtdump
+
+inline bool StaticSceneRayTracer::markVisited(int face)
+{
+  uint32_t &word = visit.words[face >> 5];
+  const uint32_t bit = 1u << (face & 31);
+  if (word & bit)
+    return false;
+  if (!word)
+  {
+    if (touchedCount < TOUCHED_WORDS)
+      touchedWords[touchedCount] = face >> 5;
+    touchedCount++;
+  }
+  word |= bit;
+  visitedLo = std::min(visitedLo, face);
+  visitedHi = std::max(visitedHi, face);
+  return true;
+}

@@ -4,15 +4,21 @@
 
 #include <algorithm>
 
-// The block of the last lookup: neighbouring cells mostly share it.
+// The block of the last lookup, and the octree path to its cell: neighbouring cells mostly share the
+// block and all but the last steps of the path.
 struct StaticSceneRayTracer::BlockCache
 {
   int key[3] = {0, 0, 0};
   const uint8_t *record = nullptr;
   bool valid = false;
+  int local[3] = {0, 0, 0};     // the last cell within the block
+  int pathLength = 0;           // 0: no path yet
+  const uint8_t *path[32];      // the node that step k chose from (the first pathLength)
+  SlotResult result = {0, 0};
 };
 
-inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const int cell[3], BlockCache &cache) const
+__attribute__((always_inline)) inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const int cell[3],
+  BlockCache &cache) const
 {
   using namespace rtdump;
   const int mask = blockSpan - 1;
@@ -21,6 +27,7 @@ inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const
   {
     cache.valid = true;
     cache.record = nullptr;
+    cache.pathLength = 0;
     for (int i = 0; i < 3; i++)
       cache.key[i] = key[i];
     for (int i = 0; i < cellRecordCount; i++)
@@ -36,15 +43,63 @@ inline StaticSceneRayTracer::SlotResult StaticSceneRayTracer::findCellSlot(const
   if (!cache.record)
     return {0, levels - 1};
   const int l[3] = {cell[0] & mask, cell[1] & mask, cell[2] & mask};
+  int k = 0;
   const uint8_t *node = cache.record;
-  for (int s = blockSpan >> 1;; s >>= 1)
+  if (cache.pathLength)
+  {
+    const unsigned diff = unsigned((l[0] ^ cache.local[0]) | (l[1] ^ cache.local[1]) | (l[2] ^ cache.local[2]));
+    if (!diff)
+      return cache.result;
+    // Steps above the highest differing bit choose as before.
+    const int first = __builtin_ctz(unsigned(blockSpan)) - 1 - (31 - __builtin_clz(diff));
+    if (first >= cache.pathLength)
+      return cache.result;
+    k = first;
+    node = cache.path[k];
+  }
+  for (int i = 0; i < 3; i++)
+    cache.local[i] = l[i];
+  for (int s = (blockSpan >> 1) >> k;; s >>= 1, k++)
+  {
+    cache.path[k] = node;
+    const int oct = octant((l[0] & s) != 0, (l[1] & s) != 0, (l[2] & s) != 0);
+    const uint32_t child = uint32_t(i32_at(node, 4 * oct));
+    if (s == 1 || !child)
+    {
+      cache.pathLength = k + 1;
+      cache.result = s == 1 ? SlotResult{child, 0} : SlotResult{0, __builtin_ctz(unsigned(s))};
+      return cache.result;
+    }
+    node = grid + child;
+  }
+}
+
+// Starts the loads of a cell's octree path below the part it shares with the last lookup, and of
+// its sphere-tree root, so that they overlap the work on the current cell. Reads nothing else.
+inline void StaticSceneRayTracer::prefetchCellSlot(const int cell[3], const BlockCache &cache) const
+{
+  using namespace rtdump;
+  const int mask = blockSpan - 1;
+  if (!cache.record || !cache.pathLength || (cell[0] & ~mask) != cache.key[0] || (cell[1] & ~mask) != cache.key[1] ||
+      (cell[2] & ~mask) != cache.key[2])
+    return;
+  const int l[3] = {cell[0] & mask, cell[1] & mask, cell[2] & mask};
+  const unsigned diff = unsigned((l[0] ^ cache.local[0]) | (l[1] ^ cache.local[1]) | (l[2] ^ cache.local[2]));
+  if (!diff)
+    return;
+  int k = __builtin_ctz(unsigned(blockSpan)) - 1 - (31 - __builtin_clz(diff));
+  if (k >= cache.pathLength)
+    return;
+  const uint8_t *node = cache.path[k];
+  for (int s = (blockSpan >> 1) >> k;; s >>= 1)
   {
     const int oct = octant((l[0] & s) != 0, (l[1] & s) != 0, (l[2] & s) != 0);
     const uint32_t child = uint32_t(i32_at(node, 4 * oct));
-    if (s == 1)
-      return {child, 0};
     if (!child)
-      return {0, __builtin_ctz(unsigned(s))};
+      return;
+    __builtin_prefetch(grid + child);
+    if (s == 1)
+      return;
     node = grid + child;
   }
 }

@@ -90,7 +90,8 @@ bool box_crossing(const BBox3 &box, const Point3 &p, const Point3 &e, float &w_m
 }
 } // namespace
 
-bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
+// Inlined into the leaf loop: the call was a good part of the walk.
+__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
 {
   const int face = int(ref & REF_FACE_MASK);
   const int32_t g = int32_t(ref >> REF_FLAGS_SHIFT);
@@ -98,12 +99,10 @@ bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
     return false;
   if ((g & excludeMask) || !(g & includeMask) || !(g & 3))
     return false;
-  const RtFaceRecord &rec = faceRecords[face];
-  if (!sphere_before(rec.center, rec.radius2, ray.start, ray.dir, ray.best))
+  const RayTriangle &tri = rayTriangles[size_t(face)];
+  if (!sphere_before(tri.center, tri.radius2, ray.start, ray.dir, ray.best))
     return false;
-  const int32_t *fv = faceVerts + 3 * face;
-  const Point3 &v0 = verts[fv[0]];
-  const Point3 e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0, tv = ray.start - v0;
+  const Point3 &e1 = tri.e1, &e2 = tri.e2, tv = ray.start - tri.v0;
   const Point3 &d = ray.dir;
   float u, v, t;
   switch ((g | forcedSides) & 3)
@@ -169,12 +168,18 @@ void StaticSceneRayTracer::searchCellTree(uint32_t root, RayState &ray)
       continue;
     if (const uint32_t left = uint32_t(i32_at(node, NODE_LEFT)))
     {
-      stack[n++] = uint32_t(i32_at(node, NODE_RIGHT));
+      const uint32_t right = uint32_t(i32_at(node, NODE_RIGHT));
+      // Both children are read next: start their loads together.
+      __builtin_prefetch(grid + right);
+      __builtin_prefetch(grid + left);
+      stack[n++] = right;
       stack[n++] = left;
       continue;
     }
-    const uint32_t end = uint32_t(i32_at(node, LEAF_END));
-    for (uint32_t ofs = uint32_t(i32_at(node, LEAF_FIRST)); ofs < end; ofs += 4)
+    const uint32_t first = uint32_t(i32_at(node, LEAF_FIRST)), end = uint32_t(i32_at(node, LEAF_END));
+    for (uint32_t ofs = first; ofs < end; ofs += 4)
+      __builtin_prefetch(&rayTriangles[*reinterpret_cast<const uint32_t *>(image + ofs) & REF_FACE_MASK]);
+    for (uint32_t ofs = first; ofs < end; ofs += 4)
       if (testRayFace(*reinterpret_cast<const uint32_t *>(image + ofs), ray) && ray.anyHit)
         return;
   }
@@ -257,6 +262,12 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
       const SlotResult slot = findCellSlot(cur, cache);
       if (slot.root)
       {
+        // The cell the walk steps into next, unless an empty region or a hit ends it first.
+        int next[3] = {cur[0], cur[1], cur[2]};
+        int axis = tMax[1] <= tMax[0] ? 1 : 0;
+        axis = tMax[2] <= tMax[axis] ? 2 : axis;
+        next[axis] += step[axis];
+        prefetchCellSlot(next, cache);
         searchCellTree(slot.root, ray);
         if (ray.anyHit && ray.face >= 0)
           break;

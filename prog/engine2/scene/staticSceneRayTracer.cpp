@@ -41,6 +41,8 @@ void StaticSceneRayTracer::freeImage()
 {
   default_allocator->free(image);
   image = nullptr;
+  rayTriangles.clear();
+  rayTriangles.shrink_to_fit();
   box.setEmpty();
   sphere = BSphere3();
   cellLo = {2147483647, 2147483647, 2147483647};
@@ -113,6 +115,13 @@ bool StaticSceneRayTracer::loadDump(IGenLoad &cb)
   cellRecords = cellRecordCount ? grid + i32_at(grid, 0) : grid;
   levels = i32_at(grid, 8);
   blockSpan = i32_at(grid, 12);
+  rayTriangles.resize(size_t(faceCount));
+  for (int f = 0; f < faceCount; f++)
+  {
+    const int32_t *fv = faceVerts + 3 * f;
+    const Point3 &v0 = verts[fv[0]];
+    rayTriangles[size_t(f)] = {faceRecords[f].center, faceRecords[f].radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0};
+  }
   resizeVisitBits(faceCount);
   return true;
 }
@@ -140,27 +149,21 @@ void StaticSceneRayTracer::resizeVisitBits(int bits)
   visit.bitCount = bits;
   visitedLo = bits;
   visitedHi = -1;
+  touchedCount = 0;
 }
 
 void StaticSceneRayTracer::beginQuery()
 {
-  if (visitedHi >= visitedLo)
+  if (touchedCount <= TOUCHED_WORDS)
+    for (int i = 0; i < touchedCount; i++)
+      visit.words[touchedWords[i]] = 0;
+  else if (visitedHi >= visitedLo)
   {
     const int first = visitedLo >> 5, last = visitedHi >> 5;
     memset(visit.words + first, 0, size_t(last - first + 1) * 4);
   }
+  touchedCount = 0;
   visitedLo = faceCount;
   visitedHi = -1;
 }
 
-bool StaticSceneRayTracer::markVisited(int face)
-{
-  uint32_t &word = visit.words[face >> 5];
-  const uint32_t bit = 1u << (face & 31);
-  if (word & bit)
-    return false;
-  word |= bit;
-  visitedLo = std::min(visitedLo, face);
-  visitedHi = std::max(visitedHi, face);
-  return true;
-}

@@ -86,6 +86,8 @@ void SceneVisibility::renderBoxQueries()
   // The boxes are drawn with the driver's own sources: queued elements go first.
   shadermesh_flush_cache();
   const bool cached = RElemCache::setEnabled(false);
+  // The boxes only count pixels: whatever the box class does, none of them reaches the frame.
+  Driver3d::set_write_mask(0);
   for (int i = 0; i < boxQueryList.size(); i++)
   {
     OcclusionQuery *q = boxQueryList[i];
@@ -104,6 +106,7 @@ void SceneVisibility::renderBoxQueries()
     boxElement->render(0, 8, 0, 12, Driver3d::PRIM_TRILIST);
     q->endQuery();
   }
+  Driver3d::set_write_mask(0xF);
   RElemCache::setEnabled(cached);
   boxQueryList.clear();
 }

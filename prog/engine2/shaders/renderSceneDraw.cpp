@@ -23,8 +23,6 @@
 #include <math.h>
 #include <string.h>
 
-Point3 camera_world_pos;
-TMatrix camera_world_tm = TMatrix::IDENT;
 Point2 scene_zfar_range;
 float scene_zfar_scale = 1.f;
 bool render_scene_precache_enabled = false;

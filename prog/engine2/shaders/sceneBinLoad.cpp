@@ -349,8 +349,13 @@ BaseTexture *read_tga_lightmap(Section &sec, bool versioned, LoadStallCallback *
     image = load_tga32(sec.s, main_allocator);
   if (!image)
     return nullptr;
+  // Freed also when making the texture ends in a thrown fatal error.
+  struct ImageOwner
+  {
+    TexImage32 *image;
+    ~ImageOwner() { main_allocator->free(image); }
+  } owner{image};
   BaseTexture *t = Driver3d::create_tex(image, 0, 0, 0x4F0, 1, "LIGHTMAP");
-  main_allocator->free(image);
   if (t)
     t->preload();
   return t;

@@ -4,7 +4,11 @@
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <debug/mvu_sourceUnit.h>
+#include <dynPaint/mvu_dynPaint.h>
 #include <scene/mvu_physMat.h>
+#include <shaders/mvu_dynSceneRes.h>
+#include <vehiclePhys/mvu_modelDeformer.h>
+#include <vehiclePhys/mvu_tireTracks.h>
 #include <algorithm>
 #include <cctype>
 #include <cfloat>
@@ -28,6 +32,12 @@ const DataBlock &empty_block()
 {
   static const DataBlock empty;
   return empty;
+}
+
+// The render instances the renderer makes of dynamic models are model instances too.
+DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
+{
+  return dynamic_cast<DynamicRenderableSceneInstance *>(part);
 }
 
 const DataBlock &block_or_empty(const DataBlock *b) { return b ? *b : empty_block(); }
@@ -68,14 +78,18 @@ RayCar::RayCar(const char *car_name, PhysSystemInstance *obj, const TMatrix &bod
 {
   wheelSet_ = PhysWheelSet::create(mainBody());
   wheelSet_->setDriveCallback(this);
+  const bool deformable = makePartsDeformable();
   mainBody()->setGroupsMask(1);
   loadDriveLine();
   bodyToModel = body_to_model;
   invBodyToModel = inverse(body_to_model);
   readParams();
   refreshCarTm();
+  object->updateRenderInstance();
   if (attachment)
     attachment->setTm(carTm);
+  if (deformable && !noEffects)
+    createDeformer();
   mainBody()->setContactListener(this);
   car_list().push_back({this, mainBody()});
   wheelMaterial = PhysMat::getMaterialId("rubber");
@@ -119,10 +133,14 @@ RayCar::~RayCar()
   if (attachment)
     attachment->destroy();
   for (Wheel &w : wheels)
+  {
     delete w.model;
+    TireTracks::remove(w.track);
+  }
   delete wheelSet_;
   PhysBody *body = mainBody();
   delete object;
+  delete deformer;
   delete line;
   auto &list = car_list();
   list.erase(std::remove_if(list.begin(), list.end(), [&](const CarEntry &e) { return e.car == this || e.body == body; }), list.end());
@@ -138,6 +156,35 @@ PhysBody *RayCar::getBody(int index)
 {
   PhysSystem *sys = object->getSystem();
   return index >= 0 && index < sys->bodyCount() ? sys->getBody(index) : nullptr;
+}
+
+bool RayCar::makePartsDeformable()
+{
+  bool any = false;
+  for (int i = 0; i < object->partCount(); i++)
+  {
+    DynamicRenderableSceneInstance *inst = model_instance(object->getPart(i));
+    DynamicRenderableSceneLodsResource *res = inst ? inst->getLods() : nullptr;
+    if (!res || !res->isSubOf(DynPaintResource::classId))
+      continue;
+    DObjectRef<DynamicRenderableSceneLodsResource> copy(res->clone());
+    object->setRenderModel(i, copy.get());
+    any = true;
+  }
+  return any;
+}
+
+void RayCar::createDeformer()
+{
+  DataBlock common;
+  common.load(CAR_COMMON_FILE);
+  const DataBlock *params = common.getBlockByName("ModelDeformer");
+  if (!params)
+    return;
+  deformer = new ModelDeformer(params);
+  for (int i = 0; i < object->partCount(); i++)
+    if (DynamicRenderableSceneInstance *inst = model_instance(object->getPart(i)))
+      deformer->addMesh(inst, carTm);
 }
 
 ICarController *RayCar::controller() const { return driver ? driver->getController() : nullptr; }
@@ -193,6 +240,7 @@ void RayCar::addWheel(DObject *model, const Point3 &attach, const Point3 &axle, 
   wheelSet_->setWheelMass(i, p.mass);
   wheelSet_->setSuspension(i, attach, suspAxis, p.suspMin, p.suspMax, p.suspRest, -1, -1);
   wheelSet_->setSpring(i, front ? frontSpring : rearSpring, front ? frontDampUp : rearDampUp);
+  w.track = noEffects ? nullptr : TireTracks::create();
   if (!noEffects)
     wheelSet_->setContactReceiver(i, this);
   if (i < line->wheelCount())

@@ -11,6 +11,7 @@
 #include <vector>
 
 class DObject;
+class TireTrack;
 
 struct RayCarWheelParams
 {
@@ -134,6 +135,7 @@ private:
   {
     PhysRenderInstance *model = nullptr;
     bool driven = false, steerable = false, front = false, side = false;
+    TireTrack *track = nullptr;
     TyreSlip slip;
   };
   PhysBody *mainBody() const;
@@ -147,6 +149,9 @@ private:
   bool decideParked();
   void loadDriveLine();
   void placeWheelModels(const TMatrix &bodyPose);
+  // Parts whose models are paintable get private copies; true when any did.
+  bool makePartsDeformable();
+  void createDeformer();
   float wheelBrakeTorque(int i) const;
 
   float lightingK = 1;
@@ -185,3 +190,5 @@ private:
 
 // The process-wide car parameters file.
 inline constexpr const char *CAR_PARAMS_FILE = "config/car_params.blk";
+// Settings every car shares; its block "ModelDeformer" gives deformable cars their deformer.
+inline constexpr const char *CAR_COMMON_FILE = "config/car_common.blk";

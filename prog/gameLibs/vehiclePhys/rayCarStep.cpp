@@ -1,6 +1,9 @@
 // The ray car's physics step, its contacts, impulses and drawing.
 #include "rayCar.h"
 #include <scene/mvu_physMat.h>
+#include <vehiclePhys/mvu_modelDeformer.h>
+#include <vehiclePhys/mvu_physCar.h>
+#include <vehiclePhys/mvu_tireTracks.h>
 #include <algorithm>
 #include <cmath>
 
@@ -24,6 +27,8 @@ TMatrix rotation(const Point3 &axis, float angle)
   }
   return m;
 }
+// The length of v without its component along the unit direction d.
+float across(const Point3 &v, const Point3 &d) { return (v - d * (v * d)).length(); }
 } // namespace
 
 void RayCar::updateTimers(float dt)
@@ -143,6 +148,8 @@ void RayCar::update(float dt)
   }
   if (attachment)
     attachment->act(dt, this);
+  if (deformer)
+    deformer->update(dt);
   line->autoShift();
 }
 
@@ -201,6 +208,13 @@ void RayCar::onContact(PhysBody *other, const Point3 &point, const Point3 &norma
   const Point3 &normalImpulse, const Point3 &frictionImpulse, const Point3 &, const Point3 &)
 {
   bodyContact = true;
+  if (deformer)
+  {
+    const TMatrix toModel = inverse(carTm);
+    const Point3 relative = point_velocity(mainBody(), point) - point_velocity(other, point);
+    deformer->addImpact(toModel * point, toModel.transformDir(normalImpulse), toModel.transformDir(frictionImpulse),
+      across(relative, normal.normalized()));
+  }
   if (collisionCb || driver)
   {
     IPhysCar *otherCar = find_by_body(other);
@@ -221,8 +235,23 @@ void RayCar::onContact(PhysBody *other, const Point3 &point, const Point3 &norma
   }
 }
 
-// Wheel contacts feed the tyre tracks, which a wheel gets only with them loaded; this build has none.
-void RayCar::onWheelContact(int, int, const Point3 &, const Point3 &, const Point3 &, const Point3 &, float) {}
+void RayCar::onWheelContact(int wheel, int ground, const Point3 &point, const Point3 &normal, const Point3 &unitVelocity,
+  const Point3 &rollDir, float slide)
+{
+  if (wheel < 0 || wheel >= int(wheels.size()) || !wheels[wheel].track)
+    return;
+  static const uint32_t FRIC = SimplePBlock::makeId("fric"), TID = SimplePBlock::makeId("tid");
+  for (const CollisionFxEntry *fx : PhysMat::getInteractProps(ground, wheelMaterial).fx)
+    if (fx->type == CollisionFxEntry::TIRES && fx->params.getReal(FRIC, -1) < getGlobCarWheelFrictMul())
+      wheels[wheel].track->addPoint(normal, point, unitVelocity, rollDir, Color3{lighting[0], lighting[1], lighting[2]}, slide,
+        fx->params.getInt(TID, 0));
+  if (contactListener)
+  {
+    const Point3 v = point_velocity(mainBody(), point);
+    const float ns = v * normal;
+    contactListener->onCarContact(this, wheel, point, normal, v - normal * ns, slide, ns, wheelMaterial, ground);
+  }
+}
 
 void RayCar::addImpulse(const Point3 &pos, const Point3 &impulse, IPhysCar *other)
 {
@@ -230,6 +259,12 @@ void RayCar::addImpulse(const Point3 &pos, const Point3 &impulse, IPhysCar *othe
   mainBody()->addForceAtPos(pos, impulse, true);
   if (!other)
     return;
+  if (deformer)
+  {
+    const TMatrix toModel = inverse(carTm);
+    const Point3 relative = point_velocity(mainBody(), pos) - point_velocity(other->getBody(0), pos);
+    deformer->addImpact(toModel * pos, toModel.transformDir(impulse), Point3(), across(relative, impulse.normalized()));
+  }
   float magnitude = impulse.length();
   if (collisionCb)
     collisionCb->onCarCollision(this, other, magnitude);

@@ -6,7 +6,7 @@
 #include <3d/mvu_texMgr.h>
 #include <generic/mvu_DObject.h>
 #include <generic/mvu_dynArray.h>
-#include <gameRes/mvu_standInResources.h>
+#include <shaders/mvu_dynSceneRes.h>
 #include <math/mvu_math3d.h>
 #include <texFile/mvu_textureFileInfo.h>
 
@@ -95,7 +95,7 @@ public:
   bool isSubOf(unsigned id) override { return id == classId || DynamicRenderableSceneLodsResource::isSubOf(id); }
   const char *getClassName() override { return "DynPaintResource"; }
 
-  virtual DynPaintResource *clone();
+  DynPaintResource *clone() override;
   // Makes the PaintableTexture resource resId a template paint texture in place of tex.
   virtual void addPaintableTexture(TextureId tex, int paintableTextureResId);
   // The resource system's hook for a texture reference that is no texture.

@@ -3,7 +3,7 @@
 // receivers their volume reaches, through each receiver's own shadow material. The receivers'
 // registry is here too; what a receiver draws is its own.
 #pragma once
-#include <fx/mvu_sh3Lighting.h>
+#include <shaders/mvu_sh3Lighting.h>
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
 #include <shaders/mvu_postFxRenderer.h>

@@ -1,5 +1,5 @@
 // Intersection tests above the math types: a box (oriented or axis-aligned) against a perspective frustum by
-// separating axes, and a sphere against a triangle. Pure functions, no state.
+// separating axes, a sphere against a triangle and against a clip volume. Pure functions, no state.
 #pragma once
 #include <math/mvu_math3d.h>
 
@@ -19,3 +19,7 @@ bool test_box_frustum(const BBox3 &box, const Matrix3 &axes, const Frustum &frus
 bool test_bbox_frustum(const BBox3 &box, const Frustum &frustum);
 // True when the squared distance from the sphere's centre to the triangle is below its r2.
 bool test_triangle_sphere(const Point3 &a, const Point3 &b, const Point3 &c, const BSphere3 &sphere);
+// True when the sphere lies wholly beyond one plane of the clip volume of worldViewProj (row vectors,
+// D3D depth 0..w); extent is the clip-space size of a unit radius per component (the driver's
+// world-view-projection extent).
+bool sphere_outside_clip(const Point3 &centre, float radius, const Matrix44 &worldViewProj, const Point4 &extent);

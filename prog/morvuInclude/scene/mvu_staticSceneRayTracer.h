@@ -8,6 +8,7 @@
 #include <math/mvu_math3d.h>
 
 #include <cstdint>
+#include <vector>
 
 class IGenLoad;
 
@@ -92,10 +93,21 @@ private:
   };
   struct BlockCache;
   struct RayState;
+  // What a ray test reads of a face, in one cache line: its sphere, V0 and the edges to V1 and V2.
+  struct alignas(64) RayTriangle
+  {
+    Point3 center;
+    float radius2;
+    Point3 v0, e1, e2;
+  };
 
   float hitU = 0, hitV = 0;
   VisitBits visit;
   int visitedLo = 0, visitedHi = -1;
+  // The words that got their first bit since the last clear; beyond the list the range is cleared.
+  static constexpr int TOUCHED_WORDS = 256;
+  int touchedCount = 0;
+  int touchedWords[TOUCHED_WORDS];
 
   // The image header, offsets resolved.
   BBox3 box;
@@ -116,6 +128,7 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
+  std::vector<RayTriangle> rayTriangles; // per face, made at load from the image's faces
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
@@ -123,6 +136,7 @@ private:
   void beginQuery();
   bool markVisited(int face);
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
+  void prefetchCellSlot(const int cell[3], const BlockCache &cache) const;
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void searchCellTree(uint32_t root, RayState &ray);
   bool testRayFace(uint32_t ref, RayState &ray);

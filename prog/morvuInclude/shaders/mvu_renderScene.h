@@ -7,6 +7,7 @@
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
 #include <scene/mvu_visibility.h>
+#include <shaders/mvu_frameCamera.h>
 #include <shaders/mvu_renderSceneServices.h>
 #include <shaders/mvu_shaders.h>
 
@@ -166,10 +167,6 @@ private:
 // camera first; 0 for nodes of equal order and distance.
 int compare_trans_nodes(const Tab<RenderSceneNode *> &nodes, int a, int b);
 
-// The frame's camera, written by the game scene before each frame's drawing: its position, and
-// its matrix with the right, up and forward axes in col[0..2] and the position in col[3].
-extern Point3 camera_world_pos;
-extern TMatrix camera_world_tm;
 // Far clip distance range (x at zfar scale 0.1, y at 2.0); (0, 0) sets no far clip plane.
 extern Point2 scene_zfar_range;
 extern float scene_zfar_scale;

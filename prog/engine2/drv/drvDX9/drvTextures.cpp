@@ -334,6 +334,12 @@ BaseTexture *Driver3d::create_tex(TexImage32 *image, int width, int height, uint
   const char *name)
 {
   const bool rt = (flags & TEXCF_TYPEMASK) == TEXCF_RTARGET;
+  // An image without pixels (a loaded file can say 0 x n) has nothing to scale from.
+  if (image && (image->width == 0 || image->height == 0))
+  {
+    DRV_ERROR("image of %dx%d pixels", image->width, image->height);
+    return nullptr;
+  }
   if ((flags & TEXCF_RTARGET_AA) &&
       !(rt && drv.set.rtargetAa && get_max_aa() && width <= drv.bb.w && height <= drv.bb.h))
     flags &= ~TEXCF_RTARGET_AA;
@@ -405,9 +411,17 @@ BaseTexture *Driver3d::create_tex(TexImage32 *image, int width, int height, uint
   {
     TexImage32 *img = image;
     bool ok = fit_image_size(&img, width, height, main_allocator);
+    // The rescaled copy goes also when the upload ends in a thrown fatal error.
+    struct CopyOwner
+    {
+      TexImage32 *copy;
+      ~CopyOwner()
+      {
+        if (copy)
+          main_allocator->free(copy);
+      }
+    } owner{img != image ? img : nullptr};
     ok = ok && t->updateTex32(img->pixels(), width * 4, 0, 1);
-    if (img != image)
-      main_allocator->free(img);
     if (!ok)
     {
       table[t->tableIndex] = nullptr;

@@ -6,6 +6,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
+#include <modelWriter.h>
 #include <resFileWriter.h>
 
 #include <sys/stat.h>
@@ -42,8 +43,14 @@ protected:
     const std::vector<uint8_t> id = ints({int32_t(PAINTABLE_TEXTURE_GAMERES_CLASS)});
     paint.insert(paint.end(), id.begin(), id.end());
     w.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, "ptdata", paint);
-    // The discarded word, then the model: two texture slots and its bytes.
-    w.addData(DYNMODEL_GAMERES_CLASS, "cardata", resource_file_bytes(DynPaintResource::classId, ints({77, 3, 2, 0x5A5A})));
+    // The discarded word, then the model: texture slots "#0" .. "#2" and one empty level.
+    ModelRecord car;
+    car.block.textures = {"#0", "#1", "#2"};
+    car.lods = {ModelLodRecord()};
+    std::vector<uint8_t> carData = ints({77});
+    const std::vector<uint8_t> carModel = model_bytes(car);
+    carData.insert(carData.end(), carModel.begin(), carModel.end());
+    w.addData(DYNMODEL_GAMERES_CLASS, "cardata", resource_file_bytes(DynPaintResource::classId, carData));
     w.addResource("car_paint", PAINTABLE_TEXTURE_GAMERES_CLASS, "ptdata");
     w.addResource("car", DYNMODEL_GAMERES_CLASS, "cardata", {"car_paint", "", "car"});
     ASSERT_TRUE(w.save("res/car.grp"));
@@ -94,7 +101,8 @@ TEST_F(DynPaintResourceTest, ClonesPaintTheirOwnTextures)
   EXPECT_STREQ(texmgr_get_name(b->texture(0)), "dynpaint_tex00000001");
   EXPECT_EQ(model->texture(0), model->paintTextures[0]->texId); // the template keeps its own
   EXPECT_EQ(a->textureCount(), 3);
-  EXPECT_EQ(a->size(), 2);
+  ASSERT_EQ(a->lods.size(), 1u); // its own copy of the model
+  EXPECT_NE(a->lods[0].scene.get(), model->lods[0].scene.get());
 
   a->setColorParam("Diffuse", Color4{0.5f, 1, -1, 1});
   EXPECT_EQ(texels(pa->image)[3], 0xFF90FF30u); // 0x10 + 128, 0x20 + 255 clamped, 0x30 + 0

@@ -1,9 +1,10 @@
 #include <fx/mvu_ldrGlow.h>
 
+#include "postFx_local.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <dataBlock/mvu_dataBlock.h>
-#include <debug/mvu_fatal.h>
 #include <shaders/mvu_postFxRenderer.h>
 #include <workCycle/mvu_workCycle.h>
 
@@ -30,19 +31,10 @@ int vars[VAR_COUNT];
 
 Color4 all(float v) { return {v, v, v, v}; }
 
-BaseTexture *make_low_res()
-{
-  BaseTexture *t = Driver3d::create_tex(nullptr, LOW_W, LOW_H, 0xF6, 1, nullptr);
-  if (!t)
-    MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error());
-  t->setAddress(3);
-  return t;
-}
-
 void target_low_res(BaseTexture *t)
 {
   if (!Driver3d::set_render_target(0, t, 0, false))
-    MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error());
+    postfx_driver_fatal();
 }
 
 void set_taps(const Point2 (&taps)[4], TextureId from)
@@ -69,10 +61,8 @@ void LdrGlow::init(const DataBlock &blk)
   blur.init("blur_post_fx");
   for (int i = 0; i < VAR_COUNT; i++)
     vars[i] = get_required_shader_variable_id(var_names[i]);
-  low_a = make_low_res();
-  low_b = make_low_res();
-  low_a_id = texmgr_add_texture("ldrglow@lowresA", low_a);
-  low_b_id = texmgr_add_texture("ldrglow@lowresB", low_b);
+  low_a = make_postfx_target("ldrglow@lowresA", LOW_W, LOW_H, 0xF6, low_a_id);
+  low_b = make_postfx_target("ldrglow@lowresB", LOW_W, LOW_H, 0xF6, low_b_id);
 }
 
 void LdrGlow::term()
@@ -80,18 +70,8 @@ void LdrGlow::term()
   glow_add.clear();
   copy.clear();
   blur.clear();
-  for (TextureId *id : {&low_a_id, &low_b_id})
-  {
-    if (*id != BAD_TEXTUREID)
-      texmgr_evict(*id);
-    *id = BAD_TEXTUREID;
-  }
-  for (BaseTexture **t : {&low_a, &low_b})
-  {
-    if (*t)
-      (*t)->destroy();
-    *t = nullptr;
-  }
+  drop_postfx_target(low_a, low_a_id);
+  drop_postfx_target(low_b, low_b_id);
 }
 
 bool LdrGlow::is_initialized() { return low_a != nullptr; }

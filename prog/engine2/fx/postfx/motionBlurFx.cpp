@@ -1,8 +1,9 @@
 #include <fx/mvu_motionBlurFx.h>
 
+#include "postFx_local.h"
+
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
-#include <debug/mvu_fatal.h>
 #include <shaders/mvu_generalFilterShader.h>
 #include <workCycle/mvu_workCycle.h>
 
@@ -24,19 +25,7 @@ GeneralFilterShader copy_filter, h_blur_filter, v_blur_filter;
 std::vector<Point2> h_offsets, v_offsets;
 std::vector<Color4> h_weights, v_weights;
 
-[[noreturn]] void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
-
 float length(const Point3 &v) { return sqrtf(v * v); }
-
-void drop_target(BaseTexture *&tex, TextureId &id)
-{
-  if (id != BAD_TEXTUREID)
-    texmgr_evict(id);
-  if (tex)
-    tex->destroy();
-  tex = nullptr;
-  id = BAD_TEXTUREID;
-}
 } // namespace
 
 void MotionBlurFx::make_kernel(int n, float range, float radius, Point2 dir, std::vector<Point2> &offsets,
@@ -65,9 +54,9 @@ MotionBlurFx::~MotionBlurFx() noexcept(false)
   h_blur_filter.release();
   v_blur_filter.release();
   screenMesh.clear();
-  drop_target(targ, targId);
-  drop_target(lowresA, lowresAId);
-  drop_target(lowresB, lowresBId);
+  drop_postfx_target(targ, targId);
+  drop_postfx_target(lowresA, lowresAId);
+  drop_postfx_target(lowresB, lowresBId);
   if (blurMaskTexId != BAD_TEXTUREID)
     texmgr_evict(blurMaskTexId);
 }
@@ -114,22 +103,22 @@ void MotionBlurFx::createTargets()
   Driver3d::set_backbuf_render_target();
   int w = 0, h = 0;
   if (!Driver3d::get_target_size(w, h))
-    driver_fatal();
+    postfx_driver_fatal();
   const uint32_t anySize = (Driver3d::get_driver_desc()->caps2 & DDCAPS2_NONPOW2) ? 0x2000 : 0;
   targ = Driver3d::create_tex(nullptr, w, h, 0x1036 | anySize, 1, nullptr);
   lowresA = Driver3d::create_tex(nullptr, blurTexSize.x, blurTexSize.y, 0x36, 1, nullptr);
   lowresB = Driver3d::create_tex(nullptr, blurTexSize.x, blurTexSize.y, 0x36, 1, nullptr);
   if (!targ || !lowresA || !lowresB)
-    driver_fatal();
+    postfx_driver_fatal();
   for (BaseTexture *t : {targ, lowresA, lowresB})
     t->setAddress(3);
   TextureInfo info;
   if (!static_cast<Tex *>(targ)->getinfo(&info, 0))
-    driver_fatal();
+    postfx_driver_fatal();
   targWidth = info.width;
   targHeight = info.height;
   if (!Driver3d::restore_render_target(saved))
-    driver_fatal();
+    postfx_driver_fatal();
   targId = texmgr_add_texture("postfx2@targ", targ);
   lowresAId = texmgr_add_texture("postfx2@lowresA", lowresA);
   lowresBId = texmgr_add_texture("postfx2@lowresB", lowresB);
@@ -155,7 +144,7 @@ void MotionBlurFx::render(BaseTexture *src, TextureId srcId, BaseTexture *dst, T
   if (src == dst)
   {
     if (!Driver3d::stretch_rect(src, targ, nullptr, nullptr))
-      driver_fatal();
+      postfx_driver_fatal();
     src = targ;
     srcId = targId;
   }

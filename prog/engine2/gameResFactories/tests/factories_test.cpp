@@ -5,14 +5,17 @@
 #include <anim/mvu_animBlendNodeLeaf.h>
 #include <anim/mvu_animGraph.h>
 #include <anim/mvu_animGraphPlugins.h>
-#include <gameRes/mvu_standInAnim.h>
+#include <animChar/mvu_animCharacter2.h>
 #include <pdl/mvu_pdl.h>
 #include <peWriter.h>
 #include <blkWriter.h>
 #include <fx/mvu_effectFactory.h>
-#include <gameRes/mvu_standInResources.h>
 #include <fx/mvu_islLight.h>
 #include <islLightWriter.h>
+#include <ioSys/mvu_memIo.h>
+#include <modelWriter.h>
+#include <shaderDump.h>
+#include <shaders/mvu_dynSceneRes.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <image/mvu_image.h>
 #include <paintTexWriter.h>
@@ -52,8 +55,23 @@ Bytes operator+(Bytes a, const Bytes &b)
   return a;
 }
 
-// Stand-in data: byte count, bytes.
-Bytes blob(int n) { return ints({n}) + Bytes(size_t(n), 0x5A); }
+// A "dynobj" record whose texture slots are "#0" .. "#n-1", with one empty level.
+Bytes model_data(int slots)
+{
+  ModelRecord m;
+  for (int i = 0; i < slots; i++)
+    m.block.textures.push_back("#" + std::to_string(i));
+  m.lods = {ModelLodRecord()};
+  return resource_file_bytes(DynamicRenderableSceneLodsResource::classId, model_bytes(m));
+}
+
+// The model reader looks up its shader variables when it is registered.
+void load_model_shader_globals()
+{
+  const Bytes dump = compile_shader_dump("registers:i=64\n" + model_pass_globals_source());
+  MemoryLoadStream stream(dump.data(), int(dump.size()));
+  ASSERT_TRUE(shader_dump.load(stream, int(dump.size())));
+}
 
 // A paintable texture of w x h texels; a negative width is malformed.
 Bytes paintable(int w, int h)
@@ -182,6 +200,7 @@ struct Factories : ::testing::Test
     init_case_tables();
     add_base_path("./");
     mkdir("res", 0777);
+    load_model_shader_globals();
     register_dynobj_resource_factory();
     register_game_resource_factory(&fake_textures);
     register_paintable_texture_gameres_factory();
@@ -218,7 +237,7 @@ T *get(const char *name)
 TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
 {
   GrpWriter w;
-  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({4}) + blob(3)));
+  w.addData(DYNMODEL_GAMERES_CLASS, "mesh", model_data(4));
   w.addData(TEXTURE_GAMERES_CLASS, "texdata", {});
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "treedata", node_tree_bytes({{"root", -1}}));
   w.addResource("dm_tex", TEXTURE_GAMERES_CLASS, "texdata");
@@ -228,7 +247,7 @@ TEST_F(Factories, DynModelSharesItsDataAndFillsTextureSlots)
 
   auto *model = get<DynamicRenderableSceneLodsResource>("dm_car");
   ASSERT_NE(model, nullptr);
-  EXPECT_EQ(model->size(), 3);
+  EXPECT_EQ(model->lods.size(), 1u);
   EXPECT_EQ(model->getRefCount(), 3); // data record, game-resource record, this request
   ASSERT_EQ(model->textureCount(), 4);
   EXPECT_EQ(model->texture(0), 1000 + get_game_resource_id("dm_tex"));
@@ -384,7 +403,7 @@ TEST_F(Factories, IslLightsAreCopiesWithTheTextureOfTheirFirstReference)
 TEST_F(Factories, PhysObjTakesModelsPhysicsAndExtraInOrder)
 {
   GrpWriter w;
-  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", resource_file_bytes(DynamicRenderableSceneLodsResource::classId, ints({0}) + blob(1)));
+  w.addData(DYNMODEL_GAMERES_CLASS, "pomesh", model_data(0));
   w.addData(PHYS_SYS_GAMERES_CLASS, "pophys", physics(1));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po1", ints({0x306F6870, 1, 1}));
   w.addData(PHYS_OBJ_GAMERES_CLASS, "po2", ints({0x306F6870, 2, 1}));
@@ -523,36 +542,54 @@ TEST_F(Factories, AnEffectReachingItselfThroughItsReferencesIsFatal)
   }
 }
 
-TEST_F(Factories, CharactersReadTheirParametersAndNeedTwoReferences)
+TEST_F(Factories, CharactersReadTheirParametersAndNeedAModelAndATree)
 {
   GrpWriter w;
   w.addData(CHARACTER_GAMERES_CLASS, "chr6", ints({0x31726863}) + text_field("Hips01") + floats(1, 2, 3));
   w.addData(CHARACTER_GAMERES_CLASS, "chr4", ints({0x31726863}) + text_field("Root") + floats(4, 5, 6));
   w.addData(CHARACTER_GAMERES_CLASS, "chrx", ints({0x12345678}));
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "chtree", node_tree_bytes({{"root", -1}}));
+  w.addData(DYNMODEL_GAMERES_CLASS, "chmodel", model_data(0));
   w.addResource("ch_tree", GEOM_NODE_TREE_GAMERES_CLASS, "chtree");
-  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_tree", "ch_tree"});
-  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
-  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_tree", "ch_tree", "", ""});
+  w.addResource("ch_model", DYNMODEL_GAMERES_CLASS, "chmodel");
+  w.addResource("ch_six", CHARACTER_GAMERES_CLASS, "chr6", {"ch_model", "ch_tree"});
+  w.addResource("ch_four", CHARACTER_GAMERES_CLASS, "chr4", {"ch_model", "ch_tree"});
+  w.addResource("ch_default", CHARACTER_GAMERES_CLASS, "chrx", {"ch_model", "ch_tree", "", ""});
+  w.addResource("ch_graph_is_tree", CHARACTER_GAMERES_CLASS, "chrx", {"ch_model", "ch_tree", "ch_tree", "ch_tree"});
   w.addResource("ch_one", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree"});
+  w.addResource("ch_tree_as_model", CHARACTER_GAMERES_CLASS, "chr4", {"ch_tree", "ch_tree"});
   pack(w, "characters");
-  auto *six = get<AnimCharacter2>("ch_six");
+  // A pack of its own: the pack's characters are all made when it loads.
+  GrpWriter plug;
+  plug.addData(CHARACTER_GAMERES_CLASS, "chrp", ints({0x12345678}));
+  plug.addData(ANIM_CHAR_GAMERES_CLASS, "chplug", anim_char_data("graphplug"));
+  plug.addResource("ch_plug_graph", ANIM_CHAR_GAMERES_CLASS, "chplug");
+  plug.addResource("ch_no_director", CHARACTER_GAMERES_CLASS, "chrp", {"ch_model", "ch_tree", "ch_plug_graph"});
+  pack(plug, "characters_plug");
+  auto *model = get<DynamicRenderableSceneLodsResource>("ch_model");
+  // The sphere radius shows the third value.
+  auto *six = get<IAnimCharacter2>("ch_six");
   ASSERT_NE(six, nullptr);
-  EXPECT_STREQ(six->rootNode.str(), "Hips01");
-  EXPECT_EQ(six->params[2], 3.0f); // two bytes of padding skipped
-  EXPECT_STREQ(six->name.str(), "ch_six");
-  EXPECT_EQ(six->first, get_game_resource("ch_tree"));
-  auto *four = get<AnimCharacter2>("ch_four");
+  EXPECT_EQ(six->getSceneResource(), model);
+  EXPECT_EQ(six->getBoundingSphere().r, 3.0f); // two bytes of padding skipped
+  EXPECT_STREQ(six->getNames()->resourceName.str(), "ch_six");
+  EXPECT_EQ(six->getNodeTree()->nodesCount(), 1);
+  EXPECT_EQ(six->getGraph(), nullptr);
+  auto *four = get<IAnimCharacter2>("ch_four");
   ASSERT_NE(four, nullptr);
-  EXPECT_STREQ(four->rootNode.str(), "Root");
-  EXPECT_EQ(four->params[0], 4.0f);
-  auto *def = get<AnimCharacter2>("ch_default");
+  EXPECT_EQ(four->getBoundingSphere().r, 6.0f);
+  auto *def = get<IAnimCharacter2>("ch_default");
   ASSERT_NE(def, nullptr);
-  EXPECT_STREQ(def->rootNode.str(), "Pelvis");
-  EXPECT_EQ(def->params[0], 150.0f);
-  EXPECT_EQ(def->params[1], 300.0f);
-  EXPECT_EQ(def->params[2], 10.0f);
+  EXPECT_EQ(def->getBoundingSphere().r, 10.0f);
+  auto *noGraph = get<IAnimCharacter2>("ch_graph_is_tree");
+  ASSERT_NE(noGraph, nullptr);
+  EXPECT_EQ(noGraph->getGraph(), nullptr);
+  EXPECT_EQ(noGraph->getExtraResource(), get_game_resource("ch_tree"));
   EXPECT_EQ(get_game_resource("ch_one"), nullptr);
+  EXPECT_EQ(get_game_resource("ch_tree_as_model"), nullptr);
+  // The graph's plug-in makes no director.
+  const std::string text = mvu::fatal_text_of([&] { get_game_resource("ch_no_director"); });
+  EXPECT_NE(text.find("can't create state director for animChar2"), std::string::npos) << text;
 }
 
 TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)

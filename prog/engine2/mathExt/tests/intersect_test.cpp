@@ -111,3 +111,27 @@ TEST(TriangleSphere, InsideOnTheEdgeAndTouching)
   EXPECT_TRUE(test_triangle_sphere(a, b, c, sphere({6, 0, 0}, 4.1f)));
 }
 } // namespace
+
+// Identity projection with depth 0..w: the clip volume is |x|, |y| <= w, 0 < z <= w (w = 1).
+TEST(SphereOutsideClip, OnePlaneDecides)
+{
+  const Matrix44 m = Matrix44::IDENT;
+  const Point4 unit(1, 1, 1, 0);
+  struct Case
+  {
+    Point3 c;
+    float r;
+    bool outside;
+  } cases[] = {
+    {{0, 0, 0.5f}, 0.1f, false},  // inside
+    {{1.2f, 0, 0.5f}, 0.1f, true}, // beyond x = w
+    {{1.05f, 0, 0.5f}, 0.1f, false}, // reaches back over x = w
+    {{0, -1.2f, 0.5f}, 0.1f, true},
+    {{0, 0, -0.2f}, 0.1f, true},   // behind the near plane
+    {{0, 0, -0.05f}, 0.1f, false}, // touches it
+    {{0, 0, 1.2f}, 0.1f, true},    // beyond the far plane
+    {{1.2f, 1.2f, 0.5f}, 1.f, false}, // large: reaches in over every plane
+  };
+  for (const Case &k : cases)
+    EXPECT_EQ(sphere_outside_clip(k.c, k.r, m, unit), k.outside) << k.c.x << " " << k.c.y << " " << k.c.z;
+}

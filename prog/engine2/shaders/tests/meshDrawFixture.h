@@ -32,7 +32,7 @@ protected:
     add_base_path("");
     ASSERT_TRUE(open_headless_driver("shader meshes"))
       << Driver3d::get_last_error();
-    load_dump_source(mesh_test_source());
+    load_dump_source(dumpSource());
     instancing_const_begin_vid = get_shader_variable_id("instancing_const_begin");
     instancing_const_end_vid = get_shader_variable_id("instancing_const_end");
     num_material_passes_vid = get_shader_variable_id("num_material_passes");
@@ -54,6 +54,8 @@ protected:
     shader_dump.clear();
     Driver3d::release_driver();
   }
+
+  virtual std::string dumpSource() { return mesh_test_source(); }
 
   ShaderMaterial *material(const char *cls, Color4 colour = {1, 1, 1, 1}, TextureId tex = BAD_TEXTUREID)
   {

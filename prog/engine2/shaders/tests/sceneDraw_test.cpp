@@ -1,10 +1,10 @@
 // Render scenes drawn headless: LOD choice and cross-fade, near and far limits, the far clip plane,
 // the sorted and the file-order transparent pass, decal nodes, reveal fading and its drawing, and
 // the passes of an image-space light renderer.
+#include "nullLightRender.h"
 #include "sceneDrawFixture.h"
 
 #include <gmock/gmock.h>
-#include <fx/mvu_islLightRender.h>
 #include <osApiWrappers/mvu_timer.h>
 
 #include <math.h>
@@ -242,8 +242,8 @@ TEST_F(SceneDraw, RevealFadesNodesBetweenTheCameraAndTheSphere)
 
 namespace
 {
-// Records what the scene asks of the light renderer; the rest of its interface does nothing.
-class CountingLights final : public IslLightRender
+// Records what the scene asks of the light renderer.
+class CountingLights final : public NullLightRender
 {
 public:
   unsigned preparePasses(const BBox3 &, bool skipRecordLights, bool basePass) override
@@ -260,21 +260,6 @@ public:
   void setPass(const BBox3 &, unsigned pass, bool additive) override { passLog.push_back(int(pass) * 10 + additive); }
   void endPasses() override { ends++; }
   void matchSceneLights(const SceneLightRecord *, int count) override { matched = count; }
-  void clearLights() override {}
-  void addLight(IslLightObject *) override {}
-  void setDepthRange(float, float) override {}
-  bool isEnabled() override { return true; }
-  bool allLightsEnabled() override { return true; }
-  bool softShadowsEnabled() override { return false; }
-  float getShadowSlopeBias() override { return 0; }
-  float getDynamicBias() override { return 0; }
-  float getDynamicSlopeBias() override { return 0; }
-  void setShadowLight(IslLightObject *) override {}
-  void suspend() override {}
-  void resume() override {}
-  int getSoloId() override { return -1; }
-  void setSoloId(int) override {}
-  void setAuxFlag(bool) override {}
   unsigned passes = 2;
   int32_t lightSeen = 0;
   std::vector<int> passLog;

@@ -79,7 +79,7 @@ void CarTest::SetUp()
   sim_ms = 0;
   set_drive_line_clock(sim_clock_ms);
   set_glob_car_wheel_frict_mul(1);
-  PhysMat::init("none.blk");
+  PhysMat::init(physMatFile());
   physics_init();
   world = std::make_unique<PhysWorld>(0.9f, 0.7f, 0, 1.0f);
   world->createPhysMatMaterials();

@@ -46,6 +46,8 @@ public:
   static void writeCarParams(const std::string &extraDefault = "");
 
 protected:
+  // The physical materials the world is made with; a missing file gives the one default material.
+  virtual const char *physMatFile() const { return "none.blk"; }
   void SetUp() override;
   void TearDown() override;
   // Adds a car to the test pack "res/<pack>.grp" and indexes it.

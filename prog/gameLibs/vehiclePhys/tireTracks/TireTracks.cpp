@@ -5,7 +5,9 @@
 #include <3d/mvu_drv3d.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
+#include <mathExt/mvu_intersect.h>
 #include <shaders/mvu_dynShaderBuf.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
@@ -178,13 +180,7 @@ bool sphere_outside_view(const Point3 &c, float r)
   Matrix44 m;
   Point4 e;
   Driver3d::get_world_view_proj_tm(m, &e);
-  float clip[4];
-  for (int j = 0; j < 4; j++)
-    clip[j] = c.x * m.m[0][j] + c.y * m.m[1][j] + c.z * m.m[2][j] + m.m[3][j];
-  const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
-  const float rx = r * e.x, ry = r * e.y, rz = r * e.z, rw = r * e.w;
-  return z + rz <= 0 || z - rz > w - rw || x + rx <= -(w + rw) || x - rx > w + rw || y + ry <= -(w + rw) ||
-         y - ry > w + rw;
+  return sphere_outside_clip(c, r, m, e);
 }
 } // namespace
 
@@ -312,9 +308,9 @@ void TireTracks::init(const char *blkFileName)
   if (const DataBlock *tex = blk.getBlockByName("Texture"))
     if (const char *name = tex->getStr("name", nullptr))
     {
-      // A texture resource's handle is its texture id; a missing one gives none.
-      if (GameResource *res = get_game_resource(name))
-        st.texture = TextureId(intptr_t(res));
+      // A texture resource's handle is its texture id, and id 0 is a null handle: the class tells.
+      if (get_game_resource_class_id_by_name(name) == TEXTURE_GAMERES_CLASS)
+        st.texture = TextureId(intptr_t(get_game_resource(name)));
       data.textures[0] = st.texture;
       if (BaseTexture *t = texmgr_acquire(st.texture))
         t->setAddress(1);

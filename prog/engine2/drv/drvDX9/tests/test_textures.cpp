@@ -8,6 +8,7 @@
 #include <osApiWrappers/mvu_files.h>
 
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 
 namespace
@@ -41,6 +42,19 @@ TEST_F(DriverTextures, ImageOfOddSizeIsRescaledIntoARoundedTextureAndTheCallersI
   EXPECT_EQ(texels(t, 8)[0], 0xFF204080u); // lower levels generated
   t->destroy();
   main_allocator->free(im);
+}
+
+// A file can describe an image with no pixels; it makes no texture instead of a fatal rescale.
+TEST_F(DriverTextures, ImageWithoutPixelsMakesNoTexture)
+{
+  for (const auto &[w, h] : {std::pair{0, 4}, std::pair{4, 0}, std::pair{0, 0}})
+  {
+    TexImage32 *im = make_image(w, h, 0);
+    EXPECT_FALSE(Driver3d::create_tex(im, 0, 0, TEXFMT_A8R8G8B8, 0, "empty")) << w << "x" << h;
+    EXPECT_NE(strstr(Driver3d::get_last_error(), "image of"), nullptr) << Driver3d::get_last_error();
+    EXPECT_FALSE(Driver3d::create_tex(im, 8, 8, TEXFMT_A8R8G8B8, 0, "empty"));
+    main_allocator->free(im);
+  }
 }
 
 TEST_F(DriverTextures, RequestedSizesRoundToTheNearestPowerOfTwoWithMiddlesDown)

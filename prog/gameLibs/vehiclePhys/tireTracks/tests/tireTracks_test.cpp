@@ -5,7 +5,11 @@
 // (normal +z) so that the identity transforms show them.
 #include "dynGeomFixture.h"
 
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <grpWriter.h>
 #include <shaders/mvu_shDriver.h>
+#include <texWriters.h>
 #include <vehiclePhys/mvu_tireTracks.h>
 
 #include <algorithm>
@@ -281,4 +285,25 @@ TEST_F(TireTracksShaderTest, OtherChannelsAreFatal)
 {
   EXPECT_THAT(mvu::fatal_text_of([] { start(); }),
     HasSubstr("TireTracks::init - invalid channels for shader 'tires_default'!"));
+}
+
+// A texture resource's handle is its texture id: the first texture made has id 0, a null handle,
+// and is still the atlas.
+TEST_F(TireTracksTest, TheAtlasMayBeTheFirstTextureMade)
+{
+  register_texture_gameres_factory();
+  const std::vector<uint8_t> white(16 * 4, 0xFF);
+  GrpWriter w;
+  w.addData(TEXTURE_GAMERES_CLASS, "atlas", size_prefixed(dds_argb_bytes(white.data(), 4, 4, 1)));
+  w.addResource("track_atlas", TEXTURE_GAMERES_CLASS, "atlas");
+  ASSERT_TRUE(w.save("atlas.grp"));
+  read_game_resource_pack_index("atlas.grp");
+  start("", "name:t=\"track_atlas\"\n");
+  const TextureId atlas = TextureId(intptr_t(get_game_resource("track_atlas")));
+  ASSERT_EQ(atlas, 0);
+  EXPECT_EQ(texmgr_get_refcount(atlas), 3); // the module's get and acquire, and this get
+  BaseTexture *t = texmgr_acquire(atlas);
+  ASSERT_TRUE(t);
+  texmgr_release(atlas);
+  release_game_resource(reinterpret_cast<GameResource *>(intptr_t(atlas)));
 }
