@@ -248,6 +248,31 @@ Bytes baked_scripted_fx_blob(const BakedFxDesc &d)
   return out;
 }
 
+Bytes shells_ps_blob(const ShellsPsDesc &d)
+{
+  Bytes out;
+  put_i32(out, 2);
+  put_i32(out, 1);
+  put_i32(out, d.seed);
+  put_floats(out, {d.spread, d.speed, d.gravity, d.restitution, d.friction, d.lifeTime, 0, d.segmentTime, d.radius});
+  put_i32(out, d.texture);
+  put_i32(out, 0);
+  put_u8(out, false);
+  put_i32(out, int32_t(d.verts.size()));
+  put_i32(out, int32_t(d.indices.size()));
+  for (const auto &v : d.verts)
+  {
+    put_floats(out, {v[0], v[1], v[2]});
+    put_i32(out, 0);
+    put_floats(out, {v[3], v[4]});
+  }
+  for (int32_t i : d.indices)
+    put_i32(out, i);
+  for (const auto &n : d.normals)
+    put_floats(out, {n[0], n[1], n[2]});
+  return out;
+}
+
 Bytes insects_ps_blob(const InsectsPsDesc &d)
 {
   Bytes out;
@@ -485,6 +510,10 @@ int write_effect_corpus(const char *folder)
   baked.tracks[0].flags = 0x101;
   baked.tracks[1].mesh = 0;
   baked.tracks[1].flags = 0x202;
+  ShellsPsDesc shells; // its mesh is read before the material the fuzz target cannot make
+  shells.verts = {{0, 0, 0, 0, 0}, {1, 0, 0, 1, 0}, {0, 1, 0, 0, 1}};
+  shells.indices = {0, 1, 2};
+  shells.normals = {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}};
   TrailFlowFxDesc trailFlow;
   trailFlow.stripes = 4;
   trailFlow.wanderSpeed = 1;
@@ -501,7 +530,8 @@ int write_effect_corpus(const char *folder)
     effect_resource_data("BloodPs", blood_ps_blob(blood)), effect_resource_data("Blood2Ps", blood2_ps_blob(blood)),
     effect_resource_data("RainPs", rain_ps_blob(rain)), effect_resource_data("InsectsPs", insects_ps_blob(insects)),
     effect_resource_data("LeavesPs", leaves_ps_blob(leaves)),
-    effect_resource_data("BakedScriptedFx", baked_scripted_fx_blob(baked))};
+    effect_resource_data("BakedScriptedFx", baked_scripted_fx_blob(baked)),
+    effect_resource_data("ShellsPs", shells_ps_blob(shells))};
   int n = 0;
   for (const Bytes &b : samples)
   {

@@ -268,7 +268,19 @@ struct BakedFxDesc
   std::vector<Track> tracks;
 };
 
+struct ShellsPsDesc
+{
+  int32_t seed = 1;
+  float spread = 0, speed = 1, gravity = -10, restitution = 0.3f, friction = 0.7f, lifeTime = 5, segmentTime = 0.1f;
+  float radius = 0.01f;
+  int32_t texture = -1;
+  std::vector<std::array<float, 5>> verts; // x, y, z, u, v
+  std::vector<int32_t> indices;
+  std::vector<std::array<float, 3>> normals; // none: the blob ends after the indices
+};
+
 Bytes flare_fx_blob(const FlareFxDesc &d);
+Bytes shells_ps_blob(const ShellsPsDesc &d);
 Bytes baked_scripted_fx_blob(const BakedFxDesc &d);
 Bytes insects_ps_blob(const InsectsPsDesc &d);
 Bytes leaves_ps_blob(const LeavesPsDesc &d);

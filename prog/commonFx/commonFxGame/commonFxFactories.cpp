@@ -5,6 +5,7 @@
 #include "bakedScriptedFx.h"
 #include "bloodPs.h"
 #include "rainPs.h"
+#include "shellsPs.h"
 #include "compoundPs.h"
 #include "flowPs.h"
 #include "insectsPs.h"
@@ -66,7 +67,7 @@ FxFactory<LensFlareFx> lens_flare_fx_factory("LensFlareFx");
 FxFactory<RainPs> rain_ps_factory("RainPs");
 FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");
 FxFactory<TrailFx> trail_fx_factory("TrailFx");
-FxFactory<void> shells_ps_factory("ShellsPs");
+FxFactory<ShellsPs> shells_ps_factory("ShellsPs");
 FxFactory<FlareFx> flare_fx_factory("FlareFx");
 
 EffectFactory *const FACTORIES[] = {&anim_planes_fx_factory, &baked_scripted_fx_factory, &blood_ps_factory,

@@ -44,3 +44,18 @@ public:
 protected:
   ~BloodDecalCallback() = default;
 };
+
+// Told when a thrown shell comes to rest on the ground (HUID_SHELL_REST_CALLBACK).
+class ShellRestCallback
+{
+public:
+  virtual ~ShellRestCallback() = default;
+  virtual void onShellRest(const Point3 &contact, int hitId) = 0;
+};
+
+// The shells' own parameter ids: the rest callback and the ambient light (27 floats of SH3Lighting).
+enum : unsigned
+{
+  HUID_SHELL_REST_CALLBACK = 0x9B7EB41F,
+  HUID_SH_LIGHTING = 0x6D95CA7A,
+};
