@@ -4,7 +4,9 @@
 #include "fxColor.h"
 #include "stdEmitter.h"
 
+#include <algorithm>
 #include <float.h>
+#include <stdint.h>
 #include <math.h>
 #include <string.h>
 
@@ -157,7 +159,7 @@ void BloodFx::makeSplash(const FxDrop &d)
   {
     s->axisU = fx_fast_normalize(Point3(n.z, 0, -n.x)) * scale;
     s->axisV = fx_fast_normalize(s->axisU % n) * scale;
-    s->frame = rnd.next() % wallFrames + floorFrames + 1;
+    s->frame = int(std::min<int64_t>(int64_t(rnd.next() % wallFrames) + floorFrames + 1, INT32_MAX));
   }
 }
 
@@ -196,7 +198,7 @@ void BloodFx::buildQuads()
   const Point3 camPos = cam.col[3];
   const float k = FxInterface::get_fx_scale();
   const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = framesX * framesY;
+  const int frames = fx_atlas_frames(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
   const float mult[3] = {shader.useColorMult ? colorMult.x * k : k, shader.useColorMult ? colorMult.y * k : k,

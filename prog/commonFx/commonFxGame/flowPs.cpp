@@ -177,7 +177,7 @@ void FlowPs::buildQuads()
   const Point3 right = cam.col[0], up = cam.col[1], camPos = cam.col[3];
   const float k = FxInterface::get_fx_scale() * color.brightness;
   const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = framesX * framesY;
+  const int frames = fx_atlas_frames(framesX, framesY);
   if (sorted)
     fx_keep_order(order, quads.size());
   for (size_t i = 0; i < particles.size(); i++)

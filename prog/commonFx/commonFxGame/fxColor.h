@@ -22,6 +22,12 @@ inline float fx_depth_key(const Point3 &p, const Matrix44 &vp)
 }
 // The order array of a sorted quad list: kept while its length matches, else 0, 1, 2, ...
 void fx_keep_order(std::vector<int> &order, size_t count);
+// Frames of an atlas of the blob's columns and rows (each at least 1), kept within an int.
+inline int fx_atlas_frames(int columns, int rows)
+{
+  const int64_t n = int64_t(columns) * rows;
+  return n > (1 << 30) ? 1 << 30 : int(n);
+}
 // The atlas frame nearest to x - 0.5 (ties to even), wrapped into 0 .. frames - 1.
 int fx_atlas_frame(float x, int frames);
 

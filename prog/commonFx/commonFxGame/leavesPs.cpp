@@ -177,7 +177,7 @@ void LeavesPs::spawn(const Point3 &e)
   l->life = lifeTime;
   l->landed = false;
   l->size = rnd.srand() * sizeVar + size;
-  l->frame = int16_t(rnd.next() % (framesX * framesY));
+  l->frame = int16_t(rnd.next() % fx_atlas_frames(framesX, framesY));
   const float a = rnd.urand() * 6.2831855f;
   const float r = rnd.srand() * swingDistVar + swingDist, h = rnd.srand() * dropVar + drop;
   const float d = rnd.srand() * swingTimeVar + swingTime;

@@ -217,7 +217,7 @@ void RainPs::buildQuads()
   const Point3 camPos = cam.col[3];
   const float k = FxInterface::get_fx_scale();
   const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = framesX * framesY;
+  const int frames = fx_atlas_frames(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
   const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
