@@ -176,7 +176,7 @@ TEST_F(ShellsTest, AShellIsDrawnAsItsMeshWithItsAmbientLight)
   auto fx = make(d);
   EXPECT_EQ(fx->texture, white);
   SH3Lighting sh = {};
-  sh.sh[0] = Color3(0, 10, 0);
+  sh.sh[0] = Color3{0, 10, 0};
   fx->setParam(HUID_SH_LIGHTING, &sh);
   throw_from(*fx, Point3(0.3f, 0, 0.5f), Point3(0, 0, 0));
   fx->update(0.01f);
