@@ -4,14 +4,14 @@
 
 #include <math.h>
 
-namespace
-{
-const char *const DECL = "prog/commonFx/commonFxGame/AnimPlanesFx_decl";
-} // namespace
+const FxCurveLoaders ANIM_PLANE_CURVES = {"prog/commonFx/commonFxGame/AnimPlanesFx_decl", "AnimPlaneCurveTime::load",
+  "AnimPlaneScalar::load", "AnimPlaneNormScalar::load", "AnimPlaneRgb::load"};
+const FxCurveLoaders LENS_FLARE_CURVES = {"prog/commonFx/commonFxGame/LensFlareFx_decl", "LensFlareCurveTime::load",
+  "LensFlareScalar::load", "LensFlareNormScalar::load", "LensFlareRgb::load"};
 
-void AnimPlaneCurveTime::load(FxBlobReader &blob)
+void AnimPlaneCurveTime::load(FxBlobReader &blob, const FxCurveLoaders &names)
 {
-  const FxLoaderScope scope = blob.version(1, {DECL, 31, "AnimPlaneCurveTime::load"});
+  const FxLoaderScope scope = blob.version(1, {names.path, 31, names.time});
   timeScale = blob.f32();
   offsetMin = blob.f32();
   offsetMax = blob.f32();
@@ -34,23 +34,23 @@ float AnimPlaneCurveTime::eval(const CubicCurve &f, float t, float r) const
   }
 }
 
-void AnimPlaneScalar::load(FxBlobReader &blob)
+void AnimPlaneScalar::load(FxBlobReader &blob, const FxCurveLoaders &names)
 {
-  const FxLoaderScope scope = blob.version(1, {DECL, 53, "AnimPlaneScalar::load"});
+  const FxLoaderScope scope = blob.version(1, {names.path, 53, names.scalar});
   scale = blob.f32();
   blob.cubic(curve.c);
-  time.load(blob);
+  time.load(blob, names);
 }
 
-void AnimPlaneNormScalar::load(FxBlobReader &blob)
+void AnimPlaneNormScalar::load(FxBlobReader &blob, const FxCurveLoaders &names)
 {
-  const FxLoaderScope scope = blob.version(1, {DECL, 73, "AnimPlaneNormScalar::load"});
+  const FxLoaderScope scope = blob.version(1, {names.path, 73, names.norm});
   blob.cubic(curve.c);
 }
 
-void AnimPlaneRgb::load(FxBlobReader &blob)
+void AnimPlaneRgb::load(FxBlobReader &blob, const FxCurveLoaders &names)
 {
-  const FxLoaderScope scope = blob.version(1, {DECL, 94, "AnimPlaneRgb::load"});
+  const FxLoaderScope scope = blob.version(1, {names.path, 94, names.rgb});
   blob.cubic(r.c);
   blob.cubic(g.c);
   blob.cubic(b.c);

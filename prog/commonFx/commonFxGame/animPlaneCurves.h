@@ -4,6 +4,15 @@
 
 class FxBlobReader;
 
+// The declaring file and loader names that version errors give: the animated planes' and the lens
+// flares' curves have the same shapes under other names.
+struct FxCurveLoaders
+{
+  const char *path;
+  const char *time, *scalar, *norm, *rgb;
+};
+extern const FxCurveLoaders ANIM_PLANE_CURVES, LENS_FLARE_CURVES;
+
 struct CubicCurve
 {
   float c[4] = {0, 1, 0, 0}; // f(x) = x until loaded
@@ -22,7 +31,7 @@ struct AnimPlaneCurveTime
   float timeScale = 1, offsetMin = 0, offsetMax = 0;
   int mode = WRAP;
 
-  void load(FxBlobReader &blob);
+  void load(FxBlobReader &blob, const FxCurveLoaders &names = ANIM_PLANE_CURVES);
   // The curve at normalised age t, with r the plane's random number for this quantity.
   float eval(const CubicCurve &f, float t, float r) const;
 };
@@ -33,7 +42,7 @@ struct AnimPlaneScalar
   CubicCurve curve;
   AnimPlaneCurveTime time;
 
-  void load(FxBlobReader &blob); // the scalar, then its curve time
+  void load(FxBlobReader &blob, const FxCurveLoaders &names = ANIM_PLANE_CURVES); // the scalar, then its curve time
   float eval(float t, float r) const { return scale * time.eval(curve, t, r); }
 };
 
@@ -41,11 +50,11 @@ struct AnimPlaneScalar
 struct AnimPlaneNormScalar
 {
   CubicCurve curve;
-  void load(FxBlobReader &blob);
+  void load(FxBlobReader &blob, const FxCurveLoaders &names = ANIM_PLANE_CURVES);
 };
 
 struct AnimPlaneRgb
 {
   CubicCurve r, g, b;
-  void load(FxBlobReader &blob);
+  void load(FxBlobReader &blob, const FxCurveLoaders &names = ANIM_PLANE_CURVES);
 };

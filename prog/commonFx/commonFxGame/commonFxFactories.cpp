@@ -2,6 +2,17 @@
 #include "commonFxFactories.h"
 
 #include "animPlanesFx.h"
+#include "bakedScriptedFx.h"
+#include "bloodPs.h"
+#include "rainPs.h"
+#include "shellsPs.h"
+#include "compoundPs.h"
+#include "flowPs.h"
+#include "insectsPs.h"
+#include "leavesPs.h"
+#include "lensFlareFx.h"
+#include "trailFlowFx.h"
+#include "trailFx.h"
 
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_effectFactory.h>
@@ -25,7 +36,17 @@ public:
     if constexpr (std::is_void_v<Fx>)
       return nullptr;
     else
+    {
+      // Classes with resources shared by all instances make them for the first one.
+      if constexpr (requires { Fx::createClassResources(); })
+        Fx::createClassResources();
       return new Fx;
+    }
+  }
+  void freeClassResources() override
+  {
+    if constexpr (requires { Fx::freeClassResources(); })
+      Fx::freeClassResources();
   }
   const char *getClassName() override { return name; }
   bool isSubOf(unsigned classId) override { return classId == FX_CLASS_EFFECT; }
@@ -35,18 +56,18 @@ private:
 };
 
 FxFactory<AnimPlanesFx> anim_planes_fx_factory("AnimPlanesFx");
-FxFactory<void> baked_scripted_fx_factory("BakedScriptedFx");
-FxFactory<void> blood_ps_factory("BloodPs");
-FxFactory<void> blood2_ps_factory("Blood2Ps");
-FxFactory<void> compound_ps_factory("CompoundPs");
-FxFactory<void> flow_ps_factory("FlowPs");
-FxFactory<void> insects_ps_factory("InsectsPs");
-FxFactory<void> leaves_ps_factory("LeavesPs");
-FxFactory<void> lens_flare_fx_factory("LensFlareFx");
-FxFactory<void> rain_ps_factory("RainPs");
-FxFactory<void> trail_flow_fx_factory("TrailFlowFx");
-FxFactory<void> trail_fx_factory("TrailFx");
-FxFactory<void> shells_ps_factory("ShellsPs");
+FxFactory<BakedScriptedFx> baked_scripted_fx_factory("BakedScriptedFx");
+FxFactory<BloodPs> blood_ps_factory("BloodPs");
+FxFactory<Blood2Ps> blood2_ps_factory("Blood2Ps");
+FxFactory<CompoundPs> compound_ps_factory("CompoundPs");
+FxFactory<FlowPs> flow_ps_factory("FlowPs");
+FxFactory<InsectsPs> insects_ps_factory("InsectsPs");
+FxFactory<LeavesPs> leaves_ps_factory("LeavesPs");
+FxFactory<LensFlareFx> lens_flare_fx_factory("LensFlareFx");
+FxFactory<RainPs> rain_ps_factory("RainPs");
+FxFactory<TrailFlowFx> trail_flow_fx_factory("TrailFlowFx");
+FxFactory<TrailFx> trail_fx_factory("TrailFx");
+FxFactory<ShellsPs> shells_ps_factory("ShellsPs");
 FxFactory<FlareFx> flare_fx_factory("FlareFx");
 
 EffectFactory *const FACTORIES[] = {&anim_planes_fx_factory, &baked_scripted_fx_factory, &blood_ps_factory,

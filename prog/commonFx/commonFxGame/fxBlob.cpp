@@ -39,6 +39,8 @@ float FxBlobReader::f32()
 
 bool FxBlobReader::flag() { return *need(1) != 0; }
 
+uint8_t FxBlobReader::u8() { return uint8_t(*need(1)); }
+
 E3DCOLOR FxBlobReader::color() { return E3DCOLOR(uint32_t(i32())); }
 
 void FxBlobReader::cubic(float c[4])
@@ -83,4 +85,25 @@ int FxBlobReader::count(int elemBytes)
     MVU_FATAL("effect resource '%s': %s() count %d of %d bytes each does not fit in the %d bytes left", resourceName(),
       loaderName, n, elemBytes, left());
   return n;
+}
+
+int FxBlobReader::pool()
+{
+  const int n = i32();
+  if (n > MAX_POOL)
+    MVU_FATAL("effect resource '%s': %s() pool of %d records above %d", resourceName(), loaderName, n, MAX_POOL);
+  return n < 0 ? 0 : n;
+}
+
+void FxBlobReader::checkPoolTotal(int64_t records)
+{
+  if (records > MAX_POOL_TOTAL)
+    MVU_FATAL("effect resource '%s': %s() pools of %lld records in all above %lld", resourceName(), loaderName,
+      (long long)records, (long long)MAX_POOL_TOTAL);
+}
+
+void FxBlobReader::checkIndex(const char *what, int index, int count)
+{
+  if (index < 0 || index >= count)
+    MVU_FATAL("effect resource '%s': %s() %s %d is not below %d", resourceName(), loaderName, what, index, count);
 }

@@ -43,6 +43,9 @@ public:
   int32_t i32();
   float f32();
   bool flag();
+  uint8_t u8();
+  // n bytes as they stand in the blob.
+  const char *bytes(int n) { return need(n); }
   E3DCOLOR color();
   void cubic(float c[4]);
   // An int32 reference index, resolved at once; BAD_TEXTUREID unless it names a texture.
@@ -50,6 +53,15 @@ public:
   // An int32 element count (0 for a negative one) whose elements of elemBytes each must fit in
   // the bytes left.
   int count(int elemBytes);
+  // An int32 pool size (0 for a negative one); one above MAX_POOL is fatal, as no effect keeps
+  // that many records.
+  static constexpr int MAX_POOL = 1 << 16;
+  int pool();
+  // Pools of pools (points of every trail): a total above MAX_POOL_TOTAL records is fatal.
+  static constexpr int64_t MAX_POOL_TOTAL = int64_t(MAX_POOL) * 16;
+  void checkPoolTotal(int64_t records);
+  // An index of the blob into a table of its own: outside 0 .. count - 1 is fatal.
+  void checkIndex(const char *what, int index, int count);
 
   int offset() const { return pos; }
   int left() const { return size - pos; }

@@ -67,11 +67,11 @@ protected:
     w.addData(TEXTURE_GAMERES_CLASS, "blue", blue_texture_data());
     w.addData(EFFECT_GAMERES_CLASS, "flare", effect_resource_data("FlareFx", flare_fx_blob(flare)));
     w.addData(EFFECT_GAMERES_CLASS, "planes", effect_resource_data("animplanesfx", anim_planes_fx_blob(planes)));
-    w.addData(EFFECT_GAMERES_CLASS, "blood", effect_resource_data("BloodPs", {1, 0, 0, 0}));
+    w.addData(EFFECT_GAMERES_CLASS, "shells", effect_resource_data("NoSuchFx", {1, 0, 0, 0}));
     w.addResource("fx_tex", TEXTURE_GAMERES_CLASS, "blue");
     w.addResource("fx_flare", EFFECT_GAMERES_CLASS, "flare", {"fx_tex"});
     w.addResource("fx_planes", EFFECT_GAMERES_CLASS, "planes", {"fx_tex"});
-    w.addResource("fx_blood", EFFECT_GAMERES_CLASS, "blood");
+    w.addResource("fx_shells", EFFECT_GAMERES_CLASS, "shells");
     ASSERT_TRUE(w.save("res/fx.grp"));
     read_game_resource_pack_index("res/fx.grp");
   }
@@ -87,7 +87,7 @@ TEST_F(EffectResources, PrototypesLoadWithTheirTexturesAndTheirClonesDraw)
   flare->getParam(HUID_TEXTURE, &tex);
   EXPECT_EQ(tex, TextureId(intptr_t(get_game_resource("fx_tex"))));
   EXPECT_NE(tex, BAD_TEXTUREID);
-  EXPECT_EQ(prototype("fx_blood"), nullptr); // a class whose effects are not made yet
+  EXPECT_EQ(prototype("fx_shells"), nullptr); // a class name no factory knows
 
   std::unique_ptr<BaseEffectObject> f(flare->clone()), p(prototype("fx_planes")->clone());
   TMatrix tm = TMatrix::IDENT;

@@ -3,7 +3,16 @@
 // is moved through a few frames and its quads are built on the headless device. Fatal errors are
 // the expected end of a bad input.
 #include "animPlanesFx.h"
+#include "bakedScriptedFx.h"
 #include "commonFxFactories.h"
+#include "bloodPs.h"
+#include "flowPs.h"
+#include "insectsPs.h"
+#include "leavesPs.h"
+#include "rainPs.h"
+#include "lensFlareFx.h"
+#include "trailFlowFx.h"
+#include "trailFx.h"
 
 #include <3d/mvu_drv3d.h>
 #include <fx/mvu_flareFx.h>
@@ -20,6 +29,23 @@
 
 namespace
 {
+// A floor at y = -1 and a wall at x = 1.
+class FuzzTracer final : public FxRayTracer
+{
+public:
+  bool traceRay(const Point3 &o, const Point3 &d, float &t, Point3 *normal) override
+  {
+    const float floor = d.y < 0 ? (-1 - o.y) / d.y : t, wall = d.x > 0 ? (1 - o.x) / d.x : t;
+    const float hit = floor < wall ? floor : wall;
+    if (!(hit >= 0 && hit < t))
+      return false;
+    t = hit;
+    if (normal)
+      *normal = floor < wall ? Point3(0, 1, 0) : Point3(-1, 0, 0);
+    return true;
+  }
+} tracer;
+
 // Reference 0 is a texture, the others are empty.
 class FuzzResolver final : public EffectRefResolver
 {
@@ -56,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   FuzzResolver resolver;
   try
   {
-    std::unique_ptr<BaseEffectObject> proto(factory->create());
+    // Lens flares without their occlusion resources: the fuzz target has no shader dump.
+    std::unique_ptr<BaseEffectObject> proto(name == "LensFlareFx" ? new LensFlareFx : factory->create());
     if (!proto)
       return 0;
     proto->loadParamsData(data + at, int(size - at), &resolver);
@@ -64,14 +91,61 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMatrix tm = TMatrix::IDENT;
     fx->setParam(HUID_TM, &tm);
     fx->setParam(HUID_EMITTER_TM, &tm);
+    if (name == "BloodPs" || name == "Blood2Ps" || name == "RainPs" || name == "LeavesPs")
+      fx->setParam(HUID_RAYTRACER, &tracer);
+    Point3 dir(1, 0.5f, 0);
+    if (name == "BloodPs" || name == "Blood2Ps")
+      fx->setParam(HUID_SPAWN_DIR, &dir);
     FxQuad quad;
+    const float color[4] = {1, 1, 1, 1};
     for (int i = 0; i < 8; i++)
     {
+      if (auto *ps = dynamic_cast<BaseParticleEffect *>(fx.get()))
+        ps->spawnParticles(static_cast<BaseParticleEmitter *>(ps->getParam(HUID_EMITTER, nullptr)), 3);
+      if (auto *blood = dynamic_cast<BloodFx *>(fx.get()))
+        blood->burst(2.5f);
+      if (auto *trails = dynamic_cast<TrailFx *>(fx.get()))
+        trails->addTrailPoint(trails->getNewTrailId(color, i), Point3(float(i), 0, 1), Point3(0, 1, 0), Point3(0, 0.1f, 0));
       fx->update(0.25f);
-      if (name == "FlareFx")
-        static_cast<FlareFx *>(fx.get())->buildQuad(quad);
-      else
-        static_cast<AnimPlanesFx *>(fx.get())->buildQuads();
+      if (auto *flare = dynamic_cast<FlareFx *>(fx.get()))
+        flare->buildQuad(quad);
+      else if (auto *planes = dynamic_cast<AnimPlanesFx *>(fx.get()))
+        planes->buildQuads();
+      else if (auto *lens = dynamic_cast<LensFlareFx *>(fx.get()))
+      {
+        Point3 light;
+        float fade = 0;
+        if (lens->lightFade(light, fade))
+          lens->buildQuads(light, fade, 0.5f);
+      }
+      else if (auto *blood = dynamic_cast<BloodFx *>(fx.get()))
+        blood->buildQuads();
+      else if (auto *rain = dynamic_cast<RainPs *>(fx.get()))
+        rain->buildQuads();
+      else if (auto *baked = dynamic_cast<BakedScriptedFx *>(fx.get()))
+      {
+        E3DCOLOR color;
+        for (const BakedFxTrack &t : baked->tracks)
+          baked->trackMatrix(t, color);
+      }
+      else if (auto *insects = dynamic_cast<InsectsPs *>(fx.get()))
+        insects->buildQuads();
+      else if (auto *leaves = dynamic_cast<LeavesPs *>(fx.get()))
+        leaves->buildQuads();
+      else if (auto *flow = dynamic_cast<FlowPs *>(fx.get()))
+        flow->buildQuads();
+      else if (auto *trailFlow = dynamic_cast<TrailFlowFx *>(fx.get()))
+      {
+        for (const FlowTrail &t : trailFlow->trails)
+          if (t.ring.count > 1)
+            trailFlow->buildStrip(t, Point3(0, 0, -2));
+      }
+      else if (auto *trail = dynamic_cast<TrailFx *>(fx.get()))
+      {
+        for (const TrailFxTrail &t : trail->trails)
+          if (t.ring.count > 1)
+            trail->buildStrip(t);
+      }
     }
   }
   catch (const mvu::FatalError &)

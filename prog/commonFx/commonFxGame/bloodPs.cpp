@@ -1,0 +1,272 @@
+#include "bloodPs.h"
+
+#include "fxBlob.h"
+#include "fxColor.h"
+#include "stdEmitter.h"
+
+#include <algorithm>
+#include <float.h>
+#include <stdint.h>
+#include <math.h>
+#include <string.h>
+
+namespace
+{
+constexpr float PI = 3.14159265f;
+} // namespace
+
+void BloodFx::loadParamsData(const void *data, int size, EffectRefResolver *resolver)
+{
+  const int oldDrops = maxDrops, oldSplashes = maxSplashes;
+  const char *src = walls ? "prog/commonFx/commonFxGame/Blood2Ps" : "prog/commonFx/commonFxGame/BloodPs";
+  const char *decl = walls ? "prog/commonFx/commonFxGame/Blood2Ps_decl" : "prog/commonFx/commonFxGame/BloodPs_decl";
+  const FxLoader sizeLoader = {decl, 54, walls ? "Blood2PsSize::load" : "BloodPsSize::load"};
+  FxBlobReader blob(data, size, resolver);
+  const FxLoaderScope effectScope =
+    blob.version(1, {src, walls ? 99 : 97, walls ? "Blood2PsEffect::loadParamsData" : "BloodPsEffect::loadParamsData"});
+  const FxLoaderScope paramsScope =
+    blob.version(walls ? 1 : 2, {decl, walls ? 140 : 138, walls ? "Blood2PsParams::load" : "BloodPsParams::load"});
+  framesX = blob.i32();
+  framesY = blob.i32();
+  if (walls)
+  {
+    floorFrames = blob.i32();
+    wallFrames = blob.i32();
+    maxSlope = blob.f32();
+  }
+  {
+    const FxLoaderScope rainScope = blob.version(1, {decl, 79, walls ? "Blood2PsRain::load" : "BloodPsRain::load"});
+    dropColor = blob.color();
+    dropLength.load(blob, sizeLoader);
+    dropWidth.load(blob, sizeLoader);
+    for (float *f : {&gravity, &speed, &speedVar, &spread, &fallDist, &splashLead})
+      *f = blob.f32();
+  }
+  {
+    const FxLoaderScope splashScope = blob.version(1, {decl, 107, walls ? "Blood2PsSplash::load" : "BloodPsSplash::load"});
+    splashColor.load(blob, {decl, 32, walls ? "Blood2PsColor::load" : "BloodPsColor::load"});
+    splashSize.load(blob, sizeLoader);
+    splashOffset = blob.f32();
+    splashLife = blob.f32();
+    splashLifeVar = blob.f32();
+  }
+  density = blob.f32();
+  if (!walls)
+    maxSlope = blob.f32();
+  maxDrops = blob.pool();
+  maxSplashes = blob.pool();
+  rnd.seed = blob.i32();
+  shader.load(blob);
+  for (int *f : {&framesX, &framesY, &floorFrames, &wallFrames})
+    *f = *f < 1 ? 1 : *f;
+  cosMaxSlope = cosf(maxSlope * 0.017453292f);
+  if (maxDrops == oldDrops && maxSplashes == oldSplashes && drops.size() == size_t(maxDrops))
+    return;
+  drops.assign(size_t(maxDrops), FxDrop());
+  splashes.assign(size_t(maxSplashes), BloodSplash());
+  quads.assign(size_t(maxDrops + maxSplashes), FxQuad());
+  order.clear();
+}
+
+void BloodFx::setParam(unsigned id, void *value)
+{
+  switch (id)
+  {
+    case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
+    case HUID_DECAL_CALLBACK: decalCallback = static_cast<BloodDecalCallback *>(value); break;
+    case HUID_SPAWN_POS: spawnPos = *static_cast<const Point3 *>(value); break;
+    case HUID_SPAWN_DIR: spawnDir = *static_cast<const Point3 *>(value); break;
+    case HUID_SPAWN: burst(*static_cast<const float *>(value)); break;
+    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
+    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
+    default: break;
+  }
+}
+
+void *BloodFx::getParam(unsigned id, void *value)
+{
+  if (id == HUID_RAYTRACER)
+    return rayTracer;
+  if (id != HUID_COLOR_MULT)
+    return nullptr;
+  if (value)
+    memcpy(value, &colorMult, sizeof(colorMult));
+  return value;
+}
+
+void BloodFx::burst(float amount)
+{
+  for (float n = amount * density; n >= 1; n -= 1)
+  {
+    FxDrop *d = nullptr;
+    for (FxDrop &drop : drops)
+      if (drop.life <= 0)
+      {
+        d = &drop;
+        break;
+      }
+    // A full pool takes no more drops in this burst.
+    if (!d)
+      return;
+    const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand(), s4 = rnd.srand();
+    d->vel = spawnDir * (speed + s1 * speedVar) + Point3(s2, s3, s4) * spread;
+    d->pos0 = spawnPos;
+    d->halfAccel = Point3(0, -gravity * 0.5f, 0);
+    d->age = 0;
+    d->life = fx_fall_time(d->vel.y, fallDist, gravity);
+    const float l = d->life;
+    const Point3 aim = fx_fast_normalize(Point3(d->vel.x * l, d->vel.y * l - gravity * l * l / 2, d->vel.z * l));
+    d->normal = Point3();
+    float dist = 2 * fallDist;
+    if (rayTracer && rayTracer->traceRay(spawnPos, aim, dist, &d->normal))
+    {
+      d->life = fx_fall_time(d->vel.y, dist, gravity);
+      if (d->life > 0.001f)
+        d->vel = (spawnPos + aim * dist - d->pos0) * (1 / d->life) - d->halfAccel * d->life;
+    }
+    else
+      d->normal = Point3();
+    d->splashTime = d->life - splashLead;
+  }
+}
+
+void BloodFx::makeSplash(const FxDrop &d)
+{
+  const Point3 n = d.normal;
+  const bool flat = fabsf(n.y) >= cosMaxSlope;
+  if (!walls && !flat)
+    return;
+  BloodSplash *s = nullptr;
+  for (BloodSplash &splash : splashes)
+    if (splash.life <= 0)
+    {
+      s = &splash;
+      break;
+    }
+  if (!s)
+    return;
+  s->pos = d.at(d.life) + n * splashOffset;
+  s->age = 0;
+  s->life = splashLife + rnd.srand() * splashLifeVar;
+  const float scale = splashSize.scale;
+  if (flat)
+  {
+    fx_floor_axes(n, rnd.urand() * PI, scale, s->axisU, s->axisV);
+    if (walls)
+      s->frame = rnd.next() % floorFrames + 1;
+  }
+  else
+  {
+    s->axisU = fx_fast_normalize(Point3(n.z, 0, -n.x)) * scale;
+    s->axisV = fx_fast_normalize(s->axisU % n) * scale;
+    s->frame = int(std::min<int64_t>(int64_t(rnd.next() % wallFrames) + floorFrames + 1, INT32_MAX));
+  }
+}
+
+void BloodFx::update(float dt)
+{
+  for (FxDrop &d : drops)
+  {
+    if (!(d.life > 0))
+      continue;
+    const float newAge = d.age + dt;
+    if (d.age <= d.splashTime && d.splashTime < newAge && !(d.normal == Point3()))
+      makeSplash(d);
+    d.age = newAge;
+    if (newAge >= d.life)
+      d.life = -1;
+  }
+  for (BloodSplash &s : splashes)
+  {
+    if (!(s.life > 0))
+      continue;
+    s.age += dt;
+    if (s.age >= s.life)
+    {
+      s.reported = 0;
+      s.life = -1;
+    }
+  }
+}
+
+void BloodFx::buildQuads()
+{
+  TMatrix cam;
+  FxInterface::get_view_itm(cam);
+  Matrix44 vp;
+  FxInterface::get_view_proj_tm(vp);
+  const Point3 camPos = cam.col[3];
+  const float k = FxInterface::get_fx_scale();
+  const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
+  const int frames = fx_atlas_frames(framesX, framesY);
+  if (shader.sorted)
+    fx_keep_order(order, quads.size());
+  const float mult[3] = {shader.useColorMult ? colorMult.x * k : k, shader.useColorMult ? colorMult.y * k : k,
+    shader.useColorMult ? colorMult.z * k : k};
+  const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
+  const E3DCOLOR dropArgb = fx_argb(fx_clamp01(float(dropColor.r()) / 255.f * mult[0]),
+    fx_clamp01(float(dropColor.g()) / 255.f * mult[1]), fx_clamp01(float(dropColor.b()) / 255.f * mult[2]),
+    float(dropColor.a()) / 255.f);
+  for (size_t i = 0; i < drops.size(); i++)
+  {
+    const FxDrop &d = drops[i];
+    FxQuad &q = quads[i];
+    if (!(d.life > 0))
+    {
+      q.sortKey = -FLT_MAX;
+      continue;
+    }
+    const Point3 p = d.at(d.age), w = d.velocityAt(d.age);
+    const float t = d.age / d.life;
+    q.color = dropArgb;
+    q.axisB = w * dropLength.at(t);
+    q.axisA = fx_fast_normalize((p - camPos) % w) * dropWidth.at(t);
+    q.pos = p + q.axisB;
+    q.tcStepA = stepA;
+    q.tcStepB = stepB;
+    q.tcOrigin = Point2(0, 0);
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+  }
+  for (size_t j = 0; j < splashes.size(); j++)
+  {
+    BloodSplash &s = splashes[j];
+    FxQuad &q = quads[drops.size() + j];
+    if (!(s.life > 0))
+    {
+      q.sortKey = -FLT_MAX;
+      continue;
+    }
+    const float t = s.age / s.life;
+    float c[4];
+    splashColor.channels(t, c);
+    q.color = fx_argb(fx_clamp01(c[0] * mult[0]), fx_clamp01(c[1] * mult[1]), fx_clamp01(c[2] * mult[2]), c[3]);
+    q.pos = s.pos;
+    const float f = splashSize.func.value(t);
+    q.axisA = s.axisU * f;
+    q.axisB = s.axisV * f;
+    q.tcStepA = stepA;
+    q.tcStepB = stepB;
+    q.tcOrigin = Point2(0, 0);
+    if (frames > 1)
+    {
+      const int frame = walls ? s.frame : fx_splash_frame(t, frames);
+      q.tcOrigin = Point2(float(frame % framesX) * du, float(frame / framesX) * dv);
+    }
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    if (decalCallback && !s.reported && s.age > 0.5f * s.life)
+    {
+      s.reported = 1;
+      decalCallback->addDecal(s, q.axisA, q.axisB, q.tcOrigin, q.tcOrigin + q.tcStepA + q.tcStepB, q.color, shader.texture);
+    }
+  }
+}
+
+void BloodFx::render(int stage)
+{
+  if (stage != FX_STAGE_TRANSPARENT)
+    return;
+  buildQuads();
+  FxInterface::set_blend_mode(shader.shader);
+  FxInterface::set_texture(shader.texture, 0);
+  FxInterface::render_quads(quads.data(), int(quads.size()), shader.sorted ? order.data() : nullptr);
+}
