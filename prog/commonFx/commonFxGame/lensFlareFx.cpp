@@ -314,8 +314,11 @@ float LensFlareFx::measureVisibility(const Point3 &light)
       const bool cached = RElemCache::setEnabled(false);
       Driver3d::set_fvf_vdecl(2);
       Driver3d::setvsrc(0, occlusion.points, 12);
+      // The points only count pixels, whatever the occlusion class writes; colour comes back after.
+      Driver3d::set_write_mask(0);
       if (occlusion.material->element)
         occlusion.material->element->render(0, OCCLUSION_POINTS, -1, OCCLUSION_POINTS, Driver3d::PRIM_POINTLIST);
+      Driver3d::set_write_mask(0xF);
       RElemCache::setEnabled(cached);
       Driver3d::driver_command(Driver3d::DRV3D_COMMAND_QUERY_END, query, nullptr, nullptr);
     }

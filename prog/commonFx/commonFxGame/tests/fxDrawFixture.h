@@ -40,25 +40,8 @@ struct FxFrame
   uint32_t clip(float x, float y) const { return at((x + 1) * 0.5f, (1 - y) * 0.5f); }
 };
 
-// One more class over the effect vertices, for effects with shaders of their own; and the
-// occlusion samples of lens flares (the scene's occlusion class and its globals, which the demo
-// folder leaves to whoever draws queries).
+// One more class over the effect vertices, for effects with shaders of their own.
 inline const char *const EXTRA_CLASS = R"(
-global{ name:t="box_matrix_line0"; type:t="color4"; value:p4=1, 0, 0, 0; }
-global{ name:t="box_matrix_line1"; type:t="color4"; value:p4=0, 1, 0, 0; }
-global{ name:t="box_matrix_line2"; type:t="color4"; value:p4=0, 0, 1, 0; }
-global{ name:t="box_matrix_line3"; type:t="color4"; value:p4=0, 0, 0, 1; }
-vertexShader{ name:t="vs_occlusion_box"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="dp4 oPos.x, v0, c0"; asm:t="dp4 oPos.y, v0, c1"; asm:t="dp4 oPos.z, v0, c2"; asm:t="dp4 oPos.w, v0, c3"; }
-pixelShader{ name:t="ps_occlusion_box"; asm:t="ps_2_0"; asm:t="def c0, 0, 0, 0, 0"; asm:t="mov oC0, c0"; }
-class{ name:t="occlusion_box"
-  variant{ vertexSize:i=12
-    channel{ u:i=0; ui:i=0; t:i=131072; vbu:i=0; vbui:i=0; mod:i=0; }
-    dyn{ pass{ vs:t="vs_occlusion_box"; ps:t="ps_occlusion_box"
-      draw{ op:t="GET_GVEC: reg=0 var_ofs=box_matrix_line0"; op:t="VPR_CONST: ind=0 ofs=0"; op:t="GET_GVEC: reg=4 var_ofs=box_matrix_line1"; op:t="VPR_CONST: ind=1 ofs=4";
-        op:t="GET_GVEC: reg=8 var_ofs=box_matrix_line2"; op:t="VPR_CONST: ind=2 ofs=8"; op:t="GET_GVEC: reg=12 var_ofs=box_matrix_line3"; op:t="VPR_CONST: ind=3 ofs=12"; }
-      block{ op:t="ZTEST: val=1"; op:t="ZWRITE_IMM: val=0"; op:t="CULL: val=1"; op:t="BLEND: s=5 d=6"; } } }
-  }
-}
 class{ name:t="fx_test_own"
   variant{ vertexSize:i=24
     channel{ u:i=0; ui:i=0; t:i=131072; vbu:i=0; vbui:i=0; mod:i=0; } channel{ u:i=2; ui:i=0; t:i=262144; vbu:i=2; vbui:i=0; mod:i=0; }
