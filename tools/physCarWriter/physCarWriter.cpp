@@ -1,8 +1,8 @@
 #include "physCarWriter.h"
 
 #include <byteWriter.h>
-#include <modelWriter.h>
 #include <gameRes/mvu_gameResFactories.h>
+#include <modelWriter.h>
 #include <phys/mvu_physResource.h>
 #include <physResWriter.h>
 #include <resFileWriter.h>

@@ -1,5 +1,6 @@
 // Writes "PhysCar" resources (version 2 and the 176-byte record) and whole car packs: the car, its
-// body as a PhysObj over a PhysSys box body, for tests, fuzz corpora and the demo car.
+// body as a PhysObj over a PhysSys box body (and a paintable body model when given), for tests,
+// fuzz corpora and the demo car.
 #pragma once
 #include <grpWriter.h>
 #include <math/mvu_math3d.h>
