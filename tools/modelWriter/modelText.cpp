@@ -152,22 +152,27 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
   return true;
 }
 
+bool model_from_file(const std::string &file, ModelRecord &model, std::string &resourceName, std::string &error)
+{
+  std::ifstream in(file);
+  if (!in)
+  {
+    error = file + ": cannot be read";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return model_from_text(text.str(), file.c_str(), model, resourceName, error);
+}
+
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error)
 {
   GrpWriter pack;
   for (const std::string &file : descriptionFiles)
   {
-    std::ifstream in(file);
-    if (!in)
-    {
-      error = file + ": cannot be read";
-      return false;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     ModelRecord model;
     std::string name;
-    if (!model_from_text(text.str(), file.c_str(), model, name, error))
+    if (!model_from_file(file, model, name, error))
       return false;
     pack.addData(DYNMODEL_GAMERES_CLASS, name + "_data", resource_file_bytes(DYNOBJ_CLASS_ID, model_bytes(model)));
     pack.addResource(name, DYNMODEL_GAMERES_CLASS, name + "_data");

@@ -1,6 +1,7 @@
 #include "modelWriter.h"
 
 #include <byteWriter.h>
+#include <resFileWriter.h>
 
 namespace
 {
@@ -91,6 +92,14 @@ std::vector<uint8_t> model_bytes(const ModelRecord &model)
     set_i32(out, at, int32_t(out.size() - at - 4));
   }
   return out;
+}
+
+std::vector<uint8_t> paintable_model_file_bytes(const ModelRecord &model)
+{
+  std::vector<uint8_t> data;
+  put_i32(data, 0);
+  append(data, model_bytes(model));
+  return resource_file_bytes(DYNPAINT_CLASS_ID, data);
 }
 
 std::vector<uint8_t> single_scene_bytes(const ModelRecord &model, const ModelLodRecord &lod)

@@ -60,7 +60,10 @@ std::vector<uint8_t> single_scene_bytes(const ModelRecord &model, const ModelLod
 // The data a "DynScene" reader reads: the node tree bytes, then classId and modelData.
 std::vector<uint8_t> dynscene_bytes(const std::vector<uint8_t> &nodeTree, uint32_t classId, const std::vector<uint8_t> &modelData);
 
-inline constexpr uint32_t DYNOBJ_CLASS_ID = 0xC03E9CC2, DYNSCENE_CLASS_ID = 0xB885220D;
+inline constexpr uint32_t DYNOBJ_CLASS_ID = 0xC03E9CC2, DYNSCENE_CLASS_ID = 0xB885220D, DYNPAINT_CLASS_ID = 0x44594E50;
+
+// A resource file of the paintable form ("DynPaint"): a leading word, then the "dynobj" data.
+std::vector<uint8_t> paintable_model_file_bytes(const ModelRecord &model);
 
 // Triangles with a normal per vertex; faces wind so that (b - a) x (c - a) points outwards.
 struct ModelShape
@@ -85,6 +88,8 @@ std::vector<ShaderChannel> position_normal_layout();
 // The text description (tools/modelWriter/README.md); false with a message on a bad one.
 bool model_from_text(const std::string &text, const char *fileName, ModelRecord &model, std::string &resourceName,
   std::string &error);
+// The same read from a file.
+bool model_from_file(const std::string &file, ModelRecord &model, std::string &resourceName, std::string &error);
 // A pack with one "DynModel" data record and resource per description file.
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error);
 // A pack with one animated character per description file (README.md): its model, node tree,

@@ -1,4 +1,5 @@
-// physCarWriter demo <pack.grp>: writes the demo car's pack.
+// physCarWriter demo <pack.grp> <body.blk>: writes the demo car's pack, its body the paintable form
+// of the model description.
 // physCarWriter corpus <folder>: writes the starting corpus of fuzz_physCar.
 #include "physCarWriter.h"
 #include <cstdio>
@@ -6,14 +7,16 @@
 
 int main(int argc, char **argv)
 {
-  if (argc == 3 && strcmp(argv[1], "demo") == 0)
+  if (argc == 4 && strcmp(argv[1], "demo") == 0)
   {
-    GrpWriter pack;
-    add_car_to_pack(pack, "demo_car", demo_car_desc(), demo_car_body());
-    return pack.save(argv[2]) ? 0 : 1;
+    std::string error;
+    if (write_demo_car_pack(argv[2], argv[3], error))
+      return 0;
+    fprintf(stderr, "physCarWriter: %s\n", error.c_str());
+    return 1;
   }
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_physcar_corpus(argv[2]) > 0 ? 0 : 1;
-  fprintf(stderr, "usage: physCarWriter demo <pack.grp> | corpus <folder>\n");
+  fprintf(stderr, "usage: physCarWriter demo <pack.grp> <body.blk> | corpus <folder>\n");
   return 2;
 }

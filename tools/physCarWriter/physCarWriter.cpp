@@ -2,6 +2,7 @@
 
 #include <byteWriter.h>
 #include <gameRes/mvu_gameResFactories.h>
+#include <modelWriter.h>
 #include <phys/mvu_physResource.h>
 #include <physResWriter.h>
 #include <resFileWriter.h>
@@ -52,12 +53,22 @@ void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc
     phys.setMaterial(b, body.material);
   pack.addData(PHYS_SYS_GAMERES_CLASS, name + "_phys", resource_file_bytes(PhysicsResource::classId, phys.bytes()));
   std::vector<uint8_t> obj;
-  put_i32(obj, 0x306F6870); // "pho0", version 2: no models
-  put_i32(obj, 2);
+  put_i32(obj, 0x306F6870); // "pho0"
+  std::vector<std::string> bodyRefs = {name + "_phys", ""};
+  if (body.paintModel.empty())
+    put_i32(obj, 2); // version 2: no models
+  else
+  {
+    put_i32(obj, 1); // version 1: a model count, the models lead the references
+    put_i32(obj, 1);
+    bodyRefs.insert(bodyRefs.begin(), name + "_paint");
+    pack.addData(DYNMODEL_GAMERES_CLASS, name + "_paint", body.paintModel);
+    pack.addResource(name + "_paint", DYNMODEL_GAMERES_CLASS, name + "_paint");
+  }
   pack.addData(PHYS_OBJ_GAMERES_CLASS, name + "_body", obj);
   pack.addData(PHYSCAR_GAMERES_CLASS, name, physcar_bytes(car));
   pack.addResource(name + "_phys", PHYS_SYS_GAMERES_CLASS, name + "_phys");
-  pack.addResource(name + "_body", PHYS_OBJ_GAMERES_CLASS, name + "_body", {name + "_phys", ""});
+  pack.addResource(name + "_body", PHYS_OBJ_GAMERES_CLASS, name + "_body", bodyRefs);
   pack.addResource(name, PHYSCAR_GAMERES_CLASS, name, {name + "_body", "", "", ""});
 }
 
@@ -75,6 +86,24 @@ PhysCarDesc demo_car_desc()
 }
 
 CarBodyDesc demo_car_body() { return CarBodyDesc(); }
+
+bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error)
+{
+  ModelRecord model;
+  std::string modelName; // the plain model's own resource, in the model pack
+  if (!model_from_file(bodyDescription, model, modelName, error))
+    return false;
+  CarBodyDesc body = demo_car_body();
+  body.paintModel = paintable_model_file_bytes(model);
+  GrpWriter pack;
+  add_car_to_pack(pack, "demo_car", demo_car_desc(), body);
+  if (!pack.save(packPath))
+  {
+    error = std::string(packPath) + ": cannot be written";
+    return false;
+  }
+  return true;
+}
 
 int write_physcar_corpus(const char *folder)
 {

@@ -1,5 +1,6 @@
 // Writes "PhysCar" resources (version 2 and the 176-byte record) and whole car packs: the car, its
-// body as a PhysObj over a PhysSys box body, for tests, fuzz corpora and the demo car.
+// body as a PhysObj over a PhysSys box body (and a paintable body model when given), for tests,
+// fuzz corpora and the demo car.
 #pragma once
 #include <grpWriter.h>
 #include <math/mvu_math3d.h>
@@ -32,14 +33,21 @@ struct CarBodyDesc
   Point3 boxSize{1.8f, 1.0f, 4.2f}; // full sizes
   Point3 centre{0, 0.7f, 0}; // model frame; the body's origin and centre of mass
   std::string material;
+  // Resource-file bytes of the body's paintable model, stored as "name_paint" and named by the
+  // body; none when empty (the car is then not deformable).
+  std::vector<uint8_t> paintModel;
 };
 
-// Adds the car "name" (PhysCar), "name_body" (PhysObj) and "name_phys" (PhysSys) to the pack.
+// Adds the car "name" (PhysCar), "name_body" (PhysObj), "name_phys" (PhysSys) and, when the body
+// has one, "name_paint" (DynModel) to the pack.
 void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body);
 
 // The demo's car: 1200 kg, rear-wheel drive, wheels of radius 0.33 on 2.6 m of wheel base.
 PhysCarDesc demo_car_desc();
 CarBodyDesc demo_car_body();
+// The demo car's pack, its body painted with the model of the text description (tools/modelWriter);
+// false with a message when the description cannot be read or the pack written.
+bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error);
 
 // Sample records for the fuzz_physCar starting corpus; returns the number written.
 int write_physcar_corpus(const char *folder);

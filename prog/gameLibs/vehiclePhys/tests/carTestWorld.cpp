@@ -24,7 +24,7 @@ std::string read_demo_file(const char *rel)
   return s.str();
 }
 
-void register_once()
+void register_once(const char *demoPacks)
 {
   static bool done = false;
   if (done)
@@ -37,6 +37,12 @@ void register_once()
   register_physcar_factory();
   std::filesystem::create_directories("res");
   CarTest::writeCarParams();
+  if (demoPacks)
+  {
+    add_base_path(""); // the folder's name is absolute: the empty search folder finds it
+    scan_game_resource_packs((std::string(demoPacks) + "/").c_str(), false);
+    return;
+  }
   GrpWriter pack;
   add_car_to_pack(pack, "demo_car", demo_car_desc(), demo_car_body());
   pack.save("res/demo_car.grp");
@@ -75,7 +81,7 @@ void CarTest::packCar(const std::string &name, const PhysCarDesc &car, const Car
 
 void CarTest::SetUp()
 {
-  register_once();
+  register_once(demoPackFolder());
   sim_ms = 0;
   set_drive_line_clock(sim_clock_ms);
   set_glob_car_wheel_frict_mul(1);

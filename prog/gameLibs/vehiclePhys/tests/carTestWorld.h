@@ -1,6 +1,7 @@
 // Shared set-up of the car tests: physics started with the default material table, one world with a
 // flat static ground, the car parameters and torque curve of the demo in the test's folder, a pack
-// with the demo car, and a driver with a scripted controller. The gearbox runs on simulated time.
+// with the demo car (or the demo's own packs), and a driver with a scripted controller. The gearbox
+// runs on simulated time.
 #pragma once
 #include <phys/mvu_physBody.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
@@ -48,6 +49,9 @@ public:
 protected:
   // The physical materials the world is made with; a missing file gives the one default material.
   virtual const char *physMatFile() const { return "none.blk"; }
+  // A folder of built packs indexed in place of the test pack of the demo car; null for that pack.
+  // The first test of the program decides for all.
+  virtual const char *demoPackFolder() const { return nullptr; }
   void SetUp() override;
   void TearDown() override;
   // Adds a car to the test pack "res/<pack>.grp" and indexes it.

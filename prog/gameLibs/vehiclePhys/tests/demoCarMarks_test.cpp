@@ -1,6 +1,6 @@
-// The demo car, its physics pack with its body model made paintable, on the headless device: driven into
-// a wall its body dents where it hit and nowhere else, and braked hard on the ground it leaves tyre
-// tracks that a camera above sees.
+// The demo car of the demo's own packs as built, on the headless device: driven into a wall its body
+// dents where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a
+// camera above sees.
 #include "carTestWorld.h"
 #include "rayCar.h"
 
@@ -9,9 +9,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
-#include <modelWriter.h>
 #include <physCarWriter.h>
-#include <resFileWriter.h>
 #include <scene/mvu_physMat.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_globalVertexData.h>
@@ -39,15 +37,6 @@ std::string demo_file(const char *rel)
   return s.str();
 }
 
-std::vector<uint8_t> ints(std::initializer_list<int32_t> values)
-{
-  std::vector<uint8_t> out;
-  for (int32_t v : values)
-    for (int i = 0; i < 4; i++)
-      out.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-  return out;
-}
-
 // The renderer's instance of a dynamic model, as the physics object drives it.
 class ModelPart final : public PhysRenderInstance, public DynamicRenderableSceneInstance
 {
@@ -67,39 +56,24 @@ PhysRenderInstance *make_part(DObject *model)
   return new ModelPart(static_cast<DynamicRenderableSceneLodsResource *>(model));
 }
 
-// "demo_car_painted": the demo car's record and physics with the demo body model, as a paintable
-// model, for its body.
-void pack_painted_car()
+// The tracks' texture: the demo has none of its own yet.
+void pack_track_texture()
 {
-  ModelRecord body;
-  std::string bodyName, error;
-  ASSERT_TRUE(model_from_text(demo_file("models/car_body.blk"), "car_body.blk", body, bodyName, error)) << error;
-  bodyName = "painted_" + bodyName; // the car pack's physics object has the model's name
-  std::vector<uint8_t> paintData = ints({0}); // the paintable form's leading word
-  const std::vector<uint8_t> model = model_bytes(body);
-  paintData.insert(paintData.end(), model.begin(), model.end());
-
   std::vector<uint8_t> pixels;
   for (int i = 0; i < 16; i++)
     pixels.insert(pixels.end(), {0xFF, 0xFF, 0xFF, 0xFF});
-
   GrpWriter w;
-  w.addData(DYNMODEL_GAMERES_CLASS, bodyName + "_data", resource_file_bytes(DynPaintResource::classId, paintData));
-  w.addResource(bodyName, DYNMODEL_GAMERES_CLASS, bodyName + "_data");
-  w.addData(PHYS_OBJ_GAMERES_CLASS, "painted_body", ints({0x306F6870, 1, 1})); // "pho0", version 1, one model
-  w.addResource("demo_car_painted_body", PHYS_OBJ_GAMERES_CLASS, "painted_body", {bodyName, "demo_car_phys", ""});
-  w.addData(PHYSCAR_GAMERES_CLASS, "demo_car_painted", physcar_bytes(demo_car_desc()));
-  w.addResource("demo_car_painted", PHYSCAR_GAMERES_CLASS, "demo_car_painted", {"demo_car_painted_body", "", "", ""});
   w.addData(TEXTURE_GAMERES_CLASS, "white", size_prefixed(dds_argb_bytes(pixels.data(), 4, 4, 1)));
   w.addResource("track_tex", TEXTURE_GAMERES_CLASS, "white");
-  ASSERT_TRUE(w.save("res/demo_car_painted.grp"));
-  read_game_resource_pack_index("res/demo_car_painted.grp");
+  ASSERT_TRUE(w.save("res/marks.grp"));
+  read_game_resource_pack_index("res/marks.grp");
 }
 
 class DemoCarMarks : public CarTest
 {
 protected:
   const char *physMatFile() const override { return "config/physmat.blk"; }
+  const char *demoPackFolder() const override { return MVU_DEMO_RES; }
   void SetUp() override
   {
     std::filesystem::create_directories("config");
@@ -123,7 +97,7 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
       register_dynmodel_gameres_factory();
       register_dynpaint_resource_factory();
       register_texture_gameres_factory();
-      pack_painted_car();
+      pack_track_texture();
       packed = true;
     }
     set_phys_render_instance_maker(make_part);
@@ -186,7 +160,7 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
   wall({0, 2, 30}, {5, 2, 0.5f}); // before the car, which asks for the contacts of the pairs it finds
-  RayCar *car = makeCar("demo_car_painted", {0, 0.1f, 0}, false);
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
   car->setPlayer(&driver);
   ModelDeformer *deformer = car->getDeformer();
   ASSERT_TRUE(deformer);
@@ -227,7 +201,7 @@ TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 
 TEST_F(DemoCarMarks, BrakingHardLeavesTracksSeenFromAbove)
 {
-  RayCar *car = makeCar("demo_car_painted", {0, 0.1f, 0}, false);
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
   car->setPlayer(&driver);
   control.gas = 1;
   step(300); // the spinning rear wheels may mark the start
