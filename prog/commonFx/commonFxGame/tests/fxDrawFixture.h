@@ -3,6 +3,7 @@
 // x and y are clip coordinates. Frames are read back as 0xRRGGBB pixels.
 #pragma once
 #include <3d/mvu_drv3d.h>
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3dTex.h>
 #include <fx/mvu_fxInterface.h>
 #include <image/mvu_image.h>
@@ -104,17 +105,8 @@ protected:
     drawCalls();
     EXPECT_TRUE(Driver3d::endscene());
     FxFrame f;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(f.w, f.h, stride));
-    EXPECT_TRUE(pixels);
-    for (int y = 0; pixels && y < f.h; y++)
-      for (int x = 0; x < f.w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        f.px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
+    f.px = read_back_frame(f.w, f.h);
+    EXPECT_FALSE(f.px.empty());
     return f;
   }
 

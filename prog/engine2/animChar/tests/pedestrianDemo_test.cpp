@@ -7,6 +7,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <shaders/mvu_shaderMesh.h>
+#include <testing/mvu_frameReadBack.h>
 
 #include <sys/stat.h>
 
@@ -65,17 +66,8 @@ protected:
     shadermesh_end_render();
     EXPECT_TRUE(Driver3d::endscene());
     Frame f;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(f.w, f.h, stride));
-    EXPECT_TRUE(pixels);
-    for (int y = 0; pixels && y < f.h; y++)
-      for (int x = 0; x < f.w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        f.px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
+    f.px = read_back_frame(f.w, f.h);
+    EXPECT_FALSE(f.px.empty());
     return f;
   }
 };

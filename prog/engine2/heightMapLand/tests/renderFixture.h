@@ -3,6 +3,7 @@
 #pragma once
 #include "landFixture.h"
 #include <3d/mvu_drv3d.h>
+#include <testing/mvu_frameReadBack.h>
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <osApiWrappers/mvu_basePath.h>
@@ -116,18 +117,8 @@ protected:
     Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(clear | 0xFF000000u), 1.f, 0);
     draw();
     EXPECT_TRUE(Driver3d::endscene());
-    std::vector<uint32_t> px;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(width, height, stride));
-    EXPECT_TRUE(pixels);
-    for (int y = 0; pixels && y < height; y++)
-      for (int x = 0; x < width; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
+    std::vector<uint32_t> px = read_back_frame(width, height);
+    EXPECT_FALSE(px.empty());
     return px;
   }
 

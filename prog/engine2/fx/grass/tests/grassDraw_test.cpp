@@ -2,6 +2,7 @@
 // blades carry their cell's colour, faded ones are blended towards the background, and the floor
 // around stays clear.
 #include <3d/mvu_drv3d.h>
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3dTex.h>
 #include <fx/mvu_grass.h>
 #include <grsLWriter.h>
@@ -57,18 +58,8 @@ protected:
     Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
     grass->render();
     EXPECT_TRUE(Driver3d::endscene());
-    std::vector<uint32_t> px;
-    int stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
-    EXPECT_TRUE(pixels);
-    for (int y = 0; pixels && y < h; y++)
-      for (int x = 0; x < w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
+    std::vector<uint32_t> px = read_back_frame(w, h);
+    EXPECT_FALSE(px.empty());
     return px;
   }
 

@@ -4,6 +4,7 @@
 // screen coordinates are (x, y - 2) / depth.
 #pragma once
 #include <3d/mvu_drv3d.h>
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3dBuffers.h>
 #include <3d/mvu_drv3dTex.h>
 #include <3d/mvu_settingsTree.h>
@@ -220,18 +221,9 @@ protected:
 
   static std::vector<uint32_t> captureScreen()
   {
-    int w = 0, h = 0, stride = 0;
-    const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
-    EXPECT_TRUE(pixels && w == 800 && h == 480);
-    std::vector<uint32_t> px;
-    for (int y = 0; pixels && y < h; y++)
-      for (int x = 0; x < w; x++)
-      {
-        uint32_t c;
-        memcpy(&c, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
-        px.push_back(c & 0xFFFFFF);
-      }
-    Driver3d::end_fast_capture_screen();
+    int w = 0, h = 0;
+    std::vector<uint32_t> px = read_back_frame(w, h);
+    EXPECT_TRUE(w == 800 && h == 480);
     return px;
   }
 
