@@ -7,6 +7,8 @@
 #include <osApiWrappers/mvu_files.h>
 #include <string.h>
 
+#include <vector>
+
 TgaHeader parse_tga_header(const uint8_t b[TGA_HEADER_SIZE])
 {
   auto u16 = [&](int at) { return uint16_t(b[at] | b[at + 1] << 8); };
@@ -152,25 +154,35 @@ void mirror_row(uint8_t *row, int width)
   }
 }
 
-// The pixels of a supported file whose header and skipped bytes are read, into width x height pixels.
-bool read_tga_pixels(TgaSource &src, const TgaHeader &h, uint8_t *pixels)
+// The rows of a supported file whose header and skipped bytes are read, in file order: row i goes
+// to rowOut(i) as width RGBA pixels, left to right.
+template <class RowOut>
+bool read_tga_rows(TgaSource &src, const TgaHeader &h, RowOut rowOut)
 {
   const int bpp = h.bitsPerPixel / 8, width = h.width, height = h.height;
   const bool rle = h.imageType == TGA_RLE_TRUE_COLOR || h.imageType == TGA_RLE_GREY;
   OwnedBlock rowBlock(main_allocator->alloc(size_t(width) * bpp), main_allocator);
   auto *stored = static_cast<uint8_t *>(rowBlock.get());
-  const bool topFirst = h.descriptor & TGA_TOP_ROW_FIRST;
   for (int i = 0; i < height; i++)
   {
     if (!(rle ? read_rle_row(src, stored, width, bpp) : src.read(stored, width * bpp)))
       return false;
-    uint8_t *out = pixels + size_t(topFirst ? i : height - 1 - i) * width * 4;
+    uint8_t *out = rowOut(i);
     for (int x = 0; x < width; x++)
       put_pixel(out + x * 4, stored + x * bpp, bpp);
     if (h.descriptor & TGA_RIGHT_TO_LEFT)
       mirror_row(out, width);
   }
   return true;
+}
+
+// The image row that file row i fills.
+int image_row(const TgaHeader &h, int i) { return h.descriptor & TGA_TOP_ROW_FIRST ? i : h.height - 1 - i; }
+
+// The pixels of a supported file whose header and skipped bytes are read, into width x height pixels.
+bool read_tga_pixels(TgaSource &src, const TgaHeader &h, uint8_t *pixels)
+{
+  return read_tga_rows(src, h, [&](int i) { return pixels + size_t(image_row(h, i)) * h.width * 4; });
 }
 
 // The header and the skipped fields; false for an unsupported header or a short read.
@@ -190,10 +202,19 @@ TexImage32 *load_tga32(IGenLoad &crd, IAllocator *allocator)
   TgaHeader h;
   if (!read_tga_header(src, h))
     return nullptr;
-  OwnedBlock image(alloc_image32(h.width, h.height, allocator), allocator);
-  if (!read_tga_pixels(src, h, static_cast<TexImage32 *>(image.get())->pixels()))
+  // Rows gather in a block that grows as they arrive: a header claiming more than the stream holds
+  // runs into its end before it costs the memory of the whole image.
+  const size_t rowBytes = size_t(h.width) * 4;
+  std::vector<uint8_t> rows;
+  if (!read_tga_rows(src, h, [&](int i) {
+        rows.resize((size_t(i) + 1) * rowBytes);
+        return rows.data() + size_t(i) * rowBytes;
+      }))
     return nullptr;
-  return static_cast<TexImage32 *>(image.release());
+  TexImage32 *image = alloc_image32(h.width, h.height, allocator);
+  for (int i = 0; i < h.height; i++)
+    memcpy(image->pixels() + size_t(image_row(h, i)) * rowBytes, rows.data() + size_t(i) * rowBytes, rowBytes);
+  return image;
 }
 
 TexImage32 *load_tga32(const char *path, IAllocator *allocator)

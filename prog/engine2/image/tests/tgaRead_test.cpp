@@ -227,6 +227,16 @@ TEST(TgaRead, TruncatedFileIsTheStreamsReadError)
   EXPECT_THAT(mvu::fatal_text_of([&] { load_bytes(rle); }), HasSubstr("read error"));
 }
 
+// A header claiming 65535 x 65535 pixels over a few bytes: the read error comes before memory for
+// the whole image (17 GB) is asked for.
+TEST(TgaRead, HugeHeaderOverAFewBytesCostsNoImageMemory)
+{
+  const std::vector<uint8_t> bytes = tga_file(fields(2, 32, 65535, 65535), std::vector<uint8_t>(64, 7));
+  const int64_t before = get_mem_stats().memoryMax;
+  EXPECT_THAT(mvu::fatal_text_of([&] { load_bytes(bytes); }), HasSubstr("read error"));
+  EXPECT_LT(get_mem_stats().memoryMax - before, int64_t(64) << 20);
+}
+
 TEST(TgaRead, IntoAnImageOfAnotherSizeIsRefusedAndLeavesItAlone)
 {
   ASSERT_TRUE(write_bytes_file("four.tga", tga_file(fields(2, 32, 4, 4), std::vector<uint8_t>(64, 7))));
