@@ -95,22 +95,9 @@ void AnimPlaneParams::load(FxBlobReader &blob)
 }
 
 AnimPlanesFx::AnimPlanesFx(const AnimPlanesFx &o) :
-  BaseEffectObject(o), rnd(o.rnd), shader(o.shader), planes(o.planes), tm(o.tm), tmScale(o.tmScale),
-  colorMult(o.colorMult), states(o.states), quads(o.quads), order(o.order)
+  EmitterEffect(o), rnd(o.rnd), shader(o.shader), planes(o.planes), tmScale(o.tmScale), colorMult(o.colorMult),
+  states(o.states), quads(o.quads), order(o.order)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-AnimPlanesFx::~AnimPlanesFx() { setEmitter(nullptr); }
-
-void AnimPlanesFx::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolver *resolver)
@@ -133,17 +120,10 @@ void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolve
 
 void AnimPlanesFx::setParam(unsigned id, void *value)
 {
+  if (setPlacement(id, value, tmScale))
+    return;
   switch (id)
   {
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      tmScale = tm.col[0].length();
-      break;
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
     case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
     case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
     default: break;
@@ -152,17 +132,12 @@ void AnimPlanesFx::setParam(unsigned id, void *value)
 
 void *AnimPlanesFx::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_COLOR_MULT:
-      if (value)
-        memcpy(value, &colorMult, sizeof(colorMult));
-      return nullptr;
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
+  if (id == HUID_COLOR_MULT && value)
+    memcpy(value, &colorMult, sizeof(colorMult));
+  return nullptr;
 }
 
 void AnimPlanesFx::startPlane(int index)

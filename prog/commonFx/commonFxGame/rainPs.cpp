@@ -25,24 +25,13 @@ bool significant(float v)
 } // namespace
 
 RainPs::RainPs(const RainPs &o) :
-  BaseEffectObject(o), framesX(o.framesX), framesY(o.framesY), dropColor(o.dropColor), dropLength(o.dropLength),
+  EmitterEffect(o), framesX(o.framesX), framesY(o.framesY), dropColor(o.dropColor), dropLength(o.dropLength),
   dropWidth(o.dropWidth), splashSize(o.splashSize), gravity(o.gravity), velocity(o.velocity), velocityVar(o.velocityVar),
   fallDist(o.fallDist), splashColor(o.splashColor), splashOffset(o.splashOffset), splashLife(o.splashLife),
   splashLifeVar(o.splashLifeVar), maxDrops(o.maxDrops), maxSplashes(o.maxSplashes), rnd(o.rnd), shader(o.shader),
-  rayTracer(o.rayTracer), tm(o.tm), fxScale(o.fxScale), drops(o.drops), splashes(o.splashes), quads(o.quads),
+  rayTracer(o.rayTracer), fxScale(o.fxScale), drops(o.drops), splashes(o.splashes), quads(o.quads),
   order(o.order), spawnAcc(o.spawnAcc), baseRate(o.baseRate), rateMult(o.rateMult)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-void RainPs::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resolver)
@@ -96,34 +85,23 @@ void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resol
 
 void RainPs::setParam(unsigned id, void *value)
 {
+  if (setPlacement(id, value, fxScale))
+    return;
   switch (id)
   {
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
     case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
     case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
     case HUID_SPAWN_RATE: rateMult = *static_cast<const float *>(value); break;
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      fxScale = tm.col[0].length();
-      break;
     default: break;
   }
 }
 
 void *RainPs::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_RAYTRACER: return rayTracer;
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
+  return id == HUID_RAYTRACER ? rayTracer : nullptr;
 }
 
 void RainPs::spawn()

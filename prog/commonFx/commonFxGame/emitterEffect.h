@@ -1,0 +1,26 @@
+// Private to the effects library: the base of the effects placed from an emitter of their own,
+// which holds one reference to it, copies it when cloned and answers the placement parameters.
+#pragma once
+#include <fx/mvu_commonFx.h>
+
+class EmitterEffect : public BaseEffectObject
+{
+public:
+  EmitterEffect &operator=(const EmitterEffect &) = delete;
+  ~EmitterEffect() override { setEmitter(nullptr); }
+
+  BaseParticleEmitter *emitter = nullptr;
+  TMatrix tm = TMatrix::IDENT;
+
+protected:
+  EmitterEffect() = default;
+  // The copy gets its own clone of the emitter.
+  EmitterEffect(const EmitterEffect &o);
+
+  void setEmitter(BaseParticleEmitter *e);
+  // HUID_TM (tm, and scale the length of its X axis), HUID_EMITTER, HUID_EMITTER_TM; false for
+  // any other id.
+  bool setPlacement(unsigned id, void *value, float &scale);
+  // The same ids for getParam, the answer in result; false for any other id.
+  bool getPlacement(unsigned id, void *value, void *&result);
+};
