@@ -1,6 +1,7 @@
 #include "animPlanesFx.h"
 
 #include "fxBlob.h"
+#include "fxColor.h"
 #include "stdEmitter.h"
 
 #include <float.h>
@@ -278,7 +279,5 @@ void AnimPlanesFx::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader.shader);
-  FxInterface::set_texture(shader.texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), shader.sorted ? order.data() : nullptr);
+  fx_draw_quads(shader.shader, shader.texture, quads, shader.sorted, order);
 }

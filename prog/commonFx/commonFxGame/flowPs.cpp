@@ -224,7 +224,5 @@ void FlowPs::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader);
-  FxInterface::set_texture(texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), sorted ? order.data() : nullptr);
+  fx_draw_quads(shader, texture, quads, sorted, order);
 }

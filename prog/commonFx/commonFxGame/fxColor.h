@@ -22,6 +22,8 @@ inline float fx_depth_key(const Point3 &p, const Matrix44 &vp)
 }
 // The order array of a sorted quad list: kept while its length matches, else 0, 1, 2, ...
 void fx_keep_order(std::vector<int> &order, size_t count);
+// Draws a built quad list with a blend mode and a texture, through the order array when sorted.
+void fx_draw_quads(int blendMode, TextureId texture, std::vector<FxQuad> &quads, bool sorted, std::vector<int> &order);
 // Frames of an atlas of the blob's columns and rows (each at least 1), kept within an int.
 inline int fx_atlas_frames(int columns, int rows)
 {
