@@ -98,13 +98,7 @@ void BloodFx::burst(float amount)
 {
   for (float n = amount * density; n >= 1; n -= 1)
   {
-    FxDrop *d = nullptr;
-    for (FxDrop &drop : drops)
-      if (drop.life <= 0)
-      {
-        d = &drop;
-        break;
-      }
+    FxDrop *d = fx_free_particle(drops);
     // A full pool takes no more drops in this burst.
     if (!d)
       return;
@@ -136,13 +130,7 @@ void BloodFx::makeSplash(const FxDrop &d)
   const bool flat = fabsf(n.y) >= cosMaxSlope;
   if (!walls && !flat)
     return;
-  BloodSplash *s = nullptr;
-  for (BloodSplash &splash : splashes)
-    if (splash.life <= 0)
-    {
-      s = &splash;
-      break;
-    }
+  BloodSplash *s = fx_free_particle(splashes);
   if (!s)
     return;
   s->pos = d.at(d.life) + n * splashOffset;

@@ -147,13 +147,7 @@ bool LeavesPs::startSwing(LeafParticle &l, const Point3 &p, Point3 target, float
 
 void LeavesPs::spawn(const Point3 &e)
 {
-  LeafParticle *l = nullptr;
-  for (LeafParticle &leaf : leaves)
-    if (leaf.life <= 0)
-    {
-      l = &leaf;
-      break;
-    }
+  LeafParticle *l = fx_free_particle(leaves);
   if (!l)
     return;
   l->life = lifeTime;

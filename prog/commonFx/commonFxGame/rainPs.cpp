@@ -109,13 +109,7 @@ void RainPs::spawn()
   Point3 e, normal, ev;
   const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
   emitter->getEmitData(e, normal, ev, u0, u1, u2);
-  FxDrop *d = nullptr;
-  for (FxDrop &drop : drops)
-    if (drop.life <= 0)
-    {
-      d = &drop;
-      break;
-    }
+  FxDrop *d = fx_free_particle(drops);
   if (!d)
     return;
   const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand();
@@ -144,15 +138,13 @@ void RainPs::spawn()
 void RainPs::land(const FxDrop &d)
 {
   const Point3 p = tm * d.at(d.life);
-  for (BloodSplash &s : splashes)
-    if (s.life <= 0)
-    {
-      s.pos = p + d.normal * splashOffset;
-      s.age = 0;
-      s.life = splashLife + rnd.srand() * splashLifeVar;
-      fx_floor_axes(d.normal, rnd.urand() * PI, splashSize.scale * fxScale, s.axisU, s.axisV);
-      return;
-    }
+  BloodSplash *s = fx_free_particle(splashes);
+  if (!s)
+    return;
+  s->pos = p + d.normal * splashOffset;
+  s->age = 0;
+  s->life = splashLife + rnd.srand() * splashLifeVar;
+  fx_floor_axes(d.normal, rnd.urand() * PI, splashSize.scale * fxScale, s->axisU, s->axisV);
 }
 
 void RainPs::update(float dt)
