@@ -179,19 +179,12 @@ void BloodFx::update(float dt)
 
 void BloodFx::buildQuads()
 {
-  TMatrix cam;
-  FxInterface::get_view_itm(cam);
-  Matrix44 vp;
-  FxInterface::get_view_proj_tm(vp);
-  const Point3 camPos = cam.col[3];
-  const float k = FxInterface::get_fx_scale();
-  const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = fx_atlas_frames(framesX, framesY);
+  const FxDropView view(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
+  const float k = view.k;
   const float mult[3] = {shader.useColorMult ? colorMult.x * k : k, shader.useColorMult ? colorMult.y * k : k,
     shader.useColorMult ? colorMult.z * k : k};
-  const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
   const E3DCOLOR dropArgb = fx_argb(fx_clamp01(float(dropColor.r()) / 255.f * mult[0]),
     fx_clamp01(float(dropColor.g()) / 255.f * mult[1]), fx_clamp01(float(dropColor.b()) / 255.f * mult[2]),
     float(dropColor.a()) / 255.f);
@@ -208,12 +201,12 @@ void BloodFx::buildQuads()
     const float t = d.age / d.life;
     q.color = dropArgb;
     q.axisB = w * dropLength.at(t);
-    q.axisA = fx_fast_normalize((p - camPos) % w) * dropWidth.at(t);
+    q.axisA = fx_fast_normalize((p - view.camPos) % w) * dropWidth.at(t);
     q.pos = p + q.axisB;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
   for (size_t j = 0; j < splashes.size(); j++)
   {
@@ -232,15 +225,15 @@ void BloodFx::buildQuads()
     const float f = splashSize.func.value(t);
     q.axisA = s.axisU * f;
     q.axisB = s.axisV * f;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    if (frames > 1)
+    if (view.frames > 1)
     {
-      const int frame = walls ? s.frame : fx_splash_frame(t, frames);
-      q.tcOrigin = Point2(float(frame % framesX) * du, float(frame / framesX) * dv);
+      const int frame = walls ? s.frame : fx_splash_frame(t, view.frames);
+      q.tcOrigin = Point2(float(frame % framesX) * view.du, float(frame / framesX) * view.dv);
     }
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
     if (decalCallback && !s.reported && s.age > 0.5f * s.life)
     {
       s.reported = 1;

@@ -180,17 +180,10 @@ void RainPs::update(float dt)
 
 void RainPs::buildQuads()
 {
-  TMatrix cam;
-  FxInterface::get_view_itm(cam);
-  Matrix44 vp;
-  FxInterface::get_view_proj_tm(vp);
-  const Point3 camPos = cam.col[3];
-  const float k = FxInterface::get_fx_scale();
-  const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = fx_atlas_frames(framesX, framesY);
+  const FxDropView view(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
-  const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
+  const float k = view.k;
   const E3DCOLOR dropArgb(dropColor.a() << 24 | fx_byte(float(dropColor.r()) / 255.f * k) << 16 |
                           fx_byte(float(dropColor.g()) / 255.f * k) << 8 | fx_byte(float(dropColor.b()) / 255.f * k));
   for (size_t i = 0; i < drops.size(); i++)
@@ -211,13 +204,13 @@ void RainPs::buildQuads()
     if (significant(u.y) && (u.y > 0 ? p.y + u.y * len > yLand : p.y + u.y * len < yLand))
       len = (yLand - p.y) / u.y;
     q.axisB = u * (len / 2);
-    q.axisA = fx_fast_normalize((p - camPos) % w) * (dropWidth.at(t) * fxScale);
+    q.axisA = fx_fast_normalize((p - view.camPos) % w) * (dropWidth.at(t) * fxScale);
     q.pos = p + q.axisB;
     q.color = dropArgb;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
   for (size_t j = 0; j < splashes.size(); j++)
   {
@@ -236,11 +229,11 @@ void RainPs::buildQuads()
     const float f = splashSize.func.value(t);
     q.axisA = s.axisU * f;
     q.axisB = s.axisV * f;
-    const int frame = fx_splash_frame(t, frames);
-    q.tcOrigin = Point2(float(frame % framesX) * du, float(frame / framesX) * dv);
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    const int frame = fx_splash_frame(t, view.frames);
+    q.tcOrigin = Point2(float(frame % framesX) * view.du, float(frame / framesX) * view.dv);
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
 }
 
