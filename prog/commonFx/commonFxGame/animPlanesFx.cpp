@@ -121,14 +121,8 @@ void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolve
 
 void AnimPlanesFx::setParam(unsigned id, void *value)
 {
-  if (setPlacement(id, value, tmScale))
-    return;
-  switch (id)
-  {
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    default: break;
-  }
+  if (!setPlacement(id, value, tmScale))
+    fx_set_color_or_seed(id, value, colorMult, rnd);
 }
 
 void *AnimPlanesFx::getParam(unsigned id, void *value)

@@ -1,5 +1,6 @@
 #include "bloodPs.h"
 
+#include "emitterEffect.h"
 #include "fxBlob.h"
 #include "fxColor.h"
 #include "stdEmitter.h"
@@ -70,6 +71,8 @@ void BloodFx::loadParamsData(const void *data, int size, EffectRefResolver *reso
 
 void BloodFx::setParam(unsigned id, void *value)
 {
+  if (fx_set_color_or_seed(id, value, colorMult, rnd))
+    return;
   switch (id)
   {
     case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
@@ -77,8 +80,6 @@ void BloodFx::setParam(unsigned id, void *value)
     case HUID_SPAWN_POS: spawnPos = *static_cast<const Point3 *>(value); break;
     case HUID_SPAWN_DIR: spawnDir = *static_cast<const Point3 *>(value); break;
     case HUID_SPAWN: burst(*static_cast<const float *>(value)); break;
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
     default: break;
   }
 }

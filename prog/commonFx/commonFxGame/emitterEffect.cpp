@@ -1,5 +1,7 @@
 #include "emitterEffect.h"
 
+#include <string.h>
+
 EmitterEffect::EmitterEffect(const EmitterEffect &o) : BaseEffectObject(o), tm(o.tm)
 {
   if (o.emitter)
@@ -41,4 +43,15 @@ bool EmitterEffect::getPlacement(unsigned id, void *value, void *&result)
     case HUID_EMITTER_TM: result = emitter ? emitter->getParam(HUID_TM, value) : nullptr; return true;
     default: return false;
   }
+}
+
+bool fx_set_color_or_seed(unsigned id, const void *value, Point3 &colorMult, FxRandom &rnd)
+{
+  if (id == HUID_COLOR_MULT)
+    memcpy(&colorMult, value, sizeof(colorMult));
+  else if (id == HUID_SEED)
+    rnd.seed = *static_cast<const int32_t *>(value);
+  else
+    return false;
+  return true;
 }

@@ -1,6 +1,9 @@
 // Private to the effects library: the base of the effects placed from an emitter of their own,
-// which holds one reference to it, copies it when cloned and answers the placement parameters.
+// which holds one reference to it, copies it when cloned and answers the placement parameters;
+// and the colour and seed parameters most effects answer alike.
 #pragma once
+#include "fxRandom.h"
+
 #include <fx/mvu_commonFx.h>
 
 class EmitterEffect : public BaseEffectObject
@@ -24,3 +27,6 @@ protected:
   // The same ids for getParam, the answer in result; false for any other id.
   bool getPlacement(unsigned id, void *value, void *&result);
 };
+
+// HUID_COLOR_MULT (three floats into colorMult) and HUID_SEED; false for any other id.
+bool fx_set_color_or_seed(unsigned id, const void *value, Point3 &colorMult, FxRandom &rnd);

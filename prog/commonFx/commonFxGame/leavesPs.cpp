@@ -82,15 +82,10 @@ void LeavesPs::loadParamsData(const void *data, int blobSize, EffectRefResolver 
 
 void LeavesPs::setParam(unsigned id, void *value)
 {
-  if (setPlacement(id, value, fxScale))
+  if (setPlacement(id, value, fxScale) || fx_set_color_or_seed(id, value, colorMult, rnd))
     return;
-  switch (id)
-  {
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
-    default: break;
-  }
+  if (id == HUID_RAYTRACER)
+    rayTracer = static_cast<FxRayTracer *>(value);
 }
 
 void *LeavesPs::getParam(unsigned id, void *value)

@@ -174,14 +174,8 @@ void LensFlareFx::loadParamsData(const void *data, int blobSize, EffectRefResolv
 
 void LensFlareFx::setParam(unsigned id, void *value)
 {
-  if (setPlacement(id, value, tmScale))
-    return;
-  switch (id)
-  {
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    default: break;
-  }
+  if (!setPlacement(id, value, tmScale))
+    fx_set_color_or_seed(id, value, colorMult, rnd);
 }
 
 void *LensFlareFx::getParam(unsigned id, void *value)
