@@ -111,9 +111,7 @@ void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolve
   planes.assign(size_t(blob.count(AnimPlaneParams::BLOB_BYTES)), AnimPlaneParams());
   for (AnimPlaneParams &p : planes)
     p.load(blob);
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   states.assign(planes.size(), AnimPlaneState());
   quads.assign(planes.size(), FxQuad());
   order.clear();

@@ -1,5 +1,7 @@
 #include "emitterEffect.h"
 
+#include "stdEmitter.h"
+
 #include <string.h>
 
 EmitterEffect::EmitterEffect(const EmitterEffect &o) : BaseEffectObject(o), tm(o.tm)
@@ -8,14 +10,7 @@ EmitterEffect::EmitterEffect(const EmitterEffect &o) : BaseEffectObject(o), tm(o
     setEmitter(o.emitter->clone());
 }
 
-void EmitterEffect::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
-}
+void EmitterEffect::setEmitter(BaseParticleEmitter *e) { fx_hold_emitter(emitter, e); }
 
 bool EmitterEffect::setPlacement(unsigned id, void *value, float &scale)
 {

@@ -26,20 +26,11 @@ FlowEffectBase::FlowEffectBase(const FlowEffectBase &o) :
     setEmitter(o.emitter->clone());
 }
 
-void FlowEffectBase::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
-}
+void FlowEffectBase::setEmitter(BaseParticleEmitter *e) { fx_hold_emitter(emitter, e); }
 
 void FlowEffectBase::loadEmitter(FxBlobReader &blob)
 {
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
 }
 
 bool FlowEffectBase::setCommonParam(unsigned id, void *value)

@@ -32,9 +32,7 @@ void InsectsPs::loadParamsData(const void *data, int blobSize, EffectRefResolver
     shader = blob.i32();
     sorted = blob.flag();
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   if (count != oldCount || insects.size() != size_t(count))
   {
     insects.assign(size_t(count), Insect());

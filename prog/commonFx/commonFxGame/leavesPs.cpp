@@ -68,9 +68,7 @@ void LeavesPs::loadParamsData(const void *data, int blobSize, EffectRefResolver 
   framesX = framesX < 1 ? 1 : framesX;
   framesY = framesY < 1 ? 1 : framesY;
   fadeIn = lifeTime - fadeIn;
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   if (count == oldCount && lifeTime == oldLife && leaves.size() == size_t(count))
     return;
   leaves.assign(size_t(count), LeafParticle());

@@ -162,9 +162,7 @@ void LensFlareFx::loadParamsData(const void *data, int blobSize, EffectRefResolv
     for (LensFlareParams &e : elements)
       e.load(blob);
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   states.assign(elements.size(), LensFlareState());
   quads.assign(elements.size(), FxQuad());
   age = 0;

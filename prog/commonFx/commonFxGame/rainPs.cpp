@@ -67,9 +67,7 @@ void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resol
     rnd.seed = blob.i32();
     shader.load(blob);
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   framesX = framesX < 1 ? 1 : framesX;
   framesY = framesY < 1 ? 1 : framesY;
   const float t = fallTime();
