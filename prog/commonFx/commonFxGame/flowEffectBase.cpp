@@ -79,6 +79,13 @@ bool FlowEffectBase::getCommonParam(unsigned id, void *value, void *&result)
   }
 }
 
+void *FlowEffectBase::finishedParam(void *value, bool alive)
+{
+  if (value)
+    *static_cast<uint8_t *>(value) = !alive;
+  return value;
+}
+
 E3DCOLOR FlowEffectBase::colorAt(float t, float k) const
 {
   const E3DCOLOR c = color.color;
