@@ -1,6 +1,7 @@
 #include "animPlanesFx.h"
 
 #include "fxBlob.h"
+#include "fxColor.h"
 #include "stdEmitter.h"
 
 #include <float.h>
@@ -95,22 +96,9 @@ void AnimPlaneParams::load(FxBlobReader &blob)
 }
 
 AnimPlanesFx::AnimPlanesFx(const AnimPlanesFx &o) :
-  BaseEffectObject(o), rnd(o.rnd), shader(o.shader), planes(o.planes), tm(o.tm), tmScale(o.tmScale),
-  colorMult(o.colorMult), states(o.states), quads(o.quads), order(o.order)
+  EmitterEffect(o), rnd(o.rnd), shader(o.shader), planes(o.planes), tmScale(o.tmScale), colorMult(o.colorMult),
+  states(o.states), quads(o.quads), order(o.order)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-AnimPlanesFx::~AnimPlanesFx() { setEmitter(nullptr); }
-
-void AnimPlanesFx::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolver *resolver)
@@ -123,9 +111,7 @@ void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolve
   planes.assign(size_t(blob.count(AnimPlaneParams::BLOB_BYTES)), AnimPlaneParams());
   for (AnimPlaneParams &p : planes)
     p.load(blob);
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   states.assign(planes.size(), AnimPlaneState());
   quads.assign(planes.size(), FxQuad());
   order.clear();
@@ -133,36 +119,18 @@ void AnimPlanesFx::loadParamsData(const void *params, int size, EffectRefResolve
 
 void AnimPlanesFx::setParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      tmScale = tm.col[0].length();
-      break;
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    default: break;
-  }
+  if (!setPlacement(id, value, tmScale))
+    fx_set_color_or_seed(id, value, colorMult, rnd);
 }
 
 void *AnimPlanesFx::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_COLOR_MULT:
-      if (value)
-        memcpy(value, &colorMult, sizeof(colorMult));
-      return nullptr;
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
+  if (id == HUID_COLOR_MULT && value)
+    memcpy(value, &colorMult, sizeof(colorMult));
+  return nullptr;
 }
 
 void AnimPlanesFx::startPlane(int index)
@@ -303,7 +271,5 @@ void AnimPlanesFx::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader.shader);
-  FxInterface::set_texture(shader.texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), shader.sorted ? order.data() : nullptr);
+  fx_draw_quads(shader.shader, shader.texture, quads, shader.sorted, order);
 }

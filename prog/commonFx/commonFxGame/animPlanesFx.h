@@ -3,6 +3,7 @@
 // effect's emitter when they start (flames, puffs, glows, rings).
 #pragma once
 #include "animPlaneCurves.h"
+#include "emitterEffect.h"
 #include "fxRandom.h"
 #include "stdFxShaderParams.h"
 
@@ -48,13 +49,12 @@ struct AnimPlaneState
   float rnd[9] = {};
 };
 
-class AnimPlanesFx final : public BaseEffectObject
+class AnimPlanesFx final : public EmitterEffect
 {
 public:
   AnimPlanesFx() = default;
   AnimPlanesFx(const AnimPlanesFx &other);
   AnimPlanesFx &operator=(const AnimPlanesFx &) = delete;
-  ~AnimPlanesFx() override;
 
   BaseEffectObject *clone() override { return new AnimPlanesFx(*this); }
   void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override;
@@ -68,8 +68,6 @@ public:
   FxRandom rnd;
   StdFxShaderParams shader;
   std::vector<AnimPlaneParams> planes;
-  BaseParticleEmitter *emitter = nullptr;
-  TMatrix tm = TMatrix::IDENT;
   float tmScale = 1;
   Point3 colorMult = {1, 1, 1};
   std::vector<AnimPlaneState> states;
@@ -78,6 +76,5 @@ public:
 
 private:
   void startPlane(int index);
-  void setEmitter(BaseParticleEmitter *e);
   E3DCOLOR planeColor(const AnimPlaneParams &p, const AnimPlaneState &s, float t) const;
 };

@@ -1,5 +1,6 @@
 #include "bloodPs.h"
 
+#include "emitterEffect.h"
 #include "fxBlob.h"
 #include "fxColor.h"
 #include "stdEmitter.h"
@@ -70,6 +71,8 @@ void BloodFx::loadParamsData(const void *data, int size, EffectRefResolver *reso
 
 void BloodFx::setParam(unsigned id, void *value)
 {
+  if (fx_set_color_or_seed(id, value, colorMult, rnd))
+    return;
   switch (id)
   {
     case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
@@ -77,8 +80,6 @@ void BloodFx::setParam(unsigned id, void *value)
     case HUID_SPAWN_POS: spawnPos = *static_cast<const Point3 *>(value); break;
     case HUID_SPAWN_DIR: spawnDir = *static_cast<const Point3 *>(value); break;
     case HUID_SPAWN: burst(*static_cast<const float *>(value)); break;
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
     default: break;
   }
 }
@@ -98,13 +99,7 @@ void BloodFx::burst(float amount)
 {
   for (float n = amount * density; n >= 1; n -= 1)
   {
-    FxDrop *d = nullptr;
-    for (FxDrop &drop : drops)
-      if (drop.life <= 0)
-      {
-        d = &drop;
-        break;
-      }
+    FxDrop *d = fx_free_particle(drops);
     // A full pool takes no more drops in this burst.
     if (!d)
       return;
@@ -136,13 +131,7 @@ void BloodFx::makeSplash(const FxDrop &d)
   const bool flat = fabsf(n.y) >= cosMaxSlope;
   if (!walls && !flat)
     return;
-  BloodSplash *s = nullptr;
-  for (BloodSplash &splash : splashes)
-    if (splash.life <= 0)
-    {
-      s = &splash;
-      break;
-    }
+  BloodSplash *s = fx_free_particle(splashes);
   if (!s)
     return;
   s->pos = d.at(d.life) + n * splashOffset;
@@ -191,19 +180,12 @@ void BloodFx::update(float dt)
 
 void BloodFx::buildQuads()
 {
-  TMatrix cam;
-  FxInterface::get_view_itm(cam);
-  Matrix44 vp;
-  FxInterface::get_view_proj_tm(vp);
-  const Point3 camPos = cam.col[3];
-  const float k = FxInterface::get_fx_scale();
-  const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = fx_atlas_frames(framesX, framesY);
+  const FxDropView view(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
+  const float k = view.k;
   const float mult[3] = {shader.useColorMult ? colorMult.x * k : k, shader.useColorMult ? colorMult.y * k : k,
     shader.useColorMult ? colorMult.z * k : k};
-  const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
   const E3DCOLOR dropArgb = fx_argb(fx_clamp01(float(dropColor.r()) / 255.f * mult[0]),
     fx_clamp01(float(dropColor.g()) / 255.f * mult[1]), fx_clamp01(float(dropColor.b()) / 255.f * mult[2]),
     float(dropColor.a()) / 255.f);
@@ -220,12 +202,12 @@ void BloodFx::buildQuads()
     const float t = d.age / d.life;
     q.color = dropArgb;
     q.axisB = w * dropLength.at(t);
-    q.axisA = fx_fast_normalize((p - camPos) % w) * dropWidth.at(t);
+    q.axisA = fx_fast_normalize((p - view.camPos) % w) * dropWidth.at(t);
     q.pos = p + q.axisB;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
   for (size_t j = 0; j < splashes.size(); j++)
   {
@@ -244,15 +226,15 @@ void BloodFx::buildQuads()
     const float f = splashSize.func.value(t);
     q.axisA = s.axisU * f;
     q.axisB = s.axisV * f;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    if (frames > 1)
+    if (view.frames > 1)
     {
-      const int frame = walls ? s.frame : fx_splash_frame(t, frames);
-      q.tcOrigin = Point2(float(frame % framesX) * du, float(frame / framesX) * dv);
+      const int frame = walls ? s.frame : fx_splash_frame(t, view.frames);
+      q.tcOrigin = Point2(float(frame % framesX) * view.du, float(frame / framesX) * view.dv);
     }
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
     if (decalCallback && !s.reported && s.age > 0.5f * s.life)
     {
       s.reported = 1;
@@ -266,7 +248,5 @@ void BloodFx::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader.shader);
-  FxInterface::set_texture(shader.texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), shader.sorted ? order.data() : nullptr);
+  fx_draw_quads(shader.shader, shader.texture, quads, shader.sorted, order);
 }

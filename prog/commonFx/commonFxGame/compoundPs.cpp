@@ -21,14 +21,7 @@ CompoundPs::~CompoundPs()
   setEmitter(nullptr);
 }
 
-void CompoundPs::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
-}
+void CompoundPs::setEmitter(BaseParticleEmitter *e) { fx_hold_emitter(emitter, e); }
 
 void CompoundPs::toChildren(unsigned id, void *value)
 {
@@ -58,9 +51,7 @@ void CompoundPs::loadParamsData(const void *data, int size, EffectRefResolver *r
     delete children[i];
     children[i] = proto ? proto->clone() : nullptr;
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   shareEmitter = share;
   if (shareEmitter)
     toChildren(HUID_EMITTER, emitter);

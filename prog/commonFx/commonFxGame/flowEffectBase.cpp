@@ -26,20 +26,11 @@ FlowEffectBase::FlowEffectBase(const FlowEffectBase &o) :
     setEmitter(o.emitter->clone());
 }
 
-void FlowEffectBase::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
-}
+void FlowEffectBase::setEmitter(BaseParticleEmitter *e) { fx_hold_emitter(emitter, e); }
 
 void FlowEffectBase::loadEmitter(FxBlobReader &blob)
 {
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
 }
 
 bool FlowEffectBase::setCommonParam(unsigned id, void *value)
@@ -86,6 +77,13 @@ bool FlowEffectBase::getCommonParam(unsigned id, void *value, void *&result)
       return true;
     default: return false;
   }
+}
+
+void *FlowEffectBase::finishedParam(void *value, bool alive)
+{
+  if (value)
+    *static_cast<uint8_t *>(value) = !alive;
+  return value;
 }
 
 E3DCOLOR FlowEffectBase::colorAt(float t, float k) const

@@ -46,6 +46,8 @@ protected:
   // The ids both classes handle alike; false for another id.
   bool setCommonParam(unsigned id, void *value);
   bool getCommonParam(unsigned id, void *value, void *&result);
+  // The answer to HUID_FINISHED: whether nothing is alive, written to value when given; value.
+  static void *finishedParam(void *value, bool alive);
   // A new standard emitter reading the rest of the blob.
   void loadEmitter(FxBlobReader &blob);
   // The colour at normalised age t, k the brightness of the frame.

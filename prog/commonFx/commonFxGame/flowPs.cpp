@@ -90,14 +90,10 @@ void *FlowPs::getParam(unsigned id, void *value)
     return result;
   if (id != HUID_FINISHED)
     return nullptr;
-  if (value)
-  {
-    bool alive = false;
-    for (const FlowParticle &p : particles)
-      alive = alive || p.timeLeft > 0;
-    *static_cast<uint8_t *>(value) = !alive;
-  }
-  return value;
+  bool alive = false;
+  for (const FlowParticle &p : particles)
+    alive = alive || p.timeLeft > 0;
+  return finishedParam(value, alive);
 }
 
 void FlowPs::startParticle(FlowParticle &p, BaseParticleEmitter *e, float u0, float u1, float u2)
@@ -224,7 +220,5 @@ void FlowPs::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader);
-  FxInterface::set_texture(texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), sorted ? order.data() : nullptr);
+  fx_draw_quads(shader, texture, quads, sorted, order);
 }

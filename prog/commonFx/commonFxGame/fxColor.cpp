@@ -12,6 +12,13 @@ void fx_keep_order(std::vector<int> &order, size_t count)
     order[i] = int(i);
 }
 
+void fx_draw_quads(int blendMode, TextureId texture, std::vector<FxQuad> &quads, bool sorted, std::vector<int> &order)
+{
+  FxInterface::set_blend_mode(blendMode);
+  FxInterface::set_texture(texture, 0);
+  FxInterface::render_quads(quads.data(), int(quads.size()), sorted ? order.data() : nullptr);
+}
+
 int fx_atlas_frame(float x, int frames)
 {
   const float f = nearbyintf(x - 0.5f);

@@ -22,6 +22,17 @@ inline float fx_depth_key(const Point3 &p, const Matrix44 &vp)
 }
 // The order array of a sorted quad list: kept while its length matches, else 0, 1, 2, ...
 void fx_keep_order(std::vector<int> &order, size_t count);
+// The first particle of a pool with no life left, null when all are alive.
+template <class P>
+P *fx_free_particle(std::vector<P> &pool)
+{
+  for (P &p : pool)
+    if (p.life <= 0)
+      return &p;
+  return nullptr;
+}
+// Draws a built quad list with a blend mode and a texture, through the order array when sorted.
+void fx_draw_quads(int blendMode, TextureId texture, std::vector<FxQuad> &quads, bool sorted, std::vector<int> &order);
 // Frames of an atlas of the blob's columns and rows (each at least 1), kept within an int.
 inline int fx_atlas_frames(int columns, int rows)
 {

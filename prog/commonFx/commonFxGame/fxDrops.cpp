@@ -62,3 +62,17 @@ int fx_splash_frame(float t, int frames)
   const float d = nearbyintf(float(frames - 1) * t - 0.5f);
   return !(d >= 0) ? 1 : d >= float(frames - 1) ? frames - 1 : int(d) + 1;
 }
+
+FxDropView::FxDropView(int framesX, int framesY)
+{
+  TMatrix cam;
+  FxInterface::get_view_itm(cam);
+  FxInterface::get_view_proj_tm(vp);
+  camPos = cam.col[3];
+  k = FxInterface::get_fx_scale();
+  du = 1.f / float(framesX);
+  dv = 1.f / float(framesY);
+  frames = fx_atlas_frames(framesX, framesY);
+  stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0);
+  stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
+}

@@ -5,6 +5,7 @@
 #include "animPlaneCurves.h"
 
 #include <fx/mvu_fxCollision.h>
+#include <math/mvu_math3d.h>
 
 class FxBlobReader;
 struct FxLoader;
@@ -41,3 +42,17 @@ float fx_fall_time(float v, float d, float gravity);
 void fx_floor_axes(const Point3 &n, float theta, float s, Point3 &axisU, Point3 &axisV);
 // The frame of a splash at normalised age t, running through 1 .. frames - 1 (0 for one frame).
 int fx_splash_frame(float t, int frames);
+
+// What the quads of drops and splashes are built with in a frame: the view, the effects'
+// brightness scale and the steps of an atlas of framesX by framesY frames (with one frame, the
+// whole texture).
+struct FxDropView
+{
+  Matrix44 vp;
+  Point3 camPos;
+  float k = 1, du = 1, dv = 1;
+  int frames = 1;
+  Point2 stepA, stepB;
+
+  FxDropView(int framesX, int framesY);
+};

@@ -7,21 +7,10 @@
 #include <math.h>
 
 InsectsPs::InsectsPs(const InsectsPs &o) :
-  BaseEffectObject(o), speed(o.speed), speedVar(o.speedVar), size(o.size), sizeVar(o.sizeVar), count(o.count), rnd(o.rnd),
-  color(o.color), intensity(o.intensity), texture(o.texture), shader(o.shader), sorted(o.sorted), tm(o.tm),
+  EmitterEffect(o), speed(o.speed), speedVar(o.speedVar), size(o.size), sizeVar(o.sizeVar), count(o.count), rnd(o.rnd),
+  color(o.color), intensity(o.intensity), texture(o.texture), shader(o.shader), sorted(o.sorted),
   fxScale(o.fxScale), drawColor(o.drawColor), insects(o.insects), quads(o.quads), order(o.order)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-void InsectsPs::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void InsectsPs::loadParamsData(const void *data, int blobSize, EffectRefResolver *resolver)
@@ -43,9 +32,7 @@ void InsectsPs::loadParamsData(const void *data, int blobSize, EffectRefResolver
     shader = blob.i32();
     sorted = blob.flag();
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   if (count != oldCount || insects.size() != size_t(count))
   {
     insects.assign(size_t(count), Insect());
@@ -68,26 +55,14 @@ void InsectsPs::loadParamsData(const void *data, int blobSize, EffectRefResolver
 
 void InsectsPs::setParam(unsigned id, void *value)
 {
-  if (id == HUID_TM)
-  {
-    tm = *static_cast<const TMatrix *>(value);
-    fxScale = tm.col[0].length();
-  }
-  else if (id == HUID_EMITTER_TM && emitter)
-    emitter->setParam(HUID_TM, value);
-  else if (id == HUID_EMITTER)
-    setEmitter(static_cast<BaseParticleEmitter *>(value));
+  setPlacement(id, value, fxScale);
 }
 
 void *InsectsPs::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_EMITTER: return emitter;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  getPlacement(id, value, result);
+  return result;
 }
 
 Point3 InsectsPs::randomTarget()
@@ -175,7 +150,5 @@ void InsectsPs::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader);
-  FxInterface::set_texture(texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), sorted ? order.data() : nullptr);
+  fx_draw_quads(shader, texture, quads, sorted, order);
 }

@@ -2,6 +2,7 @@
 // a smooth curve from one random point of the emitter to the next, continuous in position and
 // velocity.
 #pragma once
+#include "emitterEffect.h"
 #include "fxRandom.h"
 
 #include <fx/mvu_commonFx.h>
@@ -17,12 +18,11 @@ struct Insect
   Point3 velocityAt(float s) const { return (a * (3 * s) + b * 2) * s + c; }
 };
 
-class InsectsPs final : public BaseEffectObject
+class InsectsPs final : public EmitterEffect
 {
 public:
   InsectsPs() = default;
   InsectsPs &operator=(const InsectsPs &) = delete;
-  ~InsectsPs() override { setEmitter(nullptr); }
 
   BaseEffectObject *clone() override { return new InsectsPs(*this); }
   void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override;
@@ -41,8 +41,6 @@ public:
   int shader = 0;
   bool sorted = false;
 
-  BaseParticleEmitter *emitter = nullptr;
-  TMatrix tm = TMatrix::IDENT;
   float fxScale = 1;
   E3DCOLOR drawColor = E3DCOLOR(0xFFFFFFFF);
   std::vector<Insect> insects;
@@ -51,7 +49,6 @@ public:
 
 private:
   InsectsPs(const InsectsPs &o);
-  void setEmitter(BaseParticleEmitter *e);
   Point3 randomTarget();
   Point3 randomVelocity();
   void newSegment(Insect &in, const Point3 &p, const Point3 &v);

@@ -36,24 +36,13 @@ TMatrix rotation_of(const FxQuat &q)
 Point3 FxQuat::rotate(const Point3 &v) const { return rotation_of(*this) * v; }
 
 LeavesPs::LeavesPs(const LeavesPs &o) :
-  BaseEffectObject(o), framesX(o.framesX), framesY(o.framesY), size(o.size), sizeVar(o.sizeVar), lift(o.lift),
+  EmitterEffect(o), framesX(o.framesX), framesY(o.framesY), size(o.size), sizeVar(o.sizeVar), lift(o.lift),
   lifeTime(o.lifeTime), fadeIn(o.fadeIn), fadeOut(o.fadeOut), swingDist(o.swingDist), swingDistVar(o.swingDistVar),
   drop(o.drop), dropVar(o.dropVar), swingTime(o.swingTime), swingTimeVar(o.swingTimeVar), turn(o.turn),
   minHitTimeFactor(o.minHitTimeFactor), count(o.count), rnd(o.rnd), swingCurve(o.swingCurve), texture(o.texture),
-  shader(o.shader), sorted(o.sorted), rayTracer(o.rayTracer), tm(o.tm), fxScale(o.fxScale), colorMult(o.colorMult),
+  shader(o.shader), sorted(o.sorted), rayTracer(o.rayTracer), fxScale(o.fxScale), colorMult(o.colorMult),
   leaves(o.leaves), quads(o.quads), order(o.order), spawnAccum(o.spawnAccum), spawnRate(o.spawnRate)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-void LeavesPs::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void LeavesPs::loadParamsData(const void *data, int blobSize, EffectRefResolver *resolver)
@@ -79,9 +68,7 @@ void LeavesPs::loadParamsData(const void *data, int blobSize, EffectRefResolver 
   framesX = framesX < 1 ? 1 : framesX;
   framesY = framesY < 1 ? 1 : framesY;
   fadeIn = lifeTime - fadeIn;
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   if (count == oldCount && lifeTime == oldLife && leaves.size() == size_t(count))
     return;
   leaves.assign(size_t(count), LeafParticle());
@@ -93,31 +80,19 @@ void LeavesPs::loadParamsData(const void *data, int blobSize, EffectRefResolver 
 
 void LeavesPs::setParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      fxScale = tm.col[0].length();
-      break;
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
-    default: break;
-  }
+  if (setPlacement(id, value, fxScale) || fx_set_color_or_seed(id, value, colorMult, rnd))
+    return;
+  if (id == HUID_RAYTRACER)
+    rayTracer = static_cast<FxRayTracer *>(value);
 }
 
 void *LeavesPs::getParam(unsigned id, void *value)
 {
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
   switch (id)
   {
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
     case HUID_COLOR_MULT:
       if (value)
         memcpy(value, &colorMult, sizeof(colorMult));
@@ -165,13 +140,7 @@ bool LeavesPs::startSwing(LeafParticle &l, const Point3 &p, Point3 target, float
 
 void LeavesPs::spawn(const Point3 &e)
 {
-  LeafParticle *l = nullptr;
-  for (LeafParticle &leaf : leaves)
-    if (leaf.life <= 0)
-    {
-      l = &leaf;
-      break;
-    }
+  LeafParticle *l = fx_free_particle(leaves);
   if (!l)
     return;
   l->life = lifeTime;
@@ -282,7 +251,5 @@ void LeavesPs::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader);
-  FxInterface::set_texture(texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), sorted ? order.data() : nullptr);
+  fx_draw_quads(shader, texture, quads, sorted, order);
 }

@@ -3,6 +3,7 @@
 // (found with the ray tracer) and the leaf lies there, or its life runs out.
 #pragma once
 #include "animPlaneCurves.h"
+#include "emitterEffect.h"
 #include "fxRandom.h"
 
 #include <fx/mvu_commonFx.h>
@@ -32,12 +33,11 @@ struct LeafParticle
   Point3 at(float f) const { return Point3(pos0.x + delta.x * f, pos0.y + delta.y * f + sag * f * f, pos0.z + delta.z * f); }
 };
 
-class LeavesPs final : public BaseEffectObject
+class LeavesPs final : public EmitterEffect
 {
 public:
   LeavesPs() = default;
   LeavesPs &operator=(const LeavesPs &) = delete;
-  ~LeavesPs() override { setEmitter(nullptr); }
 
   BaseEffectObject *clone() override { return new LeavesPs(*this); }
   void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override;
@@ -59,9 +59,7 @@ public:
   int shader = 0;
   bool sorted = false;
 
-  BaseParticleEmitter *emitter = nullptr;
   FxRayTracer *rayTracer = nullptr;
-  TMatrix tm = TMatrix::IDENT;
   float fxScale = 1;
   Point3 colorMult = {1, 1, 1};
   std::vector<LeafParticle> leaves;
@@ -71,7 +69,6 @@ public:
 
 private:
   LeavesPs(const LeavesPs &o);
-  void setEmitter(BaseParticleEmitter *e);
   // The swing from p to target lasting d, traced: true when it lands (hitNormal the local normal of
   // what it hit, zero when a swing of no duration ends the fall where it is).
   bool startSwing(LeafParticle &l, const Point3 &p, Point3 target, float d, Point3 &hitNormal);

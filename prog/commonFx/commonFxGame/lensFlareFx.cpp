@@ -111,21 +111,15 @@ void LensFlareFx::freeClassResources()
 }
 
 LensFlareFx::LensFlareFx(const LensFlareFx &o) :
-  BaseEffectObject(o), life(o.life), occlusionSize(o.occlusionSize), size(o.size), rotation(o.rotation),
+  EmitterEffect(o), life(o.life), occlusionSize(o.occlusionSize), size(o.size), rotation(o.rotation),
   brightness(o.brightness), brightnessTime(o.brightnessTime), fadeAngle(o.fadeAngle), angleFade(o.angleFade),
   fadeStartDist(o.fadeStartDist), maxDist(o.maxDist), rnd(o.rnd), shader(o.shader), elements(o.elements),
-  cosFadeAngle(o.cosFadeAngle), tm(o.tm), tmScale(o.tmScale), colorMult(o.colorMult), visibility(o.visibility),
-  age(o.age), lifeTime(o.lifeTime), lifeRnd(o.lifeRnd), lightPos(o.lightPos), states(o.states), quads(o.quads)
+  cosFadeAngle(o.cosFadeAngle), tmScale(o.tmScale), colorMult(o.colorMult), visibility(o.visibility), age(o.age),
+  lifeTime(o.lifeTime), lifeRnd(o.lifeRnd), lightPos(o.lightPos), states(o.states), quads(o.quads)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
 }
 
-LensFlareFx::~LensFlareFx()
-{
-  releaseQuery();
-  setEmitter(nullptr);
-}
+LensFlareFx::~LensFlareFx() { releaseQuery(); }
 
 void LensFlareFx::releaseQuery()
 {
@@ -136,15 +130,6 @@ void LensFlareFx::releaseQuery()
 }
 
 void LensFlareFx::beforeDeviceReset() { releaseQuery(); }
-
-void LensFlareFx::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
-}
 
 void LensFlareFx::loadParamsData(const void *data, int blobSize, EffectRefResolver *resolver)
 {
@@ -177,9 +162,7 @@ void LensFlareFx::loadParamsData(const void *data, int blobSize, EffectRefResolv
     for (LensFlareParams &e : elements)
       e.load(blob);
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   states.assign(elements.size(), LensFlareState());
   quads.assign(elements.size(), FxQuad());
   age = 0;
@@ -189,36 +172,18 @@ void LensFlareFx::loadParamsData(const void *data, int blobSize, EffectRefResolv
 
 void LensFlareFx::setParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      tmScale = tm.col[0].length();
-      break;
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
-    case HUID_COLOR_MULT: memcpy(&colorMult, value, sizeof(colorMult)); break;
-    case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
-    default: break;
-  }
+  if (!setPlacement(id, value, tmScale))
+    fx_set_color_or_seed(id, value, colorMult, rnd);
 }
 
 void *LensFlareFx::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_COLOR_MULT:
-      if (value)
-        memcpy(value, &colorMult, sizeof(colorMult));
-      return nullptr;
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
+  if (id == HUID_COLOR_MULT && value)
+    memcpy(value, &colorMult, sizeof(colorMult));
+  return nullptr;
 }
 
 void LensFlareFx::start()

@@ -4,6 +4,7 @@
 // around the light measures on the card and hands back a frame or more later.
 #pragma once
 #include "animPlaneCurves.h"
+#include "emitterEffect.h"
 #include "fxRandom.h"
 #include "stdFxShaderParams.h"
 
@@ -43,7 +44,7 @@ struct LensFlareLife
   float repeatDelay = 0, repeatDelayVar = 0;
 };
 
-class LensFlareFx final : public BaseEffectObject
+class LensFlareFx final : public EmitterEffect
 {
 public:
   static constexpr int OCCLUSION_POINTS = 50;
@@ -86,8 +87,6 @@ public:
   StdFxShaderParams shader;
   std::vector<LensFlareParams> elements;
   float cosFadeAngle = 0;
-  BaseParticleEmitter *emitter = nullptr;
-  TMatrix tm = TMatrix::IDENT;
   float tmScale = 1;
   Point3 colorMult = {1, 1, 1};
   int queryFrames = 0;
@@ -100,7 +99,6 @@ public:
 
 private:
   LensFlareFx(const LensFlareFx &o);
-  void setEmitter(BaseParticleEmitter *e);
   void start();
   void releaseQuery();
 };

@@ -25,24 +25,13 @@ bool significant(float v)
 } // namespace
 
 RainPs::RainPs(const RainPs &o) :
-  BaseEffectObject(o), framesX(o.framesX), framesY(o.framesY), dropColor(o.dropColor), dropLength(o.dropLength),
+  EmitterEffect(o), framesX(o.framesX), framesY(o.framesY), dropColor(o.dropColor), dropLength(o.dropLength),
   dropWidth(o.dropWidth), splashSize(o.splashSize), gravity(o.gravity), velocity(o.velocity), velocityVar(o.velocityVar),
   fallDist(o.fallDist), splashColor(o.splashColor), splashOffset(o.splashOffset), splashLife(o.splashLife),
   splashLifeVar(o.splashLifeVar), maxDrops(o.maxDrops), maxSplashes(o.maxSplashes), rnd(o.rnd), shader(o.shader),
-  rayTracer(o.rayTracer), tm(o.tm), fxScale(o.fxScale), drops(o.drops), splashes(o.splashes), quads(o.quads),
+  rayTracer(o.rayTracer), fxScale(o.fxScale), drops(o.drops), splashes(o.splashes), quads(o.quads),
   order(o.order), spawnAcc(o.spawnAcc), baseRate(o.baseRate), rateMult(o.rateMult)
 {
-  if (o.emitter)
-    setEmitter(o.emitter->clone());
-}
-
-void RainPs::setEmitter(BaseParticleEmitter *e)
-{
-  if (e)
-    e->addRef();
-  if (emitter)
-    emitter->delRef();
-  emitter = e;
 }
 
 void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resolver)
@@ -78,9 +67,7 @@ void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resol
     rnd.seed = blob.i32();
     shader.load(blob);
   }
-  StdEmitter *e = new StdEmitter;
-  setEmitter(e);
-  e->load(blob);
+  fx_load_std_emitter(emitter, blob);
   framesX = framesX < 1 ? 1 : framesX;
   framesY = framesY < 1 ? 1 : framesY;
   const float t = fallTime();
@@ -96,34 +83,23 @@ void RainPs::loadParamsData(const void *data, int size, EffectRefResolver *resol
 
 void RainPs::setParam(unsigned id, void *value)
 {
+  if (setPlacement(id, value, fxScale))
+    return;
   switch (id)
   {
-    case HUID_EMITTER: setEmitter(static_cast<BaseParticleEmitter *>(value)); break;
-    case HUID_EMITTER_TM:
-      if (emitter)
-        emitter->setParam(HUID_TM, value);
-      break;
     case HUID_SEED: rnd.seed = *static_cast<const int32_t *>(value); break;
     case HUID_RAYTRACER: rayTracer = static_cast<FxRayTracer *>(value); break;
     case HUID_SPAWN_RATE: rateMult = *static_cast<const float *>(value); break;
-    case HUID_TM:
-      tm = *static_cast<const TMatrix *>(value);
-      fxScale = tm.col[0].length();
-      break;
     default: break;
   }
 }
 
 void *RainPs::getParam(unsigned id, void *value)
 {
-  switch (id)
-  {
-    case HUID_EMITTER: return emitter;
-    case HUID_EMITTER_TM: return emitter ? emitter->getParam(HUID_TM, value) : nullptr;
-    case HUID_RAYTRACER: return rayTracer;
-    case HUID_TM: *static_cast<TMatrix *>(value) = tm; return nullptr;
-    default: return nullptr;
-  }
+  void *result = nullptr;
+  if (getPlacement(id, value, result))
+    return result;
+  return id == HUID_RAYTRACER ? rayTracer : nullptr;
 }
 
 void RainPs::spawn()
@@ -131,13 +107,7 @@ void RainPs::spawn()
   Point3 e, normal, ev;
   const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
   emitter->getEmitData(e, normal, ev, u0, u1, u2);
-  FxDrop *d = nullptr;
-  for (FxDrop &drop : drops)
-    if (drop.life <= 0)
-    {
-      d = &drop;
-      break;
-    }
+  FxDrop *d = fx_free_particle(drops);
   if (!d)
     return;
   const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand();
@@ -166,15 +136,13 @@ void RainPs::spawn()
 void RainPs::land(const FxDrop &d)
 {
   const Point3 p = tm * d.at(d.life);
-  for (BloodSplash &s : splashes)
-    if (s.life <= 0)
-    {
-      s.pos = p + d.normal * splashOffset;
-      s.age = 0;
-      s.life = splashLife + rnd.srand() * splashLifeVar;
-      fx_floor_axes(d.normal, rnd.urand() * PI, splashSize.scale * fxScale, s.axisU, s.axisV);
-      return;
-    }
+  BloodSplash *s = fx_free_particle(splashes);
+  if (!s)
+    return;
+  s->pos = p + d.normal * splashOffset;
+  s->age = 0;
+  s->life = splashLife + rnd.srand() * splashLifeVar;
+  fx_floor_axes(d.normal, rnd.urand() * PI, splashSize.scale * fxScale, s->axisU, s->axisV);
 }
 
 void RainPs::update(float dt)
@@ -210,17 +178,10 @@ void RainPs::update(float dt)
 
 void RainPs::buildQuads()
 {
-  TMatrix cam;
-  FxInterface::get_view_itm(cam);
-  Matrix44 vp;
-  FxInterface::get_view_proj_tm(vp);
-  const Point3 camPos = cam.col[3];
-  const float k = FxInterface::get_fx_scale();
-  const float du = 1.f / float(framesX), dv = 1.f / float(framesY);
-  const int frames = fx_atlas_frames(framesX, framesY);
+  const FxDropView view(framesX, framesY);
   if (shader.sorted)
     fx_keep_order(order, quads.size());
-  const Point2 stepA = frames > 1 ? Point2(du, 0) : Point2(1, 0), stepB = frames > 1 ? Point2(0, dv) : Point2(0, 1);
+  const float k = view.k;
   const E3DCOLOR dropArgb(dropColor.a() << 24 | fx_byte(float(dropColor.r()) / 255.f * k) << 16 |
                           fx_byte(float(dropColor.g()) / 255.f * k) << 8 | fx_byte(float(dropColor.b()) / 255.f * k));
   for (size_t i = 0; i < drops.size(); i++)
@@ -241,13 +202,13 @@ void RainPs::buildQuads()
     if (significant(u.y) && (u.y > 0 ? p.y + u.y * len > yLand : p.y + u.y * len < yLand))
       len = (yLand - p.y) / u.y;
     q.axisB = u * (len / 2);
-    q.axisA = fx_fast_normalize((p - camPos) % w) * (dropWidth.at(t) * fxScale);
+    q.axisA = fx_fast_normalize((p - view.camPos) % w) * (dropWidth.at(t) * fxScale);
     q.pos = p + q.axisB;
     q.color = dropArgb;
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
     q.tcOrigin = Point2(0, 0);
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
   for (size_t j = 0; j < splashes.size(); j++)
   {
@@ -266,11 +227,11 @@ void RainPs::buildQuads()
     const float f = splashSize.func.value(t);
     q.axisA = s.axisU * f;
     q.axisB = s.axisV * f;
-    const int frame = fx_splash_frame(t, frames);
-    q.tcOrigin = Point2(float(frame % framesX) * du, float(frame / framesX) * dv);
-    q.tcStepA = stepA;
-    q.tcStepB = stepB;
-    q.sortKey = shader.sorted ? fx_depth_key(q.pos, vp) : 1.f;
+    const int frame = fx_splash_frame(t, view.frames);
+    q.tcOrigin = Point2(float(frame % framesX) * view.du, float(frame / framesX) * view.dv);
+    q.tcStepA = view.stepA;
+    q.tcStepB = view.stepB;
+    q.sortKey = shader.sorted ? fx_depth_key(q.pos, view.vp) : 1.f;
   }
 }
 
@@ -279,7 +240,5 @@ void RainPs::render(int stage)
   if (stage != FX_STAGE_TRANSPARENT)
     return;
   buildQuads();
-  FxInterface::set_blend_mode(shader.shader);
-  FxInterface::set_texture(shader.texture, 0);
-  FxInterface::render_quads(quads.data(), int(quads.size()), shader.sorted ? order.data() : nullptr);
+  fx_draw_quads(shader.shader, shader.texture, quads, shader.sorted, order);
 }

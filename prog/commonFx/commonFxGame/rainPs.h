@@ -3,6 +3,7 @@
 // splash there. The rate uses the drop pool exactly: pool size over the fall time.
 #pragma once
 #include "fxDrops.h"
+#include "emitterEffect.h"
 #include "fxRandom.h"
 #include "stdFxShaderParams.h"
 
@@ -11,12 +12,11 @@
 
 #include <vector>
 
-class RainPs final : public BaseEffectObject
+class RainPs final : public EmitterEffect
 {
 public:
   RainPs() = default;
   RainPs &operator=(const RainPs &) = delete;
-  ~RainPs() override { setEmitter(nullptr); }
 
   BaseEffectObject *clone() override { return new RainPs(*this); }
   void loadParamsData(const void *params, int size, EffectRefResolver *resolver) override;
@@ -39,9 +39,7 @@ public:
   FxRandom rnd;
   StdFxShaderParams shader;
 
-  BaseParticleEmitter *emitter = nullptr;
   FxRayTracer *rayTracer = nullptr;
-  TMatrix tm = TMatrix::IDENT;
   float fxScale = 1;
   std::vector<FxDrop> drops;
   std::vector<BloodSplash> splashes;
@@ -51,7 +49,6 @@ public:
 
 private:
   RainPs(const RainPs &o);
-  void setEmitter(BaseParticleEmitter *e);
   void spawn();
   void land(const FxDrop &d);
 };

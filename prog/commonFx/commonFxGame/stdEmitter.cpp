@@ -38,6 +38,22 @@ void BaseParticleEmitter::delRef()
     delete this;
 }
 
+void fx_hold_emitter(BaseParticleEmitter *&held, BaseParticleEmitter *e)
+{
+  if (e)
+    e->addRef();
+  if (held)
+    held->delRef();
+  held = e;
+}
+
+void fx_load_std_emitter(BaseParticleEmitter *&held, FxBlobReader &blob)
+{
+  StdEmitter *e = new StdEmitter;
+  fx_hold_emitter(held, e);
+  e->load(blob);
+}
+
 BaseParticleEmitter *StdEmitter::clone() { return new StdEmitter(*this); }
 
 void StdEmitter::loadParamsData(const void *params, int size, EffectRefResolver *resolver)

@@ -33,6 +33,12 @@ public:
   Point3 velocity;
 };
 
+// Makes held hold e: a reference added to e (may be null), the one on the emitter held before
+// released.
+void fx_hold_emitter(BaseParticleEmitter *&held, BaseParticleEmitter *e);
+// A new standard emitter held in held, then read from the owning effect's blob.
+void fx_load_std_emitter(BaseParticleEmitter *&held, FxBlobReader &blob);
+
 // The reciprocal-square-root estimate with one Newton step; 0 for 0.
 float fx_fast_sqrt(float a);
 Point3 fx_fast_normalize(const Point3 &v);

@@ -88,14 +88,10 @@ void *TrailFlowFx::getParam(unsigned id, void *value)
     return result;
   if (id != HUID_FINISHED)
     return nullptr;
-  if (value)
-  {
-    bool alive = false;
-    for (const FlowTrail &t : trails)
-      alive = alive || t.ring.count > 0;
-    *static_cast<uint8_t *>(value) = !alive;
-  }
-  return value;
+  bool alive = false;
+  for (const FlowTrail &t : trails)
+    alive = alive || t.ring.count > 0;
+  return finishedParam(value, alive);
 }
 
 void TrailFlowFx::addHead(FlowTrail &t, BaseParticleEmitter *e)
