@@ -99,7 +99,7 @@ void BloodFx::burst(float amount)
 {
   for (float n = amount * density; n >= 1; n -= 1)
   {
-    FxDrop *d = fx_free_particle(drops);
+    FxDrop *d = fx_free_particle(drops, dropCursor);
     // A full pool takes no more drops in this burst.
     if (!d)
       return;
@@ -131,7 +131,7 @@ void BloodFx::makeSplash(const FxDrop &d)
   const bool flat = fabsf(n.y) >= cosMaxSlope;
   if (!walls && !flat)
     return;
-  BloodSplash *s = fx_free_particle(splashes);
+  BloodSplash *s = fx_free_particle(splashes, splashCursor);
   if (!s)
     return;
   s->pos = d.at(d.life) + n * splashOffset;

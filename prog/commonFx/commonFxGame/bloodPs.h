@@ -10,6 +10,7 @@
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_fxInterface.h>
 
+#include <cstddef>
 #include <vector>
 
 class BloodFx : public BaseEffectObject
@@ -42,6 +43,7 @@ public:
   BloodDecalCallback *decalCallback = nullptr;
   std::vector<FxDrop> drops;
   std::vector<BloodSplash> splashes;
+  std::size_t dropCursor = 0, splashCursor = 0; // where the next free-slot search starts
   std::vector<FxQuad> quads;
   std::vector<int> order;
   Point3 colorMult = {1, 1, 1}, spawnPos, spawnDir = {1, 0, 0};

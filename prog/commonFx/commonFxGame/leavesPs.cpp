@@ -138,11 +138,11 @@ bool LeavesPs::startSwing(LeafParticle &l, const Point3 &p, Point3 target, float
   return lands;
 }
 
-void LeavesPs::spawn(const Point3 &e)
+bool LeavesPs::spawn(const Point3 &e)
 {
-  LeafParticle *l = fx_free_particle(leaves);
+  LeafParticle *l = fx_free_particle(leaves, leafCursor);
   if (!l)
-    return;
+    return false;
   l->life = lifeTime;
   l->landed = false;
   l->size = rnd.srand() * sizeVar + size;
@@ -156,6 +156,7 @@ void LeavesPs::spawn(const Point3 &e)
   const float spin = rnd.urand() * 3.1415927f;
   l->q0 = shortest_rotation(Point3(0, 0, 1), mirror) * FxQuat{0, 0, sinf(spin), cosf(spin)};
   l->q1 = shortest_rotation(mirror, !lands ? want : n == Point3() ? mirror : n) * l->q0;
+  return true;
 }
 
 void LeavesPs::update(float dt)
@@ -175,7 +176,12 @@ void LeavesPs::update(float dt)
     Point3 pos, normal, vel;
     const float r1 = rnd.urand(), r2 = rnd.urand(), r3 = rnd.urand();
     emitter->getEmitData(pos, normal, vel, r1, r2, r3);
-    spawn(pos);
+    // A full pool takes nothing more this step.
+    if (!spawn(pos))
+    {
+      spawnAccum -= floorf(spawnAccum);
+      break;
+    }
   }
   for (LeafParticle &l : leaves)
   {

@@ -10,6 +10,7 @@
 #include <fx/mvu_fxCollision.h>
 #include <fx/mvu_fxInterface.h>
 
+#include <cstddef>
 #include <vector>
 
 struct FxQuat
@@ -46,7 +47,8 @@ public:
   void update(float dt) override;
   void render(int stage) override;
   void buildQuads();
-  void spawn(const Point3 &e);
+  // False when the pool is full.
+  bool spawn(const Point3 &e);
 
   int framesX = 1, framesY = 1;
   float size = 0, sizeVar = 0, lift = 0, lifeTime = 0, fadeIn = 0, fadeOut = 0;
@@ -63,6 +65,7 @@ public:
   float fxScale = 1;
   Point3 colorMult = {1, 1, 1};
   std::vector<LeafParticle> leaves;
+  std::size_t leafCursor = 0; // where the next free-slot search starts
   std::vector<FxQuad> quads;
   std::vector<int> order;
   float spawnAccum = 0, spawnRate = 0;

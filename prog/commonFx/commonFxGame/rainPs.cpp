@@ -102,14 +102,14 @@ void *RainPs::getParam(unsigned id, void *value)
   return id == HUID_RAYTRACER ? rayTracer : nullptr;
 }
 
-void RainPs::spawn()
+bool RainPs::spawn()
 {
   Point3 e, normal, ev;
   const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
   emitter->getEmitData(e, normal, ev, u0, u1, u2);
-  FxDrop *d = fx_free_particle(drops);
+  FxDrop *d = fx_free_particle(drops, dropCursor);
   if (!d)
-    return;
+    return false;
   const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand();
   d->vel = velocity + Point3(s1 * velocityVar.x, s2 * velocityVar.y, s3 * velocityVar.z);
   d->pos0 = e;
@@ -131,12 +131,13 @@ void RainPs::spawn()
   }
   else
     d->normal = Point3(0, 1, 0);
+  return true;
 }
 
 void RainPs::land(const FxDrop &d)
 {
   const Point3 p = tm * d.at(d.life);
-  BloodSplash *s = fx_free_particle(splashes);
+  BloodSplash *s = fx_free_particle(splashes, splashCursor);
   if (!s)
     return;
   s->pos = p + d.normal * splashOffset;
@@ -157,8 +158,12 @@ void RainPs::update(float dt)
       break;
     }
     spawnAcc -= 1;
-    if (emitter)
-      spawn();
+    // A full pool takes nothing more this step.
+    if (emitter && !spawn())
+    {
+      spawnAcc -= floorf(spawnAcc);
+      break;
+    }
   }
   for (FxDrop &d : drops)
   {

@@ -10,6 +10,7 @@
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_fxInterface.h>
 
+#include <cstddef>
 #include <vector>
 
 class RainPs final : public EmitterEffect
@@ -43,12 +44,14 @@ public:
   float fxScale = 1;
   std::vector<FxDrop> drops;
   std::vector<BloodSplash> splashes;
+  std::size_t dropCursor = 0, splashCursor = 0; // where the next free-slot search starts
   std::vector<FxQuad> quads;
   std::vector<int> order;
   float spawnAcc = 0, baseRate = 0, rateMult = 1;
 
 private:
   RainPs(const RainPs &o);
-  void spawn();
+  // False when the pool is full.
+  bool spawn();
   void land(const FxDrop &d);
 };

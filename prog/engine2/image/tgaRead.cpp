@@ -212,7 +212,7 @@ TexImage32 *load_tga32(IGenLoad &crd, IAllocator *allocator)
       }))
     return nullptr;
   TexImage32 *image = alloc_image32(h.width, h.height, allocator);
-  for (int i = 0; i < h.height; i++)
+  for (int i = 0; rowBytes && i < h.height; i++)
     memcpy(image->pixels() + size_t(image_row(h, i)) * rowBytes, rows.data() + size_t(i) * rowBytes, rowBytes);
   return image;
 }
