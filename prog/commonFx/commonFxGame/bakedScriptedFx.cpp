@@ -222,7 +222,7 @@ TMatrix BakedScriptedFx::trackMatrix(const BakedFxTrack &t, E3DCOLOR &color) con
   {
     const float a = float(c0 >> s & 0xFF), b = float(c1 >> s & 0xFF);
     const float v = nearbyintf(a + (b - a) * f);
-    packed |= uint32_t(v < 0 ? 0 : v > 255 ? 255 : v) << s;
+    packed |= uint32_t(!(v > 0) ? 0 : v > 255 ? 255 : v) << s; // a NaN fraction gives 0
   }
   color = E3DCOLOR(packed);
 
