@@ -118,13 +118,7 @@ void FlowPs::emitParticles(BaseParticleEmitter *e, float count)
   // particles without life stay free and would take every pass of a huge amount).
   for (int placed = 0; spawnAcc >= 1; placed++)
   {
-    FlowParticle *free = nullptr;
-    for (FlowParticle &p : particles)
-      if (p.timeLeft <= 0)
-      {
-        free = &p;
-        break;
-      }
+    FlowParticle *free = fx_free_slot(particles, freeCursor, [](const FlowParticle &p) { return p.timeLeft <= 0; });
     if (!free || placed == maxParticles)
     {
       spawnAcc -= floorf(spawnAcc);

@@ -7,6 +7,7 @@
 
 #include <fx/mvu_fxInterface.h>
 
+#include <cstddef>
 #include <vector>
 
 struct FlowParticle
@@ -41,6 +42,7 @@ public:
   float startPhase = 0;
 
   std::vector<FlowParticle> particles;
+  std::size_t freeCursor = 0; // where the next free-slot search starts
   std::vector<FxQuad> quads;
   std::vector<int> order;
 

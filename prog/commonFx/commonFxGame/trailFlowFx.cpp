@@ -128,8 +128,8 @@ void TrailFlowFx::emitParticles(BaseParticleEmitter *e, float count)
   while (spawnAcc >= 1)
   {
     const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
-    auto free = std::find_if(trails.begin(), trails.end(), [](const FlowTrail &t) { return t.ring.count <= 0; });
-    if (free == trails.end())
+    FlowTrail *free = fx_free_slot(trails, freeCursor, [](const FlowTrail &t) { return t.ring.count <= 0; });
+    if (!free)
       break;
     startTrail(*free, e, u0, u1, u2);
     spawnAcc -= 1;

@@ -7,6 +7,7 @@
 
 #include <fx/mvu_fxInterface.h>
 
+#include <cstddef>
 #include <vector>
 
 struct FlowTrail
@@ -43,6 +44,7 @@ public:
   TextureId texture = BAD_TEXTUREID;
 
   std::vector<FlowTrail> trails;
+  std::size_t freeCursor = 0; // where the next free-slot search starts
 
 private:
   TrailFlowFx(const TrailFlowFx &) = default;
