@@ -1,6 +1,7 @@
 // The physics-resource chunk stream and its resource-file reader.
 #include <phys/mvu_physResource.h>
 #include <resFile/mvu_resFile.h>
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -42,8 +43,16 @@ struct ChunkReader
     const int padded = int((int64_t(n) + 3) & ~int64_t(3)); // n fits its chunk: no overflow
     if (!has(padded))
       return {};
-    std::string text(size_t(n), '\0');
-    s.read(text.data(), n);
+    // Read in pieces: the outermost block's length is the file's word too, so a false n must run
+    // into the stream's end before it costs its memory.
+    std::string text;
+    for (int done = 0; done < n;)
+    {
+      const int piece = std::min(n - done, 1 << 16);
+      text.resize(size_t(done + piece));
+      s.read(text.data() + done, piece);
+      done += piece;
+    }
     if (padded > n)
       s.seekRelative(padded - n);
     return text;
