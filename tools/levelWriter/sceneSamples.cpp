@@ -10,19 +10,6 @@
 
 namespace
 {
-std::vector<uint8_t> quad_mesh(int material, int quad, bool trans)
-{
-  ShaderMeshRecord m;
-  ShaderMeshRecord::Elem e;
-  e.material = material;
-  e.startVertex = quad * 4;
-  e.numVertex = 4;
-  e.startIndex = quad * 6;
-  e.numFace = 2;
-  (trans ? m.transElems : m.elems).push_back(e);
-  return shader_mesh_data_bytes(m);
-}
-
 // A shadow tree two levels deep over the four faces of the sample's vertex data.
 std::vector<uint8_t> sample_shadow_data(int32_t version)
 {
@@ -62,11 +49,11 @@ SceneBodyRecord sample_scene_record(uint32_t lightmapKind, int lightmapCount)
   SceneNodeRecord a;
   a.name = "block";
   a.fileFlags = 1;
-  a.lods = {quad_mesh(0, 0, false), quad_mesh(0, 1, false)};
+  a.lods = {scene_quad_mesh(0, 0, false), scene_quad_mesh(0, 1, false)};
   a.lodDistances = {50};
   a.lightRecord = 0;
   SceneNodeRecord b;
-  b.lods = {quad_mesh(1, 1, true)};
+  b.lods = {scene_quad_mesh(1, 1, true)};
   r.nodes = {a, b};
   r.lightRecords = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
   return r;
@@ -98,4 +85,18 @@ int write_scene_corpus(const char *folder)
     written += save_bytes(path.c_str(), scene_section_payload(0x20061207, 1, scene_section_body(0x20061207, r))) ? 1 : 0;
   }
   return written;
+}
+
+std::vector<uint8_t> scene_quad_mesh(int material, int quad, bool trans, int vertexData)
+{
+  ShaderMeshRecord m;
+  ShaderMeshRecord::Elem e;
+  e.material = material;
+  e.vertexData = vertexData;
+  e.startVertex = quad * 4;
+  e.numVertex = 4;
+  e.startIndex = quad * 6;
+  e.numFace = 2;
+  (trans ? m.transElems : m.elems).push_back(e);
+  return shader_mesh_data_bytes(m);
 }

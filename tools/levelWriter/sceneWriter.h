@@ -53,6 +53,10 @@ std::vector<uint8_t> scene_material_bytes(const SceneMaterialRecord &record);
 // White colours, no textures, no lightmap and staticValues zero values.
 std::vector<uint8_t> scene_material_bytes(const std::string &className, int staticValues = 0);
 
+// A node mesh of one quad: element vertices quad * 4 .. + 4 and indices quad * 6 .. + 6 of the given
+// vertex data, in the opaque or the transparent list.
+std::vector<uint8_t> scene_quad_mesh(int material, int quad, bool trans = false, int vertexData = 0);
+
 // A scene of two nodes (an opaque quad with a second LOD, a transparent quad) over one block of
 // class "scene_flat" and "scene_trans" materials and lightmapCount lightmaps of the kind.
 SceneBodyRecord sample_scene_record(uint32_t lightmapKind, int lightmapCount);

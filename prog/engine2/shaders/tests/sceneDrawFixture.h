@@ -127,16 +127,7 @@ protected:
 
   static std::vector<uint8_t> quadMesh(int material, int quad, bool trans = false, int block = 0)
   {
-    ShaderMeshRecord m;
-    ShaderMeshRecord::Elem e;
-    e.material = material;
-    e.vertexData = block;
-    e.startVertex = quad * 4;
-    e.numVertex = 4;
-    e.startIndex = quad * 6;
-    e.numFace = 2;
-    (trans ? m.transElems : m.elems).push_back(e);
-    return shader_mesh_data_bytes(m);
+    return scene_quad_mesh(material, quad, trans, block);
   }
 
   static SceneNodeRecord node(std::vector<std::vector<uint8_t>> lods, Point3 centre = Point3(0, 0, 0))

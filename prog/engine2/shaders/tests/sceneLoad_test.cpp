@@ -65,19 +65,6 @@ std::vector<uint8_t> two_quads()
   return vertex_data_bytes(r);
 }
 
-std::vector<uint8_t> quad_mesh(int material, int quad, bool trans)
-{
-  ShaderMeshRecord m;
-  ShaderMeshRecord::Elem e;
-  e.material = material;
-  e.startVertex = quad * 4;
-  e.numVertex = 4;
-  e.startIndex = quad * 6;
-  e.numFace = 2;
-  (trans ? m.transElems : m.elems).push_back(e);
-  return shader_mesh_data_bytes(m);
-}
-
 class SceneLoad : public ::testing::Test
 {
 protected:
@@ -122,12 +109,12 @@ protected:
     a.name = "block";
     a.nearLimit = 4, a.farLimit = 900;
     a.fileFlags = 1;
-    a.lods = {quad_mesh(0, 0, false), quad_mesh(0, 1, false)};
+    a.lods = {scene_quad_mesh(0, 0, false), scene_quad_mesh(0, 1, false)};
     a.lodDistances = {50};
     a.lightRecord = 0;
     SceneNodeRecord b;
     b.sortOrder = 3;
-    b.lods = {quad_mesh(1, 1, true)};
+    b.lods = {scene_quad_mesh(1, 1, true)};
     b.hide = 1;
     r.nodes = {a, b};
     r.lightRecords = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
@@ -246,7 +233,7 @@ TEST_F(SceneLoad, MaterialVariablesSetRenderFlags)
     client.scenes.clear();
     SceneBodyRecord r = base_record();
     r.nodes.resize(1);
-    r.nodes[0].lods = {quad_mesh(c.material, 0, false)};
+    r.nodes[0].lods = {scene_quad_mesh(c.material, 0, false)};
     BinaryDump *dump = load(V_DIR_SCALE, r);
     ASSERT_TRUE(dump);
     EXPECT_EQ(client.scenes[0]->nodes[0]->renderFlags, c.flags) << c.material;
