@@ -35,7 +35,7 @@ void BM_LitMaterialStateCode(benchmark::State &state)
   const ShaderVariantCode &variant = lit->variants[0];
   const ShaderStcode &draw = shader_dump.stcode.data[variant.dynVariants[0].pass[0]->drawStcode];
   alignas(16) uint8_t block[64] = {};
-  StcodeElement elem = {block, &variant, lit, &variant.dynVariants[0], nullptr, 0};
+  StcodeElement elem = {block, &variant, lit, &variant.dynVariants[0], nullptr, 0, nullptr, 0};
   for (auto _ : state)
     exec_stcode(elem, draw.words, draw.count, nullptr, nullptr);
 }

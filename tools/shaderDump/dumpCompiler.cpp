@@ -289,10 +289,14 @@ private:
     std::vector<uint32_t> words = statements(b, sym, where);
     if (words.empty())
       return 0;
+    // Texture variables: bound texture statics and what the init code makes textures.
     std::vector<int> textures;
     for (const StaticVarBinding &b : v.bindings)
       if (c.vars[b.var].type == VT_TEXTURE && b.ofs != v.lightmapOfs)
         textures.push_back(b.ofs);
+    for (const InitPair &pair : v.init)
+      if (stcode_op(pair.code) == SHCOD_TEXTURE && pair.ofs != v.lightmapOfs)
+        textures.push_back(pair.ofs);
     std::vector<uint8_t> globalTypes;
     for (const GlobalDef &g : model.globals)
       globalTypes.push_back(uint8_t(g.type));
@@ -400,7 +404,8 @@ private:
     }
   }
 
-  // Block offsets: ints and reals 4 bytes, colours 16, textures a native id and pointer on 8 bytes.
+  // Block offsets: ints and reals 4 bytes, colours 16, textures 8 (their id and a word for the
+  // texture) on an 8-byte boundary.
   void bind_vars(const DataBlock &b, ClassDef &c, VariantDef &v, std::map<std::string, int> &offsets, const std::string &where)
   {
     int ofs = 0;

@@ -1,8 +1,10 @@
 // A sample source and the fuzz corpus written from it.
 #include <shaderDump.h>
+#include <shaders/mvu_shaderDumpFile.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string.h>
 #include <string>
 
 const char *shader_dump_sample_source()
@@ -134,13 +136,32 @@ class{ name:t="switched"
 )";
 } // namespace
 
+std::vector<uint8_t> overlap_shader_handle_tables(std::vector<uint8_t> dump)
+{
+  using namespace shdump;
+  Header h;
+  if (dump.size() < sizeof(h))
+    return dump;
+  memcpy(&h, dump.data(), sizeof(h));
+  Ref first = {0, 0};
+  for (int i = 0; i < h.tables[TAB_STCODE].count && !first.count; i++)
+    if (size_t(h.tables[TAB_STCODE].ofs) + sizeof(first) * size_t(i + 1) <= dump.size())
+      memcpy(&first, dump.data() + h.tables[TAB_STCODE].ofs + sizeof(first) * size_t(i), sizeof(first));
+  for (Table t : {TAB_VPROG_HANDLES, TAB_FSH_HANDLES})
+    if (first.count && size_t(first.ofs) + 4 * size_t(h.tables[t].count) <= dump.size())
+      h.tables[t].ofs = first.ofs;
+  memcpy(dump.data(), &h, sizeof(h));
+  return dump;
+}
+
 int write_shader_dump_corpus(const char *folder)
 {
   std::filesystem::create_directories(folder);
   const std::vector<uint8_t> bytes = compile_shader_dump(shader_dump_sample_source());
   // The sample, its header alone (a valid empty dump needs its payload size) and a cut copy.
   std::vector<std::vector<uint8_t>> files = {bytes, std::vector<uint8_t>(bytes.begin(), bytes.begin() + 128),
-    std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), compile_shader_dump(DYNAMIC_SOURCE)};
+    std::vector<uint8_t>(bytes.begin(), bytes.begin() + bytes.size() / 2), compile_shader_dump(DYNAMIC_SOURCE),
+    overlap_shader_handle_tables(bytes)};
   files[1][12] = 112, files[1][13] = files[1][14] = files[1][15] = 0;
   for (int k = 16; k < 120; k++)
     files[1][size_t(k)] = 0;

@@ -7,7 +7,6 @@
 #include <ioSys/mvu_genIo.h>
 #include <resFile/mvu_resFile.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace
@@ -117,11 +116,6 @@ void DynamicRenderableSceneLodsResource::loadData(IGenLoad &stream, ShaderMateri
       lod.range = (flags & FIRST_LOD_ONLY) ? (stream.readReal(), 3000.0f) : stream.readReal();
       lods.push_back(lod);
       lods.back().scene = createLodScene(stream, materials, nn, mn, third, flags, cache);
-    }
-    else if (i == count - 1 && kept.half && !kept.firstOnly && stream.blockLength() >= 4)
-    {
-      // The half flag dropped the farthest level: the farthest kept one is used out to its range.
-      lods.back().range = std::max(lods.back().range, stream.readReal());
     }
     stream.endBlock();
   }

@@ -87,6 +87,15 @@ void DynamicShadersBuffer::makeRoom(int nv, int nf)
     MVU_FATAL("num_faces > maxFaces!\nnum_verts=%d maxVerts=%d num_faces=%d maxFaces=%d", nv, maxVerts, nf, maxFaces);
   if (batchVerts + nv > maxVerts || batchFaces + nf > maxFaces)
     flush();
+  // A batch that could not be drawn (no element yet, or no faces) is dropped: the buffers hold no more.
+  if (batchVerts + nv > maxVerts || batchFaces + nf > maxFaces)
+    startBatch();
+}
+
+void DynamicShadersBuffer::startBatch()
+{
+  batchVerts = batchFaces = 0;
+  vb.used = ib.used = 0;
 }
 
 void *DynamicShadersBuffer::lockVertices(int nv)
@@ -158,8 +167,7 @@ void DynamicShadersBuffer::flush()
   }
   DRIVER_CHECK(Driver3d::setvsrc(0, vb.buf, vb.stride));
   elem->render(0, batchVerts, 0, batchFaces, Driver3d::PRIM_TRILIST);
-  batchVerts = batchFaces = 0;
-  vb.used = ib.used = 0;
+  startBatch();
   vb.buf->swapBuffers();
   ib.buf->swapBuffers();
 }

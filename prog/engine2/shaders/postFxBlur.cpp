@@ -1,3 +1,4 @@
+// The separable blur on "bloom_blur": a horizontal pass into its own target, a vertical one out.
 #include <shaders/mvu_postFxRenderer.h>
 
 #include <3d/mvu_drv3d.h>
@@ -29,7 +30,7 @@ float PostFxBlur::tapWeight(int x)
 
 void PostFxBlur::init(int w, int h, int textureFlags)
 {
-  mesh.init("bloom_blur");
+  mesh.build("bloom_blur", nullptr, "postfx blur screen mesh", true);
   temp = Driver3d::create_tex(nullptr, w, h, uint32_t(textureFlags) | 6, 1, nullptr);
   if (!temp)
     driver_fatal();
@@ -61,7 +62,7 @@ void PostFxBlur::pass(bool vertical, float scale)
     m.setColor4Variable(tapVarIds[i], vertical ? Color4{0, d, w, 0} : Color4{d, 0, w, 0});
     m.setColor4Variable(tapVarIds[7 + i], vertical ? Color4{0, -d, w, 0} : Color4{-d, 0, w, 0});
   }
-  mesh.render();
+  mesh.drawBracketed(true);
 }
 
 void PostFxBlur::render(BaseTexture *destination, TextureId source, float scale)

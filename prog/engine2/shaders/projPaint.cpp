@@ -206,13 +206,13 @@ bool find_channels(const ShaderVariantCode &variant, int usage, int usageIndex, 
     const int size = get_channel_type_size(c.t);
     if (size == 0)
       return false;
-    if (c.vbu == 0)
+    if (c.u == 0)
     {
       if ((c.t != CHANNEL_FLOAT3 && c.t != CHANNEL_SHORT4) || !valid_mode(c.mod))
         return false;
       out.posOfs = out.stride, out.posType = c.t, out.posMode = c.mod;
     }
-    else if (c.vbu == usage && c.vbui == usageIndex)
+    else if (c.u == usage && c.ui == usageIndex)
     {
       if ((c.t != CHANNEL_FLOAT2 && c.t != CHANNEL_SHORT2) || !valid_mode(c.mod))
         return false;

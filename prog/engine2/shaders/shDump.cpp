@@ -99,9 +99,11 @@ struct Builder
     const uint8_t *stcode = rd.counted(h.tables[TAB_STCODE], sizeof(Ref), 4);
     const uint8_t *vprog = rd.counted(h.tables[TAB_VPROG], sizeof(Ref), 4);
     const uint8_t *fsh = rd.counted(h.tables[TAB_FSH], sizeof(Ref), 4);
-    d.vprogHandles = {rd.counted<int32_t>(h.tables[TAB_VPROG_HANDLES], 4, 4), h.tables[TAB_VPROG_HANDLES].count};
-    d.fshHandles = {rd.counted<int32_t>(h.tables[TAB_FSH_HANDLES], 4, 4), h.tables[TAB_FSH_HANDLES].count};
-    rd.check(d.vprogHandles.count == h.tables[TAB_VPROG].count && d.fshHandles.count == h.tables[TAB_FSH].count);
+    // The handle tables only have to lie in the file: the handles themselves are made at run time.
+    rd.counted(h.tables[TAB_VPROG_HANDLES], 4, 4);
+    rd.counted(h.tables[TAB_FSH_HANDLES], 4, 4);
+    rd.check(h.tables[TAB_VPROG_HANDLES].count == h.tables[TAB_VPROG].count &&
+             h.tables[TAB_FSH_HANDLES].count == h.tables[TAB_FSH].count);
     d.unused = {nullptr, h.tables[TAB_UNUSED].count}; // never read
     d.globalMap = {rd.counted<const GlobalMapEntry>(h.tables[TAB_GLOBAL_MAP], sizeof(GlobalMapEntry), 2),
       h.tables[TAB_GLOBAL_MAP].count};
@@ -111,12 +113,9 @@ struct Builder
     if (!rd.ok)
       return;
 
-    side.stcode.resize(size_t(h.tables[TAB_STCODE].count));
-    for (size_t i = 0; i < side.stcode.size(); i++)
-    {
-      const Ref r = record<Ref>(stcode, int(i));
-      side.stcode[i] = {rd.counted<uint32_t>(r, 4, 4), r.count};
-    }
+    side.vprogHandles.assign(size_t(h.tables[TAB_VPROG].count), -1);
+    side.fshHandles.assign(size_t(h.tables[TAB_FSH].count), -1);
+    state_code(stcode, h.tables[TAB_STCODE].count);
     code_table(vprog, h.tables[TAB_VPROG].count, side.vprog);
     code_table(fsh, h.tables[TAB_FSH].count, side.fsh);
     intervals();
@@ -124,6 +123,30 @@ struct Builder
     globals();
     names(h.tables[TAB_CLASS_NAMES], side.classNames);
     global_map();
+  }
+
+  // Programs are copied out of the image: VPR_ARRAY completes its count in place, and tables of the
+  // file may overlap, so no write may land in what another record was checked to hold.
+  void state_code(const uint8_t *table, int count)
+  {
+    size_t words = 0;
+    for (int i = 0; i < count && rd.ok; i++)
+      if (rd.counted(record<Ref>(table, i), 4, 4))
+        words += size_t(record<Ref>(table, i).count);
+    if (!rd.ok)
+      return;
+    side.stcodeWords.resize(words);
+    side.stcode.resize(size_t(count));
+    words = 0;
+    for (int i = 0; i < count; i++)
+    {
+      const Ref r = record<Ref>(table, i);
+      uint32_t *to = r.count ? &side.stcodeWords[words] : nullptr;
+      if (to)
+        memcpy(to, rd.counted(r, 4, 4), size_t(r.count) * 4);
+      side.stcode[size_t(i)] = {to, r.count};
+      words += size_t(r.count);
+    }
   }
 
   // Byte code: a length in bytes, whole words ending with the end token.
@@ -323,10 +346,14 @@ struct Builder
     out.initCode = rd.counted<const ShaderInitPair>(v.initCode, 4, 1);
     out.initWordCount = v.initCode.count;
     rd.check(v.initCode.count % 2 == 0);
+    // Texture variables: bound texture statics and what the init code makes textures.
     std::vector<int> textures;
     for (int i = 0; i < out.varBindingCount && rd.ok; i++)
       if (cls.staticVars[out.varBindings[i].var].type == VT_TEXTURE && out.varBindings[i].ofs != v.lightmapOfs)
         textures.push_back(out.varBindings[i].ofs);
+    for (int i = 0; i < out.initWordCount / 2 && rd.ok; i++)
+      if (stcode_op(out.initCode[i].code) == SHCOD_TEXTURE && out.initCode[i].ofs != v.lightmapOfs)
+        textures.push_back(out.initCode[i].ofs);
     for (int i = 0; i < out.dynVariantCount && rd.ok; i++)
     {
       for (const ShaderPassCode *pass : out.dynVariants[i].pass)
@@ -451,6 +478,8 @@ struct Builder
   void publish()
   {
     d.stcode = {side.stcode.data(), int(side.stcode.size())};
+    d.vprogHandles = {side.vprogHandles.data(), int(side.vprogHandles.size())};
+    d.fshHandles = {side.fshHandles.data(), int(side.fshHandles.size())};
     d.vprog = {side.vprog.data(), int(side.vprog.size())};
     d.fsh = {side.fsh.data(), int(side.fsh.size())};
     d.intervals = {side.intervals.data(), int(side.intervals.size())};

@@ -13,6 +13,8 @@ static_assert(sizeof(ShaderTexVar) <= sizeof(ShaderGlobalSlot));
 struct ShaderDumpSide
 {
   std::vector<ShaderStcode> stcode;
+  std::vector<uint32_t> stcodeWords; // every program's copy
+  std::vector<int32_t> vprogHandles, fshHandles;
   std::vector<ShaderBytecode> vprog, fsh;
   std::vector<ShaderVarInterval> intervals;
   std::vector<const char *> varNames, classNames;

@@ -47,16 +47,15 @@ void ShaderElement::resolveSelection()
 
 namespace
 {
-// A selection value: ints as floats, reals, textures 1 when both id and texture are set.
-bool selection_value(int type, const uint8_t *value, float &x)
+// A selection value: ints as floats, reals, textures (value: their id) 1 when the id is set and held.
+bool selection_value(int type, const uint8_t *value, bool textureHeld, float &x)
 {
   int32_t n;
-  ShaderTexVar t;
   switch (type)
   {
     case VT_INT: memcpy(&n, value, 4), x = float(n); return true;
     case VT_REAL: memcpy(&x, value, 4); return true;
-    case VT_TEXTURE: memcpy(&t, value, sizeof(t)), x = t.id != BAD_TEXTUREID && t.tex ? 1.f : 0.f; return true;
+    case VT_TEXTURE: memcpy(&n, value, 4), x = n != BAD_TEXTUREID && textureHeld ? 1.f : 0.f; return true;
     default: return false;
   }
 }
@@ -73,12 +72,14 @@ int ShaderElement::chooseDynVariant()
     const ShaderVarInterval &d = shader_dump.intervals.data[v.dynSelect[c].interval];
     const ShaderSelVar &e = selVars[size_t(c)];
     float x = 0;
-    if (d.kind == 1 && !selection_value(e.type, stc.vars + e.where, x))
+    if (d.kind == 1 &&
+        !selection_value(e.type, stc.vars + e.where, e.type == VT_TEXTURE && stcode_block_texture(stc, e.where), x))
       MVU_FATAL("[ERROR] illegal variable type! (type=%d name=?]", e.type);
     if (d.kind == 2)
     {
       const ShaderGlobalVar &g = shader_dump.globals.data[e.where];
-      if (!selection_value(g.type, static_cast<const uint8_t *>(g.value), x))
+      const bool held = g.type == VT_TEXTURE && static_cast<const ShaderTexVar *>(g.value)->tex;
+      if (!selection_value(g.type, static_cast<const uint8_t *>(g.value), held, x))
         MVU_FATAL("[ERROR] illegal variable type! (type=%d name=%s)", g.type, shader_dump.varNames.data[g.nameId]);
     }
     int a = 0;

@@ -1,6 +1,7 @@
 // Shader elements: the variable block built from the material, its textures, the pass state
 // blocks, drawing at once and texture replacement.
 #include <shaders/mvu_shDriver.h>
+#include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shElement.h>
 
 #include <debug/mvu_fatal.h>
@@ -15,13 +16,7 @@ namespace
 {
 uint64_t set_states_count = 0;
 
-ShaderTexVar tex_at(const uint8_t *block, int ofs)
-{
-  ShaderTexVar t;
-  memcpy(&t, block + ofs, sizeof(t));
-  return t;
-}
-void put_tex(uint8_t *block, int ofs, const ShaderTexVar &t) { memcpy(block + ofs, &t, sizeof(t)); }
+void put_tex(uint8_t *block, int ofs, const StcodeTexVar &t) { memcpy(block + ofs, &t, sizeof(t)); }
 } // namespace
 
 void count_shader_set_states() { set_states_count++; }
@@ -30,10 +25,9 @@ uint64_t get_shader_set_states_count() { return set_states_count; }
 ShaderElement::ShaderElement(const ShaderVariantCode &variant, ShaderMaterial &material, LoadStallCallback *stall)
   : block(size_t(variant.varBlockSize), 0), dynVariantCount(variant.dynVariantCount)
 {
-  stc = {block.data(), &variant, material.params().cls, nullptr, material.vprArray(), 0};
+  stc = {block.data(), &variant, material.params().cls, nullptr, material.vprArray(), 0, nullptr, 0};
   shader_lview_cache_valid = shader_wtm_cache_valid = false;
-  std::vector<int> textures;
-  runInitCode(material, textures);
+  runInitCode(material);
   if (variant.lightmapOfs != -1)
   {
     const int16_t lm = material.getLightmapIndex();
@@ -43,9 +37,8 @@ ShaderElement::ShaderElement(const ShaderVariantCode &variant, ShaderMaterial &m
   {
     const ShaderStaticVarBinding &b = variant.varBindings[i];
     if (!stc.cls->staticVars[b.var].flag && b.ofs != variant.lightmapOfs)
-      writeStaticVar(material, b.var, b.ofs, textures);
+      writeStaticVar(material, b.var, b.ofs);
   }
-  texOffsets = textures;
 
   passBlocks.assign(size_t(2 * dynVariantCount), -1);
   for (int v = 0; v < dynVariantCount; v++)
@@ -65,35 +58,45 @@ ShaderElement::~ShaderElement() noexcept(false)
   for (int id : passBlocks)
     if (id != -1)
       release_shader_state_block(id);
-  for (int ofs : texOffsets)
+  for (StcodeTexRecord &r : texVars)
   {
-    ShaderTexVar t = tex_at(block.data(), ofs);
-    if (t.tex)
-      texmgr_release(t.id);
-    t.id = BAD_TEXTUREID;
-    put_tex(block.data(), ofs, t);
+    if (r.var.tex)
+      texmgr_release(r.var.id);
+    r.var.id = BAD_TEXTUREID;
+    put_tex(block.data(), r.ofs, {BAD_TEXTUREID, 0});
   }
   if (cacheSlot != -1)
     free_prepared_state_slot(cacheSlot);
 }
 
-// A texture variable holds one reference on its id while it holds a texture (the texture manager
-// counts nothing for an acquire that made none); a variable bound twice gives the first back.
-void ShaderElement::bindTexture(int ofs, TextureId id, std::vector<int> &textures)
+StcodeTexRecord *ShaderElement::texRecord(int ofs)
 {
-  auto it = std::find(textures.begin(), textures.end(), ofs);
-  if (it != textures.end())
-  {
-    const ShaderTexVar old = tex_at(block.data(), ofs);
-    if (old.tex)
-      texmgr_release(old.id);
-    textures.erase(it);
-  }
-  put_tex(block.data(), ofs, {id, texmgr_acquire(id)});
-  textures.push_back(ofs);
+  for (StcodeTexRecord &r : texVars)
+    if (r.ofs == ofs)
+      return &r;
+  return nullptr;
 }
 
-void ShaderElement::runInitCode(ShaderMaterial &material, std::vector<int> &textures)
+// A texture variable holds one reference on its id while it holds a texture (the texture manager
+// counts nothing for an acquire that made none); a variable bound twice gives the first back. Its
+// record keeps the id and the native pointer; the block keeps the id and the record's number.
+void ShaderElement::bindTexture(int ofs, TextureId id)
+{
+  StcodeTexRecord *r = texRecord(ofs);
+  if (!r)
+  {
+    texVars.push_back({ofs, {BAD_TEXTUREID, nullptr}});
+    stc.textures = texVars.data();
+    stc.textureCount = int(texVars.size());
+    r = &texVars.back();
+  }
+  else if (r->var.tex)
+    texmgr_release(r->var.id);
+  r->var = {id, texmgr_acquire(id)};
+  put_tex(block.data(), ofs, {id, uint32_t(r - texVars.data() + 1)});
+}
+
+void ShaderElement::runInitCode(ShaderMaterial &material)
 {
   const ShaderVariantCode &v = *stc.variant;
   const MaterialColors &c = material.params().colors;
@@ -107,7 +110,7 @@ void ShaderElement::runInitCode(ShaderMaterial &material, std::vector<int> &text
         TextureId id = material.getTexture(stcode_a(pair.code));
         if (id == BAD_TEXTUREID)
           id = texmgr_add("tex/missing");
-        bindTexture(pair.ofs, id, textures);
+        bindTexture(pair.ofs, id);
         break;
       }
       case SHCOD_DIFFUSE: memcpy(block.data() + pair.ofs, &c.diffuse, 16); break;
@@ -119,7 +122,7 @@ void ShaderElement::runInitCode(ShaderMaterial &material, std::vector<int> &text
   }
 }
 
-void ShaderElement::writeStaticVar(ShaderMaterial &material, int classVar, int ofs, std::vector<int> &textures)
+void ShaderElement::writeStaticVar(ShaderMaterial &material, int classVar, int ofs)
 {
   const uint8_t *value = material.params().values[size_t(classVar)].bytes;
   switch (stc.cls->staticVars[classVar].type)
@@ -129,7 +132,7 @@ void ShaderElement::writeStaticVar(ShaderMaterial &material, int classVar, int o
     {
       TextureId id;
       memcpy(&id, value, 4);
-      bindTexture(ofs, id, textures);
+      bindTexture(ofs, id);
       break;
     }
     default: memcpy(block.data() + ofs, value, 4); break;
@@ -149,10 +152,11 @@ void ShaderElement::updateStaticVar(ShaderMaterial &material, int classVar)
   {
     TextureId id;
     memcpy(&id, material.params().values[size_t(classVar)].bytes, 4);
-    if (tex_at(block.data(), b->ofs).id == id)
+    const StcodeTexRecord *r = texRecord(b->ofs);
+    if (r && r->var.id == id)
       return;
   }
-  writeStaticVar(material, classVar, b->ofs, texOffsets);
+  writeStaticVar(material, classVar, b->ofs);
 }
 
 int ShaderElement::passCount() const
@@ -173,7 +177,8 @@ void ShaderElement::beginStates()
 {
   stc.flags &= ~SHELEM_VPR_ARRAY_SENT;
   shader_lview_cache_valid = shader_wtm_cache_valid = false;
-  if (shader_relem_cache_enabled)
+  // Also outside the cache's replay: the bracket's end unbinds what a direct draw bound.
+  if (RElemCache::isEnabled())
     set_shaders_bound_by_stcode(true);
 }
 
@@ -222,17 +227,17 @@ bool ShaderElement::setStatesForPass(int pass, bool runCode)
 bool ShaderElement::replaceTexture(TextureId oldTex, TextureId newTex)
 {
   bool found = false;
-  for (int ofs : texOffsets)
+  for (StcodeTexRecord &r : texVars)
   {
-    const ShaderTexVar t = tex_at(block.data(), ofs);
-    if (t.id != oldTex)
+    if (r.var.id != oldTex)
       continue;
     found = true;
     if (newTex != oldTex)
     {
-      if (t.tex)
+      if (r.var.tex)
         texmgr_release(oldTex);
-      put_tex(block.data(), ofs, {newTex, texmgr_acquire(newTex)});
+      r.var = {newTex, texmgr_acquire(newTex)};
+      put_tex(block.data(), r.ofs, {newTex, uint32_t(&r - texVars.data() + 1)});
     }
   }
   if (found)
@@ -244,8 +249,8 @@ bool ShaderElement::replaceTexture(TextureId oldTex, TextureId newTex)
 
 bool ShaderElement::hasTexture(TextureId tex)
 {
-  for (int ofs : texOffsets)
-    if (tex_at(block.data(), ofs).id == tex)
+  for (const StcodeTexRecord &r : texVars)
+    if (r.var.id == tex)
       return true;
   return false;
 }

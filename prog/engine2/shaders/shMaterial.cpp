@@ -228,8 +228,6 @@ const ShaderVariantCode *ShaderMaterial::findStaticVariant()
   for (int k = 0; k < c->staticSelectCount; k++)
   {
     const ShaderSelectEntry &sel = c->staticSelect[k];
-    if (sel.interval >= shader_dump.intervals.count) // never index past the loaded intervals
-      return nullptr;
     const ShaderVarInterval &iv = shader_dump.intervals.data[sel.interval];
     int number = 0;
     if (iv.kind == 0)

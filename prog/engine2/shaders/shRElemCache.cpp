@@ -235,7 +235,11 @@ class RElemCacheConsole final : public ConsoleProcessor
 public:
   RElemCacheConsole() : ConsoleProcessor(1000) {}
   void destroy() override { delete this; }
-  void fillCmdList(ConsoleStrList &) override {}
+  void fillCmdList(ConsoleStrList &list) override
+  {
+    for (const char *name : {"relem_cache", "sort_trans", "vb_join", "inst", "inst_vis"})
+      list.append(clone_string(name, string_allocator));
+  }
   bool printHelp(const char **argv, int argc) override
   {
     if (argc < 1 || strcmp(argv[0], "relem_cache") != 0)

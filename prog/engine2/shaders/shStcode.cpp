@@ -346,7 +346,7 @@ public:
           if (elem.variant && b == elem.variant->lightmapOfs)
             set_tex_reg(a, get_current_lightmap(read_at<int16_t>(block(b))));
           else
-            set_tex_reg(a, localTexturesNull ? nullptr : read_at<ShaderTexVar>(block(b)).tex);
+            set_tex_reg(a, localTexturesNull ? nullptr : stcode_block_texture(elem, b));
           break;
         case SHCOD_SAMPLE_CONSTS:
           if (T[b])
@@ -429,7 +429,7 @@ private:
         if (elem.variant && b == elem.variant->lightmapOfs)
           set_tex_reg(a, get_current_lightmap(read_at<int16_t>(block(b))));
         else
-          set_tex_reg(a, read_at<ShaderTexVar>(block(b)).tex);
+          set_tex_reg(a, stcode_block_texture(elem, b));
         break;
       case SHCOD_ZBIAS:
         if (!inst)
@@ -513,6 +513,12 @@ void exec_stcode(StcodeElement &elem, uint32_t *code, int count, const uint8_t *
 void replay_stcode_textures(StcodeElement &elem, uint32_t *code, int count, bool localTexturesNull)
 {
   Interpreter(elem, code, count, nullptr, nullptr).replay(localTexturesNull);
+}
+
+BaseTexture *stcode_block_texture(const StcodeElement &elem, int ofs)
+{
+  const uint32_t k = read_at<StcodeTexVar>(elem.vars + ofs).record - 1;
+  return k < uint32_t(elem.textureCount) && elem.textures[k].ofs == ofs ? elem.textures[k].var.tex : nullptr;
 }
 
 void stcode_reserve_registers(int count)

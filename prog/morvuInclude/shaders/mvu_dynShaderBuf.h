@@ -62,6 +62,7 @@ private:
 
   // Steps shared by adding and reserving: the size checks and the flush of a batch that would overflow.
   void makeRoom(int vertexCount, int faceCount);
+  void startBatch();
   void *lockVertices(int vertexCount);
   uint16_t *lockIndices(int indexCount);
 };

@@ -1,39 +1,40 @@
 // Full-screen passes: one rectangle over the whole render target drawn with the material of a named
 // post-effect class. The owner sets the render target and the material's variables, then renders.
-// The rectangle is kept as a vertex buffer in the layout the class asks for and drawn through the
-// material's element. Main thread only.
+// The rectangle is a shader mesh of the class's vertex channels, drawn inside the shader-mesh
+// bracket, so the bracket's end unbinds its shaders and restores fog and depth writes whether the
+// render-element cache is on or off. Main thread only.
 #pragma once
 #include <shaders/mvu_shMaterial.h>
 
-class Vbuffer;
-class ShaderElement;
+#include <memory>
+
+class ShaderMesh;
 
 class PostFxRenderer
 {
 public:
-  PostFxRenderer() = default;
+  PostFxRenderer();
   PostFxRenderer(const PostFxRenderer &) = delete;
   PostFxRenderer &operator=(const PostFxRenderer &) = delete;
-  ~PostFxRenderer() noexcept(false) { clear(); }
+  ~PostFxRenderer() noexcept(false);
 
   // A missing class is fatal ("can't create ShaderMaterial for '%s'"); an empty script means none.
   void init(const char *className, const char *script = nullptr);
   // Draws solid, whatever the wireframe switch says, and restores the switch's fill mode.
   void render();
   void clear();
-  bool isReady() const { return quad != nullptr; }
+  bool isReady() const { return mesh != nullptr; }
 
   ShaderMaterial *material = nullptr; // one reference
+  std::unique_ptr<ShaderMesh> mesh;   // "post fx mesh"
 
 private:
-  Vbuffer *quad = nullptr;
-  ShaderElement *element = nullptr;
-  int vdecl = -1, stride = 0;
+  friend class PostFxBlur;
+  void build(const char *className, const char *script, const char *meshName, bool normals);
+  // Reset, the first list (and the second), end.
+  void drawBracketed(bool bothLists);
 };
 
-// The end of a full-screen draw: depth writes on and separate alpha blending off, as a shader mesh
-// leaves them.
-void postfx_end_render();
 // The id of a variable the caller cannot do without; a missing one is the fatal error
 // "Shader variable '%s' not found.".
 int get_required_shader_variable_id(const char *name);

@@ -88,14 +88,15 @@ private:
   int dynVariantCount;
   int curIndex = -1;
   int *curBlocks = nullptr;
-  std::vector<int> texOffsets;
+  std::vector<StcodeTexRecord> texVars; // one per texture variable of the block
   std::vector<ShaderSelVar> selVars;
   int preparedGen = -1;
   int cacheSlot = -1;
 
-  void runInitCode(ShaderMaterial &material, std::vector<int> &textures);
-  void bindTexture(int ofs, TextureId id, std::vector<int> &textures);
-  void writeStaticVar(ShaderMaterial &material, int classVar, int ofs, std::vector<int> &textures);
+  void runInitCode(ShaderMaterial &material);
+  StcodeTexRecord *texRecord(int ofs);
+  void bindTexture(int ofs, TextureId id);
+  void writeStaticVar(ShaderMaterial &material, int classVar, int ofs);
   void resolveSelection();
   void makeCurrent(int v);
   void runDrawCode(int pass, const uint8_t *snapshot, InstanceConstBlock *inst);

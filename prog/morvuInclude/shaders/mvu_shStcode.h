@@ -18,6 +18,20 @@ struct VprArray
   int count;
 };
 
+// A texture variable of the block: its id and the number of the element's texture record that holds
+// it (1-based; 0: none). The records keep the native pointers, wider than the stored word.
+struct StcodeTexVar
+{
+  TextureId id;
+  uint32_t record;
+};
+static_assert(sizeof(StcodeTexVar) == STCODE_TEXVAR_SIZE);
+struct StcodeTexRecord
+{
+  int ofs; // of the variable in the block
+  ShaderTexVar var;
+};
+
 // What state code reads of the element it runs for.
 struct StcodeElement
 {
@@ -27,7 +41,11 @@ struct StcodeElement
   const ShaderDynVariant *curVariant; // binding list of snapshot reads; null: none
   const VprArray *vprArray;           // null: none
   uint32_t flags;
+  const StcodeTexRecord *textures; // the block's texture records
+  int textureCount;
 };
+// The texture of the block's texture variable at ofs; null when the variable names no record of its own.
+BaseTexture *stcode_block_texture(const StcodeElement &elem, int ofs);
 enum : uint32_t
 {
   SHELEM_VPR_ARRAY_SENT = 0x10000,

@@ -107,8 +107,8 @@ int bf_result_kind(int id);
 // variable, -1 when none; textureOfs: the offsets of its texture variables, which texture reads must
 // name and block writes must not cover). Answers the word index of the first instruction that
 // reaches outside (or runs past the end, or calls a function with another input count), -1 when all fit.
-// Bytes a texture variable takes in an element's variable block: its id and a native pointer.
-inline constexpr int STCODE_TEXVAR_SIZE = 2 * sizeof(void *);
+// Bytes a texture variable takes in an element's variable block: its id and a word for the texture.
+inline constexpr int STCODE_TEXVAR_SIZE = 8;
 
 struct StcodeLimits
 {

@@ -4,12 +4,15 @@
 //
 // Memory form of the dump. The file keeps 32-bit offsets (mvu_shaderDumpFile.h); the loader checks
 // every offset and count against the file, then builds native records beside the file image: each
-// record below holds real pointers, into the image (names, byte code, state code, maps, pass records,
-// bounds) or into the native arrays (classes, variants, dynamic variants, descriptors, intervals,
-// globals). A counted offset with count 0 becomes null, an absent single offset (0xFFFFFFFF) too.
-// Global values live in a native side area, one 16-byte-aligned 16-byte slot each (texture: id and
-// a native pointer), with the file's values as defaults; texture variables of an element's variable
-// block are ShaderTexVar records, so the compiler reserves 16 bytes for each.
+// record below holds real pointers, into the image (names, byte code, maps, pass records, bounds) or
+// into the native arrays (classes, variants, dynamic variants, descriptors, intervals, globals).
+// A counted offset with count 0 becomes null, an absent single offset (0xFFFFFFFF) too. The image
+// is never written: whatever changes at run time (the state code that VPR_ARRAY completes, the
+// shader handles, the global values) lives in native copies, so tables that overlap in a file
+// cannot change what the checks saw. Global values live in a native side area, one
+// 16-byte-aligned 16-byte slot each (texture: id and a native pointer), with the file's values as
+// defaults; a texture variable of an element's variable block takes the stored 8 bytes
+// (StcodeTexVar: its id and the number of the element's record with the native pointer).
 #pragma once
 #include <3d/mvu_texMgr.h>
 #include <math/mvu_math3d.h>
@@ -110,7 +113,7 @@ struct ShaderBytecode
 
 struct ShaderStcode
 {
-  uint32_t *words; // writable: VPR_ARRAY completes its count in place
+  uint32_t *words; // a native copy: VPR_ARRAY completes its count in place
   int count;
 };
 

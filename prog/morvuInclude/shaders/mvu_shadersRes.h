@@ -18,7 +18,9 @@ public:
   ShaderTexturesLoader() = default;
   virtual ~ShaderTexturesLoader() = default;
 
-  // Registers every name of the list; ownerTextures registers them with the stub factory, as is.
+  // Registers every name of the list; ownerTextures registers them with the stub factory as written,
+  // else a name starting "./" is taken from the folder of the resource file being loaded. The texture
+  // table normalises what it is given: "./tex" is "tex" there, and the empty name is no texture (-1).
   void load(IGenLoad &stream, bool ownerTextures);
   // -1 outside the list.
   virtual TextureId getTextureId(int index);

@@ -30,6 +30,9 @@ bool assemble_stcode_statement(const std::string &statement, const StcodeSymbols
 bool read_shader_source_folder(const std::string &folder, std::string &text, std::string &error);
 std::string read_shader_source_folder(const std::string &folder);
 
+// The dump with both shader-handle tables moved over its first non-empty state-code program: tables of a
+// file may overlap, and a loader must not let a handle it makes change checked code.
+std::vector<uint8_t> overlap_shader_handle_tables(std::vector<uint8_t> dump);
 // Compiled sample dumps for the fuzz target's starting corpus; the number of files written.
 int write_shader_dump_corpus(const char *folder);
 // A small source with a lit class, a post-effect class, globals and both shader kinds; used by the

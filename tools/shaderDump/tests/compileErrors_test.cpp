@@ -64,8 +64,11 @@ const BadSource BAD[] = {
   {"array the capture misses",
     R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="VPR_ARRAY: reg=8 count=0"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
     "the draw program sends the array, which the capture does not take last"},
-  {"init past the block", R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=8; code:i=11; } }})",
-    "init pair at 8 writes past the variable block"},
+  {"init past the block", R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=12; code:i=11; } }})",
+    "init pair at 12 writes past the variable block"}, // a texture takes 8 bytes
+  {"init texture read past itself",
+    R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=8; code:i=11; } dyn{ pass{ draw{ op:t="GET_TEX: reg=0 var_ofs=4"; }}}}})",
+    "reaches outside the registers, globals or variable block"},
   {"three passes", R"(class{ name:t="c"; variant{ dyn{ pass{} pass{} pass{} }}})", "at most two passes"},
   {"bad shader listing", R"(class{ name:t="c"; } vertexShader{ name:t="vs"; asm:t="vs_1_1"; asm:t="mov oPos, q0"; })",
     "vertexShader 'vs': line 2"},

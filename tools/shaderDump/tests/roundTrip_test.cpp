@@ -46,8 +46,8 @@ TEST_F(ShaderDumpRoundTrip, SampleLoadsWithItsClassesVariablesAndShaders)
   ASSERT_EQ(lit->staticVarCount, 4);
   const ShaderVariantCode &v = lit->variants[0];
   EXPECT_EQ(v.varBindingCount, 4);
-  EXPECT_EQ(v.lightmapOfs, 16);
-  EXPECT_EQ(v.varBlockSize, 52);
+  EXPECT_EQ(v.lightmapOfs, 8);    // two textures of 8 bytes, the colour, the real
+  EXPECT_EQ(v.varBlockSize, 36);
   EXPECT_EQ(v.channelCount, 3);
   ASSERT_EQ(v.dynVariantCount, 1);
   const ShaderPassCode *pass = v.dynVariants[0].pass[0];
@@ -72,11 +72,12 @@ TEST_F(ShaderDumpRoundTrip, ListingOfTheLitClassReadsBackTheSourceWithNamesResol
 {
   load(compile_shader_dump(shader_dump_sample_source()));
   const ShaderPassCode *pass = find_shader_class("simple_lit")->variants[0].dynVariants[0].pass[0];
-  // Globals by table position (fog_color 0, light_dir 1); class variables by block offset.
+  // Globals by table position (fog_color 0, light_dir 1); class variables by block offset (two
+  // 8-byte textures, then the colour and the real).
   const std::vector<std::string> draw = {"   0: GLOBTM: dest vpr_const[0]", "   1: GET_GVEC: reg=0 var_ofs=1",
-    "   2: VPR_CONST: ind=4 ofs=0", "   3: GET_VEC: reg=4 var_ofs=32", "   4: GET_REAL: reg=8 var_ofs=48",
+    "   2: VPR_CONST: ind=4 ofs=0", "   3: GET_VEC: reg=4 var_ofs=16", "   4: GET_REAL: reg=8 var_ofs=32",
     "   5: MUL_REAL: dest=7 left=7 right=8", "   6: FSH_CONST: ind=0 ofs=4", "   7: GET_GVEC: reg=12 var_ofs=0",
-    "   8: FSH_CONST: ind=1 ofs=12", "   9: GET_TEX: reg=16 var_ofs=16", "  10: TEXTURE: ind=1 ofs=16"};
+    "   8: FSH_CONST: ind=1 ofs=12", "   9: GET_TEX: reg=16 var_ofs=8", "  10: TEXTURE: ind=1 ofs=16"};
   EXPECT_EQ(listing(shader_dump.stcode.data[pass->drawStcode]), draw);
   const std::vector<std::string> block = {"   0: GET_TEX: reg=17 var_ofs=0", "   1: TEXTURE: ind=0 ofs=17",
     "   2: CULL: val=2", "   3: ZWRITE_IMM: val=1", "   4: ZTEST: val=1", "   5: NOBLEND: "};
@@ -86,7 +87,7 @@ TEST_F(ShaderDumpRoundTrip, ListingOfTheLitClassReadsBackTheSourceWithNamesResol
   const ShaderDynVariant &dyn = find_shader_class("simple_lit")->variants[0].dynVariants[0];
   ASSERT_EQ(dyn.codeCount, 4);
   EXPECT_EQ(dyn.code[0], stcode_ab(SHCOD_GET_GVEC, 1, 4));
-  EXPECT_EQ(dyn.code[1], stcode_ab(SHCOD_GET_VEC, 32, 0));
+  EXPECT_EQ(dyn.code[1], stcode_ab(SHCOD_GET_VEC, 16, 0));
   ASSERT_EQ(dyn.bindingCount, 2);
   EXPECT_EQ(dyn.bindings[0].global, 1);
   EXPECT_EQ(dyn.bindings[0].ofs, 0);
@@ -141,13 +142,17 @@ class{ name:t="all_ops"
 
 TEST_F(ShaderDumpRoundTrip, CorpusFilesLoadExceptTheCutOne)
 {
-  ASSERT_EQ(write_shader_dump_corpus("corpus"), 4);
-  for (int i = 0; i < 4; i++)
+  ASSERT_EQ(write_shader_dump_corpus("corpus"), 5);
+  for (int i = 0; i < 5; i++)
   {
     std::ifstream in("corpus/dump" + std::to_string(i) + ".bin", std::ios::binary);
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     MemoryLoadStream stream(bytes.data(), int(bytes.size()));
     EXPECT_EQ(shader_dump.load(stream, int(bytes.size())), i != 2) << i;
+    if (i == 3)
+    {
+      EXPECT_TRUE(find_shader_class("switched")); // the dynamic sample
+    }
   }
-  ASSERT_TRUE(find_shader_class("switched")); // the dynamic sample
+  EXPECT_TRUE(find_shader_class("simple_lit")); // the sample with overlapping tables
 }

@@ -121,7 +121,7 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
      }},
     {"variable block smaller than the code reads", [](auto &b) {
        const Class c = peek<Class>(b, lit_class(b));
-       poke<int32_t>(b, c.variants.ofs + 56, 40);
+       poke<int32_t>(b, c.variants.ofs + 56, 34); // spec_power ends at 36
      }},
     {"variable block past any offset", [](auto &b) {
        const Class c = peek<Class>(b, lit_class(b));
@@ -135,7 +135,7 @@ TEST_F(DumpLoad, OffsetsCountsIndicesAndOperandsOutsideAreRefused)
      }},
     {"texture read of a colour variable", [](auto &b) {
        const Ref program = peek<Ref>(b, table_ref(b, TAB_STCODE).ofs + 8 * peek<uint16_t>(b, lit_pass(b) + 4));
-       poke<uint32_t>(b, program.ofs + 4 * 9, stcode_ab(SHCOD_GET_TEX, 16, 32)); // GET_TEX of spec_color
+       poke<uint32_t>(b, program.ofs + 4 * 9, stcode_ab(SHCOD_GET_TEX, 16, 16)); // GET_TEX of spec_color
      }},
     {"texture read of a colour global", [](auto &b) {
        const Class postfx = peek<Class>(b, table_ref(b, TAB_CLASSES).ofs);
@@ -314,7 +314,7 @@ class{ name:t="c"
   const DynVariant d = peek<DynVariant>(good, c.dynVariants.ofs);
   const std::vector<Damage> cases = {
     {"colour init past the block", [&](auto &b) { poke<int32_t>(b, v.initCode.ofs, 17); }},
-    {"texture init past the block", [&](auto &b) { poke<int32_t>(b, v.initCode.ofs + 8, 24); }},
+    {"texture init past the block", [&](auto &b) { poke<int32_t>(b, v.initCode.ofs + 8, 28); }}, // 8 bytes from 28
     {"texture global captured as a real", [&](auto &b) { poke<uint32_t>(b, d.code.ofs, stcode_ab(SHCOD_GET_GREAL, 0, 0)); }},
     {"texture global bound to another value", [&](auto &b) {
        poke<uint32_t>(b, d.code.ofs + 4, stcode_ab(SHCOD_GET_GREAL, 0, 0));

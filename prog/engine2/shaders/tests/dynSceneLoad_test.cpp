@@ -151,8 +151,8 @@ TEST_F(DynSceneLoad, LodFlagsChooseTheLevelsRead)
     {5, half, {10, 30, 50}},
     {3, first, {3000}},
     {3, half | 1 << 24, {30}},          // file index 2 only: no entry without a scene
-    {4, half | 1 << 24, {40}},          // index 2, used out to the dropped last level's range
-    {4, half, {10, 40}},
+    {4, half | 1 << 24, {30}},          // index 2 keeps its own range
+    {4, half, {10, 30}},
     {2, half | 1 << 24, {20}},          // no even index left: the last level
   };
   for (const auto &c : cases)
@@ -165,6 +165,10 @@ TEST_F(DynSceneLoad, LodFlagsChooseTheLevelsRead)
       EXPECT_TRUE(lods->lods[i].scene);
     }
   }
+  // Levels 0 and 2 of 10/20/30/40: nothing is drawn past the kept level's own range.
+  DObjectRef<DynamicRenderableSceneLodsResource> lods = load_lods(model_bytes(levels(4)), half);
+  EXPECT_EQ(lods->getLod(25), lods->lods[1].scene.get());
+  EXPECT_FALSE(lods->getLod(35));
 }
 
 TEST_F(DynSceneLoad, WithoutTheTagThereAreTwoNameLists)

@@ -113,6 +113,26 @@ TEST_F(DynShaderBufTest, FlushWithoutElementOrFacesDrawsNothing)
     BLACK_RGB, BLACK_RGB);
 }
 
+TEST_F(DynShaderBufTest, ABatchThatCannotBeDrawnNeverOutgrowsTheBuffer)
+{
+  // Before an element is set the batch cannot be drawn: the third rectangle replaces the first two.
+  DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);
+  add_left(buf);
+  add_left(buf);
+  add_right(buf, RED);
+  EXPECT_EQ(buf.getBatchVerts(), 4);
+  EXPECT_EQ(buf.getBatchFaces(), 2);
+  buf.setCurrentShader(&element("dyn_color"));
+  expect_halves(draw_frame([&] { buf.flush(); }), BLACK_RGB, RED);
+
+  // Vertices without faces are never drawn either.
+  const std::vector<ColorVertex> v = rect(0, 1, BLUE);
+  for (int i = 0; i < 3; i++)
+    buf.addFaces(v.data(), 4, nullptr, 0);
+  EXPECT_EQ(buf.getBatchVerts(), 4);
+  EXPECT_EQ(buf.getBatchFaces(), 0);
+}
+
 TEST_F(DynShaderBufTest, ReservedWritesAddTheBaseVertex)
 {
   DynamicShadersBuffer buf(COLOR_VERTEX_CHANNELS, 2, 8, 4);

@@ -39,6 +39,12 @@ class{ name:t="textured"
     }
   }
 }
+class{ name:t="init_textured"
+  variant{ blockSize:i=60; init{ ofs:i=52; code:i=11; }
+    dyn{ pass{ vs:t="vs_tex"; ps:t="ps_tex"
+        block{ op:t="GET_TEX: reg=4 var_ofs=52"; op:t="TEXTURE: ind=0 ofs=4"; op:t="CULL: val=1"; } } }
+  }
+}
 class{ name:t="two_pass"
   variant{ dyn{
     pass{ vs:t="vs_flat"; ps:t="ps_flat"; draw{ op:t="IMM_VEC: reg=0 val=1 0 0 1"; op:t="FSH_CONST: ind=0 ofs=0"; } )") +

@@ -15,11 +15,12 @@ using ::testing::Not;
 
 namespace
 {
+// The block's id and the texture the element holds for the variable.
 ShaderTexVar tex_var(const ShaderElement &e, int ofs)
 {
-  ShaderTexVar t;
+  StcodeTexVar t;
   memcpy(&t, e.varBlock() + ofs, sizeof(t));
-  return t;
+  return {t.id, stcode_block_texture(e.stc, ofs)};
 }
 template <class T>
 T block_value(const ShaderElement &e, int ofs)
@@ -44,8 +45,12 @@ TEST_F(ElementTest, TextureReferencesStayBalancedOverAnElementsLife)
     EXPECT_EQ(e->getRefCount(), 1);
     EXPECT_EQ(texmgr_get_refcount(a), 1);
     EXPECT_TRUE(e->hasTexture(a));
+    EXPECT_EQ(tex_var(*e, 0).id, a);
     EXPECT_EQ(tex_var(*e, 0).tex, texmgr_acquire(a));
     texmgr_release(a);
+    // The texture takes 8 bytes: the colour follows it at 8.
+    EXPECT_EQ(e->stc.variant->varBlockSize, 24);
+    EXPECT_EQ(block_value<Color4>(*e, 8), (Color4{1, 1, 1, 1}));
 
     e->render(0, 4, -1, 2);
     EXPECT_FALSE(called("delete_state_block"));
@@ -74,9 +79,9 @@ TEST_F(ElementTest, StaticVariablesReachEveryElementAndMakePreparedStatesStale)
   ShaderMaterial &m = material("switched");
   ShaderElement &e = *m.makeElem();
   EXPECT_EQ(block_value<float>(e, 0), 1.f);
-  EXPECT_EQ(block_value<Color4>(e, 24), (Color4{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(block_value<Color4>(e, 16), (Color4{0.5f, 0.5f, 0.5f, 1}));
   EXPECT_EQ(block_value<Color4>(e, 80), (Color4{0.5f, 0.25f, 1, 1})); // the diffuse colour from the init code
-  EXPECT_EQ(block_value<int16_t>(e, 40), -1);                          // the lightmap index
+  EXPECT_EQ(block_value<int16_t>(e, 32), -1);                          // the lightmap index
 
   PreparedState ps;
   ASSERT_TRUE(e.prepareState(ps, 0, 0));
@@ -99,6 +104,55 @@ TEST_F(ElementTest, StaticVariablesReachEveryElementAndMakePreparedStatesStale)
   EXPECT_EQ(texmgr_get_refcount(d2), 1);
   materials.clear();
   EXPECT_EQ(texmgr_get_refcount(d2), 0);
+}
+
+TEST_F(ElementTest, AnInitTextureIsATextureVariableOfTheBlock)
+{
+  // A 60-byte block whose last 8 bytes hold the texture of slot 0, read by the block program.
+  const TextureId a = texture("elem_init");
+  {
+    MaterialData data;
+    data.setClassName("init_textured");
+    data.textures[0] = a;
+    DObjectRef<ShaderMaterial> m(new_shader_material(data));
+    ShaderElement *e = m->makeElem();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->stc.variant->varBlockSize, 60);
+    EXPECT_EQ(tex_var(*e, 52).id, a);
+    EXPECT_TRUE(e->hasTexture(a));
+    EXPECT_EQ(texmgr_get_refcount(a), 1);
+    drv.calls.clear();
+    e->render(0, 4, -1, 2);
+    EXPECT_TRUE(called("settex 0 tex"));
+  }
+  EXPECT_EQ(texmgr_get_refcount(a), 0);
+}
+
+TEST_F(ElementTest, DrawingNeverWritesIntoTheLoadedImage)
+{
+  // Both shader-handle tables lie over the array program, whose count its first run completes.
+  const char *source = R"(registers:i=16
+vertexShader{ name:t="vs_flat"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="mov oPos, v0"; }
+pixelShader{ name:t="ps_flat"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
+class{ name:t="array"; variant{ dyn{ pass{ vs:t="vs_flat"; ps:t="ps_flat"
+  draw{ op:t="VPR_ARRAY: reg=8 count=0"; op:t="CULL: val=1"; } } } } }
+)";
+  const std::vector<uint8_t> bytes = overlap_shader_handle_tables(compile_shader_dump(source));
+  shader_dump.clear();
+  ASSERT_TRUE(load_dump_bytes(bytes));
+  ShaderElement &e = element("array");
+  for (int round = 0; round < 2; round++)
+  {
+    drv.calls.clear();
+    e.render(0, 4, -1, 2);
+    EXPECT_EQ(called("create_vertex_shader"), round == 0);
+    EXPECT_EQ(called("create_pixel_shader"), round == 0);
+    EXPECT_TRUE(called("set_cull 1")) << "the program after the array still runs";
+  }
+  const ShaderStcode &draw = shader_dump.stcode.data[e.curVariant()->pass[0]->drawStcode];
+  EXPECT_EQ(stcode_b(draw.words[0]), 256 - 8); // completed in the program's own copy
+  ASSERT_EQ(shader_dump.imageSize, int(bytes.size()));
+  EXPECT_EQ(memcmp(shader_dump.image, bytes.data(), bytes.size()), 0);
 }
 
 TEST_F(ElementTest, RenderDrawsPassByPassFromRecordedBlocks)

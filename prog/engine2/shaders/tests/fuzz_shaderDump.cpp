@@ -39,7 +39,7 @@ void run_classes(RecordingShaderDriver &drv)
         for (const ShaderPassCode *pass : variant.dynVariants[d].pass)
           if (pass)
           {
-            StcodeElement elem = {block.data(), &variant, &cls, &variant.dynVariants[d], nullptr, 0};
+            StcodeElement elem = {block.data(), &variant, &cls, &variant.dynVariants[d], nullptr, 0, nullptr, 0};
             run_program(elem, pass->blockStcode);
             run_program(elem, pass->drawStcode);
             drv.calls.clear();

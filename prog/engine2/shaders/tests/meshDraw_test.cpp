@@ -4,6 +4,9 @@
 #include "meshDrawFixture.h"
 
 #include <console/mvu_console.h>
+#include <memory/mvu_mem.h>
+#include <shaders/mvu_globalVertexData.h>
+#include <shaders/mvu_postFxRenderer.h>
 #include <shaders/mvu_shDriver.h>
 
 #include <algorithm>
@@ -225,6 +228,11 @@ TEST_F(CacheBatches, SwitchesAndMatrixIds)
   m.render();
   EXPECT_EQ(RElemCache::itemsInUse(), 1);
   RElemCache::registerConsole();
+  ConsoleStrList names(string_allocator);
+  console::get_command_list(names);
+  for (const char *cmd : {"relem_cache", "sort_trans", "vb_join", "inst", "inst_vis"})
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [&](const char *n) { return strcmp(n, cmd) == 0; }), 1) << cmd;
+  console_free_strings(names);
   EXPECT_TRUE(console::command("relem_cache off"));
   EXPECT_FALSE(RElemCache::isEnabled());
   EXPECT_THAT(mvu::fatal_text_of([] { RElemCache::addItem(); }), HasSubstr("cannot addItem - cache disabled!"));
@@ -246,6 +254,54 @@ TEST_F(CacheBatches, SwitchesAndMatrixIds)
   shadermesh_end_render();
   EXPECT_TRUE(called("set_vertex_shader -1"));
   EXPECT_FALSE(called("drawind"));
+}
+
+TEST_F(CacheBatches, ADirectDrawInsideTheBracketIsUnboundAtItsEnd)
+{
+  ShaderElement *e = material("flat")->makeElem();
+  for (bool cached : {true, false})
+  {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    RElemCache::setEnabled(cached);
+    shadermesh_reset_state();
+    e->render(0, 3, -1, 1);
+    drv.calls.clear();
+    shadermesh_end_render();
+    EXPECT_TRUE(called("set_vertex_shader -1"));
+    EXPECT_TRUE(called("set_pixel_shader -1"));
+  }
+  RElemCache::setEnabled(true);
+  // A bracket that drew nothing has nothing to unbind.
+  shadermesh_reset_state();
+  drv.calls.clear();
+  shadermesh_end_render();
+  EXPECT_FALSE(called("set_vertex_shader -1"));
+}
+
+TEST_F(CacheBatches, TheFullScreenPassIsAShaderMeshDrawnInTheBracket)
+{
+  drv.description.caps2 &= ~DDCAPS2_SEPARATE_ALPHA;
+  for (bool cached : {true, false})
+  {
+    SCOPED_TRACE(cached ? "cache on" : "cache off");
+    RElemCache::setEnabled(cached);
+    PostFxRenderer pass;
+    pass.init("flat");
+    ASSERT_TRUE(pass.isReady());
+    ASSERT_EQ(pass.mesh->elems.size(), 1);
+    EXPECT_EQ(pass.mesh->elems[0].vertexData->getStride(), 12); // the position the class asks for, nothing more
+    drv.calls.clear();
+    pass.render();
+    const auto at = [&](const std::string &prefix) {
+      return std::find_if(drv.calls.begin(), drv.calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_NE(at("drawind 4 0 4 0 2"), drv.calls.end()); // two triangles of four vertices
+    EXPECT_LT(at("drawind"), at("set_vertex_shader -1"));
+    EXPECT_LT(at("drawind"), at("set_pixel_shader -1"));
+    EXPECT_TRUE(called("set_fog_mode 0"));
+    EXPECT_FALSE(called("set_separate_alpha_blend")); // the device cannot blend alpha separately
+  }
+  RElemCache::setEnabled(true);
 }
 
 TEST_F(CacheBatches, ElementsOutsideThePassOrWithoutShadersAreSkipped)

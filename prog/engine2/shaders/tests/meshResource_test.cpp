@@ -166,20 +166,18 @@ TEST_F(MeshResource, SecondBlockReplacesMaterialsAndAppendsVertexData)
 TEST_F(MeshResource, TextureNamesRegisteredByOwnerOrFolder)
 {
   MaterialsBlockRecord b;
-  b.textures = {"./tex", ""};
+  b.textures = {"./tex", "", "./Owned"};
   const std::vector<uint8_t> block = materials_block_bytes(b);
+  // The texture table's normal form either way: no leading "./", lower case; the empty name is none.
+  for (bool owner : {false, true})
   {
+    SCOPED_TRACE(owner ? "owner textures" : "file textures");
     MemoryLoadStream s(block.data(), int(block.size()));
     Loaders l;
-    l.load(s);
-    EXPECT_EQ(l.textures.getTextureId(0), texmgr_find("tex")); // no resource file being loaded
-    EXPECT_EQ(l.textures.getTextureId(1), texmgr_add("")); // the empty name
-  }
-  {
-    MemoryLoadStream s(block.data(), int(block.size()));
-    Loaders l;
-    l.load(s, true);
-    EXPECT_EQ(l.textures.getTextureId(0), texmgr_find("./tex"));
+    l.load(s, owner);
+    EXPECT_STREQ(texmgr_get_name(l.textures.getTextureId(0)), "tex"); // no resource file being loaded
+    EXPECT_EQ(l.textures.getTextureId(1), BAD_TEXTUREID);
+    EXPECT_STREQ(texmgr_get_name(l.textures.getTextureId(2)), "owned");
   }
 
   // Inside a resource file from a/b/ the name is taken from that folder.

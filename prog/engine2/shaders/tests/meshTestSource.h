@@ -50,6 +50,8 @@ class{ name:t="every_source"; variant{ vertexSize:i=40
          channel(3, 0, 0x60000, 3, 1) + R"(} }
 class{ name:t="uv"; variant{ vertexSize:i=20
 )" + pos + channel(3, 0, 0x10000, 3, 0) + R"(} }
+class{ name:t="uv_swapped"; variant{ vertexSize:i=28
+)" + pos + channel(3, 1, 0x10000, 3, 0) + channel(3, 0, 0x10000, 3, 1) + R"(} }
 class{ name:t="encodings"; variant{ vertexSize:i=24
 )" + channel(2, 0, 0x40000, 2, 0) + channel(2, 0, 0x50000, 2, 1) + channel(2, 0, 0x70000, 3, 0, 3) +
          channel(2, 0, 0x60000, 3, 1, 1) + R"(} }

@@ -92,9 +92,9 @@ TEST_F(ShadersModuleTest, StateCodeOfACompiledClassSetsTheDevice)
   alignas(16) uint8_t block[64] = {};
   const Color4 spec = {1, 2, 3, 4};
   const float power = 0.5f;
-  memcpy(block + 32, &spec, 16);
-  memcpy(block + 48, &power, 4);
-  StcodeElement elem = {block, &variant, lit, &variant.dynVariants[0], nullptr, 0};
+  memcpy(block + 16, &spec, 16); // behind two 8-byte textures
+  memcpy(block + 32, &power, 4);
+  StcodeElement elem = {block, &variant, lit, &variant.dynVariants[0], nullptr, 0, nullptr, 0};
   ASSERT_TRUE(Driver3d::set_cull(0)); // start from other states than the pass sets
   ASSERT_TRUE(Driver3d::set_z_write(false));
   exec_stcode(elem, shader_dump.stcode.data[pass.blockStcode].words, shader_dump.stcode.data[pass.blockStcode].count, nullptr, nullptr);
@@ -140,7 +140,7 @@ Pass first_pass(const char *className)
 {
   const ShaderClass *cls = find_shader_class(className);
   const ShaderVariantCode &v = cls->variants[0];
-  return {{nullptr, &v, cls, &v.dynVariants[0], nullptr, 0}, v.dynVariants[0].pass[0]};
+  return {{nullptr, &v, cls, &v.dynVariants[0], nullptr, 0, nullptr, 0}, v.dynVariants[0].pass[0]};
 }
 
 void run(Pass &p, int program)

@@ -29,24 +29,7 @@ protected:
   void SetUp() override
   {
     MeshDevice::SetUp();
-    Mesh m;
-    for (int v = 0; v < 4; v++)
-    {
-      m.vert.append(Point3(float(v & 1), float(v >> 1), 0));
-      m.tvert[0].append(Point2(float(v & 1), float(v >> 1)));
-    }
-    for (const uint32_t *f : {FACE0, FACE1})
-    {
-      m.face.append(MeshFace{{f[0], f[1], f[2]}, 0, 0, 0});
-      m.tface[0].append({{f[0], f[1], f[2]}});
-    }
-    ShaderMaterial *uv = material("uv");
-    datas.push_back(std::make_unique<ShaderMeshData>());
-    datas.back()->buildFromMesh(m, &uv, 1, nullptr, false, true);
-    meshes.push_back(std::make_unique<ShaderMesh>());
-    meshes.back()->build(*datas.back(), "painted square", nullptr);
-    ASSERT_EQ(meshes.back()->elems.size(), 1);
-
+    build_square("uv");
     source = make_source(TEXCF_BITS32 | TEXCF_ALPHA8);
     ASSERT_TRUE(source) << Driver3d::get_last_error();
     image = alloc_image32(SIZE, SIZE, main_allocator);
@@ -59,6 +42,30 @@ protected:
     if (source)
       source->destroy();
     MeshDevice::TearDown();
+  }
+
+  // A unit square: texture coordinates of set 0 equal its positions, set 1 mirrors them in x.
+  void build_square(const char *className)
+  {
+    Mesh m;
+    for (int v = 0; v < 4; v++)
+    {
+      m.vert.append(Point3(float(v & 1), float(v >> 1), 0));
+      m.tvert[0].append(Point2(float(v & 1), float(v >> 1)));
+      m.tvert[1].append(Point2(float(1 - (v & 1)), float(v >> 1)));
+    }
+    for (const uint32_t *f : {FACE0, FACE1})
+    {
+      m.face.append(MeshFace{{f[0], f[1], f[2]}, 0, 0, 0});
+      m.tface[0].append({{f[0], f[1], f[2]}});
+      m.tface[1].append({{f[0], f[1], f[2]}});
+    }
+    ShaderMaterial *uv = material(className);
+    datas.push_back(std::make_unique<ShaderMeshData>());
+    datas.back()->buildFromMesh(m, &uv, 1, nullptr, false, true);
+    meshes.push_back(std::make_unique<ShaderMesh>());
+    meshes.back()->build(*datas.back(), "painted square", nullptr);
+    ASSERT_EQ(meshes.back()->elems.size(), 1);
   }
 
   // Red left half, green right half.
@@ -149,6 +156,15 @@ TEST_F(ProjPaintTest, RepeatedPaintsSeeEveryTexelAgain)
   for (int y = 0; y < SIZE; y++)
     for (int x = 0; x < SIZE; x++)
       EXPECT_PRED2(near, texel(x, y), x < SIZE / 2 ? RED : GREEN) << x << "," << y;
+}
+
+TEST_F(ProjPaintTest, ChannelsAreFoundByTheirSourceUsage)
+{
+  // Source set 0 sits in the vertex's second texture-coordinate slot, after the mirrored set 1.
+  build_square("uv_swapped");
+  ASSERT_TRUE(paint(Options()));
+  EXPECT_PRED2(near, texel(4, 8), RED);
+  EXPECT_PRED2(near, texel(12, 8), GREEN);
 }
 
 TEST_F(ProjPaintTest, RefusesTexturesNotOfThe32BitFormat)

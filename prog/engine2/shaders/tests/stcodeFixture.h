@@ -27,7 +27,7 @@ global{ name:t="fade"; type:t="real"; value:r=0.5; }
     variant.varBlockSize = sizeof(block);
     variant.lightmapOfs = -1;
     cls.name = "test_class";
-    elem = {block, &variant, &cls, nullptr, nullptr, 0};
+    elem = {block, &variant, &cls, nullptr, nullptr, 0, nullptr, 0};
     shader_lview_cache_valid = shader_wtm_cache_valid = false;
   }
   void TearDown() override

@@ -240,12 +240,24 @@ TEST_F(StcodeTest, TexturesFromTheBlockAndTheLightmapSource)
   variant.lightmapOfs = 16;
   const int16_t lightmap = 2;
   memcpy(block + 16, &lightmap, 2);
-  ShaderTexVar var = {5, reinterpret_cast<BaseTexture *>(&var)};
+  // The block's texture variable names its record (1-based); the record keeps the pointer.
+  const StcodeTexRecord records[] = {{40, {6, nullptr}}, {32, {5, reinterpret_cast<BaseTexture *>(block)}}};
+  elem.textures = records;
+  elem.textureCount = 2;
+  const StcodeTexVar var = {5, 2};
   memcpy(block + 32, &var, sizeof(var));
   blockNames = {{"lightmap", 16}, {"diffuse", 32}};
   const std::vector<std::string> program = {"GET_TEX: reg=0 var_ofs=lightmap", "TEXTURE: ind=1 ofs=0",
     "GET_TEX: reg=1 var_ofs=diffuse", "TEXTURE: ind=0 ofs=1", "CLR_REG: reg=1", "TEXTURE: ind=2 ofs=1"};
   EXPECT_THAT(run(program), ElementsAre("settex 1 null", "settex 0 tex", "settex 2 null"));
+  // No record, another variable's record, a number past the records: no texture.
+  for (uint32_t wrong : {0u, 1u, 3u})
+  {
+    const StcodeTexVar other = {5, wrong};
+    memcpy(block + 32, &other, sizeof(other));
+    EXPECT_THAT(run({"GET_TEX: reg=1 var_ofs=diffuse", "TEXTURE: ind=0 ofs=1"}), ElementsAre("settex 0 null")) << wrong;
+  }
+  memcpy(block + 32, &var, sizeof(var));
   OneLightmap source;
   set_current_lightmap_source(&source);
   EXPECT_THAT(run(program), ElementsAre("settex 1 tex", "settex 0 tex", "settex 2 null"));
