@@ -1,15 +1,23 @@
 // The five game start-up modules.
 #include "gameModules.h"
 
+#include <animChar/mvu_animCharacter2.h>
 #include <bindSquirrel/mvu_sqBind.h>
+#include <cfgReader/mvu_cfgReader.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_objectShadows.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
+#include <heightMapLand/mvu_heightmapLand.h>
+#include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
+#include <scriptErrors.h>
+#include <sqplus/mvu_sqplus.h>
 #include <scene/mvu_physMat.h>
+#include <scene/mvu_streamingScene.h>
+#include <scene/mvu_visClipMesh.h>
 #include <scene/mvu_visibility.h>
 #include <screenShot/mvu_screenShot.h>
 #include <shaders/mvu_shaders.h>
@@ -75,7 +83,7 @@ public:
     progress();
     runScript("scripts/common/main.nut");
     progress();
-    call(h.installScriptErrorHandler);
+    install_script_error_handler(SquirrelVM::GetVMPtr());
     progress();
     call(h.afterMainScript);
     progress();
@@ -139,17 +147,24 @@ public:
     init_clouds(params);
     for (int i = 0; i < 4; i++)
       progress();
-    call(h.initLevelServices, params);
+    call(h.initTireTracks);
     progress();
+    CfgReader clip_meshes("config/visclipmesh.cfg", nullptr);
+    VisClipMesh::init(clip_meshes);
+    progress();
+    progress();
+    call(h.initLevelServices, params);
   }
   void term() override
   {
     call(game_module_hooks.termLevel);
-    call(game_module_hooks.deleteWorldRenderer);
     set_scene_renderer(nullptr);
+    call(game_module_hooks.deleteWorldRenderer);
     GameScene &scene = game_scene();
     delete scene.sceneVisibility;
     scene.sceneVisibility = nullptr;
+    VisClipMesh::release();
+    anim_char_free_scene_cache(); // before the shaders' module (terminated after this one) drops their materials
   }
 };
 
@@ -165,9 +180,27 @@ public:
     snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("game")->getStr("race_mode", "MainMenu"));
     if (!strcmp(mode, "!Race!"))
       snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("general")->getStr("scene", "null"));
-    call(game_module_hooks.startGameMode, mode);
+    GameModuleHooks &h = game_module_hooks;
+    call(h.startGameMode, mode);
     progress();
-    call(game_module_hooks.endLoadingScreen);
+    GameScene &scene = game_scene();
+    Point3 start(0, 0, 0);
+    if ((scene.streamingScene || scene.landRenderer) && h.localCarPosition)
+      h.localCarPosition(start);
+    if (scene.streamingScene)
+      scene.streamingScene->loadAround(start, -50.f);
+    if (scene.landRenderer && scene.land)
+    {
+      const float pos[2] = {start.x, start.z};
+      for (int i = 0; i < 2; i++)
+      {
+        scene.landRenderer->prepare(pos, *scene.land, false, false);
+        scene.land->finishLoading();
+      }
+      scene.landRenderer->createShadowReceiver();
+    }
+    call(h.forceCubeMapUpdate);
+    call(h.endLoadingScreen);
     set_sound_category_mute("master", false);
   }
   void term() override

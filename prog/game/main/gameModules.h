@@ -23,7 +23,6 @@ struct GameModuleHooks
   bool (*fxPoolExists)();       // "kestrovan_mod" makes the pool again when this says none exists
   void (*createFogSphere)();    // "fog_sphera_env" into the game scene, when none exists yet
   void (*registerScriptApi)();  // the game's native classes and functions, after the engine's math, debug and DataBlock ones
-  void (*installScriptErrorHandler)();
   void (*afterMainScript)();    // the human car controller's key actions, the script keyboard shortcuts
   // The GUI's screen-shot requests, read and cleared by the after-draw service (huge: the tiled shot).
   bool (*takeScreenShotRequest)(bool huge);
@@ -38,15 +37,20 @@ struct GameModuleHooks
   void (*initLevelEffects)();
   // The environment clouds from GameParams' block "clouds": texture, 1 / tile size, seconds per tile.
   void (*initClouds)(const char *texture, const Point2 &inv_size, const Point2 &period);
-  // Tyre tracks, on-screen messages, GUI sounds, the leaves wind (GameParams passed).
+  // Tyre tracks from "config/tires.blk".
+  void (*initTireTracks)();
+  // On-screen messages, GUI sounds, the leaves wind (GameParams passed), last.
   void (*initLevelServices)(const DataBlock &game_params);
   // "kestrovan_mod" term: everything the level made, before the world renderer goes.
   void (*termLevel)();
   void (*deleteWorldRenderer)();
 
-  // "create_cars" init: the game mode of that name (or, for "none", the HUD script and the free-fly
-  // camera), started, with the world loaded around its local car; then the loading screen ends.
+  // "create_cars" init: the game mode of that name made current with its cached players cleared and
+  // started (or, for "none", the HUD script and the free-fly camera); then, with a streaming scene or a
+  // land, the position of its local car (false: the origin) around which they load at once; then the
+  // full cube-map update and the end of the loading screen.
   void (*startGameMode)(const char *mode);
+  bool (*localCarPosition)(Point3 &pos);
   void (*endLoadingScreen)();
   // "create_cars" term: traffic, pedestrians and the road map.
   void (*termCars)();
@@ -56,6 +60,7 @@ struct GameModuleHooks
 
   // "latest_restart": input waiting in the GUI's buffer is dropped once the game scene is current.
   void (*dropWaitingInput)();
+  // The full cube-map update ("create_cars" and "latest_restart").
   void (*forceCubeMapUpdate)();
   // "latest_restart" term: "on_shutdown", the game mode's end, traffic, pedestrians, scripted effects.
   void (*shutdownGame)();

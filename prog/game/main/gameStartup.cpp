@@ -185,7 +185,10 @@ int game_startup(const CommandLine &cmd)
   init_startup_modules(all_modules);
 
   if (game_startup_hooks.getGuiConsole)
+  {
     console::set_driver(game_startup_hooks.getGuiConsole(), "scripts/GUI/console.gui");
+    print_settings_damage();
+  }
   console::print("\nTotal startup time: %d ms", int(getCurTime() - start_ms));
   inner_after_present = work_cycle_after_present_hook;
   work_cycle_after_present_hook = count_presented_frame;

@@ -39,14 +39,15 @@ bool settings_file_present()
   return false;
 }
 
+const char *const damage_text = "settings.blk could not be read: the defaults are used and the file is left untouched";
+
 void report_damage()
 {
   if (damaged)
     return;
   damaged = true;
-  const char *text = "settings.blk could not be read: the defaults are used and the file is left untouched";
-  console::print("\n%s", text);
-  fprintf(stderr, "%s\n", text);
+  print_settings_damage();
+  fprintf(stderr, "%s\n", damage_text);
 }
 } // namespace
 
@@ -62,6 +63,12 @@ bool read_settings_blk(DataBlock &blk)
 }
 
 bool settings_blk_damaged() { return damaged; }
+
+void print_settings_damage()
+{
+  if (damaged)
+    console::print("\n%s", damage_text);
+}
 
 void load_game_settings()
 {

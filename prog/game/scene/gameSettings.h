@@ -16,6 +16,8 @@ void load_game_settings();
 // some form but cannot be read: then it is reported once and saving is refused for the rest of the run.
 bool read_settings_blk(DataBlock &blk);
 bool settings_blk_damaged();
+// The report's console line once more, for a console output that came after the damage was found.
+void print_settings_damage();
 
 // Writes blk as the new "settings.blk": a new file renamed over the old one, so a crash mid-write
 // loses nothing. False without writing when the settings file could not be read, or on a failed write.

@@ -41,7 +41,7 @@ std::string lock_file_of(const char *name)
 // Opens the lock file and tries to hold it; false in held when another open file holds it.
 int open_lock(const char *name, bool &held)
 {
-  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
   return fd;
 }

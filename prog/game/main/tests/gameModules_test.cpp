@@ -38,7 +38,8 @@ void install_recording_hooks()
   h.startGameMode = [](const char *mode) { events.push_back(std::string("create_cars: mode ") + mode); };
   h.termCars = [] { record("create_cars: term"); };
   h.registerShopGuiModule = [] { record("shop module registered"); };
-  h.forceCubeMapUpdate = [] { record("latest_restart: cube map"); };
+  h.forceCubeMapUpdate = [] { record("cube map"); };
+  h.dropWaitingInput = [] { record("input dropped"); };
   h.shutdownGame = [] { record("latest_restart: term"); };
 }
 
@@ -83,13 +84,14 @@ TEST_F(GameModulesTest, ListOrderInitsInOrderAndTermsInReverse)
   EXPECT_LT(at("create_cars"), at("after"));
   EXPECT_EQ(names.back(), "latest_restart"); // priority 9: after every later priority-100 module
   EXPECT_EQ(events, (std::vector<std::string>{"init before", "racers: fx pool", "kestrovan_mod: world renderer",
-                      "kestrovan_mod: level 'city'", "create_cars: mode Freeride", "latest_restart: cube map"}));
+                      "kestrovan_mod: level 'city'", "create_cars: mode Freeride", "cube map", "cube map",
+                      "input dropped"}));
   EXPECT_EQ(get_current_scene(), get_game_scene());
   EXPECT_STREQ(get_level_name(), "city");
 
   events.clear();
   term_startup_modules(0x7FFFFFFF);
-  EXPECT_EQ(events, (std::vector<std::string>{"latest_restart: term", "create_cars: term", "kestrovan_mod: term",
+  EXPECT_EQ(events, (std::vector<std::string>{"latest_restart: term", "input dropped", "create_cars: term", "kestrovan_mod: term",
                       "racers: term", "term before"}));
   EXPECT_EQ(get_current_scene(), nullptr);
   unregister_startup_module(&before);

@@ -9,9 +9,9 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 
 case $case in
 headless)
-  # The demo folder: start, 30 frames, quit; exit code 0 and no marker left behind.
+  # The demo folder: start, 30 frames, quit; exit code 0 and no marker left behind (old ones go at start).
   cd "$demo" || fail "no demo folder"
-  rm -f running fatalerr except debug
+  touch fatalerr except debug
   "$program" -dev -quiet -frames:30 || fail "exit code $?"
   for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
   ;;

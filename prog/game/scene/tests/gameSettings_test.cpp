@@ -62,6 +62,8 @@ TEST_F(GameSettingsTest, MissingFilesGiveEmptyTreesAndSavingWorks)
   EXPECT_EQ(get_game_params_blk()->paramCount(), 0);
   EXPECT_TRUE(save_settings_blk(sample()));
   EXPECT_TRUE(DataBlock("settings.blk").getBlockByNameEx("video")->getBool("windowed", false));
+  print_settings_damage();
+  EXPECT_EQ(console.out, "");
 }
 
 TEST_F(GameSettingsTest, DamagedFilesAreReportedAndKept)
@@ -89,4 +91,7 @@ TEST_F(GameSettingsTest, DamageFoundAtStartUpHoldsForTheRun)
   write_test_file("settings.blk", "video{ windowed:b=yes; }\n"); // mended behind the game's back
   EXPECT_FALSE(save_settings_blk(sample()));
   EXPECT_EQ(read_test_file("settings.blk"), "video{ windowed:b=yes; }\n");
+  console.out.clear();
+  print_settings_damage(); // for the console output the game makes later
+  EXPECT_EQ(console.out, "\nsettings.blk could not be read: the defaults are used and the file is left untouched");
 }
