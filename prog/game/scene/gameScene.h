@@ -59,6 +59,21 @@ enum GameSceneSlot
   PART_SKY,              // render: the level environment's sky in the background
   PART_COUNT
 };
+// A system joins with game_scene().setPart(slot, object) and leaves with setPart(slot, nullptr) before
+// it goes. The faces call the parts in these orders (engine objects of the scene in brackets):
+//   act, every step: shortcuts, [video players], GUI visuals, [music]; unless paused, and unless in slow
+//     motion or hidden: camera filters, spark trails, phys world, game mode, tire tracks, explosions,
+//     [streaming scene and its loader], fx pool, [level effects], anim objects, traffic, pedestrians,
+//     fans; then game camera; last the control mode's camera to the motion blur.
+//   beforeRender: [camera, projection], garage, GUI visuals, [shader time, sound]; unless hidden:
+//     [characters, wind], grass, tire tracks, phys world, env textures, spark trails, fx pool, [level
+//     effects], anim objects, traffic, pedestrians, fans, [land loading, post effects, visibility].
+//   render (opaque): [background with] sky, attachment fx; unless hidden: [portals, fog, wind, scenes,
+//     land], tire tracks, phys world, fx pool, [level effects], anim objects, traffic, pedestrians,
+//     fans, garage, grass.
+//   renderTrans, unless hidden: [fog], game mode, spark trails, object shadows, [scenes], phys world,
+//     explosions, attachment fx, fx pool, [level effects], anim objects (beforeRender), [debug-render
+//     groups], traffic, pedestrians, fans, garage, [timed debug lines].
 
 // The environment fog sphere (made by the start-up module "racers").
 class IGameFogSphere
