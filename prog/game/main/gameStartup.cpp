@@ -118,8 +118,6 @@ const char *localized(const char *key) { return localization_entry_text(find_loc
 
 int get_log_level() { return log_level; }
 
-void set_run_frames(long frames) { frames_to_run = frames; }
-
 int game_main(const CommandLine &cmd)
 {
   _mm_setcsr(_mm_getcsr() | 0x8000); // flush to zero

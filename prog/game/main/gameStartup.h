@@ -38,6 +38,3 @@ void game_init();
 
 // The log level the options chose ("log" 3 .. "nolog" 0; 1 by default); nothing else reads it yet.
 int get_log_level();
-
-// The frames a run presents before it ends (0: until the window closes); headless runs default to 300.
-void set_run_frames(long frames);
