@@ -34,12 +34,13 @@ second_instance)
   test $kept -eq 0 || fail "the first instance's running marker went"
   ;;
 read_only_folder)
-  # Nothing can be written where the game starts: it runs from its search folder and ends cleanly.
-  mkdir -p ro && chmod a-w ro && cd ro || fail "no folder"
+  # Nothing can be written where the game starts (a folder of the name "running" keeps even root from
+  # making the marker): it runs from its search folder and ends cleanly.
+  mkdir -p ro/running && chmod a-w ro && cd ro || fail "no folder"
   "$program" -dev -quiet -frames:10 "-addpath:$demo"; code=$?
   cd .. && chmod u+w ro
   test $code -eq 0 || fail "exit code $code"
-  test ! -e ro/running || fail "running left behind"
+  test -d ro/running || fail "the folder in the marker's place went"
   ;;
 damaged_settings)
   # A length-prefixed settings text whose length runs past the file's end: reported, never rewritten.
