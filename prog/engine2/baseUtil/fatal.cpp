@@ -123,8 +123,23 @@ void fatal_error_no_callbacks(const char *format, ...)
   report(-1, format, args);
 }
 
+namespace
+{
+void (*pre_exit_callbacks[8])() = {};
+int pre_exit_callback_count = 0;
+} // namespace
+
+void add_pre_exit_callback(void (*callback)())
+{
+  if (callback && pre_exit_callback_count < 8)
+    pre_exit_callbacks[pre_exit_callback_count++] = callback;
+}
+
 void exit_program(int code)
 {
+  if (code != -1)
+    while (pre_exit_callback_count > 0)
+      pre_exit_callbacks[--pre_exit_callback_count]();
   unlink("running");
   _exit(code);
 }

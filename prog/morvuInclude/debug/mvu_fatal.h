@@ -13,8 +13,11 @@ void set_fatal_location(const char *file, int line);
 // The same report, exit code -1; used by the lowest layers.
 [[noreturn]] void fatal_error_no_callbacks(const char *format, ...);
 
-// Deletes the marker "running" from the working folder and ends the process at once.
+// Runs the pre-exit callbacks (not for code -1), deletes the marker "running" from the working
+// folder and ends the process at once.
 [[noreturn]] void exit_program(int code);
+// A callback for exit_program, run last added first; at most 8 (further ones are ignored).
+void add_pre_exit_callback(void (*callback)());
 
 #define MVU_FATAL(...) (set_fatal_location(MVU_SOURCE_UNIT, __LINE__), fatal_error(__VA_ARGS__))
 

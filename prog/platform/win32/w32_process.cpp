@@ -1,10 +1,10 @@
 // Process end, priority class, the single-instance mutex and the accessibility keys.
 #include "w32_objects.h"
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <win32/w32_process.h>
 
@@ -23,11 +23,16 @@ struct NamedMutex : w32::Object
   ~NamedMutex() override { close(fd); }
 };
 
+// The user's runtime folder when the system made one, else the shared temporary folder; the user id
+// in the name keeps users apart there. No environment variable decides it.
 std::string lock_file_of(const char *name)
 {
-  const char *folder = getenv("XDG_RUNTIME_DIR");
-  std::string path = folder && *folder ? folder : "/tmp";
-  path += "/mvu-";
+  const unsigned uid = unsigned(getuid());
+  std::string runtime = "/run/user/" + std::to_string(uid);
+  struct stat info;
+  const bool own_runtime = stat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
+                           access(runtime.c_str(), W_OK) == 0;
+  std::string path = own_runtime ? runtime + "/mvu-" : "/tmp/mvu-" + std::to_string(uid) + "-";
   for (const char *c = name; *c; c++)
     path += (*c == '\\' || *c == '/') ? '_' : *c;
   return path + ".lock";
@@ -36,7 +41,7 @@ std::string lock_file_of(const char *name)
 // Opens the lock file and tries to hold it; false in held when another open file holds it.
 int open_lock(const char *name, bool &held)
 {
-  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
   return fd;
 }
@@ -120,4 +125,13 @@ BOOL SystemParametersInfoA(uint32_t action, uint32_t param, void *record, uint32
     case SPI_SETTOGGLEKEYS: return copy_record(keys.toggle, record, param, true);
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
   }
+}
+
+void GetSystemInfo(SYSTEM_INFO *info)
+{
+  if (!info)
+    return;
+  long online = sysconf(_SC_NPROCESSORS_ONLN);
+  *info = SYSTEM_INFO{};
+  info->dwNumberOfProcessors = online > 0 ? DWORD(online) : 1;
 }

@@ -60,6 +60,18 @@ TEST_F(FatalReport, ExitDeletesRunningMarker)
   EXPECT_FALSE(file_exists("running"));
 }
 
+TEST_F(FatalReport, PreExitCallbacksRunLastFirstExceptForTheLowestLayer)
+{
+  auto run_with_callbacks = [](auto end) {
+    add_pre_exit_callback([] { fprintf(stderr, "[first]"); });
+    add_pre_exit_callback([] { fprintf(stderr, "[second]"); });
+    end();
+  };
+  EXPECT_EXIT(run_with_callbacks([] { exit_program(3); }), ExitedWithCode(3), "^\\[second\\]\\[first\\]$");
+  EXPECT_EXIT(run_with_callbacks([] { fatal_error("x"); }), ExitedWithCode(1), "\\[second\\]\\[first\\]");
+  EXPECT_EXIT(run_with_callbacks([] { fatal_error_no_callbacks("x"); }), ExitedWithCode(255), testing::Not(testing::HasSubstr("[")));
+}
+
 TEST_F(FatalReport, DisplayHookGetsCaptionMessageAndStack)
 {
   EXPECT_EXIT(

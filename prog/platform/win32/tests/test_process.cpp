@@ -2,12 +2,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <win32/w32_process.h>
 
 TEST(Win32NamedMutex, SecondHolderSeesTheFirst)
 {
-  setenv("XDG_RUNTIME_DIR", std::filesystem::current_path().c_str(), 1); // the lock file stays in the test's folder
   std::string name = "Global\\mvu-test-" + std::to_string(getpid());
   EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
   HANDLE first = CreateMutexA(nullptr, FALSE, name.c_str());
@@ -22,6 +23,42 @@ TEST(Win32NamedMutex, SecondHolderSeesTheFirst)
   CloseHandle(opened);
   CloseHandle(first);
   EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr); // released with the last holder
+}
+
+TEST(Win32NamedMutex, LockDiesWithAKilledHolderAndNoEnvironmentMovesIt)
+{
+  std::string name = "Global\\mvu-kill-" + std::to_string(getpid());
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    CreateMutexA(nullptr, FALSE, name.c_str());
+    char one = 1;
+    (void)!write(ready[1], &one, 1);
+    for (;;)
+      pause();
+  }
+  char got = 0;
+  ASSERT_EQ(read(ready[0], &got, 1), 1);
+  // Another runtime folder in the environment must not hide the holder.
+  setenv("XDG_RUNTIME_DIR", std::filesystem::current_path().c_str(), 1);
+  HANDLE seen = OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str());
+  EXPECT_NE(seen, nullptr);
+  CloseHandle(seen);
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
+  close(ready[0]);
+  close(ready[1]);
+}
+
+TEST(Win32Process, SystemInfoCountsTheProcessors)
+{
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  EXPECT_EQ(long(info.dwNumberOfProcessors), sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 TEST(Win32Process, PriorityClassIsKept)

@@ -1,6 +1,7 @@
 // The Windows stand-in: process end, priority class, the named mutex that keeps one instance
-// running (an flock'ed file in the user's runtime folder) and the accessibility-key settings
-// (kept in memory only: the desktop owns those keys here).
+// running (an flock'ed file in the user's runtime folder: the lock dies with its process, also a
+// killed one), the processor count and the accessibility-key settings (kept in memory only: the
+// desktop owns those keys here).
 #pragma once
 #include "w32_types.h"
 #include "w32_sync.h"
@@ -46,3 +47,10 @@ static_assert(sizeof(FILTERKEYS) == 24 && sizeof(STICKYKEYS) == 8 && sizeof(TOGG
 
 // The three key records above; FALSE for other actions or a size that does not match.
 BOOL SystemParametersInfoA(uint32_t action, uint32_t param, void *record, uint32_t update_flags);
+
+// Only the processor count is filled (the processors online).
+struct SYSTEM_INFO
+{
+  DWORD dwNumberOfProcessors;
+};
+void GetSystemInfo(SYSTEM_INFO *info);

@@ -1,0 +1,257 @@
+// The five game start-up modules.
+#include "gameModules.h"
+
+#include <animChar/mvu_animCharacter2.h>
+#include <bindSquirrel/mvu_sqBind.h>
+#include <cfgReader/mvu_cfgReader.h>
+#include <console/mvu_console.h>
+#include <dataBlock/mvu_dataBlock.h>
+#include <fx/mvu_objectShadows.h>
+#include <gameScene.h>
+#include <gameSettings.h>
+#include <gameSound.h>
+#include <heightMapLand/mvu_heightmapLand.h>
+#include <heightMapLand/mvu_hmlRender.h>
+#include <scene/mvu_levelFx.h>
+#include <scriptErrors.h>
+#include <sqplus/mvu_sqplus.h>
+#include <scene/mvu_physMat.h>
+#include <scene/mvu_streamingScene.h>
+#include <scene/mvu_visClipMesh.h>
+#include <scene/mvu_visibility.h>
+#include <screenShot/mvu_screenShot.h>
+#include <shaders/mvu_shaders.h>
+#include <workCycle/mvu_startupModules.h>
+#include <workCycle/mvu_workCycle.h>
+#include <initializer_list>
+#include <stdio.h>
+#include <string.h>
+
+GameModuleHooks game_module_hooks;
+
+namespace
+{
+char level_name[512];
+
+template <class F, class... A>
+void call(F *hook, A &&...args)
+{
+  if (hook)
+    hook(args...);
+}
+
+void progress() { call(game_module_hooks.loadingProgress); }
+
+// After each drawn frame: the shots the GUI asked for; the time they took is not caught up as act steps.
+void screen_shot_service()
+{
+  if (!game_module_hooks.takeScreenShotRequest)
+    return;
+  for (bool huge : {false, true})
+  {
+    if (!game_module_hooks.takeScreenShotRequest(huge))
+      continue;
+    ScreenShot shot;
+    if (huge ? shot.makeHuge(3) : shot.make())
+      shot.save();
+    console::print("\n%s\n", get_screenshot_message());
+    reset_work_cycle_timer();
+  }
+}
+
+class RacersModule final : public StartupModule
+{
+public:
+  RacersModule() : StartupModule(100, 0x21) {}
+  const char *getModuleName() override { return "racers"; }
+  void init() override
+  {
+    GameModuleHooks &h = game_module_hooks;
+    set_sound_category_mute("master", true);
+    progress();
+    call(h.createFxPool);
+    progress();
+    call(h.createFogSphere);
+    progress();
+    work_cycle_after_present_hook = screen_shot_service;
+    progress();
+    init_squirrel_vm();
+    register_math_api();
+    register_morvu_debug_api();
+    register_datablock_class();
+    call(h.registerScriptApi);
+    progress();
+    runScript("scripts/common/main.nut");
+    progress();
+    install_script_error_handler(SquirrelVM::GetVMPtr());
+    progress();
+    call(h.afterMainScript);
+    progress();
+  }
+  void term() override
+  {
+    call(game_module_hooks.releaseScripts);
+    level_fx_clear();
+    console::set_driver(nullptr, "null");
+    work_cycle_after_present_hook = nullptr;
+  }
+};
+
+class ModOnceModule final : public StartupModule
+{
+public:
+  ModOnceModule() : StartupModule(100, 0x21) {}
+  const char *getModuleName() override { return "kestrovan_mod_once"; }
+  void init() override { PhysMat::init("config/physmat.blk"); }
+  void term() override { PhysMat::release(); }
+};
+
+void init_clouds(const DataBlock &params)
+{
+  const DataBlock *clouds = params.getBlockByName("clouds");
+  if (!clouds || !clouds->getBool("use", false))
+    return;
+  Point2 period, inv_size;
+  clouds_period_and_inv_size(clouds->getPoint2("speed", Point2(7, 0)), clouds->getPoint2("size", Point2(100, 100)), period,
+    inv_size);
+  call(game_module_hooks.initClouds, clouds->getStr("texture", "clouds.dds"), inv_size, period);
+}
+
+class ModModule final : public StartupModule
+{
+public:
+  ModModule() : StartupModule(100, 0x1021) {}
+  const char *getModuleName() override { return "kestrovan_mod"; }
+  void init() override
+  {
+    GameModuleHooks &h = game_module_hooks;
+    object_shadows_enabled = true;
+    set_shader_time(0);
+    progress();
+    call(h.createWorldRenderer);
+    GameScene &scene = game_scene();
+    delete scene.sceneVisibility;
+    DataBlock params("config/GameParams.blk"); // a tree of its own: the global one stays as loaded
+    scene.sceneVisibility = new SceneVisibility(params);
+    snprintf(level_name, sizeof(level_name), "%s", get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
+    char level_path[600];
+    snprintf(level_path, sizeof(level_path), "levels/%s", level_name);
+    call(h.beginLoadingScreen, level_path, 200);
+    call(h.loadLevel, level_name);
+    call(h.initLevelEffects);
+    progress();
+    if (h.fxPoolExists && !h.fxPoolExists())
+      call(h.createFxPool);
+    progress();
+    progress();
+    init_clouds(params);
+    for (int i = 0; i < 4; i++)
+      progress();
+    call(h.initTireTracks);
+    progress();
+    CfgReader clip_meshes("config/visclipmesh.cfg", nullptr);
+    VisClipMesh::init(clip_meshes);
+    progress();
+    progress();
+    call(h.initLevelServices, params);
+  }
+  void term() override
+  {
+    call(game_module_hooks.termLevel);
+    set_scene_renderer(nullptr);
+    call(game_module_hooks.deleteWorldRenderer);
+    GameScene &scene = game_scene();
+    delete scene.sceneVisibility;
+    scene.sceneVisibility = nullptr;
+    VisClipMesh::release();
+    anim_char_free_scene_cache(); // before the shaders' module (terminated after this one) drops their materials
+  }
+};
+
+class CreateCarsModule final : public StartupModule
+{
+public:
+  CreateCarsModule() : StartupModule(100, 0x1020) {}
+  const char *getModuleName() override { return "create_cars"; }
+  void init() override
+  {
+    const DataBlock *settings = get_settings_blk();
+    char mode[512];
+    snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("game")->getStr("race_mode", "MainMenu"));
+    if (!strcmp(mode, "!Race!"))
+      snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("general")->getStr("scene", "null"));
+    GameModuleHooks &h = game_module_hooks;
+    call(h.startGameMode, mode);
+    progress();
+    GameScene &scene = game_scene();
+    Point3 start(0, 0, 0);
+    if ((scene.streamingScene || scene.landRenderer) && h.localCarPosition)
+      h.localCarPosition(start);
+    if (scene.streamingScene)
+      scene.streamingScene->loadAround(start, -50.f);
+    if (scene.landRenderer && scene.land)
+    {
+      const float pos[2] = {start.x, start.z};
+      for (int i = 0; i < 2; i++)
+      {
+        scene.landRenderer->prepare(pos, *scene.land, false, false);
+        scene.land->finishLoading();
+      }
+      scene.landRenderer->createShadowReceiver();
+    }
+    call(h.forceCubeMapUpdate);
+    call(h.endLoadingScreen);
+    set_sound_category_mute("master", false);
+  }
+  void term() override
+  {
+    set_sound_category_mute("master", true);
+    call(game_module_hooks.termCars);
+  }
+};
+
+class LatestRestartModule final : public StartupModule
+{
+public:
+  LatestRestartModule() : StartupModule(9, 0x1020) {}
+  const char *getModuleName() override { return "latest_restart"; }
+  void init() override
+  {
+    set_current_scene(get_game_scene());
+    call(game_module_hooks.forceCubeMapUpdate);
+    call(game_module_hooks.dropWaitingInput);
+  }
+  void term() override
+  {
+    call(game_module_hooks.shutdownGame);
+    shutdown_squirrel_vm();
+    set_current_scene(nullptr);
+    call(game_module_hooks.dropWaitingInput);
+  }
+};
+
+RacersModule racers_module;
+ModOnceModule mod_once_module;
+ModModule mod_module;
+CreateCarsModule create_cars_module;
+LatestRestartModule latest_restart_module;
+} // namespace
+
+void register_racers_module() { register_startup_module(&racers_module); }
+
+void register_game_modules()
+{
+  register_startup_module(&mod_once_module);
+  register_startup_module(&mod_module);
+  register_startup_module(&create_cars_module);
+  call(game_module_hooks.registerShopGuiModule);
+  register_startup_module(&latest_restart_module);
+}
+
+const char *get_level_name() { return level_name; }
+
+void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
+{
+  period = Point2(speed.x != 0 ? size.x / speed.x : speed.x, speed.y != 0 ? size.y / speed.y : speed.y);
+  inv_size = Point2(1.f / size.x, 1.f / size.y);
+}

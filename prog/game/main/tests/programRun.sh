@@ -1,0 +1,66 @@
+#!/bin/sh
+# Runs the real program headless in the ways its tests need and checks how it ended.
+#   programRun.sh <program> <demo folder> <case>
+# Each case works in the current folder (a fresh one per test) unless it says otherwise.
+program=$1
+demo=$2
+case=$3
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+case $case in
+headless)
+  # The demo folder: start, 30 frames, quit; exit code 0 and no marker left behind (old ones go at start).
+  cd "$demo" || fail "no demo folder"
+  touch fatalerr except debug
+  "$program" -dev -quiet -frames:30 || fail "exit code $?"
+  for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
+  ;;
+second_instance)
+  # A second start while one runs ends at once with 0 and leaves the first one's "running" alone.
+  cd "$demo" || fail "no demo folder"
+  rm -f running
+  "$program" -quiet -frames:100000 >first.txt 2>&1 &
+  first=$!
+  tries=0
+  until grep -q "Kestrovan2: running" first.txt; do
+    tries=$((tries + 1)); test $tries -lt 600 || { kill $first; fail "the first instance did not start"; }
+    sleep 0.1
+  done
+  "$program" -quiet -frames:5 >/dev/null 2>&1; code=$?
+  test -e running; kept=$?
+  kill -TERM $first; wait $first
+  rm -f first.txt running
+  test $code -eq 0 || fail "second instance exit code $code"
+  test $kept -eq 0 || fail "the first instance's running marker went"
+  ;;
+read_only_folder)
+  # Nothing can be written where the game starts (a folder of the name "running" keeps even root from
+  # making the marker): it runs from its search folder and ends cleanly.
+  mkdir -p ro/running && chmod a-w ro && cd ro || fail "no folder"
+  "$program" -dev -quiet -frames:10 "-addpath:$demo"; code=$?
+  cd .. && chmod u+w ro
+  test $code -eq 0 || fail "exit code $code"
+  test -d ro/running || fail "the folder in the marker's place went"
+  ;;
+damaged_settings)
+  # A length-prefixed settings text whose length runs past the file's end: reported, never rewritten.
+  printf '\000\000SB\377\000\000\000\000blkvideo{windowed:b=yes;}' >settings.blk
+  cp settings.blk settings.orig
+  "$program" -dev -quiet -frames:10 "-addpath:$demo" 2>err.txt; code=$?
+  test $code -eq 0 || fail "exit code $code"
+  grep -q "settings.blk could not be read" err.txt || fail "no report of the damage"
+  cmp -s settings.blk settings.orig || fail "settings.blk was changed"
+  ;;
+syntax_error)
+  # A settings text the reader cannot parse: the fatal error, "fatalerr" and exit code 1; the box goes
+  # to standard error without a display, and "quiet" shows none. $4: the options, $5: "quiet" or "box".
+  printf 'video{\n  windowed:q=yes\n}\n' >settings.blk
+  rm -f fatalerr
+  "$program" -dev $4 -frames:5 >/dev/null 2>box.txt; code=$?
+  test $code -eq 1 || fail "exit code $code"
+  test -s fatalerr || fail "no fatalerr"
+  if [ "$5" = quiet ]; then ! grep -q 'FATAL ERROR' box.txt || fail "a box was shown"
+  else grep -q 'FATAL ERROR' box.txt || fail "no box"; fi
+  ;;
+*) fail "unknown case $case" ;;
+esac
