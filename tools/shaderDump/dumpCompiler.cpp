@@ -458,7 +458,7 @@ private:
       const InitPair pair = {in->getInt("ofs", 0), uint32_t(in->getInt("code", 0))};
       const int op = stcode_op(pair.code);
       const int size = op == SHCOD_TEXTURE ? STCODE_TEXVAR_SIZE : op >= SHCOD_DIFFUSE && op <= SHCOD_AMBIENT ? 16 : 0;
-      if (size && (pair.ofs < 0 || pair.ofs + size > v.blockSize))
+      if (size && (pair.ofs < 0 || int64_t(pair.ofs) + size > v.blockSize))
         fail(where + ": init pair at " + std::to_string(pair.ofs) + " writes past the variable block");
       v.init.push_back(pair);
     }

@@ -66,6 +66,8 @@ const BadSource BAD[] = {
     "the draw program sends the array, which the capture does not take last"},
   {"init past the block", R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=12; code:i=11; } }})",
     "init pair at 12 writes past the variable block"}, // a texture takes 8 bytes
+  {"init at the largest offset", R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=2147483647; code:i=11; } }})",
+    "init pair at 2147483647 writes past the variable block"},
   {"init texture read past itself",
     R"(class{ name:t="c"; variant{ blockSize:i=16; init{ ofs:i=8; code:i=11; } dyn{ pass{ draw{ op:t="GET_TEX: reg=0 var_ofs=4"; }}}}})",
     "reaches outside the registers, globals or variable block"},
