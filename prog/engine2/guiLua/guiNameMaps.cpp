@@ -2,7 +2,6 @@
 #include "guiNames_local.h"
 #include <guiLua/mvu_eventSys.h>
 #include <nameMap/mvu_nameMap.h>
-#include <cstring>
 
 // Never destroyed: exit-time releases of static ids still reach them.
 template <const char *Name>
@@ -20,7 +19,9 @@ GlobalNameMap &event_class_name_map() { return lasting_map<event_class_map_name>
 GlobalNameMap &event_handler_class_name_map() { return lasting_map<handler_class_map_name>(); }
 GlobalNameMap &gui_name_map() { return lasting_map<gui_map_name>(); }
 
-static bool same_name(const GlobalNameMap &map, int a, int b) { return a == b || strcmp(map.getName(a), map.getName(b)) == 0; }
+// Live ids have names of their own, so two different ids share a name only when neither is live
+// (-1, out of range or freed: all the empty name).
+static bool same_name(const GlobalNameMap &map, int a, int b) { return a == b || (map.getRefCount(a) <= 0 && map.getRefCount(b) <= 0); }
 
 bool same_event_id(int a, int b) { return same_name(event_class_name_map(), a, b); }
 bool same_class_id(int a, int b) { return same_name(event_handler_class_name_map(), a, b); }

@@ -74,10 +74,23 @@ void lua_gui_push_object(lua_State *L, void *object, const char *class_name)
 
 static const LuaGuiClass &upvalue_class(lua_State *L, int n) { return *static_cast<const LuaGuiClass *>(lua_touserdata(L, lua_upvalueindex(n))); }
 
+// The class check of argument 1 with the class's own metatable (upvalue n) tried first.
+static void *self_of(lua_State *L, const LuaGuiClass &c, int meta_upvalue)
+{
+  if (lua_getmetatable(L, 1))
+  {
+    bool same = lua_rawequal(L, -1, lua_upvalueindex(meta_upvalue));
+    lua_pop(L, 1);
+    if (same)
+      return *static_cast<void **>(lua_touserdata(L, 1));
+  }
+  return lua_to_class_object(L, 1, c.name);
+}
+
 // A value without an object (nil, or after `delete`) never reaches native code.
 static void *check_self(lua_State *L, const LuaGuiClass &c, const char *what)
 {
-  void *object = lua_to_class_object(L, 1, c.name);
+  void *object = self_of(L, c, 3);
   if (!object)
     luaL_error(L, "%s of class '%s' used without an object", what, c.name);
   return object;
@@ -108,15 +121,23 @@ static const char *key_text(lua_State *L)
 static int class_index(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
-  void *object = lua_to_class_object(L, 1, c.name);
+  void *object = self_of(L, c, 2);
   lua_remove(L, 1);
   if (object && c.index)
     if (int pushed = c.index(object, L))
       return pushed;
   const char *key = key_text(L);
-  lua_getglobal(L, c.name);
+  // The class table as the global holds it now; the key as its text.
+  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_rawget(L, LUA_GLOBALSINDEX);
   if (lua_istable(L, -1))
-    lua_getfield(L, -1, key);
+  {
+    if (lua_type(L, 1) == LUA_TSTRING)
+      lua_pushvalue(L, 1);
+    else
+      lua_pushstring(L, key);
+    lua_gettable(L, -2);
+  }
   if (lua_isnil(L, -1))
     luaL_error(L, "field or method '%s' in class '%s' does not exist!", key, c.name);
   return 1;
@@ -125,7 +146,7 @@ static int class_index(lua_State *L)
 static int class_newindex(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
-  void *object = lua_to_class_object(L, 1, c.name);
+  void *object = self_of(L, c, 2);
   lua_remove(L, 1);
   if (object && c.newIndex && c.newIndex(object, L))
     return 0;
@@ -179,12 +200,14 @@ static void copy_entries(lua_State *L, int from, int to)
   }
 }
 
-static void set_closure(lua_State *L, int table, const char *name, lua_CFunction f, const void *up1, const void *up2 = nullptr)
+// Up to two light userdata upvalues, then the class metatable (at index meta) as the last one.
+static void set_closure(lua_State *L, int table, const char *name, lua_CFunction f, int meta, const void *up1, const void *up2 = nullptr)
 {
   lua_pushlightuserdata(L, const_cast<void *>(up1));
   if (up2)
     lua_pushlightuserdata(L, const_cast<void *>(up2));
-  lua_pushcclosure(L, f, up2 ? 2 : 1);
+  lua_pushvalue(L, meta);
+  lua_pushcclosure(L, f, up2 ? 3 : 2);
   lua_setfield(L, table, name);
 }
 
@@ -212,9 +235,13 @@ void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
   // A function value of its own per registration: Lua compares only values of one class.
   lua_pushcfunction(L, lua_class_eq);
   lua_setfield(L, meta, "__eq");
-  set_closure(L, meta, "__index", class_index, &c);
-  set_closure(L, meta, "__newindex", class_newindex, &c);
-  set_closure(L, meta, "__tostring", class_tostring, &c);
+  lua_pushlightuserdata(L, const_cast<LuaGuiClass *>(&c));
+  lua_pushvalue(L, meta);
+  lua_pushstring(L, c.name);
+  lua_pushcclosure(L, class_index, 3);
+  lua_setfield(L, meta, "__index");
+  set_closure(L, meta, "__newindex", class_newindex, meta, &c);
+  set_closure(L, meta, "__tostring", class_tostring, meta, &c);
   lua_pushstring(L, c.name);
   lua_setfield(L, meta, "__name");
   lua_pushstring(L, c.parent);
@@ -227,14 +254,14 @@ void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
   if (c.construct)
   {
     lua_newtable(L);
-    set_closure(L, lua_gettop(L), "__call", class_new, &c);
+    set_closure(L, lua_gettop(L), "__call", class_new, meta, &c);
     lua_getfield(L, -1, "__call");
     lua_setfield(L, classTable, "new");
     lua_setmetatable(L, classTable);
-    set_closure(L, classTable, "delete", class_delete, &c);
+    set_closure(L, classTable, "delete", class_delete, meta, &c);
   }
   for (const LuaGuiMethod *m = c.methods; m && m->name; m++)
-    set_closure(L, classTable, m->name, class_call_method, m, &c);
+    set_closure(L, classTable, m->name, class_call_method, meta, m, &c);
   lua_settop(L, top);
 }
 

@@ -13,7 +13,7 @@ int PropertiesAccess::getPropIndex(const char *name)
     return -1;
   for (int i = 0, n = getPropCount(); i < n; i++)
     if (const char *p = getPropName(i))
-      if (strcmp(p, name) == 0)
+      if (p[0] == name[0] && strcmp(p, name) == 0)
         return i;
   return -1;
 }
@@ -158,7 +158,8 @@ int PropertiesAccess::luaIndex(lua_State *L)
 int PropertiesAccess::luaAccessorKey(lua_State *L)
 {
   const char *key = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
-  if (!key)
+  // Method names go on to the class table: a cheap first test keeps them fast.
+  if (!key || (key[0] != '_' && key[0] != 'i' && key[0] != 's' && key[0] != 'g'))
     return 0;
   if (strcmp(key, "__properties") == 0)
   {

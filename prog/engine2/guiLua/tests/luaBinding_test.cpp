@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuaBindingPattern,
     SnippetCase{"local e = Event('LuaBinding_e') return tostring(e):match('^<Event %(%x+%)>$') ~= nil", "true"},
     // delete clears only its own value; a value without an object reaches no native code.
     SnippetCase{"local p = GuiNode() local c = GuiNode() p:addChild(c) local again = p.child[1] c:delete() "
-                "return tostring(c), tostring(again) ~= tostring(c), p.child.count",
-      "<GuiNode (NULL)> true 0"},
+                "return tostring(c), again == c, p.child.count",
+      "<GuiNode (NULL)> false 0"},
     SnippetCase{"local n = GuiNode() n:delete() n:show()", "error: show of class 'GuiNode' used without an object"},
     SnippetCase{"GuiNode.delete(GuiVisual())", "error: GuiNode expected, got userdata"},
     // Identity: values of one class holding one object are equal; different classes are not.
