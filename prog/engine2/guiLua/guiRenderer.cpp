@@ -135,6 +135,16 @@ GuiRenderer *get_gui_renderer_instance(int name_id, GuiNode &node)
   return r ? r->instanceFor(node) : nullptr;
 }
 
+// The entries go when the program's static objects do.
+static struct RegistriesAtExit
+{
+  ~RegistriesAtExit()
+  {
+    clear_gui_renderers();
+    clear_gui_hittesters();
+  }
+} registries_at_exit;
+
 GuiHittester *get_gui_hittester_instance(int name_id, GuiNode &node)
 {
   GuiHittester *h = get_gui_hittester(name_id);

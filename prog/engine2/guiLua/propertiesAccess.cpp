@@ -167,7 +167,7 @@ int PropertiesAccess::luaAccessorKey(lua_State *L)
     return 1;
   }
   for (const luaL_Reg *f = accessor_functions; f->name; f++)
-    if (strcmp(key, f->name) == 0)
+    if (f->name[0] == key[0] && strcmp(key, f->name) == 0)
     {
       lua_pushcfunction(L, f->func);
       return 1;

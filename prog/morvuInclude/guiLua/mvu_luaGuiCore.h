@@ -2,6 +2,17 @@
 // PropertiesAccess, EventHandlerNode, EventHandlerHub, GuiNode, GuiVisual, GuiRenderer, the event
 // classes Event, PassUpEvent, TimeStepEvent, EventWithText, and the value class GuiDistance.
 // Derived classes of other modules reuse the method tables below for their own.
+//
+// Binding a class derived from GuiNode (a widget), in the widget's own unit:
+//   void pushToLua(lua_State *L) override { lua_gui_push<EventHandlerNode>(L, this, "GuiButton"); }
+//   int button_set_text(GuiButton &b, lua_State *L) { ...; return 0; }  // arguments from index 1
+//   const LuaGuiMethod button_methods[] = {{"setText", lua_gui_method<GuiButton, button_set_text>}, {nullptr, nullptr}};
+//   void *new_button(lua_State *) { return static_cast<EventHandlerNode *>(new GuiButton); }
+//   const LuaGuiClass lua_gui_button_class = {"GuiButton", "GuiNode", new_button, lua_gui_node_destroy,
+//     button_methods, lua_gui_node_index, lua_gui_node_newindex, lua_gui_node_name, nullptr, nullptr};
+// and lua_register_gui_class after GuiNode's registration. Visuals do the same with the visual
+// parts and GuiVisual as root; values always hold the family root pointer (EventHandlerNode,
+// GuiVisual, GuiRenderer, Event, PropertiesAccess, GuiDistance).
 #pragma once
 #include <guiLua/mvu_luaGuiClass.h>
 
