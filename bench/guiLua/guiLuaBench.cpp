@@ -1,7 +1,8 @@
 // The GUI's dispatch and its Lua binding: a mouse move routed through a tree of 500 nodes (20
 // panels of 24 buttons with rectangle hit tests, the pointer over none of them, so every node is
-// offered the event), and a method call on a node from Lua against a plain Lua function call
-// (the goal: at most 3 times its cost). Lua calls are counted per loop iteration.
+// offered the event), and a method call on a node (and on a renderer, which has no properties to
+// look through first) from Lua against a plain Lua function call (the goal: at most 3 times its
+// cost) and a plain C function call. Lua calls are counted per loop iteration.
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_guiRenderer.h>
 #include <guiLua/mvu_luaGuiCore.h>
@@ -61,6 +62,13 @@ void BM_MouseMoveThrough500Nodes(benchmark::State &state)
   state.SetItemsProcessed(state.iterations());
 }
 
+// The floor of reaching native code: a plain C function given the node's value.
+int plain_is_visible(lua_State *L)
+{
+  lua_pushboolean(L, lua_touserdata(L, 1) != nullptr);
+  return 1;
+}
+
 lua_State *gui_state()
 {
   lua_State *L = luaL_newstate();
@@ -68,6 +76,7 @@ lua_State *gui_state()
   register_lua_color_class(L);
   register_lua_vector3_class(L);
   lua_register_gui_core_classes(L);
+  lua_register(L, "visible", plain_is_visible);
   return L;
 }
 
@@ -93,11 +102,17 @@ void BM_LuaPlainFunctionCall(benchmark::State &state)
   run_lua_loop(state, "visible = function(self) return true end node = {}", "visible(node)");
 }
 
+void BM_LuaPlainCFunctionCall(benchmark::State &state)
+{
+  run_lua_loop(state, "node = GuiNode()", "visible(node)");
+}
+
 void BM_LuaNodeMethodCall(benchmark::State &state) { run_lua_loop(state, "node = GuiNode()", "node:isVisible()"); }
 void BM_LuaRendererMethodCall(benchmark::State &state) { run_lua_loop(state, "r = GuiRenderer()", "r:getBackVisual()"); }
 } // namespace
 
 BENCHMARK(BM_MouseMoveThrough500Nodes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaPlainFunctionCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LuaPlainCFunctionCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaNodeMethodCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaRendererMethodCall)->Unit(benchmark::kMicrosecond);
