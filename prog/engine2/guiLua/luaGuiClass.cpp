@@ -1,0 +1,279 @@
+// The binding pattern. Every function here is called by Lua and may raise (a longjmp): no C++
+// object with a destructor is alive across a call that can raise.
+#include <guiLua/mvu_luaGuiClass.h>
+#include <bindLua/mvu_luaColorVector3.h>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+static int absolute(lua_State *L, int index) { return index > 0 || index <= LUA_REGISTRYINDEX ? index : lua_gettop(L) + index + 1; }
+
+void **lua_find_class_udata(lua_State *L, int index, const char *class_name)
+{
+  index = absolute(L, index);
+  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) < sizeof(void *) || !lua_getmetatable(L, index))
+    return nullptr;
+  int top = lua_gettop(L) - 1;
+  // Only a metatable registered under its own `__name` makes a class.
+  lua_getfield(L, -1, "__name");
+  bool found = false;
+  if (lua_isstring(L, -1))
+  {
+    luaL_getmetatable(L, lua_tostring(L, -1));
+    bool registered = lua_rawequal(L, -1, top + 1);
+    lua_pop(L, 1);
+    while (registered && lua_isstring(L, -1) && *lua_tostring(L, -1))
+    {
+      if (strcmp(lua_tostring(L, -1), class_name) == 0)
+      {
+        found = true;
+        break;
+      }
+      luaL_getmetatable(L, lua_tostring(L, -1));
+      if (!lua_istable(L, -1))
+        break;
+      lua_getfield(L, -1, "__parent");
+      lua_replace(L, -3);
+      lua_pop(L, 1);
+    }
+  }
+  lua_settop(L, top);
+  return found ? static_cast<void **>(lua_touserdata(L, index)) : nullptr;
+}
+
+// The block of a value of the class; null for nil; raises for anything else.
+static void **check_slot(lua_State *L, int index, const char *class_name)
+{
+  if (lua_isnil(L, index))
+    return nullptr;
+  void **slot = lua_find_class_udata(L, index, class_name);
+  if (!slot)
+    luaL_typerror(L, index, class_name);
+  return slot;
+}
+
+void *lua_to_class_object(lua_State *L, int index, const char *class_name)
+{
+  void **slot = check_slot(L, index, class_name);
+  return slot ? *slot : nullptr;
+}
+
+void lua_gui_push_object(lua_State *L, void *object, const char *class_name)
+{
+  if (!object)
+  {
+    lua_pushnil(L);
+    return;
+  }
+  void **slot = static_cast<void **>(lua_newuserdata(L, sizeof(void *)));
+  *slot = object;
+  luaL_getmetatable(L, class_name);
+  lua_setmetatable(L, -2);
+}
+
+static const LuaGuiClass &upvalue_class(lua_State *L, int n) { return *static_cast<const LuaGuiClass *>(lua_touserdata(L, lua_upvalueindex(n))); }
+
+// The class check of argument 1 with the class's own metatable (upvalue n) tried first.
+static void *self_of(lua_State *L, const LuaGuiClass &c, int meta_upvalue)
+{
+  if (lua_getmetatable(L, 1))
+  {
+    bool same = lua_rawequal(L, -1, lua_upvalueindex(meta_upvalue));
+    lua_pop(L, 1);
+    if (same)
+      return *static_cast<void **>(lua_touserdata(L, 1));
+  }
+  return lua_to_class_object(L, 1, c.name);
+}
+
+// A value without an object (nil, or after `delete`) never reaches native code.
+static void *check_self(lua_State *L, const LuaGuiClass &c, const char *what)
+{
+  void *object = self_of(L, c, 3);
+  if (!object)
+    luaL_error(L, "%s of class '%s' used without an object", what, c.name);
+  return object;
+}
+
+static int class_call_method(lua_State *L)
+{
+  const LuaGuiMethod &m = *static_cast<const LuaGuiMethod *>(lua_touserdata(L, lua_upvalueindex(1)));
+  void *object = check_self(L, upvalue_class(L, 2), m.name);
+  lua_remove(L, 1);
+  return m.call(object, L);
+}
+
+static int class_new(lua_State *L)
+{
+  const LuaGuiClass &c = upvalue_class(L, 1);
+  lua_remove(L, 1);
+  lua_gui_push_object(L, c.construct(L), c.name);
+  return 1;
+}
+
+static const char *key_text(lua_State *L)
+{
+  const char *key = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER ? lua_tostring(L, 1) : nullptr;
+  return key ? key : "";
+}
+
+static int class_index(lua_State *L)
+{
+  const LuaGuiClass &c = upvalue_class(L, 1);
+  void *object = self_of(L, c, 2);
+  lua_remove(L, 1);
+  if (object && c.index)
+    if (int pushed = c.index(object, L))
+      return pushed;
+  const char *key = key_text(L);
+  // The class table as the global holds it now; the key as its text.
+  lua_pushvalue(L, lua_upvalueindex(3));
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  if (lua_istable(L, -1))
+  {
+    if (lua_type(L, 1) == LUA_TSTRING)
+      lua_pushvalue(L, 1);
+    else
+      lua_pushstring(L, key);
+    lua_gettable(L, -2);
+  }
+  if (lua_isnil(L, -1))
+    luaL_error(L, "field or method '%s' in class '%s' does not exist!", key, c.name);
+  return 1;
+}
+
+static int class_newindex(lua_State *L)
+{
+  const LuaGuiClass &c = upvalue_class(L, 1);
+  void *object = self_of(L, c, 2);
+  lua_remove(L, 1);
+  if (object && c.newIndex && c.newIndex(object, L))
+    return 0;
+  return luaL_error(L, "can't set '%s' in class '%s'!", key_text(L), c.name);
+}
+
+static int class_tostring(lua_State *L)
+{
+  const LuaGuiClass &c = upvalue_class(L, 1);
+  void **slot = check_slot(L, 1, c.name);
+  void *object = slot ? *slot : nullptr;
+  if (!object)
+    lua_pushfstring(L, "<%s (NULL)>", c.name);
+  else if (c.liveText)
+    lua_pushstring(L, c.liveText);
+  else
+  {
+    char address[2 * sizeof(uintptr_t) + 1];
+    snprintf(address, sizeof(address), "%" PRIXPTR, uintptr_t(object));
+    if (c.objectName)
+      lua_pushfstring(L, "<%s (%s) '%s'>", c.name, address, c.objectName(object));
+    else
+      lua_pushfstring(L, "<%s (%s)>", c.name, address);
+  }
+  return 1;
+}
+
+// `delete` clears only the value it is called through.
+static int class_delete(lua_State *L)
+{
+  const LuaGuiClass &c = upvalue_class(L, 1);
+  void **slot = lua_find_class_udata(L, 1, c.name);
+  if (!slot)
+    luaL_typerror(L, 1, c.name);
+  void *object = *slot;
+  *slot = nullptr;
+  lua_remove(L, 1);
+  if (object && c.destroy)
+    c.destroy(object);
+  return 0;
+}
+
+static void copy_entries(lua_State *L, int from, int to)
+{
+  lua_pushnil(L);
+  while (lua_next(L, from))
+  {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, to);
+  }
+}
+
+// Up to two light userdata upvalues, then the class metatable (at index meta) as the last one.
+static void set_closure(lua_State *L, int table, const char *name, lua_CFunction f, int meta, const void *up1, const void *up2 = nullptr)
+{
+  lua_pushlightuserdata(L, const_cast<void *>(up1));
+  if (up2)
+    lua_pushlightuserdata(L, const_cast<void *>(up2));
+  lua_pushvalue(L, meta);
+  lua_pushcclosure(L, f, up2 ? 3 : 2);
+  lua_setfield(L, table, name);
+}
+
+void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
+{
+  int top = lua_gettop(L);
+  lua_newtable(L);
+  const int classTable = top + 1;
+  lua_pushvalue(L, classTable);
+  lua_setglobal(L, c.name);
+  luaL_newmetatable(L, c.name);
+  const int meta = top + 2;
+  if (*c.parent)
+  {
+    lua_getglobal(L, c.parent);
+    if (lua_istable(L, -1))
+      copy_entries(L, lua_gettop(L), classTable);
+    luaL_getmetatable(L, c.parent);
+    if (lua_istable(L, -1))
+      copy_entries(L, lua_gettop(L), meta);
+    lua_settop(L, meta);
+  }
+  lua_pushvalue(L, classTable);
+  lua_setfield(L, meta, "__metatable");
+  // A function value of its own per registration: Lua compares only values of one class.
+  lua_pushcfunction(L, lua_class_eq);
+  lua_setfield(L, meta, "__eq");
+  lua_pushlightuserdata(L, const_cast<LuaGuiClass *>(&c));
+  lua_pushvalue(L, meta);
+  lua_pushstring(L, c.name);
+  lua_pushcclosure(L, class_index, 3);
+  lua_setfield(L, meta, "__index");
+  set_closure(L, meta, "__newindex", class_newindex, meta, &c);
+  set_closure(L, meta, "__tostring", class_tostring, meta, &c);
+  lua_pushstring(L, c.name);
+  lua_setfield(L, meta, "__name");
+  lua_pushstring(L, c.parent);
+  lua_setfield(L, meta, "__parent");
+  for (const luaL_Reg *r = c.metaEntries; r && r->name; r++)
+  {
+    lua_pushcfunction(L, r->func);
+    lua_setfield(L, meta, r->name);
+  }
+  if (c.construct)
+  {
+    lua_newtable(L);
+    set_closure(L, lua_gettop(L), "__call", class_new, meta, &c);
+    lua_getfield(L, -1, "__call");
+    lua_setfield(L, classTable, "new");
+    lua_setmetatable(L, classTable);
+    set_closure(L, classTable, "delete", class_delete, meta, &c);
+  }
+  for (const LuaGuiMethod *m = c.methods; m && m->name; m++)
+    set_closure(L, classTable, m->name, class_call_method, meta, m, &c);
+  lua_settop(L, top);
+}
+
+int32_t gui_float_to_int(float value)
+{
+  if (std::isnan(value))
+    return 0;
+  if (value >= 2147483648.0f)
+    return INT32_MAX;
+  if (value <= -2147483648.0f)
+    return INT32_MIN;
+  return int32_t(value);
+}
+
+int32_t gui_float_to_nearest_int(float value) { return gui_float_to_int(std::nearbyint(value)); }

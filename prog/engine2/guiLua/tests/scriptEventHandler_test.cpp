@@ -1,0 +1,128 @@
+// Lua functions as event handlers: answers, order, removal (also of itself during a dispatch),
+// errors inside handlers, and states that close while hubs still hold their handlers.
+#include "guiLuaState.h"
+#include <guiLua/mvu_guiNode.h>
+#include <guiLua/mvu_luaGuiClass.h>
+#include <guiLua/mvu_scriptEventHandler.h>
+#include <bindLua/mvu_scriptSys.h>
+#include <guiLua/mvu_luaGuiCore.h>
+#include <nameMap/mvu_nameMap.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <gmock/gmock.h>
+#include <fstream>
+
+class ScriptHandlerAnswers : public GuiLuaState, public ::testing::WithParamInterface<SnippetCase>
+{
+};
+
+TEST_P(ScriptHandlerAnswers, BecomeHandlingCodes)
+{
+  std::string code = std::string("local n = GuiNode() n:addHandler('ScriptHandler_probe', function(e, hub) return ") + GetParam().code +
+                     " end) return n:handleEvent(Event('ScriptHandler_probe'))";
+  expect_snippet(run(code), SnippetCase{code.c_str(), GetParam().expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptHandlerAnswers,
+  ::testing::Values(SnippetCase{"", "0"}, SnippetCase{"nil", "0"}, SnippetCase{"false", "0"}, SnippetCase{"'text'", "0"},
+    SnippetCase{"1.6", "0"}, // 2: stops in the node, the caller sees 0
+    SnippetCase{"0.5", "0"}, SnippetCase{"1.5", "0"}, SnippetCase{"'1'", "1"}, SnippetCase{"1", "1"}, SnippetCase{"7", "7"},
+    SnippetCase{"2.5", "0"}, SnippetCase{"3.5", "4"}));
+
+class ScriptHandlers : public GuiLuaState
+{
+};
+
+TEST_F(ScriptHandlers, LastAddedRunsFirstAndAddHandlerLastRunsLast)
+{
+  EXPECT_EQ(run("log = '' local n = GuiNode() "
+                "n:addHandlerLast('E', function() log = log .. 'last ' end) "
+                "n:addHandler('E', function() log = log .. 'a ' end) "
+                "n:addHandlerFirst('E', function() log = log .. 'b ' end) "
+                "n:addHandler('EVENT_HUB_PRE_LIST', function() log = log .. 'pre ' end) "
+                "n:addHandler('EVENT_HUB_OTHER_LIST', function() log = log .. 'other ' end) "
+                "n:handleEvent(Event('E')) return log"),
+    "pre b a last other ");
+}
+
+TEST_F(ScriptHandlers, HandlersSeeTheEventAndTheHub)
+{
+  EXPECT_EQ(run("local n = GuiNode() n.name = 'hub' local seen "
+                "n:addHandler('E', function(e, hub) seen = e.className .. ' ' .. hub.name .. ' ' .. tostring(hub == n) end) "
+                "n:handleEvent(Event('E')) return seen"),
+    "E hub true");
+}
+
+TEST_F(ScriptHandlers, RemoveHandlerTakesBothRegistrationsAndOnlyFromItsList)
+{
+  EXPECT_EQ(run("count = 0 local n = GuiNode() local f = function() count = count + 1 end "
+                "n:addHandler('E', f) n:addHandler('E', f) n:handleEvent(Event('E')) local twice = count "
+                "n:removeHandler('Other', f) n:handleEvent(Event('E')) local stillTwice = count - twice "
+                "n:removeHandler('E', f) n:removeHandler('E', f) n:removeHandler('E', function() end) n:handleEvent(Event('E')) "
+                "return twice, stillTwice, count"),
+    "2 2 4");
+}
+
+TEST_F(ScriptHandlers, AHandlerRemovingItselfDoesNotDisturbTheRest)
+{
+  EXPECT_EQ(run("log = '' local n = GuiNode() "
+                "n:addHandler('E', function() log = log .. 'first ' end) "
+                "local self_remover self_remover = function(e, hub) log = log .. 'self ' hub:removeHandler('E', self_remover) end "
+                "n:addHandler('E', self_remover) "
+                "n:addHandler('E', function() log = log .. 'top ' end) "
+                "n:handleEvent(Event('E')) n:handleEvent(Event('E')) return log"),
+    "top self first top first ");
+}
+
+TEST_F(ScriptHandlers, IdsThatAreNotLiveShareTheRecordOfNoName)
+{
+  EXPECT_EQ(run("local hits = 0 local n = GuiNode() n:addHandler(1e9, function() hits = hits + 1 end) "
+                "n:handleEvent(Event(2e9)) n:handleEvent(Event('')) n:handleEvent(Event('E')) return hits"),
+    "2");
+}
+
+TEST_F(ScriptHandlers, AnErrorInAHandlerTakesTheFatalPath)
+{
+  EXPECT_EQ(run("local n = GuiNode() n:addHandler('E', function() error('boom') end) "
+                "n:addHandler('E', function() return nil + 1 end) return n:handleEvent(Event('E'))"),
+    "0");
+  // In capture mode the dispatch goes on: both handlers ran, the later one first.
+  ASSERT_EQ(gui_lua_captured_error_count(), 2);
+  EXPECT_THAT(gui_lua_captured_error(0), ::testing::HasSubstr("attempt to perform arithmetic on a nil value"));
+  EXPECT_THAT(gui_lua_captured_error(1), ::testing::HasSubstr("boom"));
+  // Inside a script's pcall it is still fatal: the script never sees it.
+  EXPECT_EQ(run("local n = GuiNode() n:addHandler('E', function() error('inside') end) "
+                "return pcall(function() return n:handleEvent(Event('E')) end)"),
+    "true 0");
+  ASSERT_EQ(gui_lua_captured_error_count(), 3);
+  EXPECT_THAT(gui_lua_captured_error(2), ::testing::HasSubstr("inside"));
+}
+
+TEST_F(ScriptHandlers, NativeDispatchReachesScriptHandlers)
+{
+  GuiNode *node = new GuiNode;
+  setGlobalNode("node", node);
+  EXPECT_EQ(run("node:addHandler('GUI_HIDE_EVENT', function(e) hidden_from = e.from return STOP or 1 end)"), "");
+  Event hide(GUI_HIDE_EVENT, node);
+  EXPECT_EQ(node->handleEvent(hide, nullptr), 1);
+  EXPECT_EQ(run("return hidden_from == node"), "true");
+  delete node;
+}
+
+TEST(ScriptHandlerStates, AClosedStateDisablesItsHandlers)
+{
+  add_base_path("");
+  std::ofstream("common.lua") << "";
+  lua_State *L = create_lua_state();
+  ASSERT_NE(L, nullptr);
+  lua_register_gui_core_classes(L);
+  GuiNode node;
+  node.pushToLua(L);
+  lua_setglobal(L, "node");
+  ASSERT_EQ(luaL_dostring(L, "node:addHandler('E', function() return 1 end)"), 0);
+  Event e(event_class_name_map().addNameId("E"));
+  event_class_name_map().delRef(e.eventId);
+  EXPECT_EQ(node.handleEvent(e, nullptr), 1);
+  close_gui_lua_state(L);
+  // The hub still holds the handler: it answers 0 and calls nothing.
+  EXPECT_EQ(node.handleEvent(e, nullptr), 0);
+}
