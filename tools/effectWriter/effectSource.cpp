@@ -168,7 +168,10 @@ bool write_effect_pack(const char *sourcePath, const char *packPath, std::string
 {
   std::string text;
   if (!read_tool_input(sourcePath, text, error))
+  {
+    error = std::string("cannot read ") + sourcePath + ": " + error;
     return false;
+  }
   DataBlock src;
   if (!src.loadTextCopy(text.data(), int(text.size()), sourcePath))
   {

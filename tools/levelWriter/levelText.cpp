@@ -319,9 +319,9 @@ void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &fol
   const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
   std::string bytes, error;
   if (!read_tool_input(path, bytes, error))
-    throw std::invalid_argument("section file: " + error);
+    throw std::invalid_argument("can't read section file '" + path + "': " + error);
   if (bytes.empty())
-    throw std::invalid_argument("section file '" + path + "' is empty");
+    throw std::invalid_argument("can't read section file '" + path + "': empty");
   w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
@@ -430,7 +430,7 @@ bool write_text_level(const char *textPath, const char *levelPath, int copies)
   std::string source, error;
   if (!read_tool_input(textPath, source, error))
   {
-    fprintf(stderr, "levelWriter: %s\n", error.c_str());
+    fprintf(stderr, "levelWriter: can't read '%s': %s\n", textPath, error.c_str());
     return false;
   }
   DataBlock text;

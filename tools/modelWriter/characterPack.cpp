@@ -86,7 +86,10 @@ bool add_character(GrpWriter &pack, const std::string &file, std::string &error)
 {
   std::string text;
   if (!read_tool_input(file, text, error))
+  {
+    error = file + ": cannot be read: " + error;
     return false;
+  }
   ModelRecord model;
   std::string name;
   if (!model_from_text(text, file.c_str(), model, name, error))

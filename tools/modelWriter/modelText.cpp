@@ -154,7 +154,12 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
 bool model_from_file(const std::string &file, ModelRecord &model, std::string &resourceName, std::string &error)
 {
   std::string text;
-  return read_tool_input(file, text, error) && model_from_text(text, file.c_str(), model, resourceName, error);
+  if (!read_tool_input(file, text, error))
+  {
+    error = file + ": cannot be read: " + error;
+    return false;
+  }
+  return model_from_text(text, file.c_str(), model, resourceName, error);
 }
 
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error)

@@ -23,7 +23,7 @@ bool read_tool_input(const std::string &path, std::string &bytes, std::string &e
   struct stat info;
   if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || fcntl(fd, F_SETFL, 0) != 0)
   {
-    error = "can't read '" + path + "': " + (fd < 0 ? strerror(errno) : "not a regular file");
+    error = fd < 0 ? strerror(errno) : "not a regular file";
     if (fd >= 0)
       close(fd);
     return false;
@@ -38,7 +38,7 @@ bool read_tool_input(const std::string &path, std::string &bytes, std::string &e
   close(fd);
   if (readError)
   {
-    error = "can't read '" + path + "': " + strerror(readError);
+    error = strerror(readError);
     return false;
   }
   return true;

@@ -5,7 +5,8 @@
 
 #include <string>
 
-// The whole file; false with error set for a missing, unreadable or not regular file.
+// The whole file; false with the reason in error ("not a regular file", the system's text) for a
+// missing, unreadable or not regular file.
 bool read_tool_input(const std::string &path, std::string &bytes, std::string &error);
 
 // From here on every fatal report is also printed to standard error, prefixed with the tool's name.

@@ -69,7 +69,7 @@ TEST(LevelTextInput, SectionFilesAreRegularFiles)
     const char *file;
     const char *error; // part of the error; "" when the level is written
   } cases[] = {{"grass.bin", ""}, {"/dev/zero", "not a regular file"}, {"zero.bin", "not a regular file"},
-    {"pipe.bin", "not a regular file"}, {"missing.bin", "No such file"}, {"empty.bin", "is empty"}};
+    {"pipe.bin", "not a regular file"}, {"missing.bin", "No such file"}, {"empty.bin", "empty"}};
   for (const Case &c : cases)
   {
     const std::string error = level_error(std::string(node) + "section{ tag:t=\"grsL\"; file:t=\"" + c.file + "\"; }\n");

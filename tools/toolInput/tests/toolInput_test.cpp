@@ -21,20 +21,19 @@ TEST(ToolInput, OnlyRegularFilesAreRead)
   {
     const char *path;
     bool ok;
-    std::string bytes;
-  } cases[] = {{"in/text.blk", true, std::string("a:i=1\n\0b", 9)}, {"in/empty.blk", true, ""},
-    {"in/link.blk", true, std::string("a:i=1\n\0b", 9)}, {"in/zero.blk", false, ""}, {"/dev/zero", false, ""},
-    {"in/pipe.blk", false, ""}, {"in/folder", false, ""}, {"in/missing.blk", false, ""}};
+    std::string bytes, error;
+  } cases[] = {{"in/text.blk", true, std::string("a:i=1\n\0b", 9), ""}, {"in/empty.blk", true, "", ""},
+    {"in/link.blk", true, std::string("a:i=1\n\0b", 9), ""}, {"in/zero.blk", false, "", "not a regular file"},
+    {"/dev/zero", false, "", "not a regular file"}, {"in/pipe.blk", false, "", "not a regular file"},
+    {"in/folder", false, "", "not a regular file"}, {"in/missing.blk", false, "", "No such file or directory"}};
   for (const Case &c : cases)
   {
     std::string bytes = "old", error;
     EXPECT_EQ(read_tool_input(c.path, bytes, error), c.ok) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
     if (c.ok)
     {
       EXPECT_EQ(bytes, c.bytes) << c.path;
-      EXPECT_EQ(error, "");
     }
-    else
-      EXPECT_NE(error.find(c.path), std::string::npos) << error;
   }
 }
