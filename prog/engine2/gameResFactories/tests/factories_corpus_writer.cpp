@@ -1,10 +1,11 @@
 // Writes the starting corpus of fuzz_gameResFactories into the folder given: one ".grp" pack per
 // family of record kinds the engine's factories read (models, paintable textures, physics systems
 // and ragdolls, node trees, fast physics and clips, image-space lights, physics objects, animation
-// bundles and graphs, animated characters with their graph plug-in, characters, effects), and one
-// pack of them all.
+// bundles and graphs, animated characters with their graph plug-in, characters, effects, DDS
+// textures), and one pack of them all.
 #include <animWriter.h>
 #include <blkWriter.h>
+#include <dxtCompress/mvu_dxtCompress.h>
 #include <fastPhysWriter.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResFactories.h>
@@ -18,6 +19,7 @@
 #include <physResWriter.h>
 #include <resFileWriter.h>
 #include <shaders/mvu_dynSceneRes.h>
+#include <texWriters.h>
 
 #include <cstdio>
 #include <cstring>
@@ -111,10 +113,16 @@ Bytes effect_data(const std::string &cls, const Bytes &params)
   return out + ints({int32_t(params.size())}) + params;
 }
 
+Bytes texture()
+{
+  const Bytes pixels(8 * 8 * 4, 0x40);
+  return size_prefixed(dds_dxt_bytes(DXT_MODE_DXT1, pixels.data(), 8, 8, 0));
+}
+
 void models(GrpWriter &w)
 {
   w.addData(DYNMODEL_GAMERES_CLASS, "mesh", model_data(2));
-  w.addData(TEXTURE_GAMERES_CLASS, "texdata", {});
+  w.addData(TEXTURE_GAMERES_CLASS, "texdata", texture());
   w.addData(GEOM_NODE_TREE_GAMERES_CLASS, "mtree", tree());
   w.addResource("m_tex", TEXTURE_GAMERES_CLASS, "texdata");
   w.addResource("m_tree", GEOM_NODE_TREE_GAMERES_CLASS, "mtree");
@@ -160,7 +168,9 @@ void lights(GrpWriter &w)
   r.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
   r.indices = {0, 1, 2};
   w.addData(ISL_LIGHT_GAMERES_CLASS, "lamp", isl2_bytes(r));
-  w.addResource("il_a", ISL_LIGHT_GAMERES_CLASS, "lamp");
+  w.addData(TEXTURE_GAMERES_CLASS, "ltex", texture());
+  w.addResource("il_tex", TEXTURE_GAMERES_CLASS, "ltex");
+  w.addResource("il_a", ISL_LIGHT_GAMERES_CLASS, "lamp", {"il_tex"});
 }
 
 void physObjects(GrpWriter &w)

@@ -2,7 +2,7 @@
 // every resource it names is requested from the real factory of its class (models, paintable
 // textures, physics systems and ragdolls, node trees, fast physics, clips, image-space lights,
 // physics objects, animation bundles and graphs, animated characters with their graph plug-in
-// stream, characters, effects), released and freed again. Textures stand in without a device.
+// stream, characters, effects, textures on a headless device), released and freed again.
 // Fatal errors are the expected end of a bad pack.
 #include "../../gameRes/gameResSystem_local.h"
 #include <fx/mvu_baseEffectObject.h>
@@ -20,6 +20,7 @@
 #include <shaderDump.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_shaders.h>
+#include <testing/mvu_headlessDriver.h>
 #include <testing/mvu_testing.h>
 
 #include <stdio.h>
@@ -30,22 +31,6 @@
 
 namespace
 {
-// Textures are ids without a device.
-class StandInTextures final : public GameResourceFactory
-{
-public:
-  uint32_t classId() override { return TEXTURE_GAMERES_CLASS; }
-  const char *className() override { return "Texture"; }
-  GameResource *getResource(int resId) override { return reinterpret_cast<GameResource *>(intptr_t(1000 + resId)); }
-  void addRef(GameResource *) override {}
-  void release(GameResource *) override {}
-  void releaseById(int) override {}
-  bool freeUnused() override { return false; }
-  void loadData(int, IGenLoad &) override {}
-  void createResource(int, int, const int *, int) override {}
-  void reset() override {}
-} textures;
-
 class FuzzEffect final : public BaseEffectObject
 {
 public:
@@ -75,8 +60,11 @@ const PdlBuiltinModule graph_plugin = {"graphplug.pdl", plugin_exports, 3, nullp
 
 bool set_up()
 {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   init_case_tables();
   add_base_path("");
+  if (!open_headless_driver("fuzz factories"))
+    abort();
   // The model reader looks up its shader variables when it is registered.
   const std::vector<uint8_t> dump = compile_shader_dump("registers:i=64\n" + model_pass_globals_source());
   MemoryLoadStream stream(dump.data(), int(dump.size()));
@@ -95,7 +83,7 @@ const uint32_t factory_classes[] = {TEXTURE_GAMERES_CLASS, PAINTABLE_TEXTURE_GAM
 void register_factories()
 {
   register_dynobj_resource_factory();
-  register_game_resource_factory(&textures);
+  register_texture_gameres_factory();
   register_paintable_texture_gameres_factory();
   register_dynmodel_gameres_factory();
   register_anim2data_gameres_factory();
