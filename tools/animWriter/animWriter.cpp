@@ -337,6 +337,9 @@ int write_anim_graph_corpus(const char *folder)
     ("nodeMask{ name:t=\"upper\"; node:t=\"Head\"; }\nAnimBlendNodeLeaf{\n a2d_id:i=0\n still{ name:t=\"look\"; start:i=1; apply_node_mask:t=\"upper\"; }\n}\n"
      "AnimBlendCtrl{ null{ name:t=\"n\"; } stub{ name:t=\"look\"; } }\nroot:t=\"look\"\n"),
     "AnimBlendCtrl{ linear{ name:t=\"a\"; child{ name:t=\"later\"; } } null{ name:t=\"later\"; } }\nroot:t=\"a\"\n",
+    // Planar blocks, groups turned off and unknown kinds make nothing; the rest of the group still loads.
+    "AnimBlendCtrl{ planar{ name:t=\"p\"; child{ name:t=\"n\"; } } null{ name:t=\"n\"; } unknownKind{ name:t=\"u\"; } }\n"
+    "AnimBlendCtrl{ use:b=no; null{ name:t=\"off\"; } }\nroot:t=\"n\"\n",
   };
   int n = 0;
   for (const char *text : texts)

@@ -3,11 +3,13 @@
 //   blkWriter corpus <folder>
 #include "blkWriter.h"
 #include <osApiWrappers/mvu_basePath.h>
+#include <toolInput.h>
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+  show_fatal_errors_on_stderr("blkWriter");
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_blk_corpus(argv[2]) > 0 ? 0 : 1;
   static const struct

@@ -7,11 +7,10 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <grpWriter.h>
 #include <texWriters.h>
+#include <toolInput.h>
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -167,10 +166,14 @@ bool effect_blob(const DataBlock *b, const char *cls, Bytes &blob)
 
 bool write_effect_pack(const char *sourcePath, const char *packPath, std::string &error)
 {
-  std::ifstream in(sourcePath, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (!read_tool_input(sourcePath, text, error))
+  {
+    error = std::string("cannot read ") + sourcePath + ": " + error;
+    return false;
+  }
   DataBlock src;
-  if (!in || !src.loadTextCopy(text.data(), int(text.size()), sourcePath))
+  if (!src.loadTextCopy(text.data(), int(text.size()), sourcePath))
   {
     error = std::string("cannot read ") + sourcePath;
     return false;

@@ -3,11 +3,14 @@
 #include "effectSource.h"
 #include "effectWriter.h"
 
+#include <toolInput.h>
+
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+  show_fatal_errors_on_stderr("effectWriter");
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_effect_corpus(argv[2]) > 0 ? 0 : 1;
   if (argc == 4 && strcmp(argv[1], "pack") == 0)

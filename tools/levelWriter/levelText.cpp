@@ -13,13 +13,12 @@
 #include <shadowTreeWriter.h>
 #include <texWriters.h>
 #include <tgaFixture.h>
+#include <toolInput.h>
 #include <vertexDataWriter.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
 
@@ -86,7 +85,9 @@ int image_size(const DataBlock &b)
 std::vector<uint8_t> texture_pixels(const DataBlock &b, int size)
 {
   const E3DCOLOR a = b.getColor("color", E3DCOLOR(255, 255, 255)), c2 = b.getColor("color2", a);
-  const int cells = std::max(1, b.getInt("checker", 1));
+  const int cells = b.getInt("checker", 1);
+  if (cells < 1 || cells > size)
+    throw std::invalid_argument("checker out of 1.." + std::to_string(size));
   std::vector<uint8_t> px;
   for (int y = 0; y < size; y++)
     for (int x = 0; x < size; x++)
@@ -316,11 +317,12 @@ void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &fol
   if (file.empty())
     throw std::invalid_argument("section '" + tag + "' names no file");
   const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
-  std::ifstream in(path, std::ios::binary);
-  const std::vector<uint8_t> payload((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (payload.empty())
-    throw std::invalid_argument("can't read section file '" + path + "' (missing or empty)");
-  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), payload);
+  std::string bytes, error;
+  if (!read_tool_input(path, bytes, error))
+    throw std::invalid_argument("can't read section file '" + path + "': " + error);
+  if (bytes.empty())
+    throw std::invalid_argument("can't read section file '" + path + "': empty");
+  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 // The scene's shadow-receiver tree over every face, its box the nodes' bounds.
@@ -425,12 +427,16 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
 
 bool write_text_level(const char *textPath, const char *levelPath, int copies)
 {
-  std::ifstream in(textPath, std::ios::binary);
-  const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  DataBlock text;
-  if (!in || source.empty() || !text.loadTextCopy(source.data(), int(source.size()), textPath))
+  std::string source, error;
+  if (!read_tool_input(textPath, source, error))
   {
-    fprintf(stderr, "levelWriter: can't read '%s'\n", textPath);
+    fprintf(stderr, "levelWriter: can't read '%s': %s\n", textPath, error.c_str());
+    return false;
+  }
+  DataBlock text;
+  if (source.empty() || !text.loadTextCopy(source.data(), int(source.size()), textPath))
+  {
+    fprintf(stderr, "levelWriter: '%s' is not a level text\n", textPath);
     return false;
   }
   try

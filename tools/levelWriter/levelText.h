@@ -9,6 +9,7 @@
 //   collision:b      yes: a \0FRT ray-tracer section of every triangle
 //   shadows:b        yes: the scene's shadow-receiver tree over every triangle (object shadows fall on it)
 //   texture{ name:t; color:c; color2:c; checker:i; size:i }   solid, or a checker of cells of color2
+//     (size 1..1024 texels, checker 1..size cells a side)
 //   lightmap{ color:c; color2:c; size:i }                      solid, or a gradient to color2 along v
 //   material{ name:t; class:t; texture:t; lightmap:i; diffuse:c; static:... }
 //     texture names a texture above (slot 0); each static param is one static value of the class, in
@@ -18,7 +19,7 @@
 //     a triangle's front side is (p1 - p0) x (p2 - p0); boxes have no bottom and face outward; a quad's
 //     and a box face's lightmap coordinates span 0..1
 //   section{ tag:t; file:t }   a section of that four-character tag ("hmap", "grsL", ...) whose payload
-//     is the whole file, named from the folder of the written level; these follow the scene and the
+//     is the whole file (a regular one), named from the folder of the written level; these follow the scene and the
 //     collision, in text order
 #pragma once
 #include <cstdint>

@@ -7,12 +7,15 @@
 #include "levelWriter.h"
 #include "sceneWriter.h"
 
+#include <toolInput.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+  show_fatal_errors_on_stderr("levelWriter");
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_level_corpus(argv[2]) > 0 ? 0 : 1;
   if (argc == 3 && strcmp(argv[1], "sceneCorpus") == 0)

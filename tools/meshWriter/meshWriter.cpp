@@ -53,9 +53,6 @@ std::vector<uint8_t> mesh_stream_bytes(const MeshStreamSource &mesh)
   return out;
 }
 
-namespace
-{
-// Two unit cubes side by side along x with different materials: the shared side is open on both.
 MeshStreamSource two_open_cubes(int version)
 {
   MeshStreamSource m;
@@ -84,6 +81,8 @@ MeshStreamSource two_open_cubes(int version)
   return m;
 }
 
+namespace
+{
 bool save(const std::string &path, const std::vector<uint8_t> &bytes)
 {
   FILE *f = fopen(path.c_str(), "wb");

@@ -23,5 +23,9 @@ struct MeshStreamSource
 
 std::vector<uint8_t> mesh_stream_bytes(const MeshStreamSource &mesh);
 
+// Two unit cubes side by side along x with different materials, the shared side open on both: two
+// sectors joined by one portal.
+MeshStreamSource two_open_cubes(int version);
+
 // The fuzz corpus of the portal mesh reader; the number of files written.
 int write_portal_mesh_corpus(const char *folder);

@@ -11,9 +11,8 @@
 #include <grpWriter.h>
 #include <nodeTreeWriter.h>
 #include <resFileWriter.h>
+#include <toolInput.h>
 
-#include <fstream>
-#include <sstream>
 #include <string.h>
 
 namespace
@@ -85,20 +84,18 @@ AnimWriterClip read_clip(const DataBlock &b)
 
 bool add_character(GrpWriter &pack, const std::string &file, std::string &error)
 {
-  std::ifstream in(file);
-  if (!in)
+  std::string text;
+  if (!read_tool_input(file, text, error))
   {
-    error = file + ": cannot be read";
+    error = file + ": cannot be read: " + error;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
   ModelRecord model;
   std::string name;
-  if (!model_from_text(text.str(), file.c_str(), model, name, error))
+  if (!model_from_text(text, file.c_str(), model, name, error))
     return false;
   DataBlock desc;
-  desc.loadTextCopy(text.str().data(), int(text.str().size()), file.c_str());
+  desc.loadTextCopy(text.data(), int(text.size()), file.c_str());
   std::vector<NodeTreeWriterNode> bones;
   if (!read_tree(desc, bones, error))
   {

@@ -4,11 +4,14 @@
 // fuzz_animCharDesc one.
 #include "modelWriter.h"
 
+#include <toolInput.h>
+
 #include <cstdio>
 #include <cstring>
 
 int main(int argc, char **argv)
 {
+  show_fatal_errors_on_stderr("modelWriter");
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_model_corpus(argv[2]) > 0 ? 0 : 1;
   if (argc == 3 && strcmp(argv[1], "charcorpus") == 0)

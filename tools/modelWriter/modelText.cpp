@@ -6,9 +6,8 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <grpWriter.h>
 #include <resFileWriter.h>
+#include <toolInput.h>
 
-#include <fstream>
-#include <sstream>
 #include <string.h>
 
 namespace
@@ -154,15 +153,13 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
 
 bool model_from_file(const std::string &file, ModelRecord &model, std::string &resourceName, std::string &error)
 {
-  std::ifstream in(file);
-  if (!in)
+  std::string text;
+  if (!read_tool_input(file, text, error))
   {
-    error = file + ": cannot be read";
+    error = file + ": cannot be read: " + error;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return model_from_text(text.str(), file.c_str(), model, resourceName, error);
+  return model_from_text(text, file.c_str(), model, resourceName, error);
 }
 
 bool write_model_pack(const char *packPath, const std::vector<std::string> &descriptionFiles, std::string &error)

@@ -3,12 +3,15 @@
 // rtDumpBuilder corpus <folder>: writes the fuzz_rtDump starting corpus.
 #include "rtDumpBuilder.h"
 
+#include <toolInput.h>
+
 #include <cstdio>
 #include <cstring>
 #include <exception>
 
 int main(int argc, char **argv)
 {
+  show_fatal_errors_on_stderr("rtDumpBuilder");
   if (argc == 3 && strcmp(argv[1], "corpus") == 0)
     return write_rt_corpus(argv[2]) > 0 ? 0 : 1;
   const bool twoSided = argc == 5 && strcmp(argv[2], "-twosided") == 0;

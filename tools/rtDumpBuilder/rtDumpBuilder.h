@@ -45,7 +45,8 @@ std::vector<uint8_t> rt_section_payload(const std::vector<uint8_t> &dump_stream,
 std::vector<uint8_t> rt_section_payload(const RtSoup &soup, const RtBuildParams &params = {});
 
 // Reads the "v" and "f" lines of a Wavefront OBJ file (polygons as fans); "usemtl" names the
-// physical material of the faces that follow. False when the file cannot be read.
+// physical material of the faces that follow. False when the file cannot be read (or is not a regular
+// file); throws std::invalid_argument for a face corner that names no vertex.
 bool load_obj_soup(const char *path, RtSoup &soup, uint32_t flags);
 
 // Writes sample sections into the folder (created when missing); the number of files written.

@@ -1,16 +1,19 @@
 // Soups from OBJ files, and the sample sections of the fuzz corpus.
 #include "rtDumpBuilder.h"
 
+#include <toolInput.h>
+
 #include <cstdio>
-#include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 
 bool load_obj_soup(const char *path, RtSoup &soup, uint32_t flags)
 {
-  std::ifstream in(path);
-  if (!in)
+  std::string text, error;
+  if (!read_tool_input(path, text, error))
     return false;
+  std::istringstream in(text);
   int material = 0;
   std::string line;
   while (std::getline(in, line))
@@ -37,7 +40,10 @@ bool load_obj_soup(const char *path, RtSoup &soup, uint32_t flags)
       for (std::string w; words >> w;)
       {
         const int i = std::stoi(w); // "v/vt/vn": the vertex comes first
-        corners.push_back(i < 0 ? int32_t(soup.verts.size()) + i : i - 1);
+        const int64_t corner = i < 0 ? int64_t(soup.verts.size()) + i : int64_t(i) - 1;
+        if (corner < 0 || corner >= int64_t(soup.verts.size()))
+          throw std::invalid_argument("face vertex " + w + " outside the " + std::to_string(soup.verts.size()) + " vertices");
+        corners.push_back(int32_t(corner));
       }
       for (size_t k = 2; k < corners.size(); k++)
         soup.faces.push_back({{corners[0], corners[k - 1], corners[k]}, flags, material});

@@ -515,43 +515,57 @@ AnimationGraph *create_anim_graph(const DataBlock &description, const DynArray *
 
 namespace
 {
-struct CachedGraph
+// Every graph load_anim_graph made, by file and block name, until the program ends.
+struct AnimGraphCache
 {
-  char *fileName, *blockName;
-  AnimationGraph *graph; // one reference held by the cache
+  struct Record
+  {
+    char *fileName, *blockName;
+    AnimationGraph *graph; // one reference held by the cache
+  };
+  Tab<Record, 512> records{data_allocator};
+
+  ~AnimGraphCache() { clear(); }
+  void clear()
+  {
+    for (const Record &r : records)
+    {
+      data_allocator->free(r.fileName);
+      data_allocator->free(r.blockName);
+      r.graph->delRef();
+    }
+    records.clear();
+  }
+  // The newest record first: the file name in any letter case, the block name exactly.
+  AnimationGraph *find(const char *file_name, const char *block_name) const
+  {
+    for (int i = records.size() - 1; i >= 0; i--)
+      if (strcasecmp(records[i].fileName, file_name) == 0 && strcmp(records[i].blockName, block_name) == 0)
+        return records[i].graph;
+    return nullptr;
+  }
 };
 
-Tab<CachedGraph, 512> &graph_cache()
+AnimGraphCache &anim_graph_cache()
 {
-  static Tab<CachedGraph, 512> entries(data_allocator);
-  return entries;
+  static AnimGraphCache cache;
+  return cache;
 }
 
-struct GraphCacheLife
+// Made before main, so the cache outlives everything that could still load a graph.
+struct AnimGraphCacheLife
 {
-  GraphCacheLife() { graph_cache(); }
-  ~GraphCacheLife() { anim_graph_cache_destroy(); }
-} graph_cache_life;
+  AnimGraphCacheLife() { anim_graph_cache(); }
+} anim_graph_cache_life;
 } // namespace
 
-void anim_graph_cache_destroy()
-{
-  Tab<CachedGraph, 512> &entries = graph_cache();
-  for (const CachedGraph &e : entries)
-  {
-    data_allocator->free(e.fileName);
-    data_allocator->free(e.blockName);
-    e.graph->delRef();
-  }
-  entries.clear();
-}
+void anim_graph_cache_destroy() { anim_graph_cache().clear(); }
 
 AnimationGraph *load_anim_graph(const char *file_name, const char *block_name)
 {
-  Tab<CachedGraph, 512> &entries = graph_cache();
-  for (int i = entries.size() - 1; i >= 0; i--)
-    if (strcasecmp(entries[i].fileName, file_name) == 0 && strcmp(entries[i].blockName, block_name) == 0)
-      return entries[i].graph;
+  AnimGraphCache &cache = anim_graph_cache();
+  if (AnimationGraph *cached = cache.find(file_name, block_name))
+    return cached;
   DataBlock file;
   if (!file.load(file_name))
     return nullptr;
@@ -563,6 +577,6 @@ AnimationGraph *load_anim_graph(const char *file_name, const char *block_name)
   DObjectRef<AnimationGraph> graph(new AnimationGraph);
   graph->load(*description, folder, nullptr);
   graph->addRef(); // the cache's
-  entries.append({clone_string(file_name, data_allocator), clone_string(block_name, data_allocator), graph.get()});
+  cache.records.append({clone_string(file_name, data_allocator), clone_string(block_name, data_allocator), graph.get()});
   return graph.get();
 }

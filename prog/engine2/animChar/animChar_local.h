@@ -51,6 +51,7 @@ public:
   void prepareRender(bool refresh) override;
   void updateAnimation() override;
   void beforeRender() override;
+  using IAnimCharacter2::render; // render() stays the interface's render(1.0)
   void render(float opacity) override;
   void renderTrans(float opacity) override;
   bool setupByIds(float no_anim_dist, float no_render_dist, float bsphere_rad, const char *center_for_lod, int scene_res_id,

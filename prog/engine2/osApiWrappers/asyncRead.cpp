@@ -1,3 +1,4 @@
+#include "basePath_local.h"
 #include <osApiWrappers/mvu_asyncRead.h>
 #include <osApiWrappers/mvu_path.h>
 #include <string.h>
@@ -32,6 +33,8 @@ void on_read_complete(DWORD error, DWORD bytes, OVERLAPPED *overlapped)
 
 void *async_file_open(const char *name, bool unbuffered)
 {
+  if (names_special_file(name))
+    return nullptr;
   DWORD flags = FILE_FLAG_OVERLAPPED | FILE_FLAG_SEQUENTIAL_SCAN | (unbuffered ? FILE_FLAG_NO_BUFFERING : 0);
   HANDLE handle = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr);
   return handle == INVALID_HANDLE_VALUE ? nullptr : handle;

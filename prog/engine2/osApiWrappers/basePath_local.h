@@ -1,5 +1,6 @@
 // The base folder list, shared by the file functions and the search.
 #pragma once
+#include <stdio.h>
 
 enum
 {
@@ -14,3 +15,9 @@ bool join_base_path(char *out, int size, const char *folder, const char *name);
 const char *skip_leading_name_parts(const char *name);
 // Empties the list (tests register folders afresh).
 void clear_base_paths();
+
+// A FIFO or a device in place of a data file blocks the open or never ends: true when full names an
+// existing entry that is not a regular file (a missing name is not special; writing creates it).
+bool names_special_file(const char *full);
+// w32_fopen for regular files and new names only.
+FILE *open_regular_file(const char *full, const char *mode);

@@ -1,5 +1,6 @@
 #include "basePath_local.h"
 #include <osApiWrappers/mvu_files.h>
+#include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <string.h>
@@ -38,11 +39,27 @@ bool ends_with_slash(const char *name)
 }
 } // namespace
 
+bool names_special_file(const char *full)
+{
+  struct stat info;
+  return stat(w32_resolve_path(full).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+FILE *open_regular_file(const char *full, const char *mode)
+{
+  if (names_special_file(full))
+  {
+    errno = EACCES;
+    return nullptr;
+  }
+  return w32_fopen(full, mode);
+}
+
 FILE *file_open(const char *name, int flags)
 {
   const char *mode = open_mode(flags);
   FILE *file = nullptr;
-  for_each_base_name(name, [&](const char *full) { return (file = w32_fopen(full, mode)) != nullptr; });
+  for_each_base_name(name, [&](const char *full) { return (file = open_regular_file(full, mode)) != nullptr; });
   return file;
 }
 
@@ -106,7 +123,7 @@ bool file_exists(const char *name)
   if (!name || !*name || ends_with_slash(name))
     return false;
   return for_each_base_name(skip_leading_name_parts(name), [](const char *full) {
-    FILE *file = w32_fopen(full, "rb");
+    FILE *file = open_regular_file(full, "rb");
     if (file)
       fclose(file);
     return file != nullptr;

@@ -66,7 +66,7 @@ public:
   virtual BSphere3 getBoundingSphere() = 0;
   virtual bool isVisible() = 0;
   virtual void getLighting(float out[27]) = 0;
-  void render() { render(1.0f); }
+  virtual void render() { render(1.0f); }
   virtual AnimCharNames *getNames() = 0;
   virtual void destroy() = 0;
   // X = normalize(dir x up), Y = up, Z = X x up.

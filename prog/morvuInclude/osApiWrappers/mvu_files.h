@@ -1,5 +1,6 @@
 // Files through the search folders: the C library's buffered files opened under the first base
-// folder that works. Failures are return values only (null file, -1, false).
+// folder that works. Only regular files open: a FIFO, device or folder in a file's place is refused
+// without waiting on it. Failures are return values only (null file, -1, false).
 #pragma once
 #include <stdio.h>
 

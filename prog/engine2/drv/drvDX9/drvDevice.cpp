@@ -152,7 +152,8 @@ D3DFORMAT alpha_format_of(D3DFORMAT f)
 
 void choose_multisample()
 {
-  int n = drv.set.maxaa;
+  // No device takes more than 16 samples: a larger setting must not cost a query per count.
+  int n = drv.set.maxaa < int(D3DMULTISAMPLE_16_SAMPLES) ? drv.set.maxaa : int(D3DMULTISAMPLE_16_SAMPLES);
   DWORD levels = 0;
   while (n != 0)
   {

@@ -2,6 +2,8 @@
 #include <osApiWrappers/mvu_asyncRead.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_findFile.h>
+#include <string.h>
+#include <sys/stat.h>
 
 using Files = SearchFolders;
 
@@ -119,4 +121,45 @@ TEST_F(Files, SizesOfTwoGigabytesAndMoreAreNotCut)
     async_file_close(handle);
   }
   std::filesystem::remove("game/big.bin");
+}
+
+// A FIFO or a device in a data file's place would block the open or never end: such names are
+// refused at once, and the search goes on in the next folder.
+TEST_F(Files, OnlyRegularFilesOpen)
+{
+  ASSERT_EQ(mkfifo("game/pipe.blk", 0600), 0);
+  ASSERT_EQ(mkfifo("game/settings.blk", 0600), 0);
+  write("mods/settings.blk", "x:i=1");
+  std::filesystem::create_symlink("/dev/zero", "game/zero.bin");
+  write("game/real.bin", "abc");
+  std::filesystem::create_symlink("real.bin", "game/link.bin");
+  std::filesystem::create_directories("game/folder.bin");
+  struct Case
+  {
+    const char *name;
+    const char *content; // null: refused
+  } cases[] = {{"pipe.blk", nullptr}, {"zero.bin", nullptr}, {"folder.bin", nullptr}, {"settings.blk", "x:i=1"},
+    {"link.bin", "abc"}, {"PIPE.BLK", nullptr}};
+  for (const Case &c : cases)
+  {
+    for (int flags : {int(FILE_OPEN_READ), FILE_OPEN_READ | FILE_OPEN_WRITE})
+    {
+      FILE *f = file_open(c.name, flags);
+      EXPECT_EQ(f != nullptr, c.content != nullptr) << c.name << " flags " << flags;
+      if (f && c.content && flags == FILE_OPEN_READ)
+      {
+        char text[16] = {};
+        EXPECT_EQ(file_read(f, text, sizeof(text) - 1), int(strlen(c.content)));
+        EXPECT_STREQ(text, c.content) << c.name;
+      }
+      file_close(f);
+    }
+    EXPECT_EQ(file_exists(c.name), c.content != nullptr) << c.name;
+    EXPECT_EQ(find_file_in_base_paths(c.name) != nullptr, c.content != nullptr) << c.name;
+  }
+  for (const char *path : {"game/pipe.blk", "game/zero.bin", "game/folder.bin"})
+    EXPECT_EQ(async_file_open(path, false), nullptr) << path;
+  void *handle = async_file_open("game/link.bin", false);
+  EXPECT_NE(handle, nullptr);
+  async_file_close(handle);
 }

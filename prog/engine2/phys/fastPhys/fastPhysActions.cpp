@@ -172,30 +172,37 @@ void FastPhysShape::setAngle(float half_angle)
   cosSq = cosA * cosA;
 }
 
-bool FastPhysCollision::contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const
+bool FastPhysConeCollision::contact(const Point3 &r, const Point3 &u, const Point3 &, Point3 &n, float &e) const
 {
   const FastPhysShape &k = shape;
   const float s = u * r;
   if (s >= k.radius)
     return false;
-  if (!wedge)
+  const float rr = r * r;
+  if (s >= 0 && s * s >= k.cosSq * rr)
   {
-    const float rr = r * r;
-    if (s >= 0 && s * s >= k.cosSq * rr)
-    {
-      if (rr >= k.radiusSq)
-        return false;
-      const float len = fast_phys_length(r);
-      n = fast_phys_tiny(len) ? u : r * (1.0f / len);
-      e = len - k.radius;
-      return true;
-    }
-    const Point3 t = r - u * s;
-    const float tl = fast_phys_length(t);
-    n = fast_phys_tiny(tl) ? u : t * (k.sinA / tl) + u * k.cosA;
-    e = r * n - k.radius;
+    if (rr >= k.radiusSq)
+      return false;
+    const float len = fast_phys_length(r);
+    n = fast_phys_tiny(len) ? u : r * (1.0f / len);
+    e = len - k.radius;
     return true;
   }
+  const Point3 t = r - u * s;
+  const float tl = fast_phys_length(t);
+  n = fast_phys_tiny(tl) ? u : t * (k.sinA / tl) + u * k.cosA;
+  e = r * n - k.radius;
+  return true;
+}
+
+Point3 FastPhysWedgeCollision::worldAxis2(const GeomNode &g) const { return fast_phys_normalize(g.world.transformDir(axis2)); }
+
+bool FastPhysWedgeCollision::contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const
+{
+  const FastPhysShape &k = shape;
+  const float s = u * r;
+  if (s >= k.radius)
+    return false;
   const float x = v * r, q = x * x + s * s;
   if (s >= 0 && s * s >= k.cosSq * q)
   {
@@ -218,7 +225,7 @@ void FastPhysCollision::perform(FastPhysSystem &sys)
     return;
   const Point3 c = g->world * centre;
   const Point3 u = fast_phys_normalize(g->world.transformDir(axis1));
-  const Point3 v = wedge ? fast_phys_normalize(g->world.transformDir(axis2)) : Point3();
+  const Point3 v = worldAxis2(*g);
   Point3 n;
   float e;
   for (int i : shape.points)

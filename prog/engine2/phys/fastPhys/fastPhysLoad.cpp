@@ -126,15 +126,21 @@ std::unique_ptr<FastPhysAction> Reader::action()
       return a;
     }
     case FPH_CONE_COLLISION:
-    case FPH_WEDGE_COLLISION:
     {
-      auto a = std::make_unique<FastPhysCollision>();
-      a->wedge = kind == FPH_WEDGE_COLLISION;
+      auto a = std::make_unique<FastPhysConeCollision>();
       a->node.name = name();
       a->centre = point3();
       a->axis1 = point3();
-      if (a->wedge)
-        a->axis2 = point3();
+      shape(a->shape);
+      return a;
+    }
+    case FPH_WEDGE_COLLISION:
+    {
+      auto a = std::make_unique<FastPhysWedgeCollision>();
+      a->node.name = name();
+      a->centre = point3();
+      a->axis1 = point3();
+      a->axis2 = point3();
       shape(a->shape);
       return a;
     }

@@ -82,18 +82,39 @@ struct FastPhysShape
   std::vector<FastPhysSegment> segments;
 };
 
-struct FastPhysCollision final : FastPhysAction
+// Pushes points and sampled segments out of a shape fixed to a node; the shape's surface is the
+// subclass's.
+struct FastPhysCollision : FastPhysAction
 {
   void bind(FastPhysSystem &system) override { node.bind(system); }
   void perform(FastPhysSystem &system) override;
-  bool wedge = false; // a cone around axis1, or a wedge in the plane of axis1 and axis2
   FastPhysNodeRef node;
-  Point3 centre, axis1, axis2;
+  Point3 centre, axis1;
   FastPhysShape shape;
 
+protected:
+  // The shape's second axis in world space, for shapes that have one.
+  virtual Point3 worldAxis2(const GeomNode &) const { return Point3(); }
+  // The push-out normal and depth at relative position r (axes u, v in world space); false without
+  // contact.
+  virtual bool contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const = 0;
+};
+
+// A cone around axis1.
+struct FastPhysConeCollision final : FastPhysCollision
+{
 private:
-  // The push-out normal and depth at relative position r; false without contact.
-  bool contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const;
+  bool contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const override;
+};
+
+// A wedge in the plane of axis1 and axis2.
+struct FastPhysWedgeCollision final : FastPhysCollision
+{
+  Point3 axis2;
+
+private:
+  Point3 worldAxis2(const GeomNode &g) const override;
+  bool contact(const Point3 &r, const Point3 &u, const Point3 &v, Point3 &n, float &e) const override;
 };
 
 struct FastPhysAngularSpring final : FastPhysAction

@@ -25,6 +25,7 @@ public:
 
   std::vector<D3DDISPLAYMODE> modes;            // empty: the real modes
   std::vector<int> samples;                     // accepted sample counts; empty: the real answer
+  int sampleQueries = 0;                        // CheckDeviceMultiSampleType calls
   std::vector<D3DFORMAT> depthFormats;          // accepted depth formats; empty: the real answer
   std::vector<GUID> adapters = {real_guid()};   // identifiers of the adapters
   int createFailures = 0;                       // CreateDevice refusals before it forwards
@@ -87,6 +88,7 @@ public:
   }
   HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE t, D3DFORMAT f, BOOL w, D3DMULTISAMPLE_TYPE ms, DWORD *q) override
   {
+    sampleQueries++;
     if (samples.empty())
       return real->CheckDeviceMultiSampleType(0, t, f, w, ms, q);
     bool ok = std::find(samples.begin(), samples.end(), int(ms)) != samples.end();

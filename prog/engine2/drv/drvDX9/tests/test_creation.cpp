@@ -2,6 +2,7 @@
 // search, the depth-format choice, vertex-processing fallbacks, shader-model overrides and fatal texts.
 #include "drvFixture.h"
 #include "../drvSettings.h"
+#include <climits>
 
 TEST(DriverSettings, ResolutionForms)
 {
@@ -113,7 +114,8 @@ TEST_F(DriverTest, MultisampleSearch)
     int maxaa;
     std::vector<int> accepted;
     int result;
-  } cases[] = {{3, {2}, 2}, {3, {1}, 0}, {1, {2, 4}, 0}, {4, {2, 4}, 4}, {0, {2, 4}, 0}};
+  } cases[] = {{3, {2}, 2}, {3, {1}, 0}, {1, {2, 4}, 0}, {4, {2, 4}, 4}, {0, {2, 4}, 0}, {INT_MAX, {2, 4}, 4},
+    {17, {2}, 2}, {INT_MAX, {}, 4}, {-5, {2}, 0}};
   for (const Case &c : cases)
   {
     static std::vector<int> accepted;
@@ -123,6 +125,8 @@ TEST_F(DriverTest, MultisampleSearch)
     ASSERT_TRUE(start()) << lastError;
     EXPECT_EQ(Driver3d::get_max_aa(), c.result) << "maxaa " << c.maxaa;
     EXPECT_EQ(int(drv.msType), c.result);
+    // The search runs from 16 samples down at most: one query per count 16..2.
+    EXPECT_LE(shaped_d3d->sampleQueries, 15) << "maxaa " << c.maxaa;
     Driver3d::release_driver();
   }
 }
