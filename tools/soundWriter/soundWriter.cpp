@@ -213,6 +213,8 @@ void put_param(DataBlock &b, const EventParam &p)
     b.addPoint2("volume", Point2(at, v));
   for (const auto &[at, v] : p.pitch)
     b.addPoint2("pitch", Point2(at, v));
+  for (const auto &[at, v] : p.pan)
+    b.addPoint2("pan", Point2(at, v));
 }
 
 void put_event(DataBlock &b, const EventDef &e)

@@ -32,6 +32,7 @@ struct EventParam
   float min = 0, max = 1;
   bool sustain = false;
   std::vector<std::pair<float, float>> volume, pitch; // (position, factor)
+  std::vector<std::pair<float, float>> pan = {};      // (position, -1 left .. 1 right)
 };
 
 struct EventDef

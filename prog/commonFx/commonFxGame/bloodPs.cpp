@@ -97,10 +97,13 @@ void *BloodFx::getParam(unsigned id, void *value)
 
 void BloodFx::burst(float amount)
 {
-  for (float n = amount * density; n >= 1; n -= 1)
+  freeDrops.mark(drops, FxLifeOver());
+  // A pool's worth of drops is all one burst can place (a drop that ends at once keeps its slot free).
+  int placed = 0;
+  for (float n = amount * density; n >= 1 && placed < maxDrops; n -= 1, placed++)
   {
-    FxDrop *d = fx_free_particle(drops, dropCursor);
-    // A full pool takes no more drops in this burst.
+    FxDrop *d = fx_take_slot(drops, freeDrops);
+    // A full pool takes no more drops in this burst (and makes no draws).
     if (!d)
       return;
     const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand(), s4 = rnd.srand();
@@ -122,6 +125,8 @@ void BloodFx::burst(float amount)
     else
       d->normal = Point3();
     d->splashTime = d->life - splashLead;
+    if (FxLifeOver()(*d))
+      freeDrops.giveBack(size_t(d - drops.data()));
   }
 }
 
@@ -131,7 +136,7 @@ void BloodFx::makeSplash(const FxDrop &d)
   const bool flat = fabsf(n.y) >= cosMaxSlope;
   if (!walls && !flat)
     return;
-  BloodSplash *s = fx_free_particle(splashes, splashCursor);
+  BloodSplash *s = fx_take_slot(splashes, freeSplashes);
   if (!s)
     return;
   s->pos = d.at(d.life) + n * splashOffset;
@@ -150,10 +155,14 @@ void BloodFx::makeSplash(const FxDrop &d)
     s->axisV = fx_fast_normalize(s->axisU % n) * scale;
     s->frame = int(std::min<int64_t>(int64_t(rnd.next() % wallFrames) + floorFrames + 1, INT32_MAX));
   }
+  if (FxLifeOver()(*s))
+    freeSplashes.giveBack(size_t(s - splashes.data()));
 }
 
 void BloodFx::update(float dt)
 {
+  // Splashes end only after the drops' pass, so the marks hold through it.
+  freeSplashes.mark(splashes, FxLifeOver());
   for (FxDrop &d : drops)
   {
     if (!(d.life > 0))

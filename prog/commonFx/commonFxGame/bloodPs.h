@@ -4,6 +4,7 @@
 // the splash through the atlas; the second splashes on walls too, with a fixed frame per splash.
 #pragma once
 #include "fxDrops.h"
+#include "fxFreeSlots.h"
 #include "fxRandom.h"
 #include "stdFxShaderParams.h"
 
@@ -43,7 +44,7 @@ public:
   BloodDecalCallback *decalCallback = nullptr;
   std::vector<FxDrop> drops;
   std::vector<BloodSplash> splashes;
-  std::size_t dropCursor = 0, splashCursor = 0; // where the next free-slot search starts
+  FxFreeSlots freeDrops, freeSplashes; // marked before each burst and each update
   std::vector<FxQuad> quads;
   std::vector<int> order;
   Point3 colorMult = {1, 1, 1}, spawnPos, spawnDir = {1, 0, 0};

@@ -114,19 +114,25 @@ void FlowPs::emitParticles(BaseParticleEmitter *e, float count)
   if (!e || !(count > 0))
     return;
   spawnAcc += count;
-  // Each pass fills a free slot, so a pool's worth of passes is all one call can place (slots of
-  // particles without life stay free and would take every pass of a huge amount).
+  auto ended = [](const FlowParticle &p) { return p.timeLeft <= 0; };
+  freeParticles.mark(particles, ended);
   for (int placed = 0; spawnAcc >= 1; placed++)
   {
-    FlowParticle *free = fx_free_slot(particles, freeCursor, [](const FlowParticle &p) { return p.timeLeft <= 0; });
-    if (!free || placed == maxParticles)
+    // Once the pool is full (or a pool's worth of particles that end at once is placed) every pass
+    // left takes its three emitter draws and places nothing: the passes are drained at once.
+    if (placed >= maxParticles || freeParticles.full())
     {
-      spawnAcc -= floorf(spawnAcc);
+      const float passes = floorf(spawnAcc);
+      spawnAcc -= passes;
+      rnd.skipPasses(passes, 3);
       break;
     }
     spawnAcc -= 1;
     const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
+    FlowParticle *free = fx_take_slot(particles, freeParticles);
     startParticle(*free, e, u0, u1, u2);
+    if (ended(*free))
+      freeParticles.giveBack(size_t(free - particles.data()));
   }
 }
 

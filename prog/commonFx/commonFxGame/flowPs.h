@@ -4,6 +4,7 @@
 // through a texture atlas.
 #pragma once
 #include "flowEffectBase.h"
+#include "fxFreeSlots.h"
 
 #include <fx/mvu_fxInterface.h>
 
@@ -42,7 +43,7 @@ public:
   float startPhase = 0;
 
   std::vector<FlowParticle> particles;
-  std::size_t freeCursor = 0; // where the next free-slot search starts
+  FxFreeSlots freeParticles; // marked before each emission
   std::vector<FxQuad> quads;
   std::vector<int> order;
 

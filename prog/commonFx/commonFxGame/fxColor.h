@@ -22,29 +22,6 @@ inline float fx_depth_key(const Point3 &p, const Matrix44 &vp)
 }
 // The order array of a sorted quad list: kept while its length matches, else 0, 1, 2, ...
 void fx_keep_order(std::vector<int> &order, size_t count);
-// A slot of a pool that isFree accepts, null when none is. The search starts where the last one
-// ended (cursor), so filling a large pool costs once its size, not its square.
-template <class P, class Free>
-P *fx_free_slot(std::vector<P> &pool, size_t &cursor, Free isFree)
-{
-  const size_t n = pool.size();
-  for (size_t k = 0; k < n; k++)
-  {
-    const size_t i = (cursor + k) % n;
-    if (isFree(pool[i]))
-    {
-      cursor = i + 1;
-      return &pool[i];
-    }
-  }
-  return nullptr;
-}
-// A particle of a pool with no life left, null when all are alive.
-template <class P>
-P *fx_free_particle(std::vector<P> &pool, size_t &cursor)
-{
-  return fx_free_slot(pool, cursor, [](const P &p) { return p.life <= 0; });
-}
 // Draws a built quad list with a blend mode and a texture, through the order array when sorted.
 void fx_draw_quads(int blendMode, TextureId texture, std::vector<FxQuad> &quads, bool sorted, std::vector<int> &order);
 // Frames of an atlas of the blob's columns and rows (each at least 1), kept within an int.

@@ -140,7 +140,7 @@ bool LeavesPs::startSwing(LeafParticle &l, const Point3 &p, Point3 target, float
 
 bool LeavesPs::spawn(const Point3 &e)
 {
-  LeafParticle *l = fx_free_particle(leaves, leafCursor);
+  LeafParticle *l = fx_take_slot(leaves, freeLeaves);
   if (!l)
     return false;
   l->life = lifeTime;
@@ -162,26 +162,24 @@ bool LeavesPs::spawn(const Point3 &e)
 void LeavesPs::update(float dt)
 {
   spawnAccum += spawnRate * dt;
-  for (int pass = 0; spawnAccum >= 1; pass++)
+  freeLeaves.mark(leaves, FxLifeOver());
+  while (spawnAccum >= 1)
   {
-    // A pool's worth of spawns is all one step can place.
-    if (pass > count)
+    // Without an emitter the passes only drain; with a full pool each takes its three emitter draws
+    // and spawns nothing: either way the rest is drained at once.
+    if (!emitter || freeLeaves.full())
     {
-      spawnAccum -= floorf(spawnAccum);
+      const float passes = floorf(spawnAccum);
+      spawnAccum -= passes;
+      if (emitter)
+        rnd.skipPasses(passes, 3);
       break;
     }
     spawnAccum -= 1;
-    if (!emitter)
-      continue;
     Point3 pos, normal, vel;
     const float r1 = rnd.urand(), r2 = rnd.urand(), r3 = rnd.urand();
     emitter->getEmitData(pos, normal, vel, r1, r2, r3);
-    // A full pool takes nothing more this step.
-    if (!spawn(pos))
-    {
-      spawnAccum -= floorf(spawnAccum);
-      break;
-    }
+    spawn(pos);
   }
   for (LeafParticle &l : leaves)
   {

@@ -4,6 +4,7 @@
 #pragma once
 #include "animPlaneCurves.h"
 #include "emitterEffect.h"
+#include "fxFreeSlots.h"
 #include "fxRandom.h"
 
 #include <fx/mvu_commonFx.h>
@@ -65,7 +66,7 @@ public:
   float fxScale = 1;
   Point3 colorMult = {1, 1, 1};
   std::vector<LeafParticle> leaves;
-  std::size_t leafCursor = 0; // where the next free-slot search starts
+  FxFreeSlots freeLeaves; // marked before each update's spawns
   std::vector<FxQuad> quads;
   std::vector<int> order;
   float spawnAccum = 0, spawnRate = 0;

@@ -107,7 +107,7 @@ bool RainPs::spawn()
   Point3 e, normal, ev;
   const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
   emitter->getEmitData(e, normal, ev, u0, u1, u2);
-  FxDrop *d = fx_free_particle(drops, dropCursor);
+  FxDrop *d = fx_take_slot(drops, freeDrops);
   if (!d)
     return false;
   const float s1 = rnd.srand(), s2 = rnd.srand(), s3 = rnd.srand();
@@ -131,40 +131,45 @@ bool RainPs::spawn()
   }
   else
     d->normal = Point3(0, 1, 0);
+  if (FxLifeOver()(*d))
+    freeDrops.giveBack(size_t(d - drops.data()));
   return true;
 }
 
 void RainPs::land(const FxDrop &d)
 {
   const Point3 p = tm * d.at(d.life);
-  BloodSplash *s = fx_free_particle(splashes, splashCursor);
+  BloodSplash *s = fx_take_slot(splashes, freeSplashes);
   if (!s)
     return;
   s->pos = p + d.normal * splashOffset;
   s->age = 0;
   s->life = splashLife + rnd.srand() * splashLifeVar;
   fx_floor_axes(d.normal, rnd.urand() * PI, splashSize.scale * fxScale, s->axisU, s->axisV);
+  if (FxLifeOver()(*s))
+    freeSplashes.giveBack(size_t(s - splashes.data()));
 }
 
 void RainPs::update(float dt)
 {
   spawnAcc += baseRate * rateMult * dt;
-  // A pool's worth of passes is all one step can place: the rest of a huge backlog is dropped.
-  for (int pass = 0; spawnAcc >= 1; pass++)
+  freeDrops.mark(drops, FxLifeOver());
+  for (int placed = 0; spawnAcc >= 1; placed++)
   {
-    if (pass > maxDrops)
+    // Once the pool is full (or a pool's worth of drops that end at once is placed) every pass left
+    // takes its three emitter draws and places nothing: the passes are drained at once.
+    if (!emitter || placed >= maxDrops || freeDrops.full())
     {
-      spawnAcc -= floorf(spawnAcc);
+      const float passes = floorf(spawnAcc);
+      spawnAcc -= passes;
+      if (emitter)
+        rnd.skipPasses(passes, 3);
       break;
     }
     spawnAcc -= 1;
-    // A full pool takes nothing more this step.
-    if (emitter && !spawn())
-    {
-      spawnAcc -= floorf(spawnAcc);
-      break;
-    }
+    spawn();
   }
+  freeSplashes.mark(splashes, FxLifeOver());
   for (FxDrop &d : drops)
   {
     if (!(d.life > 0))

@@ -3,6 +3,7 @@
 // splash there. The rate uses the drop pool exactly: pool size over the fall time.
 #pragma once
 #include "fxDrops.h"
+#include "fxFreeSlots.h"
 #include "emitterEffect.h"
 #include "fxRandom.h"
 #include "stdFxShaderParams.h"
@@ -44,7 +45,7 @@ public:
   float fxScale = 1;
   std::vector<FxDrop> drops;
   std::vector<BloodSplash> splashes;
-  std::size_t dropCursor = 0, splashCursor = 0; // where the next free-slot search starts
+  FxFreeSlots freeDrops, freeSplashes; // marked before each update's spawns and landings
   std::vector<FxQuad> quads;
   std::vector<int> order;
   float spawnAcc = 0, baseRate = 0, rateMult = 1;

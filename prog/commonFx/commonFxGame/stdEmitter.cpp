@@ -6,18 +6,16 @@
 
 #include <math.h>
 #include <string.h>
+#include <xmmintrin.h>
 
 namespace
 {
 constexpr float TWO_PI = 6.2831853f;
 
+// The processor's estimate (12 bits) and one Newton step: about 1e-6 off.
 float fast_rsqrt(float a)
 {
-  uint32_t bits;
-  memcpy(&bits, &a, 4);
-  bits = 0x5F3759DF - (bits >> 1);
-  float x;
-  memcpy(&x, &bits, 4);
+  const float x = _mm_cvtss_f32(_mm_rsqrt_ss(_mm_set_ss(a)));
   return x * (3.f - a * x * x) * 0.5f;
 }
 } // namespace

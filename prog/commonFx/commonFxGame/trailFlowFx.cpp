@@ -125,13 +125,17 @@ void TrailFlowFx::emitParticles(BaseParticleEmitter *e, float count)
   if (!e || !(count > 0))
     return;
   spawnAcc += count;
+  auto empty = [](const FlowTrail &t) { return t.ring.count <= 0; };
+  freeTrails.mark(trails, empty);
   while (spawnAcc >= 1)
   {
     const float u0 = rnd.urand(), u1 = rnd.urand(), u2 = rnd.urand();
-    FlowTrail *free = fx_free_slot(trails, freeCursor, [](const FlowTrail &t) { return t.ring.count <= 0; });
+    FlowTrail *free = fx_take_slot(trails, freeTrails);
     if (!free)
       break;
     startTrail(*free, e, u0, u1, u2);
+    if (empty(*free))
+      freeTrails.giveBack(size_t(free - trails.data()));
     spawnAcc -= 1;
   }
   spawnAcc = std::min(spawnAcc, 1.f);

@@ -3,6 +3,7 @@
 // it lives, its direction wandering smoothly; the ribbons are drawn as camera-facing strips.
 #pragma once
 #include "flowEffectBase.h"
+#include "fxFreeSlots.h"
 #include "trailPointRing.h"
 
 #include <fx/mvu_fxInterface.h>
@@ -44,7 +45,7 @@ public:
   TextureId texture = BAD_TEXTUREID;
 
   std::vector<FlowTrail> trails;
-  std::size_t freeCursor = 0; // where the next free-slot search starts
+  FxFreeSlots freeTrails; // marked before each emission
 
 private:
   TrailFlowFx(const TrailFlowFx &) = default;

@@ -36,11 +36,16 @@ DynPaintResource *DynPaintResource::clone()
 {
   DynPaintResource *c = new DynPaintResource;
   c->copyFrom(*this);
+  // One copy per distinct material across the whole clone, so the template and other clones keep theirs.
+  Tab<ShaderMaterial *> sources, copies;
   for (DynPaintTexture *t : paintTextures)
   {
     // A baked texture has nothing left to paint; the clone keeps drawing it.
     if (!t->image)
       continue;
+    for (DynSceneLod &lod : c->lods)
+      if (lod.scene)
+        lod.scene->makeMaterialsUnique(t->texId, sources, copies);
     DynPaintTexture *own = new DynPaintTexture(*t);
     c->paintTextures.append(own);
     c->replaceTexture(t->texId, own->texId);
@@ -60,9 +65,19 @@ void DynPaintResource::setColorParam(const char *name, const Color4 &c)
     }
     return;
   }
-  if (get_shader_variable_id(name) < 0)
+  const int id = get_shader_variable_id(name);
+  if (id < 0)
     MVU_FATAL("Shader variable '%s' not found.", name);
-  // The stand-in LOD model has no meshes whose materials could take the value yet.
+  const int meshIds = meshNames ? meshNames->nameCount() : 0;
+  for (DynSceneLod &lod : lods)
+    for (int meshId = 0; lod.scene && meshId < meshIds; meshId++)
+    {
+      ShaderMeshResource *mesh = lod.scene->findMesh(meshId);
+      if (mesh && mesh->getMesh())
+        for (ShaderMesh::RElem &e : mesh->getMesh()->elems)
+          if (e.mat)
+            e.mat->setColor4Variable(id, c);
+    }
 }
 
 void DynPaintResource::compressTextures(bool toDxt)

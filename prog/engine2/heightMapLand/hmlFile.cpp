@@ -20,9 +20,10 @@ void hml_read_table(IGenLoad &stream, int64_t count, uint8_t *&table, int line)
     hml_bad_file(stream, line);
 }
 
-int hml_grid_cells(IGenLoad &stream, int x, int z, int line)
+int hml_grid_cells(IGenLoad &stream, int x, int z, int line, bool emptyAllowed)
 {
-  if (x < 1 || z < 1 || int64_t(x) * z > INT_MAX / 4)
+  const int least = emptyAllowed ? 0 : 1;
+  if (x < least || z < least || int64_t(x) * z > INT_MAX / 4)
     hml_bad_file(stream, line);
   return x * z;
 }

@@ -15,8 +15,9 @@ inline int32_t hml_table_at(const uint8_t *table, int i)
   memcpy(&v, table + 4 * size_t(i), 4);
   return v;
 }
-// A grid dimension pair that must be positive with a product that fits an int.
-int hml_grid_cells(IGenLoad &stream, int x, int z, int line);
+// A grid dimension pair that must be positive (or, when empty grids are allowed, not negative) with a
+// product that fits an int.
+int hml_grid_cells(IGenLoad &stream, int x, int z, int line, bool emptyAllowed = false);
 
 // Marks a read or upload under way while the object lives.
 struct HmlBusy

@@ -12,7 +12,8 @@
 #include <initializer_list>
 
 static constexpr uint32_t LND1_MAGIC = 0x31646E6C;
-static constexpr int MAX_CHUNK_SIZE = 4096;
+// A patch of chunkSize squared cells has (n + 1)^2 + n^2 vertices, indexed in 16 bits.
+static constexpr int MAX_CHUNK_SIZE = 180;
 static constexpr int MAX_SHIFT = 30;
 
 HeightmapLand::HeightmapLand() : preloadRect{INT_MAX, INT_MAX, INT_MIN, INT_MIN}

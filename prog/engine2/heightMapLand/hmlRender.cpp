@@ -139,11 +139,11 @@ HeightmapLandRenderer::HeightmapLandRenderer(HeightmapLand &land, int baseStep, 
 
   // Tile levels lie at or above the rings they cover.
   const int colorLevel = land.maxLevel, detailLevel = land.detailLevel;
-  colorGrid = new HmlTileGrid(HmlTileGrid::COLOR,
-    HmlTileGrid::side_for_ring(rings[numRings - 1]->n, colorLevel - (numRings - 1)), (baseStep * p) << colorLevel, land,
+  colorGrid = new TileGrid(TileGrid::COLOR,
+    TileGrid::side_for_ring(rings[numRings - 1]->n, colorLevel - (numRings - 1)), (baseStep * p) << colorLevel, land,
     tileFlags);
-  detailGrid = new HmlTileGrid(HmlTileGrid::DETAIL,
-    HmlTileGrid::side_for_ring(rings[detailRingLimit]->n, detailLevel - detailRingLimit), (baseStep * p) << detailLevel,
+  detailGrid = new TileGrid(TileGrid::DETAIL,
+    TileGrid::side_for_ring(rings[detailRingLimit]->n, detailLevel - detailRingLimit), (baseStep * p) << detailLevel,
     land, tileFlags);
 
   detailTextures = new HmlDetailTextures(land);
@@ -254,7 +254,7 @@ bool HeightmapLandRenderer::setTileVars(int ringIndex, int x, int z, bool drawDe
   ShaderMaterial &m = *shader.material;
   const int *id = vars->id;
   HmlColorVars c;
-  if (!colorGrid->colorVars(x, z, c))
+  if (!colorGrid->setColorVars(x, z, c))
     return false;
   m.setTextureVariable(id[V_COLOR_TEX], c.colorTex);
   m.setTextureVariable(id[V_LIGHT_TEX], c.lightTex);
@@ -263,7 +263,7 @@ bool HeightmapLandRenderer::setTileVars(int ringIndex, int x, int z, bool drawDe
   m.setRealVariable(id[V_DIFFUSE_TILE], c.diffuseTile);
   bool tiling = c.tiling;
   HmlDetailVars d;
-  if (drawDetails && ringIndex <= detailRingLimit && detailGrid->detailVars(x, z, *detailTextures, d))
+  if (drawDetails && ringIndex <= detailRingLimit && detailGrid->setDetailVars(x, z, *detailTextures, d))
   {
     m.setTextureVariable(id[V_DET_MAP], d.detMap);
     m.setColor4Variable(id[V_DET_MAP_MUL], color(d.detMapMul));

@@ -88,7 +88,7 @@ HmlDetailTextures::~HmlDetailTextures()
   }
 }
 
-HmlTileGrid::HmlTileGrid(Kind kind_, int n_, int tileSamples_, HeightmapLand &land_, unsigned tileFlags) :
+TileGrid::TileGrid(Kind kind_, int n_, int tileSamples_, HeightmapLand &land_, unsigned tileFlags) :
   n(n_), tileSamples(tileSamples_), kind(kind_), land(land_), cellSize(land_.cellSize), diffuseTile(land_.diffuseTile)
 {
   if (kind == COLOR)
@@ -122,7 +122,7 @@ HmlTileGrid::HmlTileGrid(Kind kind_, int n_, int tileSamples_, HeightmapLand &la
   }
 }
 
-HmlTileGrid::~HmlTileGrid()
+TileGrid::~TileGrid()
 {
   std::vector<BaseTexture *> owned;
   for (int i = 0; i < n * n; i++)
@@ -141,14 +141,14 @@ HmlTileGrid::~HmlTileGrid()
   delete[] tiles;
 }
 
-void HmlTileGrid::placement(float px, float pz, int &ox, int &oz) const
+void TileGrid::placement(float px, float pz, int &ox, int &oz) const
 {
   const float world = float(tileSamples) * cellSize;
   ox = 2 * int(std::rint(px / (2 * world) - n / 4.0f));
   oz = 2 * int(std::rint(pz / (2 * world) - n / 4.0f));
 }
 
-void HmlTileGrid::updateTile(HmlTile *tile, int tx, int tz)
+void TileGrid::updateTile(HmlTile *tile, int tx, int tz)
 {
   if (kind == COLOR)
   {
@@ -166,7 +166,7 @@ void HmlTileGrid::updateTile(HmlTile *tile, int tx, int tz)
   }
 }
 
-void HmlTileGrid::fullUpdate(float px, float pz, int pass)
+void TileGrid::fullUpdate(float px, float pz, int pass)
 {
   int ox, oz;
   placement(px, pz, ox, oz);
@@ -179,7 +179,7 @@ void HmlTileGrid::fullUpdate(float px, float pz, int pass)
     valid = true;
 }
 
-void HmlTileGrid::incrementalUpdate(float px, float pz, int pass)
+void TileGrid::incrementalUpdate(float px, float pz, int pass)
 {
   if (!valid)
     return fullUpdate(px, pz, pass);
@@ -215,7 +215,7 @@ void HmlTileGrid::incrementalUpdate(float px, float pz, int pass)
     std::copy(placed.begin(), placed.end(), slots);
 }
 
-const HmlTile *HmlTileGrid::readyTile(int x, int z, int &tx, int &tz) const
+const HmlTile *TileGrid::readyTile(int x, int z, int &tx, int &tz) const
 {
   // Patches left of or below the land's origin belong to negative tiles, not to tile 0.
   const int col = floor_div(x, tileSamples) - originX, row = floor_div(z, tileSamples) - originZ;
@@ -227,7 +227,7 @@ const HmlTile *HmlTileGrid::readyTile(int x, int z, int &tx, int &tz) const
   return tile->ready ? tile : nullptr;
 }
 
-bool HmlTileGrid::colorVars(int x, int z, HmlColorVars &out) const
+bool TileGrid::setColorVars(int x, int z, HmlColorVars &out) const
 {
   int tx, tz;
   const HmlTile *tile = readyTile(x, z, tx, tz);
@@ -244,7 +244,7 @@ bool HmlTileGrid::colorVars(int x, int z, HmlColorVars &out) const
   return true;
 }
 
-bool HmlTileGrid::detailVars(int x, int z, const HmlDetailTextures &textures, HmlDetailVars &out) const
+bool TileGrid::setDetailVars(int x, int z, const HmlDetailTextures &textures, HmlDetailVars &out) const
 {
   int tx, tz;
   const HmlTile *tile = readyTile(x, z, tx, tz);
@@ -284,7 +284,7 @@ bool HmlTileGrid::detailVars(int x, int z, const HmlDetailTextures &textures, Hm
   return true;
 }
 
-int HmlTileGrid::textureBytes(int which) const
+int TileGrid::textureBytes(int which) const
 {
   int bytes = 0;
   for (int i = 0; i < n * n; i++)

@@ -56,7 +56,7 @@ private:
   BaseTexture *flatNmap = nullptr;
 };
 
-class HmlTileGrid
+class TileGrid
 {
 public:
   enum Kind
@@ -66,11 +66,11 @@ public:
   };
   // tileFlags bit 0: colour maps A8R8G8B8 instead of DXT1; bit 1: colour maps, bit 2: light maps of
   // one level. The land must outlive the grid.
-  HmlTileGrid(Kind kind, int n, int tileSamples, HeightmapLand &land, unsigned tileFlags);
+  TileGrid(Kind kind, int n, int tileSamples, HeightmapLand &land, unsigned tileFlags);
   // Queued uploads into the grid's textures are dropped before the textures go.
-  ~HmlTileGrid();
-  HmlTileGrid(const HmlTileGrid &) = delete;
-  HmlTileGrid &operator=(const HmlTileGrid &) = delete;
+  ~TileGrid();
+  TileGrid(const TileGrid &) = delete;
+  TileGrid &operator=(const TileGrid &) = delete;
 
   // Tiles along a side for the ring of n patches whose level lies s below the grid's.
   static int side_for_ring(int ringN, int s) { return (ringN + (2 << s) - 2) >> s; }
@@ -80,9 +80,9 @@ public:
   void incrementalUpdate(float px, float pz, int pass);
 
   // For a patch whose first sample is (x, z); false when the patch must not be drawn.
-  bool colorVars(int x, int z, HmlColorVars &out) const;
+  bool setColorVars(int x, int z, HmlColorVars &out) const;
   // False when there is no ready detail tile (detMap -1, no detail textures); out.tiling tells tiling.
-  bool detailVars(int x, int z, const HmlDetailTextures &textures, HmlDetailVars &out) const;
+  bool setDetailVars(int x, int z, const HmlDetailTextures &textures, HmlDetailVars &out) const;
 
   int n, tileSamples;
   int originX = 0, originZ = 0;

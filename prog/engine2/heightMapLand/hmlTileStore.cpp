@@ -26,7 +26,7 @@ int HmlTileStore::findRead(int index) const
 
 void HmlTileStore::request(int tx, int tz)
 {
-  if (!tileOffsets)
+  if (!tileOffsets || tilesX * tilesZ == 0)
     return;
   const int index = clampedIndex(tx, tz);
   if (findRead(index) >= 0)
@@ -39,7 +39,7 @@ void HmlTileStore::request(int tx, int tz)
 
 void HmlTileStore::queue(int tx, int tz, const Job &job)
 {
-  if (!tileOffsets)
+  if (!tileOffsets || tilesX * tilesZ == 0)
     return;
   Job clamped = job;
   clamped.index = clampedIndex(tx, tz);
@@ -177,7 +177,7 @@ void HmlTileStore::clear()
 
 void HmlTileStore::loadOffsets(IGenLoad &stream)
 {
-  hml_read_table(stream, hml_grid_cells(stream, tilesX, tilesZ, __LINE__), tileOffsets, __LINE__);
+  hml_read_table(stream, hml_grid_cells(stream, tilesX, tilesZ, __LINE__, true), tileOffsets, __LINE__);
 }
 
 void ColorTileStore::loadTable(IGenLoad &stream)

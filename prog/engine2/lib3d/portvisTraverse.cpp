@@ -459,3 +459,5 @@ void portal_vis_forget_object(PortalVisObject *object)
 }
 
 PortalVisObject::~PortalVisObject() { portal_vis_forget_object(this); }
+
+DynamicPortalVisObject::~DynamicPortalVisObject() { erase_first(portal_registry().dynamicObjects, this); }

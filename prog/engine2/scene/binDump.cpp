@@ -116,8 +116,11 @@ bool unload_binary_dump(BinaryDump *dump, bool destroyScenes)
       scene_reader->deleteScene(scene);
   }
   if (dump->texPack)
+  {
     for (int i = 0; i < dump->texPack->idCount(); i++)
-      texmgr_evict(dump->texPack->ids()[i]);
+      if (dump->texPack->madeId(i))
+        texmgr_evict(dump->texPack->ids()[i]);
+  }
   else
     for (TextureId id : dump->textureIds)
       texmgr_evict(id);

@@ -80,8 +80,9 @@ bool read_texture_pack(DumpLoad &load, IGenLoad &stream, int streamEnd)
     name = joined;
   }
   load.dump->texPack = new TexPackFactoryOwner(name.c_str());
+  // The ids grow as their indices are read: a count past the file ends in the stream's read error.
   const int m = stream.readInt();
-  if (!fits(stream, streamEnd, m, 4))
+  if (m < 0)
     return false;
   const TexPackFactoryOwner &pack = *load.dump->texPack;
   load.ids.clear();
@@ -97,10 +98,10 @@ bool read_texture_pack(DumpLoad &load, IGenLoad &stream, int streamEnd)
 }
 
 // The shared ids stay the caller's: the dump does not list them as its own.
-bool read_shared_textures(DumpLoad &load, IGenLoad &stream, int streamEnd)
+bool read_shared_textures(DumpLoad &load, IGenLoad &stream)
 {
   const int n = stream.readInt();
-  if (!fits(stream, streamEnd, n, 4))
+  if (n < 0)
     return false;
   load.ids.clear();
   for (int i = 0; i < n; i++)
@@ -232,7 +233,7 @@ bool read_accepted_section(DumpLoad &load, IGenLoad &stream, int streamEnd, uint
   {
     case DUMP_TAG_TEX_LIST: load.client.setTextureList(load.dumpId, load.ids); return true;
     case DUMP_TAG_TEX_PACK: return read_texture_pack(load, stream, streamEnd);
-    case DUMP_TAG_SHARED_TEX: return read_shared_textures(load, stream, streamEnd);
+    case DUMP_TAG_SHARED_TEX: return read_shared_textures(load, stream);
     case DUMP_TAG_INCLUDE: return read_include(load, stream, streamEnd);
     case DUMP_TAG_ENVI: return read_scene(load, stream, true, loop);
     case DUMP_TAG_SCN: return loop.useH || read_scene(load, stream, false, loop);

@@ -139,6 +139,7 @@ ShadowGeomEntry *SceneShadowReceiver::buildEntry(const BBox3 &casterBox, const P
   const Point3 grow(ENTRY_GROWTH, ENTRY_GROWTH, ENTRY_GROWTH);
   entry->box.lim[0] = casterBox.lim[0] - grow;
   entry->box.lim[1] = casterBox.lim[1] + grow;
+  entry->casterDiagSq = diagonal_sq(casterBox);
   reset_shadow_expiry(entry->expiry);
   if (!root)
     return entry;
@@ -170,7 +171,7 @@ ShadowGeomEntry *SceneShadowReceiver::prepareForCaster(const BBox3 &casterBox, c
   const float reuseLimit = 4 * diagonal_sq(casterBox);
   ShadowGeomEntry *entry = nullptr;
   for (ShadowGeomEntry *e : entries)
-    if (contains(e->box, casterBox) && diagonal_sq(e->box) <= reuseLimit)
+    if (contains(e->box, casterBox) && e->casterDiagSq <= reuseLimit)
     {
       entry = e;
       reset_shadow_expiry(entry->expiry);

@@ -141,12 +141,37 @@ BaseTexture *RenderScene::getLightmapTex(int index)
   return index >= 0 && index < lightmaps.size() ? lightmaps[index] : nullptr;
 }
 
-void RenderScene::setLightmapVars(int index)
+bool RenderScene::setLightmapVars(int index)
 {
   if (!use_static_bump || !hasBumpComponents() || index < 0 || index >= bumpIds[0].size())
-    return;
+    return false;
   for (int c = 0; c < BUMP_COMPONENTS; c++)
     set_shader_global_texture(bumpVarIds[c], bumpIds[c][index]);
+  return true;
+}
+
+void RenderScene::loadTextureNames(IGenLoad &stream, Tab<TextureId> &out)
+{
+  LoadStallCallback *stall = get_load_stall_cb();
+  const int n = stream.readInt();
+  out.clear();
+  char name[256];
+  for (int i = 0; i < n; i++)
+  {
+    uint8_t len = 0;
+    stream.read(&len, 1);
+    TextureId id = BAD_TEXTUREID;
+    if (len)
+    {
+      stream.read(name, len);
+      name[len] = 0;
+      id = texmgr_add(name);
+      stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
+      texmgr_acquire(id);
+      stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
+    }
+    out.append(id);
+  }
 }
 
 void RenderScene::clearLightmapVars()

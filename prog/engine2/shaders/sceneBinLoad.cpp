@@ -64,7 +64,7 @@ public:
 // The section's bounds: every count is checked against the bytes left before it is used.
 struct Section
 {
-  SectionStream &s;
+  IGenLoad &s;
   int end;
   bool fits(int64_t count, int64_t size) const { return count >= 0 && count * size <= int64_t(end - s.tell()); }
   bool u32(uint32_t &v)
@@ -308,11 +308,17 @@ bool read_dds(Section &sec, bool versioned, std::vector<uint8_t> &data, LoadStal
   return sec.bytes(data.data(), int(size));
 }
 
+// Lightmaps are a few texels per face: wrapping would bleed the far edge into the near one.
+constexpr int LIGHTMAP_ADDRESS_CLAMP = 3;
+
 BaseTexture *make_dds_texture(const std::vector<uint8_t> &data, uint32_t flags)
 {
   BaseTexture *t = Driver3d::create_dds_tex(data.data(), int(data.size()), flags, 1, lightmap_quality, "LIGHTMAP");
   if (t)
+  {
+    t->setAddress(LIGHTMAP_ADDRESS_CLAMP);
     t->preload();
+  }
   return t;
 }
 
@@ -369,15 +375,21 @@ BaseTexture *read_tga_lightmap(Section &sec, bool versioned, LoadStallCallback *
   } owner{image};
   BaseTexture *t = Driver3d::create_tex(image, 0, 0, 0x4F0, 1, "LIGHTMAP");
   if (t)
+  {
+    t->setAddress(LIGHTMAP_ADDRESS_CLAMP);
     t->preload();
+  }
   return t;
 }
 
-bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<uint32_t> &offsets, int tablePos,
+} // namespace
+
+bool RenderScene::loadLightmaps(uint32_t kind, IGenLoad &stream, int streamEnd, const uint32_t *offsets, int tablePos, int,
   uint32_t version, LoadStallCallback *stall)
 {
-  const bool versioned = version >= V_VERSIONED, dual = scene.lightmapKind == LIGHTMAP_DUAL;
-  const uint32_t kind = scene.lightmapKind;
+  RenderScene &scene = *this;
+  Section sec{stream, streamEnd};
+  const bool versioned = version >= V_VERSIONED, dual = kind == LIGHTMAP_DUAL;
   if (kind != LIGHTMAP_DDS && kind != LIGHTMAP_HDR && kind != LIGHTMAP_DUAL && kind != LIGHTMAP_BUMP &&
       kind != LIGHTMAP_TGA)
     return true; // other kinds have no lightmaps
@@ -389,7 +401,7 @@ bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<ui
   for (int i = 0; i < scene.lightmaps.size(); i++)
   {
     stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
-    const int64_t at = int64_t(tablePos) + offsets[size_t(dual ? 2 * i + 1 : i)];
+    const int64_t at = int64_t(tablePos) + offsets[dual ? 2 * i + 1 : i];
     if (at > sec.end)
       return false;
     sec.s.seekAbsolute(int(at));
@@ -416,6 +428,9 @@ bool load_scene_lightmaps(RenderScene &scene, Section &sec, const std::vector<ui
   }
   return true;
 }
+
+namespace
+{
 
 bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool sceneFlag, LoadStallCallback *stall)
 {
@@ -564,7 +579,7 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
     sc.shadowReceiver = load_scene_shadow_receiver(stream, vertexData);
   }
 
-  return load_scene_lightmaps(sc, sec, offsets, tablePos, version, stall);
+  return sc.loadLightmaps(sc.lightmapKind, sec.s, sec.end, offsets.data(), tablePos, 0, version, stall);
 }
 
 } // namespace

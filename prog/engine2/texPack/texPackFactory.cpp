@@ -58,8 +58,12 @@ TexPackFactoryOwner::TexPackFactoryOwner(const char *packFile) : factory(new Tex
   if (!count)
     return;
   idArray = static_cast<TextureId *>(main_allocator->alloc(size_t(count) * sizeof(TextureId)));
+  made = static_cast<uint8_t *>(main_allocator->alloc(size_t(count)));
   for (int i = 0; i < count; i++)
+  {
+    made[i] = texmgr_find(factory->entryName(i)) == BAD_TEXTUREID;
     idArray[i] = texmgr_add_with_factory(factory->entryName(i), factory);
+  }
 }
 
 void TexPackFactoryOwner::release()
@@ -68,5 +72,7 @@ void TexPackFactoryOwner::release()
   factory = nullptr;
   main_allocator->free(idArray);
   idArray = nullptr;
+  main_allocator->free(made);
+  made = nullptr;
   count = 0;
 }

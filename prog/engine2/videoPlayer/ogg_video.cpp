@@ -101,7 +101,7 @@ public:
     if (!started || !reader.isOpen())
       return;
     const int64_t deadline = elapsed() + budgetUs;
-    ring.moveOn(elapsed(), frameUs / 2);
+    ring.moveOn(elapsed());
     while (elapsed() < deadline)
     {
       if (!framePending && reader.takePacket(!skipping))
@@ -135,7 +135,7 @@ public:
   {
     if (!ring.used)
       return nullptr;
-    ring.moveOn(elapsed(), frameUs / 2);
+    ring.moveOn(elapsed());
     if (out)
       *out = ring.current().id;
     return ring.current().tex;

@@ -25,10 +25,11 @@ struct VideoFrameRing
   // The i-th frame after the one on screen.
   VideoFrameSlot &queued(int i) { return slot[(readIndex + i) % SLOTS]; }
 
-  // Moves on to the next frame when there is one and the current one's time is (nearly) past.
-  void moveOn(int64_t elapsedUs, int64_t halfFrameUs)
+  // Moves on to the next frame when there is one and its time has come: each frame is shown from
+  // its own time stamp (the first one also during the start delay).
+  void moveOn(int64_t elapsedUs)
   {
-    if (used > 1 && elapsedUs + halfFrameUs > current().stamp)
+    if (used > 1 && elapsedUs >= queued(1).stamp)
     {
       readIndex = (readIndex + 1) % SLOTS;
       used--;

@@ -184,6 +184,8 @@ const char *getMusicTag(const char *file, const char *tag_name)
   bool temporary = false;
   FMOD::Sound *sound = open_for_query(file, temporary);
   tag_result = sound ? tag_of(sound, tag_name) : "";
+  if (!sound)
+    return tag_result.c_str(); // a file that does not open has no title either
   if (temporary)
     sound->release();
   if (file && tag_result.empty() && strcasecmp(tag_name, "TITLE") == 0)

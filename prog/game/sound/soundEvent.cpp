@@ -6,11 +6,11 @@
 
 namespace
 {
-int engine_clock() { return int(getCurTime()); }
+int64_t engine_clock() { return getCurTime(); }
 const int steal_window_ms = 233;
 } // namespace
 
-int (*sound_event_clock)() = engine_clock;
+int64_t (*sound_event_clock)() = engine_clock;
 
 SoundEvent::SoundEvent(const char *path, const char *event_name)
 {

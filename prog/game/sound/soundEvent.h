@@ -29,14 +29,14 @@ protected:
   FMOD::Event *instance = nullptr;
   FMOD::EventGroup *group = nullptr;
   int eventIndex = -1;
-  int lastStealTime = -1000;
+  int64_t lastStealTime = -1000; // 64 bits: the clock passes 2^31 ms after 25 days
 
   void forget();
   static FMOD_RESULT onEventCallback(FMOD_EVENT *event, FMOD_EVENT_CALLBACKTYPE type, void *, void *, void *userdata);
 };
 
 // The clock of the steal window, in milliseconds (getCurTime; tests may replace it).
-extern int (*sound_event_clock)();
+extern int64_t (*sound_event_clock)();
 
 // The script class "SoundEvent": constructor (group path, optional event name), play, stop, keyOff,
 // set3DAttributes, getParamId, setParam.

@@ -23,6 +23,8 @@ public:
 class DynamicPortalVisObject : public PortalVisObject
 {
 public:
+  // Leaves the moving list too, so no later compute places a freed object.
+  ~DynamicPortalVisObject() override;
   uint8_t placed = 0;
   BBox3 placedBox;
   float placedDiagSq = 0;

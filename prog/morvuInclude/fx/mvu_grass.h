@@ -73,7 +73,7 @@ struct GrassBladeMesh
   int triangles() const { return int(indices.size() / 3); }
 };
 
-struct GrassBladeGroup
+struct BladeGroup
 {
   Point3 pos, vel, target;
   float ik = 0.01f, dk = 0.1f, pk = 1.0f;
@@ -92,7 +92,7 @@ class GrassRenderer
 {
 public:
   std::vector<GrassBladeMesh> meshes;
-  std::vector<GrassBladeGroup> groups;
+  std::vector<BladeGroup> groups;
   float maxDp = 0.3f;
   uint32_t seed = 12345;
   float tcScaleFactor = 1, posScaleFactor = 1, maxBladeExtent = 0;
@@ -159,7 +159,7 @@ struct GrassDisplacer
 };
 inline constexpr int GRASS_DISPLACERS = 8;
 extern GrassDisplacer grass_displacers[GRASS_DISPLACERS];
-extern float grass_time;
+extern float grassTime;
 
 int grass_displacer_find_free();
 void grass_displacer_set(int index, const float pos[3], float phaseSpeed, float phasePerMeter, float strength, float push,

@@ -12,7 +12,7 @@
 
 class HeightmapLand;
 class IHeightmapLandData;
-class HmlTileGrid;
+class TileGrid;
 class HmlDetailTextures;
 class LandRing;
 struct LandPatch;
@@ -84,8 +84,8 @@ public:
   int ringCount() const { return numRings; }
   const LandRing &ring(int i) const { return *rings[i]; }
   int getDetailRingLimit() const { return detailRingLimit; }
-  const HmlTileGrid &colorTiles() const { return *colorGrid; }
-  const HmlTileGrid &detailTiles() const { return *detailGrid; }
+  const TileGrid &colorTiles() const { return *colorGrid; }
+  const TileGrid &detailTiles() const { return *detailGrid; }
   float getCellSize() const { return cellSize; }
   int getVdecl() const { return vdecl; }
   // Scale cellSize / 2 along X and Z, translation origin: land-local vertices into the world.
@@ -97,7 +97,7 @@ private:
   int numRings = 0;
   int detailRingLimit = 0;
   HmlDetailTextures *detailTextures = nullptr;
-  HmlTileGrid *colorGrid = nullptr, *detailGrid = nullptr;
+  TileGrid *colorGrid = nullptr, *detailGrid = nullptr;
   DynamicShaderHelper shader; // "heightmap_land"
   int vdecl = -1;
   bool geometryOnly = false;

@@ -34,6 +34,9 @@ struct ShadowGeomEntry : ShadowGeometry
 {
   int32_t expiry = 0x7FFFFFFF; // milliseconds
   BBox3 box;
+  // Of the caster box the entry was built for: the reuse rule compares casters, not the grown box,
+  // which a small caster's would always fail.
+  float casterDiagSq = 0;
 
   ShadowGeomEntry() = default;
   ShadowGeomEntry(const ShadowGeomEntry &) = delete;

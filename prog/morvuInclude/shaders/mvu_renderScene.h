@@ -133,8 +133,12 @@ public:
 
   // Null outside 0..count-1.
   BaseTexture *getLightmapTex(int index) override;
-  // Only a "BUMP" scene with its components, for an index in range: the four directional variables.
-  void setLightmapVars(int index) override;
+  // Only a "BUMP" scene with its components, for an index in range: the four directional variables,
+  // and true; otherwise false and nothing changes.
+  bool setLightmapVars(int index) override;
+  // An int32 count, then per name a u8 length and its bytes (length 0: id -1); each name is registered
+  // and acquired. Names are read one by one, so a count past the stream ends in its read error.
+  virtual void loadTextureNames(IGenLoad &stream, Tab<TextureId> &out);
   bool hasBumpComponents() const { return bumpIds[0].size() > 0; }
 
   void renderOpaque();
@@ -150,6 +154,11 @@ public:
   // mesh stream errors are their readers' fatal errors.
   bool loadBinary(IGenLoad &stream, Tab<TextureId> &ids, bool sceneFlag, int option, bool enviFlag,
     LoadStallCallback *stall);
+  // The lightmap records of the kind, one per lightmap slot, at tablePos plus their offsets (for
+  // "DUAL" the odd ones); an offset or size the section (ending at streamEnd) cannot hold gives false.
+  // option is not used.
+  bool loadLightmaps(uint32_t kind, IGenLoad &stream, int streamEnd, const uint32_t *offsets, int tablePos, int option,
+    uint32_t version, LoadStallCallback *stall);
   // Sector placement of the nodes; read and dropped while there is no portal visibility.
   void loadPortalPlacement(IGenLoad &stream);
   // Destroys the shadow receiver (ENVI scenes take no object shadows).

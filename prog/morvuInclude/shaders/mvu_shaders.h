@@ -193,7 +193,8 @@ class ILightmapSource
 {
 public:
   virtual BaseTexture *getLightmapTex(int index) = 0;
-  virtual void setLightmapVars(int index) = 0;
+  // False when the source has no directional lightmap variables for index.
+  virtual bool setLightmapVars(int index) = 0;
 
 protected:
   ~ILightmapSource() = default;

@@ -92,9 +92,12 @@ public:
   void release();
   const TextureId *ids() const { return idArray; }
   int idCount() const { return count; }
+  // The record of id i was made by this pack; a name registered before stays its first owner's.
+  bool madeId(int i) const { return made[i] != 0; }
 
 private:
   TextureId *idArray = nullptr;
+  uint8_t *made = nullptr;
   int count = 0;
   TexPackFactory *factory = nullptr;
 };

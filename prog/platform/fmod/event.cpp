@@ -1,5 +1,6 @@
 #include "eventLocal.h"
 #include <algorithm>
+#include <cmath>
 
 namespace fmodsi
 {
@@ -102,12 +103,18 @@ void EventSystemImpl::freeInstance(EventTemplate &, Instance &in, FMOD_EVENT_CAL
 void EventSystemImpl::applyGains(EventTemplate &t, Instance &in, float fade)
 {
   float gain = t.desc.volume * in.userVolume * fade * (t.category ? t.category->gain() : 1.0f);
-  float pitch = t.desc.pitch;
+  float pitch = t.desc.pitch, pan = 0;
+  bool panned = false;
   for (size_t i = 0; i < t.desc.params.size() && i < in.values.size(); i++)
   {
-    gain *= curve_value(t.desc.params[i].volume, in.values[i]);
-    pitch *= curve_value(t.desc.params[i].pitch, in.values[i]);
+    const ParamDesc &p = t.desc.params[i];
+    gain *= curve_value(p.volume, in.values[i]);
+    pitch *= curve_value(p.pitch, in.values[i]);
+    if (!p.pan.empty())
+      pan += curve_value(p.pan, in.values[i]), panned = true;
   }
+  // A 2-D voice is panned by its place on the listener's unit circle in front (-1 left, 1 right).
+  const float angle = std::clamp(pan, -1.0f, 1.0f) * 1.5707964f;
   for (uint64_t serial : in.channels)
     if (Voice *v = system->voiceOf(channel_handle(serial)))
     {
@@ -115,6 +122,11 @@ void EventSystemImpl::applyGains(EventTemplate &t, Instance &in, float fade)
       v->pitch = pitch;
       alSourcef(v->source, AL_PITCH, std::min(pitch, 16.0f));
       system->applyGain(*v);
+      if (panned && !(v->mode & FMOD_3D))
+      {
+        v->pos = {sinf(angle), 0, cosf(angle)};
+        system->applyPosition(*v);
+      }
     }
 }
 

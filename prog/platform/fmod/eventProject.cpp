@@ -59,7 +59,7 @@ const IntField float_fields[] = {MVU_FIELD(EnvSize), MVU_FIELD(EnvDiffusion), MV
   MVU_FIELD(Diffusion), MVU_FIELD(Density)};
 #undef MVU_FIELD
 
-std::vector<CurvePoint> read_curve(const DataBlock &b, const char *key)
+std::vector<CurvePoint> read_curve(const DataBlock &b, const char *key, float least = 0, float most = INFINITY)
 {
   std::vector<CurvePoint> curve;
   int id = b.getNameId(key);
@@ -67,7 +67,7 @@ std::vector<CurvePoint> read_curve(const DataBlock &b, const char *key)
   {
     require(b.getParamType(i) == DataBlock::TYPE_POINT2 && int(curve.size()) < max_curve_points);
     Point2 p = b.getPoint2(i);
-    require(finite(p.y) >= 0);
+    require(finite(p.y) >= least && p.y <= most);
     curve.push_back({finite(p.x), p.y});
   }
   std::stable_sort(curve.begin(), curve.end(), [](const CurvePoint &a, const CurvePoint &c) { return a.at < c.at; });
@@ -84,6 +84,7 @@ ParamDesc read_param(const DataBlock &b)
   p.sustain = b.getBool("sustain", false);
   p.volume = read_curve(b, "volume");
   p.pitch = read_curve(b, "pitch");
+  p.pan = read_curve(b, "pan", -1, 1);
   for (const CurvePoint &c : p.pitch)
     require(c.value > 0);
   return p;

@@ -8,7 +8,8 @@
 //       maxPlaybacks:i=1; maxPlaybacksBehavior:t="steal_oldest" or "just_fail"; fadeOut:i=0 (ms)
 //       primary:t="param name"             (the first parameter otherwise)
 //       parameter{ name:t="rpm"; min:r=0; max:r=1; sustain:b=no
-//         volume:p2=x,factor (repeatable); pitch:p2=x,factor (repeatable) } } }
+//         volume:p2=x,factor (repeatable); pitch:p2=x,factor (repeatable)
+//         pan:p2=x,pan (repeatable; -1 left .. 1 right, summed over the parameters; 2-D events) } } }
 //   reverb{ name:t="tunnel"; Room:i=-1000; DecayTime:r=1.49; ... (FMOD_REVERB_PROPERTIES fields) }
 #pragma once
 #include <fmod/fmod.hpp>
@@ -30,6 +31,7 @@ struct ParamDesc
   float min = 0, max = 1;
   bool sustain = false;
   std::vector<CurvePoint> volume, pitch; // sorted by position; empty: factor 1
+  std::vector<CurvePoint> pan;           // sorted by position; empty: no share in the pan
 };
 
 struct EventDesc

@@ -117,6 +117,37 @@ TEST_F(EffectResources, ABadBlobStopsTheProgramNamingTheResource)
     HasSubstr("effect resource 'fx_short': FlareFxParams::load() reads 4 bytes at offset 20 of 20"));
 }
 
+// Grey puffs of at least a tenth of the view across (some 50 pixels), their colour 200 at close to full
+// alpha while young: smoke that shows at every moment of its cycle, not faint dots.
+TEST_F(EffectResources, TheDemoSmokeShowsAsPuffsAtEveryMoment)
+{
+  std::string error;
+  ASSERT_TRUE(write_effect_pack(MVU_DEMO_EFFECTS_SOURCE, "res/demo_fx.grp", error)) << error;
+  read_game_resource_pack_index("res/demo_fx.grp");
+  BaseEffectObject *proto = prototype("exhaust_smoke");
+  ASSERT_NE(proto, nullptr);
+  std::unique_ptr<BaseEffectObject> fx(proto->clone());
+  TMatrix tm = TMatrix::IDENT;
+  tm.col[3] = Point3(0, -0.2f, 0.5f);
+  fx->setParam(HUID_TM, &tm);
+  for (int step = 1; step <= 40; step++)
+  {
+    fx->update(0.05f);
+    if (step % 8)
+      continue;
+    FxFrame frame = draw([&] { fx->render(FX_STAGE_TRANSPARENT); });
+    int dense = 0, brightest = 0;
+    for (uint32_t px : frame.px)
+    {
+      const int grey = int(px & 0xFF);
+      brightest = std::max(brightest, grey);
+      dense += grey >= 0x30;
+    }
+    EXPECT_GE(brightest, 0x40) << "after " << step * 50 << " ms";
+    EXPECT_GE(dense, 1000) << "after " << step * 50 << " ms";
+  }
+}
+
 TEST_F(EffectResources, TheDemoEffectsLoadPlayAndDraw)
 {
   std::string error;
@@ -145,5 +176,6 @@ TEST_F(EffectResources, TheDemoEffectsLoadPlayAndDraw)
       lit += px != 0;
     EXPECT_GT(lit, 0);
     EXPECT_LT(lit, int(frame.px.size()) / 4); // small effects, not the whole view
+
   }
 }

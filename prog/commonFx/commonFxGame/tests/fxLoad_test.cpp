@@ -13,6 +13,7 @@
 #include <testing/mvu_testing.h>
 
 #include <gmock/gmock.h>
+#include <math.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -200,6 +201,18 @@ TEST(FxLoad, AllFourteenClassesAreEffectClasses)
   }
 }
 
+// The processor's reciprocal-square-root estimate refined by one Newton step: within 1e-6 relative.
+TEST(StdEmitterShapes, FastSquareRootsAreTheRefinedEstimate)
+{
+  for (float a : {1.f, 2.f, 0.25f, 3.7f, 1e-6f, 1e6f, 0.999f})
+    EXPECT_NEAR(fx_fast_sqrt(a) / sqrtf(a), 1, 1e-6f) << a;
+  EXPECT_EQ(fx_fast_sqrt(0), 0.f);
+  EXPECT_EQ(fx_fast_sqrt(-1), 0.f);
+  for (const Point3 v : {Point3(3, 4, 12), Point3(1e-3f, 0, 0), Point3(-5, 7, 0.5f)})
+    EXPECT_NEAR(fx_fast_normalize(v).length(), 1, 1e-6f);
+  EXPECT_EQ(fx_fast_normalize(Point3()), Point3());
+}
+
 TEST(StdEmitterShapes, PointsAndNormalsOfEachShape)
 {
   StdEmitter e;
@@ -239,8 +252,8 @@ TEST(StdEmitterShapes, PointsAndNormalsOfEachShape)
     const Point3 expected = tm * c.localPos;
     for (int k = 0; k < 3; k++)
     {
-      EXPECT_NEAR(pos[k], expected[k], 1e-2f) << k; // square roots by the estimate
-      EXPECT_NEAR(normal[k], c.normal[k], 1e-2f) << k;
+      EXPECT_NEAR(pos[k], expected[k], 1e-4f) << k; // square roots by the refined estimate
+      EXPECT_NEAR(normal[k], c.normal[k], 1e-5f) << k;
     }
     EXPECT_EQ(v, vel);
   }

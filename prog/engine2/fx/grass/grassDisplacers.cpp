@@ -1,7 +1,7 @@
 #include <fx/mvu_grass.h>
 
 GrassDisplacer grass_displacers[GRASS_DISPLACERS];
-float grass_time = 0;
+float grassTime = 0;
 
 int grass_displacer_find_free()
 {

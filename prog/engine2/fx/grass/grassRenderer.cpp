@@ -73,10 +73,10 @@ void GrassRenderer::loadGenParams(const DataBlock &blk)
 {
   seed = uint32_t(blk.getInt("seed", 12345));
   maxDp = blk.getReal("maxDp", 0.3f);
-  groups.assign(size_t(std::max(blk.getInt("numGroups", 16), 1)), GrassBladeGroup());
-  for (GrassBladeGroup &g : groups)
+  groups.assign(size_t(std::max(blk.getInt("numGroups", 16), 1)), BladeGroup());
+  for (BladeGroup &g : groups)
   {
-    g = GrassBladeGroup{Point3(), Point3(), Point3(), 0, 0, 0};
+    g = BladeGroup{Point3(), Point3(), Point3(), 0, 0, 0};
     g.pk = blk.getReal("pk", 1.0f);
     g.ik = blk.getReal("ik", 0.01f);
     g.dk = blk.getReal("dk", 0.1f);
@@ -90,7 +90,7 @@ float spring_random(uint32_t s) { return float(int((s >> 16) & 0x7FFF) * 2 - 327
 
 void GrassRenderer::update(float dt)
 {
-  for (GrassBladeGroup &g : groups)
+  for (BladeGroup &g : groups)
   {
     const Point3 t = g.target, p = g.pos, v = g.vel;
     const uint32_t s1 = seed * 1103515245u + 12345u, s2 = s1 * 1103515245u + 12345u;
@@ -99,7 +99,7 @@ void GrassRenderer::update(float dt)
     g.pos = p + v * dt;
     g.vel = v + ((g.target - p) - v * g.dk + ((t - p) * 2 - v * dt) * g.ik) * (dt * g.pk);
   }
-  grass_time += dt;
+  grassTime += dt;
 }
 
 Point3 GrassRenderer::swayOffset(const Point3 &pos, uint32_t random) const
@@ -119,7 +119,7 @@ Point3 GrassRenderer::swayOffset(const Point3 &pos, uint32_t random) const
     w = std::min(w, 1.0f);
     const float len = std::sqrt(delta.x * delta.x + delta.z * delta.z);
     const Point3 dir = len > 0 ? Point3(delta.x / len, 0, delta.z / len) : Point3();
-    const float phase = grass_time * d.phaseSpeed + std::sqrt(dist2) * d.phasePerMeter;
+    const float phase = grassTime * d.phaseSpeed + std::sqrt(dist2) * d.phasePerMeter;
     o = o + dir * (w * (std::cos(phase) * d.wave + d.push));
   }
   return o;

@@ -200,10 +200,12 @@ bool IslLightObject::getFrustum(Frustum &out) const
   const Point3 cf = xyz(transform4({0, 0, r, r}, a)), cr = xyz(transform4({r, 0, r, r}, a));
   const Point3 cu = xyz(transform4({0, r, r, r}, a));
   const Point3 o = tm.col[3];
-  const float h = (c2 - c1).length() / 2, d = (c1 - o).length();
-  if (!(d * d - h * h > 0) || r <= 0)
+  // The half extent at the near distance is 0.1 times the tangent of the half angle: the far plane's
+  // half edge over the distance to its centre.
+  const float h = (c2 - c1).length() / 2, d = (cf - o).length();
+  if (!(d > 0) || r <= 0)
     return false;
-  const float e = 0.1f * h / sqrtf(d * d - h * h);
+  const float e = 0.1f * h / d;
   out.dir = safe_normalize(cf - o);
   out.side1 = safe_normalize(cr - cf);
   out.side2 = safe_normalize(cu - cf);

@@ -43,16 +43,16 @@ void serve(HeightmapLand &land)
 
 TEST(LandTileGridSize, SideFollowsTheRingItCovers)
 {
-  EXPECT_EQ(HmlTileGrid::side_for_ring(12, 0), 12);
-  EXPECT_EQ(HmlTileGrid::side_for_ring(12, 1), 7);
-  EXPECT_EQ(HmlTileGrid::side_for_ring(12, 2), 4);
-  EXPECT_EQ(HmlTileGrid::side_for_ring(10, 1), 6);
+  EXPECT_EQ(TileGrid::side_for_ring(12, 0), 12);
+  EXPECT_EQ(TileGrid::side_for_ring(12, 1), 7);
+  EXPECT_EQ(TileGrid::side_for_ring(12, 2), 4);
+  EXPECT_EQ(TileGrid::side_for_ring(10, 1), 6);
 }
 
 TEST_F(LandTileGrid, OriginMovesByTwoTilesOnlyPastHalfWay)
 {
   auto land = gridLand(false);
-  HmlTileGrid grid(HmlTileGrid::COLOR, 4, 8, *land, 0);
+  TileGrid grid(TileGrid::COLOR, 4, 8, *land, 0);
   struct Case
   {
     float px;
@@ -69,7 +69,7 @@ TEST_F(LandTileGrid, OriginMovesByTwoTilesOnlyPastHalfWay)
 TEST_F(LandTileGrid, PassOneRequestsAndPassTwoUploadsClampedTiles)
 {
   auto land = gridLand(false);
-  HmlTileGrid grid(HmlTileGrid::COLOR, 4, 8, *land, 0);
+  TileGrid grid(TileGrid::COLOR, 4, 8, *land, 0);
   grid.fullUpdate(16, 16, 1);
   EXPECT_FALSE(grid.valid);
   EXPECT_EQ(land->colorTileStore.pendingCount(), 16); // tiles 0..3 x 0..3, each once
@@ -78,9 +78,9 @@ TEST_F(LandTileGrid, PassOneRequestsAndPassTwoUploadsClampedTiles)
   EXPECT_TRUE(grid.valid);
   EXPECT_EQ(land->colorTileStore.jobCount(), 16);
   HmlColorVars vars;
-  EXPECT_FALSE(grid.colorVars(8, 8, vars)); // queued, not ready
+  EXPECT_FALSE(grid.setColorVars(8, 8, vars)); // queued, not ready
   serve(*land);
-  ASSERT_TRUE(grid.colorVars(8, 16, vars));
+  ASSERT_TRUE(grid.setColorVars(8, 16, vars));
   EXPECT_EQ(vars.colorTex, grid.slot(1, 2)->id[0]);
   EXPECT_EQ(vars.lightTex, grid.slot(1, 2)->id[1]);
   const float k = (3.0f / 4.0f) / 16.0f, l = 0.5f / (4 * k);
@@ -88,19 +88,19 @@ TEST_F(LandTileGrid, PassOneRequestsAndPassTwoUploadsClampedTiles)
   EXPECT_FLOAT_EQ(vars.texOfs.x, l - 16.0f * 1);
   EXPECT_FLOAT_EQ(vars.texOfs.y, l - 16.0f * 2);
   EXPECT_FALSE(vars.tiling);
-  EXPECT_FALSE(grid.colorVars(40, 0, vars)); // outside the grid
+  EXPECT_FALSE(grid.setColorVars(40, 0, vars)); // outside the grid
   // A patch just left of the origin lies in tile -1, which the grid does not show.
   grid.fullUpdate(0, 16, 2);
   serve(*land);
   EXPECT_EQ(grid.originX, -2);
-  ASSERT_TRUE(grid.colorVars(-8, 16, vars));
+  ASSERT_TRUE(grid.setColorVars(-8, 16, vars));
   EXPECT_FLOAT_EQ(vars.texOfs.x, l + 16.0f);
 }
 
 TEST_F(LandTileGrid, AMoveReuploadsOnlyTheNewEdge)
 {
   auto land = gridLand(false);
-  HmlTileGrid grid(HmlTileGrid::DETAIL, 4, 8, *land, 0);
+  TileGrid grid(TileGrid::DETAIL, 4, 8, *land, 0);
   grid.fullUpdate(16, 16, 2);
   serve(*land);
   const HmlTile *kept = grid.slot(2, 0);
@@ -125,13 +125,13 @@ TEST_F(LandTileGrid, DetailValuesChooseTexturesAndNormalMaps)
   HmlDetailTextures textures(*land);
   ASSERT_NE(textures.flatNmapId, BAD_TEXTUREID);
   EXPECT_EQ(texmgr_get_refcount(land->detailTexIds[0]), 1);
-  HmlTileGrid grid(HmlTileGrid::DETAIL, 4, 8, *land, 0);
+  TileGrid grid(TileGrid::DETAIL, 4, 8, *land, 0);
   HmlDetailVars vars;
-  EXPECT_FALSE(grid.detailVars(0, 0, textures, vars));
+  EXPECT_FALSE(grid.setDetailVars(0, 0, textures, vars));
   EXPECT_EQ(vars.detMap, BAD_TEXTUREID);
   grid.fullUpdate(16, 16, 2);
   serve(*land);
-  ASSERT_TRUE(grid.detailVars(0, 0, textures, vars)); // tile 0: slots 0, 1, 2, 9
+  ASSERT_TRUE(grid.setDetailVars(0, 0, textures, vars)); // tile 0: slots 0, 1, 2, 9
   EXPECT_EQ(vars.detTex[0], land->detailTexIds[0]);
   EXPECT_EQ(vars.detTex[1], land->detailTexIds[1]);
   EXPECT_EQ(vars.detTex[2], BAD_TEXTUREID); // a slot without texture
@@ -146,7 +146,7 @@ TEST_F(LandTileGrid, DetailValuesChooseTexturesAndNormalMaps)
   EXPECT_FLOAT_EQ(vars.detMapMul.x, k);
   EXPECT_FLOAT_EQ(vars.detTexMul.x, 0.5f / 4.0f);
   EXPECT_FLOAT_EQ(vars.detTexMul.y, -0.5f / 4.0f);
-  ASSERT_TRUE(grid.detailVars(16, 8, textures, vars)); // tile (2, 1) = 6: slots 6, 7, 8, 9
+  ASSERT_TRUE(grid.setDetailVars(16, 8, textures, vars)); // tile (2, 1) = 6: slots 6, 7, 8, 9
   EXPECT_EQ(vars.detTex[0], BAD_TEXTUREID);
   EXPECT_EQ(vars.nmapCount, 1);
   EXPECT_EQ(vars.detNmap[0], BAD_TEXTUREID);
@@ -164,7 +164,7 @@ TEST_F(LandTileGrid, TilesHaveTheirTexturesAndGoWithTheirQueuedUploads)
 {
   auto land = gridLand(false);
   {
-    HmlTileGrid grid(HmlTileGrid::COLOR, 4, 8, *land, 1 | 2);
+    TileGrid grid(TileGrid::COLOR, 4, 8, *land, 1 | 2);
     TextureInfo info;
     ASSERT_TRUE(grid.slot(0, 0)->tex[0]->getinfo(&info, 0));
     EXPECT_EQ(grid.slot(0, 0)->tex[0]->level_count(), 1);

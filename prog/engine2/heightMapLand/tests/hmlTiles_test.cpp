@@ -69,6 +69,31 @@ TEST_F(LandTiles, RequestsAreClampedAndKeptOnce)
   EXPECT_TRUE(land->isIdle());
 }
 
+TEST_F(LandTiles, EmptyTileGridsLoadAndTheirRequestsGiveNothing)
+{
+  Lnd1Land source = ramp_land(16, 16);
+  source.colorTilesX = source.colorTilesZ = 0;
+  source.detailTilesX = 3;
+  source.detailTilesZ = 0;
+  auto land = land_from(source);
+  EXPECT_EQ(land->colorTileStore.tilesX, 0);
+  EXPECT_EQ(land->detailTileStore.tilesX, 3);
+  EXPECT_EQ(land->detailTileStore.tilesZ, 0);
+  land->requestColorTile(0, 0);
+  land->requestDetailTile(1, 0);
+  bool colorDone = false, detailDone = false;
+  uint32_t indexes = 7;
+  land->uploadColorTile(0, 0, texture(TEXFMT_DXT1), texture(TEXFMT_DXT5), &colorDone);
+  land->uploadDetailTile(1, 0, texture(TEXFMT_DXT1), &indexes, &detailDone);
+  EXPECT_EQ(land->colorTileStore.pendingCount() + land->detailTileStore.pendingCount(), 0);
+  EXPECT_EQ(land->colorTileStore.jobCount() + land->detailTileStore.jobCount(), 0);
+  land->finishLoading();
+  EXPECT_FALSE(colorDone);
+  EXPECT_FALSE(detailDone);
+  EXPECT_EQ(indexes, 7u);
+  EXPECT_TRUE(land->isIdle());
+}
+
 TEST_F(LandTiles, EveryJobRunsAlsoForTheSameTileAndTexture)
 {
   auto land = land_from(tiled_land());

@@ -213,6 +213,31 @@ TEST_F(TwoRooms, MovingObjectsArePlacedAgainOnlyWhenTheyLeaveTheirPlacement)
   portal_vis_unregister_object(&m); // not registered any more: nothing changes
 }
 
+TEST_F(TwoRooms, ADestroyedMovingObjectLeavesEverySectorAndTheMovingList)
+{
+  MovingBox *gone = new MovingBox;
+  gone->at(Point3(12, 4, 3), 0.25f);
+  portal_vis_register_object(gone);
+  look(Point3(2, 4, 3), Point3(1, 0, 0));
+  ASSERT_EQ(gone->placed, 1);
+  delete gone; // without unregistering
+  MovingBox kept;
+  kept.at(Point3(4, 4, 3), 0.25f);
+  portal_vis_register_object(&kept);
+  // The next computes place only the live object and count sector B's objects without the freed one.
+  look(Point3(2, 4, 3), Point3(1, 0, 0));
+  look(Point3(2, 4, 3), Point3(-1, 0, 0));
+  EXPECT_EQ(kept.placed, 1);
+  EXPECT_EQ(kept.visibleCount, 1);
+  Tab<int32_t> sectors;
+  bool outside = true;
+  pv->getObjectSectors(&kept, sectors, outside);
+  ASSERT_EQ(sectors.size(), 1);
+  EXPECT_EQ(sectors[0], 0);
+  EXPECT_EQ(pv->sectors[1]->objects.size(), 1); // objB alone
+  portal_vis_unregister_object(&kept);
+}
+
 TEST_F(TwoRooms, StartFromMakesAnInstancesSectorsTheStartSectors)
 {
   portal_vis_compute(look_view(Point3(24, 4, 3), Point3(1, 0, 0)), Point3(24, 4, 3), 1.f, 1.f, ZNEAR, pv);

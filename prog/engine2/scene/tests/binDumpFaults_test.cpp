@@ -48,12 +48,12 @@ const BadCase BAD_CASES[] = {
   {"texture past its section", [](LevelDumpWriter &w) { w.section(TAG_TEX, string_then("bad/t1", {100000, 0, 0})); }},
   {"pack index past the pack", [](LevelDumpWriter &w) { w.texturePack("badpack.dtbp", {0, 3}); }},
   {"negative pack index", [](LevelDumpWriter &w) { w.texturePack("badpack.dtbp", {-1}); }},
-  {"pack count past its section", [](LevelDumpWriter &w) { w.section(level_tag('T', 'E', 'X', 'P'), string_then("badpack.dtbp", {500, 0})); }},
+  {"pack count into the next section's index 4", [](LevelDumpWriter &w) { w.section(level_tag('T', 'E', 'X', 'P'), string_then("badpack.dtbp", {2, 0})); }},
+  {"negative pack count", [](LevelDumpWriter &w) { w.section(level_tag('T', 'E', 'X', 'P'), string_then("badpack.dtbp", {0xFFFFFFFF})); }},
   {"second texture pack", [](LevelDumpWriter &w) {
      w.texturePack("badpack.dtbp", {0});
      w.texturePack("badpack.dtbp", {1});
    }},
-  {"shared count past its section", [](LevelDumpWriter &w) { w.section(level_tag('s', 'T', 'X', 'P'), u32s({1000, 0, 0})); }},
   {"negative shared count", [](LevelDumpWriter &w) { w.section(level_tag('s', 'T', 'X', 'P'), u32s({0x80000000})); }},
   {"occluder count past its section", [](LevelDumpWriter &w) { w.section(level_tag('O', 'C', 'C', 'L'), u32s({0, 1000, 12, 0})); }},
   {"occluder array past its section",
@@ -127,6 +127,30 @@ TEST_F(LevelDumpFaults, BadSectionsFailTheLoadAndUndoEverything)
     EXPECT_EQ(load_binary_dump(save("bad.bin", w).c_str(), client, 5, nullptr), nullptr) << c.what;
     reader.failNext = false;
     expect_undone(c.what);
+  }
+}
+
+// The indices are read one by one, so a count past the file meets the end of the file.
+TEST_F(LevelDumpFaults, TextureCountsPastTheFileEndInTheStreamsReadError)
+{
+  const std::vector<uint8_t> packCount = string_then("badpack.dtbp", {0x7FFFFFFF, 0, 1});
+  const std::vector<uint8_t> sharedCount = u32s({1000, 0, 0});
+  const struct
+  {
+    uint32_t tag;
+    const std::vector<uint8_t> &payload;
+  } cases[] = {{level_tag('T', 'E', 'X', 'P'), packCount}, {level_tag('s', 'T', 'X', 'P'), sharedCount}};
+  for (const auto &c : cases)
+  {
+    LevelDumpWriter w(true, 1);
+    write_prefix(w);
+    w.section(c.tag, c.payload);
+    client.unloadedIds.clear();
+    tracers.unloadedIds.clear();
+    const std::string path = save("bad.bin", w);
+    EXPECT_THAT(mvu::fatal_text_of([&] { load_binary_dump(path.c_str(), client, 5, nullptr); }),
+      HasSubstr("LoadException(\"read error\""));
+    expect_undone("count past the file");
   }
 }
 

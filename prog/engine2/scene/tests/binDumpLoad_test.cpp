@@ -121,6 +121,25 @@ TEST_F(LevelDumpTest, TexturePackOverwritesTheListAndIsEvictedAtUnload)
     EXPECT_FALSE(registered(name)) << name;
 }
 
+TEST_F(LevelDumpTest, APackNameRegisteredBeforeTheLevelStaysItsOwnersAtUnload)
+{
+  write_tex_pack(file("pack.dtbp"), "pk/t", 3);
+  client.folder = dir;
+  const TextureId before = texmgr_add("pk/t1");
+  ASSERT_NE(before, BAD_TEXTUREID);
+  LevelDumpWriter w(true, 3);
+  w.texturePack("pack.dtbp", {0, 1, 2});
+  w.end();
+  BinaryDump *dump = load_binary_dump(save("p.bin", w).c_str(), client, -1, nullptr);
+  ASSERT_TRUE(dump);
+  EXPECT_EQ(dump->texPack->ids()[1], before);
+  unload_binary_dump(dump, false);
+  EXPECT_EQ(texmgr_find("pk/t1"), before);
+  EXPECT_FALSE(registered("pk/t0"));
+  EXPECT_FALSE(registered("pk/t2"));
+  texmgr_evict(before);
+}
+
 TEST_F(LevelDumpTest, SharedTableIndicesOutsideTheTableGiveMinusOne)
 {
   LevelDumpWriter w;

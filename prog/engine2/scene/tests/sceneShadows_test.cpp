@@ -159,7 +159,6 @@ TEST_F(SceneShadows, DamagedTreesAreTheFatalError)
 
 TEST_F(SceneShadows, ACasterGetsTheFacesOfTheLeavesItsGrownBoxMeets)
 {
-  std::unique_ptr<SceneShadowReceiver> r = floorReceiver();
   const struct
   {
     BBox3 caster;
@@ -169,8 +168,10 @@ TEST_F(SceneShadows, ACasterGetsTheFacesOfTheLeavesItsGrownBoxMeets)
     {box({1.2f, 0, 0.2f}, {1.8f, 1, 0.8f}), quad_faces(0, 4, 0, 2)},     // grown to 2.8: two leaves
     {box({4.5f, 0, 4.5f}, {5.5f, 1, 5.5f}), quad_faces(2, 8, 2, 8)},     // nine leaves
   };
+  // A receiver each: the later casters lie inside the earlier ones' cached boxes.
   for (size_t i = 0; i < std::size(cases); i++)
   {
+    std::unique_ptr<SceneShadowReceiver> r = floorReceiver();
     ShadowGeomEntry *e = r->prepareForCaster(cases[i].caster, nullptr);
     ASSERT_NE(e, nullptr) << i;
     EXPECT_EQ(faces_of(e, *floor), cases[i].faces) << i;
@@ -180,6 +181,7 @@ TEST_F(SceneShadows, ACasterGetsTheFacesOfTheLeavesItsGrownBoxMeets)
     EXPECT_EQ(e->pieces[0].vdecl, floor->getVDecl());
   }
   // Boxes that touch count: a caster grown to end exactly at 2 meets the leaves beyond.
+  std::unique_ptr<SceneShadowReceiver> r = floorReceiver();
   ShadowGeomEntry *touching = r->prepareForCaster(box({0.5f, 0, 0.5f}, {1, 1, 1}), nullptr);
   EXPECT_EQ(faces_of(touching, *floor), quad_faces(0, 4, 0, 4));
 }
@@ -274,10 +276,11 @@ TEST_F(SceneShadows, ACachedEntryServesCastersInsideItsBoxThatAreNotMuchSmaller)
   EXPECT_EQ(r->prepareForCaster(box({3.9f, 0.9f, 2.1f}, {5.9f, 2.9f, 4.1f}), nullptr), first);
   EXPECT_GE(first->expiry, clock_now + 1500);
   EXPECT_EQ(r->entryCount(), 1);
-  // Another caster of the same diagonal: the cached one is exactly twice as long, still reused.
+  // Another caster of the same diagonal, and one half as long: still reused.
   EXPECT_EQ(r->prepareForCaster(box({2.5f, 0, 2.5f}, {4.5f, 2, 4.5f}), nullptr), first);
-  // Shrunk further, or moved out: new entries.
-  EXPECT_NE(r->prepareForCaster(box({3.5f, 0.5f, 3.5f}, {4.5f, 1.5f, 4.5f}), nullptr), first);
+  EXPECT_EQ(r->prepareForCaster(box({3.5f, 0.5f, 3.5f}, {4.5f, 1.5f, 4.5f}), nullptr), first);
+  // Shrunk to less than half, or moved out: new entries.
+  EXPECT_NE(r->prepareForCaster(box({3.55f, 0.55f, 3.55f}, {4.45f, 1.45f, 4.45f}), nullptr), first);
   EXPECT_NE(r->prepareForCaster(box({4.5f, 0, 3}, {6.5f, 2, 5}), nullptr), first);
   EXPECT_EQ(r->entryCount(), 3);
 }
@@ -291,13 +294,14 @@ TEST_F(SceneShadows, EntriesExpireAndAnEmptyOneStaysUntilThen)
   EXPECT_TRUE(r->entry(0).pieces.empty());
   EXPECT_EQ(r->prepareForCaster(box({50, 0, 50}, {54, 4, 54}), nullptr), nullptr);
   EXPECT_EQ(r->entryCount(), 1);
-  ASSERT_NE(r->prepareForCaster(box({1, 0, 1}, {2, 1, 2}), nullptr), nullptr);
-  // A small caster's grown box is more than twice as long: never reused.
-  EXPECT_NE(r->prepareForCaster(box({1, 0, 1}, {2, 1, 2}), nullptr), nullptr);
-  EXPECT_EQ(r->entryCount(), 3);
+  ShadowGeomEntry *small = r->prepareForCaster(box({1, 0, 1}, {2, 1, 2}), nullptr);
+  ASSERT_NE(small, nullptr);
+  // A small unchanged caster reuses its entry although its grown box is more than twice as long.
+  EXPECT_EQ(r->prepareForCaster(box({1, 0, 1}, {2, 1, 2}), nullptr), small);
+  EXPECT_EQ(r->entryCount(), 2);
   clock_now += 1499;
   shadow_receivers_update();
-  EXPECT_EQ(r->entryCount(), 3);
+  EXPECT_EQ(r->entryCount(), 2);
   clock_now += 1002;
   shadow_receivers_update();
   EXPECT_EQ(r->entryCount(), 0);

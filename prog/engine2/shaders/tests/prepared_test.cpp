@@ -23,7 +23,7 @@ struct Lightmaps final : ILightmapSource
 {
   uint8_t texture = 0;
   BaseTexture *getLightmapTex(int index) override { return index == 2 ? reinterpret_cast<BaseTexture *>(&texture) : nullptr; }
-  void setLightmapVars(int) override {}
+  bool setLightmapVars(int) override { return false; }
 };
 } // namespace
 

@@ -75,6 +75,37 @@ TEST_F(SceneLightmaps, EveryKindDrawsTheLightmapItsNodeNames)
   }
 }
 
+// A lightmap whose first column is black and the rest white, over the whole frame: clamped, the frame's
+// first column stays black and its last white; wrapped, both edges would blend with the other side.
+TEST_F(SceneLightmaps, LightmapsAreClampedAtTheirEdges)
+{
+  std::vector<uint8_t> px;
+  for (int i = 0; i < 16; i++)
+  {
+    const uint8_t v = i % 4 ? 0xFF : 0;
+    px.insert(px.end(), {v, v, v, 0xFF});
+  }
+  std::vector<uint8_t> dds = dds_argb_bytes(px.data(), 4, 4, 1);
+  TgaFields f;
+  f.width = f.height = 4;
+  for (const auto &lightmap : {std::pair{LIGHTMAP_DDS, dds}, std::pair{LIGHTMAP_TGA, tga_file(f, px)}})
+  {
+    SCOPED_TRACE(lightmap.first);
+    SceneBodyRecord r;
+    materialIndex.clear();
+    r.lightmapKind = lightmap.first;
+    r.lightmaps = {{lightmap.second}};
+    setQuads(r, {{-1, -1, 1, 1, 0.5f}}, true);
+    r.nodes = {node({quadMesh(mat(r, "draw_lightmap", 0), 0, false, 1)})};
+    RenderScene *s = load(r, DUMP_TAG_SCN, 0x20061207);
+    ASSERT_TRUE(s);
+    const Frame frame = drawScene(*s);
+    EXPECT_PRED2(near_rgb, frame.at(0, 0.5f), 0x000000u);
+    EXPECT_PRED2(near_rgb, frame.at(float(frame.w - 1) / float(frame.w), 0.5f), 0xFFFFFFu);
+    unloadLast();
+  }
+}
+
 TEST_F(SceneLightmaps, BumpComponentsAreNamedTexturesThatGoWithTheScene)
 {
   SceneBodyRecord r;
@@ -104,9 +135,9 @@ TEST_F(SceneLightmaps, BumpComponentsAreNamedTexturesThatGoWithTheScene)
   }
   EXPECT_EQ(names.size(), 16u);
   // The variables name lightmap 1's components; other indices change nothing.
-  b->setLightmapVars(1);
-  b->setLightmapVars(2);
-  b->setLightmapVars(-1);
+  EXPECT_TRUE(b->setLightmapVars(1));
+  EXPECT_FALSE(b->setLightmapVars(2));
+  EXPECT_FALSE(b->setLightmapVars(-1));
   for (int c = 0; c < BUMP_COMPONENTS; c++)
   {
     TextureId id = BAD_TEXTUREID;
@@ -133,6 +164,7 @@ TEST_F(SceneLightmaps, BumpComponentsAreNamedTexturesThatGoWithTheScene)
   use_static_bump = true;
   ASSERT_TRUE(plain);
   EXPECT_FALSE(plain->hasBumpComponents());
+  EXPECT_FALSE(plain->setLightmapVars(0));
   ASSERT_EQ(plain->lightmaps.size(), 2);
   EXPECT_TRUE(plain->lightmaps[1]);
 }

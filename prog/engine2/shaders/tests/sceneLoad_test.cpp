@@ -6,6 +6,7 @@
 #include "shaderTestDump.h"
 
 #include <3d/mvu_drv3d.h>
+#include <3d/mvu_drv3dTex.h>
 #include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_strCase.h>
@@ -432,8 +433,9 @@ TEST_F(SceneLoad, TheSceneKeepsItsShadowReceiverRegisteredUntilItGoes)
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->pieces[0].vb, leaf->elements[0].vb);
     EXPECT_EQ(cut->pieces[0].faceCount, 4);
-    caster.lim[1].x = 0.6f;
-    // A smaller caster cuts again, now reading the vertices: every one lies at the origin, so no face is lit.
+    caster.lim[1].x = 1.6f;
+    // A caster beyond the cached box cuts again, now reading the vertices: every one lies at the origin, so
+    // no face is lit.
     EXPECT_EQ(scene.shadowReceiver->prepareForCaster(caster, &down), nullptr);
     unload_binary_dump(dump, true);
     EXPECT_EQ(shadow_receivers_count(), 0);
@@ -500,4 +502,45 @@ TEST_F(SceneLoad, ADamagedShadowTreeIsItsFatalError)
     EXPECT_EQ(shadow_receivers_count(), 0) << c.what;
     EXPECT_TRUE(client.scenes.empty()) << c.what;
   }
+}
+
+// A count, then u8-length names: each registered and acquired, length 0 giving -1.
+TEST_F(SceneLoad, TextureNamesAreRegisteredAndAcquiredInOrder)
+{
+  BaseTexture *made[2] = {Driver3d::create_tex(nullptr, 4, 4, TEXFMT_A8R8G8B8, 1, "a"),
+    Driver3d::create_tex(nullptr, 4, 4, TEXFMT_A8R8G8B8, 1, "b")};
+  ASSERT_TRUE(made[0] && made[1]);
+  const TextureId a = texmgr_add_texture("names/a", made[0]), b = texmgr_add_texture("names/b", made[1]);
+  std::vector<uint8_t> bytes;
+  put_u32(bytes, 3);
+  for (const std::string name : {"names/a", "", "NAMES/B"})
+  {
+    bytes.push_back(uint8_t(name.size()));
+    bytes.insert(bytes.end(), name.begin(), name.end());
+  }
+  RenderScene scene;
+  Tab<TextureId> ids;
+  ids.append(77);
+  MemoryLoadStream s(bytes.data(), int(bytes.size()));
+  scene.loadTextureNames(s, ids);
+  ASSERT_EQ(ids.size(), 3);
+  EXPECT_EQ(ids[0], a);
+  EXPECT_EQ(ids[1], BAD_TEXTUREID);
+  EXPECT_EQ(ids[2], b);
+  EXPECT_EQ(texmgr_get_refcount(a), 1);
+  EXPECT_EQ(texmgr_get_refcount(b), 1);
+
+  // A count past the stream meets its end as a read error, not a reservation.
+  std::vector<uint8_t> longCount;
+  put_u32(longCount, 0x7FFFFFFF);
+  longCount.push_back(0);
+  MemoryLoadStream past(longCount.data(), int(longCount.size()));
+  EXPECT_THAT(mvu::fatal_text_of([&] { scene.loadTextureNames(past, ids); }), testing::HasSubstr("read error"));
+  for (TextureId id : {a, b})
+  {
+    texmgr_release(id);
+    texmgr_evict(id);
+  }
+  for (BaseTexture *t : made)
+    t->destroy();
 }

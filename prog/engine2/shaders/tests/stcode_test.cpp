@@ -231,7 +231,7 @@ class OneLightmap final : public ILightmapSource
 {
 public:
   BaseTexture *getLightmapTex(int index) override { return index == 2 ? reinterpret_cast<BaseTexture *>(this) : nullptr; }
-  void setLightmapVars(int) override {}
+  bool setLightmapVars(int) override { return false; }
 };
 } // namespace
 

@@ -37,7 +37,7 @@ protected:
 };
 } // namespace
 
-TEST_F(VideoTiming, FramesAreStampedFromTheDelayOneDurationApartAndMoveOnHalfAFrameEarly)
+TEST_F(VideoTiming, FramesAreStampedFromTheDelayOneDurationApartAndEachIsShownFromItsStamp)
 {
   const struct
   {
@@ -50,13 +50,35 @@ TEST_F(VideoTiming, FramesAreStampedFromTheDelayOneDurationApartAndMoveOnHalfAFr
     VideoPlayer *p = open(c.name);
     const int64_t base = fake_now_us;
     p->start(100);
-    const int64_t half = c.durationUs / 2;
+    const int64_t d = c.durationUs;
     const struct
     {
       int64_t at;
       int frame;
-    } steps[] = {{100000 - half, 0}, {100000 - half + 1, 1}, {100000 + c.durationUs - half, 1},
-      {100000 + c.durationUs - half + 1, 2}};
+    } steps[] = {{0, 0}, {100000, 0}, {100000 + d - 1, 0}, {100000 + d, 1}, {100000 + 2 * d - 1, 1}, {100000 + 2 * d, 2}};
+    for (const auto &s : steps)
+    {
+      fake_now_us = base + s.at;
+      EXPECT_EQ(shown_frame(p), s.frame) << "at " << s.at;
+    }
+    close(p);
+  }
+}
+
+TEST_F(VideoTiming, WithADelayUnderHalfAFrameTheFirstFrameIsShownUntilTheSecondIsDue)
+{
+  for (int delayMs : {0, 10, 19})
+  {
+    SCOPED_TRACE(delayMs);
+    VideoPlayer *p = open("clip32x16"); // 40 ms a frame
+    const int64_t base = fake_now_us;
+    p->start(delayMs);
+    p->advance(8000);
+    const struct
+    {
+      int64_t at;
+      int frame;
+    } steps[] = {{0, 0}, {delayMs * 1000 + 39999, 0}, {delayMs * 1000 + 40000, 1}};
     for (const auto &s : steps)
     {
       fake_now_us = base + s.at;
@@ -75,7 +97,7 @@ TEST_F(VideoTiming, AtMostThreeFramesWaitAndAFreedSlotIsFilledByTheNextAdvance)
   freed->start(1000);
   for (int i = 0; i < 5; i++)
     full->advance(8000);
-  fake_now_us = base + 1030000; // the first frame's time has come
+  fake_now_us = base + 1040000; // the second frame's time has come: the first one's slot is free
   freed->advance(8000);
   EXPECT_EQ(walk(full, 4), (std::vector<int>{1, 2, 2, 2}));
   EXPECT_EQ(walk(freed, 3), (std::vector<int>{2, 3, 3}));
@@ -111,7 +133,7 @@ TEST_F(VideoTiming, WithoutAutoRewindThePlayerFinishesAfterTheLastFrameAndWithIt
   for (int f : walk(once, 3))
     if (f != seen.back())
       seen.push_back(f);
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9})) << "the waiting frames still show";
+  EXPECT_EQ(seen, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9})) << "the waiting frames still show";
 
   VideoPlayer *loop = open("clip32x16");
   loop->setAutoRewind(true);
@@ -132,8 +154,8 @@ TEST_F(VideoTiming, TimelinesRunPast2To31AndPast2To32Microseconds)
   for (int f : walk(p, 3))
     if (f != seen.back())
       seen.push_back(f);
-  std::vector<int> all(24);
-  std::iota(all.begin(), all.end(), 1);
+  std::vector<int> all(25);
+  std::iota(all.begin(), all.end(), 0);
   EXPECT_EQ(seen, all);
 
   // A loop of 2500 s shows its frames in the third hour as in the first.
@@ -185,7 +207,7 @@ TEST_F(VideoTiming, TheSharedBudgetGoesToStartedPlayersByPictureArea)
   close(gone);
   const int64_t base = fake_now_us;
   started->start(1000);
-  fake_now_us = base + 1030000;
+  fake_now_us = base + 1040000;
   advance_video_players(8000);
   EXPECT_EQ(walk(started, 3), (std::vector<int>{2, 3, 3}));
   EXPECT_EQ(idle->getCurrentFrame(nullptr), nullptr);

@@ -10,13 +10,13 @@ using namespace soundwriter;
 
 namespace soundtest
 {
-int fake_now = 100000;
+int64_t fake_now = 100000;
 
 namespace
 {
 [[maybe_unused]] const bool base_path_added = add_base_path("");
 DataBlock *settings_tree() { return &test_settings(); }
-int fake_clock() { return fake_now; }
+int64_t fake_clock() { return fake_now; }
 
 EventDef event(const char *name, const char *category, const char *sound, bool loop, std::vector<EventParam> params)
 {
@@ -49,7 +49,10 @@ void write_sound_data()
   p.name = "sounds";
   p.master.children = {{"sfx", 1, {}}, {"engines", 1, {}}, {"gui", 1, {}}};
   EventDef occlusion = event("occlusion", "sfx", "loop.wav", true,
-    {{"intensity", 0, 1, false, {}, {}}, {"pan", -1, 1, false, {}, {}}, {"vel", 0, 400, false, {}, {}}, {"dist", 0, 10, false, {}, {}}});
+    {{"intensity", 0, 1, false, {}, {}}, {"pan", -1, 1, false, {}, {}, {{-1, -1}, {1, 1}}}, {"vel", 0, 400, false, {}, {}},
+      {"dist", 0, 10, false, {}, {}}});
+  occlusion.is3d = false; // never placed: beside the listener, panned by "pan"
+  occlusion.maxPlaybacks = 2; // one a side
   EventDef skid = event("wheel_skid", "sfx", "loop.wav", true, {{"speed", 0, 300, false, {}, {}}});
   skid.maxPlaybacks = 4;
   EventDef hit = event("hit_asphalt", "sfx", "hit.wav", false, {{"force", 0, 20, false, {}, {}}});

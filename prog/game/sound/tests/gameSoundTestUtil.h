@@ -84,5 +84,5 @@ struct AudibleSound : ::testing::Test
 };
 
 // A fake clock for the steal window.
-extern int fake_now;
+extern int64_t fake_now;
 } // namespace soundtest

@@ -102,6 +102,19 @@ TEST_F(Occlusion, PostsRushingPastStartIt)
     left.update(Point3(), Point3(1, 0, 0), Point3(0, 0, 2.9f));
   }
   EXPECT_FALSE(left.isPlaying());
+  // Fast on the left too: each side sounds from its own side of the listener.
+  for (int f = 0; f < 10 && !left.isPlaying(); f++)
+  {
+    distance = f % 2 ? 2.0f : -1.0f;
+    left.update(Point3(), Point3(1, 0, 0), Point3(0, 0, 20)); // the test's wall answers any side
+  }
+  ASSERT_TRUE(left.isPlaying());
+  fmod_inspect::Voice l = {}, r = {};
+  ASSERT_TRUE(fmod_inspect::event_voice(left.getEvent(), &l));
+  ASSERT_TRUE(fmod_inspect::event_voice(right.getEvent(), &r));
+  EXPECT_TRUE(l.relative && r.relative);
+  EXPECT_LT(l.position.x, -0.5f);
+  EXPECT_GT(r.position.x, 0.5f);
 }
 
 TEST_F(Occlusion, OtherCarsAreObstaclesButNotTheOwnOne)

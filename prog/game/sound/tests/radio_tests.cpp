@@ -66,6 +66,7 @@ TEST_F(Radio, SilentWithoutSound)
   EXPECT_FALSE(playMusic("music/a.Ogg", 0));
   EXPECT_EQ(songTime("music/a.Ogg"), 0);
   EXPECT_STREQ(getMusicTag("music/a.Ogg", "ARTIST"), "");
+  EXPECT_STREQ(getMusicTag("music/a.Ogg", "TITLE"), "");
   EXPECT_FALSE(set_music_volume(0.5f));
   EXPECT_EQ(root_int("popups"), 0);
 }
@@ -79,6 +80,7 @@ TEST_F(Radio, PlayPopsUpOnceAndFinalRepeatsEverySecond)
   EXPECT_STREQ(getMusicTag("music/a.Ogg", "TITLE"), "Caf\xe9");
   EXPECT_STREQ(getMusicTag("music/sub/b.ogg", "TITLE"), "b"); // no tag: the file's base name
   EXPECT_STREQ(getMusicTag("music/none.ogg", "ARTIST"), "");
+  EXPECT_STREQ(getMusicTag("music/none.ogg", "TITLE"), ""); // a file that does not open has no title
   EXPECT_FALSE(playMusic("music/none.ogg", 0));
 
   ASSERT_TRUE(playMusic("music/sub/b.ogg", 0));

@@ -56,24 +56,30 @@ TEST_F(SoundEvents, PlayTwiceStartsOneInstance)
 
 TEST_F(SoundEvents, AStealOpensA234MillisecondWindow)
 {
-  SoundEvent a("sounds/fx", "horn"), b("sounds/fx", "horn"); // one playback at most, stealing
-  a.play();
-  b.play();
-  EXPECT_TRUE(a.isPlaying()); // the steal is told in the next update
-  advance_ms(10);
-  EXPECT_FALSE(a.isPlaying());
-  EXPECT_TRUE(b.isPlaying());
-  const int stolen_at = fake_now;
-  fake_now = stolen_at + 233;
-  a.play();
-  EXPECT_FALSE(a.isPlaying());
-  fake_now = stolen_at + 234;
-  a.play();
-  EXPECT_TRUE(a.isPlaying());
-  advance_ms(10);
-  EXPECT_FALSE(b.isPlaying());
-  b.stop();
-  a.stop();
+  // Also across 2^31 and 2^32 ms, after weeks of running.
+  for (int64_t start : {int64_t(100000), (int64_t(1) << 31) - 100, (int64_t(1) << 32) - 100})
+  {
+    fake_now = start;
+    SoundEvent a("sounds/fx", "horn"), b("sounds/fx", "horn"); // one playback at most, stealing
+    a.play();
+    b.play();
+    EXPECT_TRUE(a.isPlaying()); // the steal is told in the next update
+    advance_ms(10);
+    EXPECT_FALSE(a.isPlaying());
+    EXPECT_TRUE(b.isPlaying());
+    const int64_t stolen_at = fake_now;
+    fake_now = stolen_at + 233;
+    a.play();
+    EXPECT_FALSE(a.isPlaying()) << start;
+    fake_now = stolen_at + 234;
+    a.play();
+    EXPECT_TRUE(a.isPlaying()) << start;
+    advance_ms(10);
+    EXPECT_FALSE(b.isPlaying());
+    b.stop();
+    a.stop();
+  }
+  fake_now = 100000;
   // A normal finish opens no window.
   SoundEvent bell("sounds/fx", "bell");
   bell.play();
@@ -124,10 +130,12 @@ TEST_F(SoundEvents, ParametersOfThePlayingInstance)
   occ.setParam(-2, 7);
   EXPECT_EQ(value(occ, "vel"), 120);
   EXPECT_EQ(value(occ, "intensity"), 0.5f);
+  SoundEvent placed("sounds/fx", "whoosh"); // a 3-D event
+  placed.play();
   Point3 pos(1, 2, 3), vel(0, 0, 5);
-  occ.set3DAttributes(pos, vel);
+  placed.set3DAttributes(pos, vel);
   fmod_inspect::Voice v;
-  ASSERT_TRUE(fmod_inspect::event_voice(occ.getEvent(), &v));
+  ASSERT_TRUE(fmod_inspect::event_voice(placed.getEvent(), &v));
   EXPECT_EQ(v.position.z, 3);
 }
 

@@ -158,6 +158,63 @@ TEST(EventSystem, ParameterCurvesSetGainAndPitch)
   EXPECT_EQ(hi, 100);
 }
 
+// A 2-D event whose "pan" parameter maps to the pan: the voice moves round the listener's front and
+// the output's left and right channels follow; a 3-D event keeps its place.
+TEST(EventSystem, APanCurvePlacesTwoDimensionalVoicesLeftAndRight)
+{
+  EventProjectDef p = test_project();
+  EventDef side;
+  side.name = "side";
+  side.sounds = {"tone.wav"};
+  side.loop = true;
+  side.params = {{"intensity", 0, 1, false, {}, {}}, {"pan", -1, 1, false, {}, {}, {{-1, -1}, {1, 1}}}};
+  EventDef placed = side;
+  placed.name = "placed";
+  placed.is3d = true;
+  p.groups[0].groups[0].events.push_back(side);
+  p.groups[0].groups[0].events.push_back(placed);
+  LoopbackEvents ev(p);
+  FMOD::Event *e = ev.instance("sounds/fx", "side");
+  ASSERT_TRUE(e);
+  e->start();
+  FMOD::EventParameter *pan = nullptr;
+  ASSERT_EQ(e->getParameter("pan", &pan), FMOD_OK);
+  const struct
+  {
+    float value, x, z;
+  } cases[] = {{-1, -1, 0}, {0, 0, 1}, {1, 1, 0}, {0.5f, 0.70710677f, 0.70710677f}};
+  for (const auto &c : cases)
+  {
+    pan->setValue(c.value);
+    const fmod_inspect::Voice v = voice(e);
+    EXPECT_TRUE(v.relative);
+    EXPECT_NEAR(v.position.x, c.x, 1e-5) << c.value;
+    EXPECT_NEAR(v.position.z, c.z, 1e-5) << c.value;
+  }
+  float left = 0, right = 0;
+  for (float value : {-1.f, 1.f})
+  {
+    pan->setValue(value);
+    render_ms(50);
+    render_level(4410, &left, &right);
+    if (value < 0)
+      EXPECT_GT(left, 4 * right);
+    else
+      EXPECT_GT(right, 4 * left);
+  }
+  e->stop();
+
+  FMOD::Event *p3 = ev.instance("sounds/fx", "placed");
+  ASSERT_TRUE(p3);
+  p3->start();
+  FMOD_VECTOR pos = {4, 5, 6}, vel = {0, 0, 0};
+  p3->set3DAttributes(&pos, &vel);
+  FMOD::EventParameter *pan3 = nullptr;
+  ASSERT_EQ(p3->getParameter("pan", &pan3), FMOD_OK);
+  pan3->setValue(-1);
+  EXPECT_EQ(voice(p3).position.x, 4);
+}
+
 TEST(EventSystem, ThreeDAttributesAndReverbSend)
 {
   LoopbackEvents ev(test_project());

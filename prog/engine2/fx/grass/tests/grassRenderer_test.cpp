@@ -32,7 +32,7 @@ struct DisplacerReset
   {
     for (GrassDisplacer &d : grass_displacers)
       d = GrassDisplacer();
-    grass_time = 0;
+    grassTime = 0;
   }
 };
 } // namespace
@@ -99,7 +99,7 @@ TEST(GrassRenderer, GenParamsAndSprings)
   EXPECT_FLOAT_EQ(r.groups[0].target.z, rnd(s2) * 0.3f);
   EXPECT_EQ(r.groups[0].pos, Point3());
   EXPECT_FLOAT_EQ(r.groups[0].vel.x, 0.5f * rnd(s1) * 0.3f);
-  EXPECT_FLOAT_EQ(grass_time, 0.5f);
+  EXPECT_FLOAT_EQ(grassTime, 0.5f);
   r.update(0.5f);
   EXPECT_FLOAT_EQ(r.groups[0].pos.x, 0.25f * rnd(s1) * 0.3f);
 }
@@ -108,7 +108,7 @@ TEST(GrassRenderer, SwayAndDisplacers)
 {
   DisplacerReset reset;
   GrassRenderer r;
-  r.groups.assign(2, GrassBladeGroup());
+  r.groups.assign(2, BladeGroup());
   r.groups[1].pos = Point3(0.1f, 0, 0.2f);
   const Point3 at(3, 0, 4);
   EXPECT_EQ(r.swayOffset(at, 256), r.groups[1].pos); // no displacer: the group's spring
@@ -126,7 +126,7 @@ TEST(GrassRenderer, SwayAndDisplacers)
 
   // strength 50 at distance 5: w = 50 / 25 - 0.03 = 1.97, kept at 1; phase 0.5 x 1 + 5 x 0.1.
   grass_displacer_set(0, origin, 1, 0.1f, 50, 1, 0.5f);
-  grass_time = 0.5f;
+  grassTime = 0.5f;
   const float k = std::cos(1.0f) * 0.5f + 1;
   const Point3 o = r.swayOffset(at, 256);
   EXPECT_NEAR(o.x, 0.1f + 0.6f * k, 1e-5);

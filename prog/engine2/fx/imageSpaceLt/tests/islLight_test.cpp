@@ -3,9 +3,12 @@
 #include <fx/mvu_islLightRender.h>
 #include <ioSys/mvu_memIo.h>
 #include <islLightWriter.h>
+#include <mathExt/mvu_intersect.h>
 #include <testing/mvu_testing.h>
 
 #include <gtest/gtest.h>
+
+#include <math.h>
 
 namespace
 {
@@ -183,4 +186,40 @@ TEST(IslLightObject, ProjectorDirectionAndRecordCover)
   EXPECT_FALSE(light.coversRecord(rec));
   rec.id = -1;
   EXPECT_FALSE(light.coversRecord(rec));
+}
+
+// A 45-degree half angle: the near half extent is 0.1 x tan 45 on both axes, so a box 40 degrees off
+// the axis is inside and one 50 degrees off is not.
+TEST(IslLightObject, ProjectorFrustumFollowsTheTangentOfItsHalfAngle)
+{
+  Isl2Record r;
+  isl2_projector(r, 1.0f, 10);
+  r.radius = 10;
+  IslLight res;
+  ASSERT_TRUE(load(r, res));
+  TMatrix tm = TMatrix::IDENT;
+  tm.col[0] = Point3(0, 0, -1); // looking along +x
+  tm.col[2] = Point3(1, 0, 0);
+  tm.col[3] = Point3(1, 2, 3);
+  IslLightObject light(res, tm);
+  Frustum f;
+  ASSERT_TRUE(light.getFrustum(f));
+  EXPECT_NEAR(f.extent1, 0.1f, 1e-5f);
+  EXPECT_NEAR(f.extent2, 0.1f, 1e-5f);
+  EXPECT_NEAR(f.dir.x, 1, 1e-5f);
+  EXPECT_EQ(f.nearDist, 0.1f);
+  EXPECT_EQ(f.farDist, 10.0f);
+  const float deg = 3.14159265f / 180;
+  for (const Point3 side : {Point3(0, 1, 0), Point3(0, -1, 0), Point3(0, 0, 1)})
+  {
+    auto box_at = [&](float angle) {
+      const Point3 c = tm.col[3] + (Point3(cosf(angle), 0, 0) + side * sinf(angle)) * 5;
+      BBox3 b;
+      b.lim[0] = c - Point3(0.05f, 0.05f, 0.05f);
+      b.lim[1] = c + Point3(0.05f, 0.05f, 0.05f);
+      return b;
+    };
+    EXPECT_TRUE(test_bbox_frustum(box_at(40 * deg), f)) << side.y << side.z;
+    EXPECT_FALSE(test_bbox_frustum(box_at(50 * deg), f)) << side.y << side.z;
+  }
 }

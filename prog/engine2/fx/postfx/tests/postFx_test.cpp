@@ -323,3 +323,72 @@ TEST_F(PostFxChainTest, AWorldFrameThroughTheChain)
   chain.renderFrame(scene.tex, scene.id);
   EXPECT_RGB(backBuffer(), 0x4B4B4Bu); // green to its grey 0.587, halved
 }
+
+// A frame whose first row is white and the rest dark red, through each effect of the chain, between
+// targets and in the back buffer: the last row keeps the colour of the rows above it (no wrap to the
+// first row, no shift by a row); effects that do not blur keep every row's own colour.
+TEST_F(PostFxChainTest, EveryRowOfAFrameKeepsItsOwnColourThroughTheChain)
+{
+  struct Case
+  {
+    const char *what;
+    DataBlock blk;
+    const char *hdr;
+    bool blurs;
+    uint32_t firstRow; // when it does not blur
+  };
+  DataBlock zalto;
+  zalto.addBlock("ZaltoPostFx")->setBool("use", true);
+  DataBlock glow, blur;
+  glow.addBlock("ldr_glow")->setBool("enabled", true);
+  blur.addBlock("motionBlur")->setBool("enabled", true);
+  const Case cases[] = {{"colour curve", gray_curve(), "none", false, 0xFF8000}, {"zalto", zalto, "none", false, 0xFFFFFF},
+    {"zalto with glow", zalto, "fake", true, 0}, {"ldr glow", glow, "none", true, 0}, {"motion blur", blur, "none", true, 0}};
+  if (!readBack.tex)
+    readBack = target(screenW, screenH, 0xFF000000);
+  auto paint_frame = [&](BaseTexture *into) {
+    RenderTarget saved;
+    Driver3d::get_render_target(saved);
+    if (into)
+      Driver3d::set_render_target(0, into, 0, false);
+    else
+      Driver3d::set_backbuf_render_target();
+    int x, y, w, h;
+    float zn, zf;
+    Driver3d::getview(x, y, w, h, zn, zf);
+    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(128, 0, 0, 255), 1, 0);
+    Driver3d::setview(0, 0, screenW, 1, zn, zf);
+    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(255, 255, 255, 255), 1, 0);
+    Driver3d::setview(x, y, w, h, zn, zf);
+    Driver3d::restore_render_target(saved);
+  };
+  for (const Case &c : cases)
+  {
+    HdrSettings hdr;
+    hdr.mode = c.hdr;
+    make(DataBlock(), c.blk, hdr);
+    const Target src = target(screenW, screenH, 0xFF000000), dst = target(screenW, screenH, 0xFF000000);
+    for (bool backBuffer : {false, true})
+    {
+      SCOPED_TRACE(testing::Message() << c.what << (backBuffer ? " in the back buffer" : " between targets"));
+      paint_frame(backBuffer ? nullptr : src.tex);
+      fx->update(0.02f);
+      render(backBuffer ? nullptr : &src, backBuffer ? nullptr : &dst);
+      BaseTexture *out = dst.tex;
+      if (backBuffer)
+      {
+        ASSERT_TRUE(Driver3d::stretch_rect(nullptr, readBack.tex, nullptr, nullptr));
+        out = readBack.tex;
+      }
+      auto row = [&](int r) { return pixel(out, 0.5f, (float(r) + 0.5f) / float(screenH)); };
+      EXPECT_RGB(row(screenH - 1), row(screenH / 2));
+      EXPECT_RGB(row(screenH - 2), row(screenH / 2));
+      if (!c.blurs)
+      {
+        EXPECT_RGB(row(0), c.firstRow);
+        EXPECT_RGB(row(1), row(screenH / 2));
+        EXPECT_RGB(row(screenH - 1), 0x800000u);
+      }
+    }
+  }
+}
