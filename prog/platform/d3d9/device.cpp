@@ -35,6 +35,8 @@ Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext
   glGenSamplers(kSamplers, samplers_);
   for (UINT i = 0; i < kSamplers; i++)
     glBindSampler(i, samplers_[i]);
+  // Flat shading takes a triangle's colours from its first vertex, as Direct3D does.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }

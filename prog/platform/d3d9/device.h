@@ -211,6 +211,7 @@ private:
   FixedVertexKey fixedVertexKey() const;
   FixedPixelKey fixedPixelKey() const;
   PixelEpilogue pixelEpilogue() const;
+  uint8_t flatColors() const;
   const CompiledStage &fixedVertexStage();
   const CompiledStage &fixedPixelStage();
   UINT instanceCount() const;

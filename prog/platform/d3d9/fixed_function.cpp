@@ -73,7 +73,7 @@ bool uses_texture(uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTUR
 
 std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput> &inputs)
 {
-  std::string s = glsl_vertex_header();
+  std::string s = glsl_vertex_header(key.flatColors != 0);
   if (key.pretransformed)
     add_input(s, inputs, FL_POSITION, D3DDECLUSAGE_POSITIONT, 0, "in_pos");
   else
@@ -152,7 +152,7 @@ std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput
 
 std::string fixed_pixel_glsl(const FixedPixelKey &key)
 {
-  std::string s = glsl_fragment_header();
+  std::string s = glsl_fragment_header(key.flatColors != 0);
   for (int st = 0; st < key.stageCount; st++) {
     const FixedStageKey &k = key.stages[st];
     if (k.textureType == 1)

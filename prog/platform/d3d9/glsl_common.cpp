@@ -26,17 +26,25 @@ std::string glsl_common_block()
          "};\n";
 }
 
-std::string glsl_vertex_header()
+namespace {
+
+std::string stage_interface(const char *direction, bool flatColors)
 {
-  return "#version 330 core\n" + glsl_common_block() +
-         "out vec4 d3d_color0;\nout vec4 d3d_color1;\nout vec4 d3d_tex[8];\nout float d3d_fog;\n"
+  const std::string color = std::string(flatColors ? "flat " : "") + direction + " vec4 d3d_color";
+  return color + "0;\n" + color + "1;\n" + direction + " vec4 d3d_tex[8];\n" + direction + " float d3d_fog;\n";
+}
+
+}
+
+std::string glsl_vertex_header(bool flatColors)
+{
+  return "#version 330 core\n" + glsl_common_block() + stage_interface("out", flatColors) +
          "out float gl_ClipDistance[6];\n";
 }
 
-std::string glsl_fragment_header()
+std::string glsl_fragment_header(bool flatColors)
 {
-  return "#version 330 core\n" + glsl_common_block() +
-         "in vec4 d3d_color0;\nin vec4 d3d_color1;\nin vec4 d3d_tex[8];\nin float d3d_fog;\n"
+  return "#version 330 core\n" + glsl_common_block() + stage_interface("in", flatColors) +
          "layout(location = 0) out vec4 d3d_out0;\n";
 }
 
