@@ -16,20 +16,7 @@ Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext
   glGenFramebuffers(1, &drawFramebuffer_);
   glGenFramebuffers(1, &readFramebuffer_);
   glGenFramebuffers(1, &scratchFramebuffer_);
-  GLuint ubos[3];
-  glGenBuffers(3, ubos);
-  commonUbo_ = ubos[0];
-  vsConstUbo_ = ubos[1];
-  psConstUbo_ = ubos[2];
-  glBindBuffer(GL_UNIFORM_BUFFER, commonUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(CommonUniforms), nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, vsConstUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.vsConsts), nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, psConstUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.psConsts), nullptr, GL_DYNAMIC_DRAW);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_COMMON, commonUbo_);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_VS_CONSTS, vsConstUbo_);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_PS_CONSTS, psConstUbo_);
+  uniformStream_.create();
   glGenBuffers(1, &upVertexBuffer_);
   glGenBuffers(1, &upIndexBuffer_);
   glGenSamplers(kSamplers, samplers_);
@@ -63,8 +50,9 @@ Device::~Device()
   programs_.clear();
   shaders_.clear();
   glDeleteSamplers(kSamplers, samplers_);
-  GLuint buffers[5] = {commonUbo_, vsConstUbo_, psConstUbo_, upVertexBuffer_, upIndexBuffer_};
-  glDeleteBuffers(5, buffers);
+  uniformStream_.destroy();
+  GLuint buffers[2] = {upVertexBuffer_, upIndexBuffer_};
+  glDeleteBuffers(2, buffers);
   GLuint fbos[3] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
   glDeleteFramebuffers(3, fbos);
   glDeleteVertexArrays(1, &vao_);
@@ -154,10 +142,7 @@ void Device::resetState()
   set_default_states(state_, params_.BackBufferWidth, params_.BackBufferHeight, autoDepth_ != nullptr);
   dirty_ = DIRTY_ALL;
   dirtySamplers_ = 0xFFFF;
-  vsConstDirtyBegin_ = 0;
-  vsConstDirtyEnd_ = kVsConsts;
-  psConstDirtyBegin_ = 0;
-  psConstDirtyEnd_ = kPsConsts;
+  uniformsBound_ = false;
   program_ = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "programs.h"
 #include "refcount.h"
 #include "shaders.h"
+#include "uniform_stream.h"
 
 #include <SDL.h>
 
@@ -35,7 +36,8 @@ private:
   Device &device_;
 };
 
-// std140 image of the D3DCommon block (glsl_common.cpp).
+// std140 images of the D3DCommon block, which draws change most (transforms, factor), and the D3DStages
+// block (glsl_common.cpp).
 struct CommonUniforms {
   float posFix[4];
   float viewport[4];
@@ -47,12 +49,23 @@ struct CommonUniforms {
   float worldViewProj[16];
   float worldView[16];
   float world[16];
+};
+
+struct StageUniforms {
   float texMatrix[8][16];
   float stageConst[8][4];
   float bumpMat[8][4];
   float bumpLum[8][4]; // luminance scale and offset
   int vsInt[16][4];
   int vsBool[16][4];
+};
+
+// OpenGL state as the device last set it, so a draw issues only the calls whose values changed; kUnknown
+// until first set.
+struct GlStateCache {
+  static constexpr uint64_t kUnknown = ~0ull;
+  uint64_t blend = kUnknown, blendEquation = kUnknown, blendFunc = kUnknown, blendColor = kUnknown;
+  uint64_t colorMask = kUnknown, depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
 };
 
 class Device final : public IDirect3DDevice9, public RefCounted {
@@ -231,8 +244,6 @@ private:
   StateBlock *recording_ = nullptr;
   uint32_t dirty_ = DIRTY_ALL;
   uint32_t dirtySamplers_ = 0xFFFF;
-  UINT vsConstDirtyBegin_ = 0, vsConstDirtyEnd_ = kVsConsts;
-  UINT psConstDirtyBegin_ = 0, psConstDirtyEnd_ = kPsConsts;
 
   Surface *renderTargets_[kRenderTargets] = {};
   Surface *depthStencil_ = nullptr;
@@ -251,7 +262,7 @@ private:
 
   GLuint vao_ = 0;
   GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0;
-  GLuint commonUbo_ = 0, vsConstUbo_ = 0, psConstUbo_ = 0;
+  UniformStream uniformStream_;
   GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
   GLuint samplers_[kSamplers] = {};
   GLuint boundTextures_[kSamplers] = {};
@@ -261,7 +272,11 @@ private:
   std::unordered_map<FixedVertexKey, CompiledStage, KeyHash<FixedVertexKey>, KeyEqual<FixedVertexKey>> fixedVertex_;
   std::unordered_map<FixedPixelKey, CompiledStage, KeyHash<FixedPixelKey>, KeyEqual<FixedPixelKey>> fixedPixel_;
   const LinkedProgram *program_ = nullptr;
-  CommonUniforms uniforms_ = {};
+  // The block images bound last; a block is streamed again only when its image changes.
+  CommonUniforms commonImage_ = {};
+  StageUniforms stageImage_ = {};
+  bool uniformsBound_ = false;
+  GlStateCache gl_;
 };
 
 }

@@ -347,8 +347,6 @@ HRESULT Device::SetVertexShaderConstantF(UINT start, const float *data, UINT cou
     for (UINT i = 0; i < count; i++)
       m->vsConsts.set(start + i);
   } else if (count) {
-    vsConstDirtyBegin_ = std::min(vsConstDirtyBegin_, start);
-    vsConstDirtyEnd_ = std::max(vsConstDirtyEnd_, start + count);
     dirty_ |= DIRTY_VS_CONSTS;
   }
   std::memcpy(target().vsConsts[start], data, count * 4 * sizeof(float));
@@ -397,8 +395,6 @@ HRESULT Device::SetPixelShaderConstantF(UINT start, const float *data, UINT coun
     for (UINT i = 0; i < count; i++)
       m->psConsts.set(start + i);
   } else if (count) {
-    psConstDirtyBegin_ = std::min(psConstDirtyBegin_, start);
-    psConstDirtyEnd_ = std::max(psConstDirtyEnd_, start + count);
     dirty_ |= DIRTY_PS_CONSTS;
   }
   std::memcpy(target().psConsts[start], data, count * 4 * sizeof(float));

@@ -140,6 +140,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.colorMask = 0xF;
     bool noAlpha = renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE;
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, noAlpha ? 1.0f : float(color >> 24) / 255.0f);
@@ -147,6 +148,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_ZBUFFER) {
     mask |= GL_DEPTH_BUFFER_BIT;
     glDepthMask(GL_TRUE);
+    gl_.depthMask = 1;
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
   }
   if (flags & D3DCLEAR_STENCIL) {

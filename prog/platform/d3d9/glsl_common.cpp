@@ -17,6 +17,8 @@ std::string glsl_common_block()
          "  mat4 d3d_worldViewProj;\n"
          "  mat4 d3d_worldView;\n"
          "  mat4 d3d_world;\n"
+         "};\n"
+         "layout(std140) uniform D3DStages {\n"
          "  mat4 d3d_texMatrix[8];\n"
          "  vec4 d3d_stageConst[8];\n"
          "  vec4 d3d_bumpMat[8];\n"

@@ -18,7 +18,7 @@ struct PixelEpilogue {
   bool operator==(const PixelEpilogue &) const = default;
 };
 
-// std140 layout mirrored by CommonUniforms (device).
+// std140 layouts mirrored by CommonUniforms and StageUniforms (device).
 std::string glsl_common_block();
 // #version, blocks and the stage interface; flat colours take both colours from the first vertex (flat shading).
 std::string glsl_vertex_header(bool flatColors);   // outputs
