@@ -142,7 +142,7 @@ void Device::resetState()
   set_default_states(state_, params_.BackBufferWidth, params_.BackBufferHeight, autoDepth_ != nullptr);
   dirty_ = DIRTY_ALL;
   dirtySamplers_ = 0xFFFF;
-  uniformsBound_ = false;
+  commonBound_ = stagesBound_ = false;
   program_ = nullptr;
 }
 

@@ -220,6 +220,7 @@ private:
   void applySampler(UINT sampler);
   bool applyProgram();
   void applyUniforms();
+  void applyStageUniforms();
   void applyVertexInput(GLuint upBuffer, UINT upStride);
   FixedVertexKey fixedVertexKey() const;
   FixedPixelKey fixedPixelKey() const;
@@ -275,7 +276,7 @@ private:
   // The block images bound last; a block is streamed again only when its image changes.
   CommonUniforms commonImage_ = {};
   StageUniforms stageImage_ = {};
-  bool uniformsBound_ = false;
+  bool commonBound_ = false, stagesBound_ = false;
   GlStateCache gl_;
 };
 

@@ -284,6 +284,16 @@ void Device::applyUniforms()
   std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
   std::memcpy(u.worldView, &wv, sizeof(wv));
   std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
+  if (!commonBound_ || std::memcmp(&u, &commonImage_, sizeof(u)) != 0) {
+    commonImage_ = u;
+    uniformStream_.bind(UB_COMMON, &u, sizeof(u));
+    commonBound_ = true;
+  }
+}
+
+void Device::applyStageUniforms()
+{
+  const DeviceState &st = state_;
   StageUniforms t = {};
   for (UINT i = 0; i < 8; i++) {
     std::memcpy(t.texMatrix[i], &st.transforms[TS_TEXTURE0 + i], sizeof(D3DMATRIX));
@@ -296,15 +306,11 @@ void Device::applyUniforms()
   std::memcpy(t.vsInt, st.vsIntConsts, sizeof(t.vsInt));
   for (UINT i = 0; i < kBoolConsts; i++)
     t.vsBool[i][0] = st.vsBoolConsts[i] ? 1 : 0;
-  if (!uniformsBound_ || std::memcmp(&u, &commonImage_, sizeof(u)) != 0) {
-    commonImage_ = u;
-    uniformStream_.bind(UB_COMMON, &u, sizeof(u));
-  }
-  if (!uniformsBound_ || std::memcmp(&t, &stageImage_, sizeof(t)) != 0) {
+  if (!stagesBound_ || std::memcmp(&t, &stageImage_, sizeof(t)) != 0) {
     stageImage_ = t;
     uniformStream_.bind(UB_STAGES, &t, sizeof(t));
+    stagesBound_ = true;
   }
-  uniformsBound_ = true;
 }
 
 bool Device::prepareDraw()
@@ -328,6 +334,8 @@ bool Device::prepareDraw()
   }
   if (dirty_ & DIRTY_UNIFORMS)
     applyUniforms();
+  if (dirty_ & DIRTY_STAGE_UNIFORMS)
+    applyStageUniforms();
   if (dirty_ & DIRTY_VS_CONSTS)
     uniformStream_.bind(UB_VS_CONSTS, state_.vsConsts, sizeof(state_.vsConsts));
   if (dirty_ & DIRTY_PS_CONSTS)
