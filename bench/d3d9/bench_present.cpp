@@ -18,6 +18,14 @@ constexpr int kWidth = 1024, kHeight = 768;
 SDL_Window *g_window = nullptr;
 SDL_Window *lookup_window(D3D9WindowHandle handle) { return handle == &g_window ? g_window : nullptr; }
 
+// Both windows with the same buffers: 8-bit colour and alpha, 24-bit depth, 8-bit stencil.
+void set_window_attributes()
+{
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
 class WindowDevice {
 public:
   bool open()
@@ -25,6 +33,7 @@ public:
     d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
     if (!d3d_)
       return false;
+    set_window_attributes();
     g_window = SDL_CreateWindow("d3d9", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     d3d9_set_window_lookup(lookup_window);
     D3DPRESENT_PARAMETERS pp = {};
@@ -84,8 +93,7 @@ public:
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    set_window_attributes();
     window_ = SDL_CreateWindow("gl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     if (!context_)

@@ -16,6 +16,8 @@ Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext
   glGenFramebuffers(1, &drawFramebuffer_);
   glGenFramebuffers(1, &readFramebuffer_);
   glGenFramebuffers(1, &scratchFramebuffer_);
+  glGenFramebuffers(1, &windowCopyFramebuffer_);
+  queryWindowFramebuffer();
   uniformStream_.create();
   glGenBuffers(1, &upVertexBuffer_);
   glGenBuffers(1, &upIndexBuffer_);
@@ -53,8 +55,8 @@ Device::~Device()
   uniformStream_.destroy();
   GLuint buffers[2] = {upVertexBuffer_, upIndexBuffer_};
   glDeleteBuffers(2, buffers);
-  GLuint fbos[3] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
-  glDeleteFramebuffers(3, fbos);
+  GLuint fbos[4] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_, windowCopyFramebuffer_};
+  glDeleteFramebuffers(4, fbos);
   glDeleteVertexArrays(1, &vao_);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -111,6 +113,7 @@ bool Device::createSwapBuffers()
     if (!autoDepth_->createRenderbuffer())
       return false;
   }
+  chooseWindowTarget();
   hold_internal(renderTargets_[0], backBuffer_);
   for (UINT i = 1; i < kRenderTargets; i++)
     hold_internal<Surface>(renderTargets_[i], nullptr);
@@ -122,6 +125,9 @@ bool Device::createSwapBuffers()
 void Device::releaseSwapBuffers()
 {
   flipPending_ = false;
+  presentedInFront_ = presentedUntouched_ = frontHeld_ = false;
+  if (windowDepth_)
+    forgetWindowSurface(windowDepth_);
   for (Surface **s : {&backBuffer_, &frontBuffer_, &autoDepth_}) {
     if (!*s)
       continue;
@@ -130,6 +136,7 @@ void Device::releaseSwapBuffers()
         hold_internal<Surface>(rt, nullptr);
     if (depthStencil_ == *s)
       hold_internal<Surface>(depthStencil_, nullptr);
+    (*s)->setInWindow(false);
     (*s)->setOwned(false);
     (*s)->destroyIfUnused();
     *s = nullptr;
@@ -224,7 +231,14 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
 
 void Device::flipBeforeWriting(const Surface *target)
 {
-  if (!flipPending_ || !target || target != backBuffer_)
+  if (!target || target != backBuffer_)
+    return;
+  // A window without a front buffer of its own shows what it holds: the presented frame is kept aside
+  // before drawing goes on there.
+  if (presentedUntouched_ && !doubleBuffered_ && backBuffer_->inWindow())
+    keepPresentedFrame();
+  presentedInFront_ = presentedUntouched_ = false;
+  if (!flipPending_)
     return;
   backBuffer_->exchangeRenderbuffer(*frontBuffer_);
   flipPending_ = false;
@@ -258,7 +272,19 @@ HRESULT Device::present(DWORD)
   if (!backBuffer_)
     return D3DERR_INVALIDCALL;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  if (!ownWindow_) {
+  if (windowTarget_ && !windowStillFits())
+    dirty_ |= DIRTY_TARGETS;
+  if (windowTarget_) {
+    // The frame is in the window already, unless the last targets moved it out.
+    if (!backBuffer_->inWindow()) {
+      copyWindowImage(backBuffer_, true, windowBuffer_);
+      backBuffer_->setInWindow(true);
+    }
+    SDL_GL_SwapWindow(window_);
+    presentedInFront_ = doubleBuffered_;
+    presentedUntouched_ = true;
+    frontHeld_ = false;
+  } else if (!ownWindow_) {
     // Rows are stored top first; the window's origin is its bottom-left corner.
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -279,7 +305,7 @@ HRESULT Device::present(DWORD)
     bindDrawSurface(frontBuffer_);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  } else {
+  } else if (!windowTarget_) {
     flipPending_ = true;
   }
   framePresented_ = true;
@@ -298,7 +324,18 @@ HRESULT Device::copyFrontBuffer(Surface *dest)
   std::fill(mem.begin(), mem.end(), 0);
   if (!framePresented_)
     return D3D_OK;
-  bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
+  if (frontHeld_) {
+    copy_kept_frame(keptFrame_, w, h, mem, dest->width());
+    return D3D_OK;
+  }
+  if (windowTarget_) {
+    // A double-buffered window shows its front buffer; a single-buffered one what it holds, nothing having
+    // been drawn there since the present.
+    copyWindowImage(frontBuffer_, false, doubleBuffered_ ? GL_FRONT : windowBuffer_);
+    bindReadSurface(frontBuffer_);
+  } else {
+    bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
+  }
   GLuint resolved = 0;
   if (frontBuffer_->multiSample() != D3DMULTISAMPLE_NONE) {
     // Samples are not readable: resolve into a single-sample image first.

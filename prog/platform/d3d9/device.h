@@ -19,6 +19,10 @@
 namespace d3d9gl {
 
 class Direct3D9;
+
+// Rows of a frame kept from the window (bottom first) into a front-buffer image (top first, opaque).
+void copy_kept_frame(const std::vector<uint8_t> &kept, UINT width, UINT height, std::vector<uint8_t> &out,
+                     UINT outWidth);
 class Device;
 class StateBlock;
 
@@ -185,6 +189,8 @@ public:
   void bindReadSurface(Surface *surface);
   void bindDrawSurface(Surface *surface);
   void restoreFramebuffer() { dirty_ |= DIRTY_TARGETS; }
+  // A surface whose image lives in the window goes away.
+  void forgetWindowSurface(Surface *surface);
   // Binds a texture on unit 0 for an upload; the next draw binds its own textures again.
   void bindScratchTexture(GLenum target, GLuint name);
   // A deleted texture name may come back for a new texture: units holding it must bind again.
@@ -207,6 +213,20 @@ private:
   void releaseSwapBuffers();
   void resetState();
   void unbindAll(DeviceState &state);
+
+  // Drawing straight into the window (window_target.cpp): where the swap effect allows, the back buffer's
+  // image and that of one depth surface of the window's size live in the window's own buffers, and Present
+  // only swaps. Other target sets move them into their renderbuffers, and back when the window is drawn again.
+  void queryWindowFramebuffer();
+  void chooseWindowTarget();
+  bool fitsWindowDepth(const Surface *depth) const;
+  bool bindWindowTargets();
+  bool windowStillFits();
+  void keepPresentedFrame();
+  void copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuffer);
+  void moveOutOfWindow(Surface *surface);
+  void refreshFromWindow(Surface *surface);
+  GLint targetRow(LONG top, LONG bottom) const;
 
   // Draw-time application of the shadow state.
   bool prepareDraw();
@@ -256,13 +276,24 @@ private:
   Surface *frontBuffer_ = nullptr;
   bool framePresented_ = false;
   bool flipPending_ = false;
+  // The default framebuffer as the device found it, and whether the back buffer is drawn there now.
+  bool windowTarget_ = false;
+  bool flipY_ = false; // rows of the bound target are stored bottom first (the window's)
+  bool doubleBuffered_ = false;
+  bool presentedInFront_ = false;   // the window's front buffer holds the frame the back buffer still shows
+  bool presentedUntouched_ = false; // nothing drawn on the back buffer since it was presented in the window
+  bool frontHeld_ = false;          // keptFrame_ holds the presented frame
+  std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first
+  GLenum windowBuffer_ = GL_BACK;
+  GLint windowBits_[6] = {}; // red, green, blue, alpha, depth, stencil
+  Surface *windowDepth_ = nullptr;
 
   std::unordered_set<DeviceChild *> children_;
   std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller
   std::unordered_map<DWORD, VertexDeclaration *> fvfDeclarations_;
 
   GLuint vao_ = 0;
-  GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0;
+  GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0, windowCopyFramebuffer_ = 0;
   UniformStream uniformStream_;
   GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
   GLuint samplers_[kSamplers] = {};

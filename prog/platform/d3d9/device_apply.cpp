@@ -138,12 +138,13 @@ void Device::applyBlend()
 void Device::applyDepth()
 {
   const DWORD *rs = state_.renderStates;
-  const bool test = rs[D3DRS_ZENABLE] != D3DZB_FALSE;
+  // Without a depth surface nothing is tested or written (the window's own depth buffer stays out of it).
+  const bool test = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_;
   if (changed(gl_.depthTest, test))
     set_capability(GL_DEPTH_TEST, test);
   if (test && changed(gl_.depthFunc, gl_compare(rs[D3DRS_ZFUNC])))
     glDepthFunc(gl_compare(rs[D3DRS_ZFUNC]));
-  const bool write = rs[D3DRS_ZWRITEENABLE] != 0;
+  const bool write = rs[D3DRS_ZWRITEENABLE] != 0 && depthStencil_;
   if (changed(gl_.depthMask, write))
     glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
@@ -151,7 +152,7 @@ void Device::applyDepth()
 void Device::applyStencil()
 {
   const DWORD *rs = state_.renderStates;
-  if (!rs[D3DRS_STENCILENABLE]) {
+  if (!rs[D3DRS_STENCILENABLE] || !depthStencil_) {
     glDisable(GL_STENCIL_TEST);
     return;
   }
@@ -173,7 +174,8 @@ void Device::applyStencil()
 void Device::applyRaster()
 {
   const DWORD *rs = state_.renderStates;
-  glFrontFace(GL_CCW);
+  // Direct3D's clockwise front faces turn counter-clockwise on rows stored top first, as in renderbuffers.
+  glFrontFace(flipY_ ? GL_CW : GL_CCW);
   switch (rs[D3DRS_CULLMODE]) {
   case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
   case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
@@ -201,8 +203,7 @@ void Device::applyRaster()
 void Device::applyViewport()
 {
   const D3DVIEWPORT9 &vp = state_.viewport;
-  // Rows are stored top first, so the viewport's y needs no flip.
-  glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+  glViewport(GLint(vp.X), targetRow(LONG(vp.Y), LONG(vp.Y + vp.Height)), GLsizei(vp.Width), GLsizei(vp.Height));
   glDepthRange(vp.MinZ, vp.MaxZ);
 }
 
@@ -265,6 +266,7 @@ void Device::applyUniforms()
   CommonUniforms u = {};
   u.posFix[0] = 1.0f / float(st.viewport.Width);
   u.posFix[1] = 1.0f / float(st.viewport.Height);
+  u.posFix[2] = flipY_ ? -1.0f : 1.0f;
   u.viewport[0] = float(st.viewport.X);
   u.viewport[1] = float(st.viewport.Y);
   u.viewport[2] = float(st.viewport.Width);

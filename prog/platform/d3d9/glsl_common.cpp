@@ -7,7 +7,7 @@ namespace d3d9gl {
 std::string glsl_common_block()
 {
   return "layout(std140) uniform D3DCommon {\n"
-         "  vec4 d3d_posFix;\n"       // 1/width, 1/height of the viewport
+         "  vec4 d3d_posFix;\n"       // 1/width, 1/height of the viewport, y sign of the target's rows
          "  vec4 d3d_viewport;\n"     // x, y, width, height
          "  vec4 d3d_fogParams;\n"    // start, end, density, 1/(end-start)
          "  vec4 d3d_fogColor;\n"
@@ -58,7 +58,8 @@ std::string glsl_vertex_epilogue(const char *clipPos, const char *planeSpacePos,
       s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(" + planeSpacePos + ", d3d_clipPlanes[" +
            std::to_string(i) + "]);\n";
   s += std::string("  { vec4 p = ") + clipPos + ";\n"
-       "    gl_Position = vec4(p.x + d3d_posFix.x * p.w, d3d_posFix.y * p.w - p.y, 2.0 * p.z - p.w, p.w); }\n";
+       "    gl_Position = vec4(p.x + d3d_posFix.x * p.w, (d3d_posFix.y * p.w - p.y) * d3d_posFix.z, 2.0 * p.z - p.w,"
+       " p.w); }\n";
   return s;
 }
 

@@ -24,7 +24,7 @@ std::string glsl_common_block();
 std::string glsl_vertex_header(bool flatColors);   // outputs
 std::string glsl_fragment_header(bool flatColors); // inputs, output
 // Clip distances for planes set in clipMask, then Direct3D's clip space mapped to OpenGL's:
-// half-pixel offset, upside-down rows (row 0 is the top) and depth [0, 1] to [-1, 1].
+// half-pixel offset, rows as the target stores them (top or bottom first) and depth [0, 1] to [-1, 1].
 std::string glsl_vertex_epilogue(const char *clipPos, const char *planeSpacePos, uint8_t clipMask);
 std::string glsl_pixel_epilogue(const PixelEpilogue &e, const char *color);
 

@@ -491,7 +491,7 @@ bool Translator::instruction(const Instruction &ins)
     return true;
   }
   case OP_DSX: assign(ins, "dFdx(" + s(0) + ")"); return true;
-  case OP_DSY: assign(ins, "dFdy(" + s(0) + ")"); return true;
+  case OP_DSY: assign(ins, "(dFdy(" + s(0) + ") * d3d_posFix.z)"); return true;
   case OP_IF: line("if (" + s(0) + ") {"); indent_++; return true;
   case OP_IFC: case OP_BREAKC: {
     static const char *const kOps[] = {"", ">", "==", ">=", "<", "!=", "<="};
