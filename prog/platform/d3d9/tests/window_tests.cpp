@@ -124,7 +124,8 @@ TEST_F(D3d9CallerWindow, ViewportsAndClearRectanglesCountFromTheTop)
   EXPECT_COLOR(at(p, 35, 39), 0xFF000000u);
 }
 
-// Present shows the frame; until drawing goes on, the back buffer and the front buffer both read it back.
+// Present shows the frame; until drawing goes on, the back buffer and the front buffer both read it back,
+// and the front buffer keeps it after.
 TEST_F(D3d9CallerWindow, PresentedFrameReadsBack)
 {
   clear(0xFF336699);
@@ -140,6 +141,10 @@ TEST_F(D3d9CallerWindow, PresentedFrameReadsBack)
   p = readBackBuffer();
   EXPECT_COLOR(at(p, 5, 5), 0xFF000000u);
   EXPECT_COLOR(at(p, 40, 40), 0xFF00FF00u);
+  EXPECT_COLOR(frontPixel(5, 5), 0xFFFFFF00u);
+  EXPECT_COLOR(frontPixel(40, 40), 0xFF336699u);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_COLOR(frontPixel(40, 40), 0xFF00FF00u);
 }
 
 // A texture target drawn with the back buffer's depth buffer, then the back buffer again: colour and depth
@@ -188,3 +193,4 @@ TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
   texture->Release();
   backBuffer->Release();
 }
+
