@@ -1,7 +1,11 @@
-// The cost of Present on a game-sized back buffer: frames of a clear and a present against frames of a
-// clear alone, and frames that also read the front buffer back (screen shots).
+// The empty frame, as the program draws it: a clear and a present of a 1024x768 back buffer into a window of
+// the caller's, against OpenGL clearing and swapping a window of the same size, in alternating rounds; and
+// frames that also read the front buffer back (screen shots).
+#include "bench_rounds.h"
+
 #include "d3d9.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
@@ -9,50 +13,152 @@
 
 namespace {
 
-constexpr UINT kWidth = 1280, kHeight = 720;
+constexpr int kWidth = 1024, kHeight = 768;
 
-enum FrameEnd { CLEAR_ONLY, PRESENT, PRESENT_AND_READ_FRONT };
+SDL_Window *g_window = nullptr;
+SDL_Window *lookup_window(D3D9WindowHandle handle) { return handle == &g_window ? g_window : nullptr; }
 
-void frames(benchmark::State &state, FrameEnd end)
+// Both windows with the same buffers: 8-bit colour and alpha, 24-bit depth, 8-bit stencil.
+void set_window_attributes()
+{
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+}
+
+class WindowDevice {
+public:
+  bool open()
+  {
+    d3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    if (!d3d_)
+      return false;
+    set_window_attributes();
+    g_window = SDL_CreateWindow("d3d9", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    d3d9_set_window_lookup(lookup_window);
+    D3DPRESENT_PARAMETERS pp = {};
+    pp.BackBufferWidth = kWidth;
+    pp.BackBufferHeight = kHeight;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    pp.hDeviceWindow = &g_window;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (!g_window || d3d_->CreateDevice(0, D3DDEVTYPE_HAL, &g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp,
+                                        &dev_) != D3D_OK)
+      return false;
+    context_ = SDL_GL_GetCurrentContext();
+    return true;
+  }
+
+  ~WindowDevice()
+  {
+    if (dev_) {
+      enter();
+      dev_->Release();
+    }
+    d3d9_set_window_lookup(nullptr);
+    if (g_window)
+      SDL_DestroyWindow(g_window);
+    if (d3d_)
+      d3d_->Release();
+  }
+
+  void enter() { SDL_GL_MakeCurrent(g_window, context_); }
+
+  void frame()
+  {
+    dev_->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | frame_++, 1.0f, 0);
+    dev_->Present(nullptr, nullptr, nullptr, nullptr);
+    glFinish();
+  }
+
+  IDirect3DDevice9 *device() { return dev_; }
+
+private:
+  IDirect3D9 *d3d_ = nullptr;
+  IDirect3DDevice9 *dev_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  DWORD frame_ = 0;
+};
+
+class GlWindow {
+public:
+  bool open()
+  {
+    SDL_InitSubSystem(SDL_INIT_VIDEO);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    set_window_attributes();
+    window_ = SDL_CreateWindow("gl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    if (!context_)
+      return false;
+    SDL_GL_SetSwapInterval(0);
+    return true;
+  }
+
+  ~GlWindow()
+  {
+    if (context_)
+      SDL_GL_DeleteContext(context_);
+    if (window_)
+      SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  void enter() { SDL_GL_MakeCurrent(window_, context_); }
+
+  void frame()
+  {
+    glClearColor(0, 0, float(frame_++ & 0xFF) / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(window_);
+    glFinish();
+  }
+
+private:
+  SDL_Window *window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  unsigned frame_ = 0;
+};
+
+void empty_frame_against_gl(benchmark::State &state)
 {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  IDirect3D9 *d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS pp = {};
-  pp.BackBufferWidth = kWidth;
-  pp.BackBufferHeight = kHeight;
-  pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-  pp.Windowed = 1;
-  pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-  pp.EnableAutoDepthStencil = 1;
-  pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-  pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-  IDirect3DDevice9 *dev = nullptr;
-  if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &dev) != D3D_OK) {
+  WindowDevice layer;
+  GlWindow gl;
+  if (!layer.open() || !gl.open()) {
+    state.SkipWithError("no device");
+    return;
+  }
+  BenchSide project{"layer", [&] { layer.enter(); }, [&] { layer.frame(); }};
+  BenchSide peer{"gl", [&] { gl.enter(); }, [&] { gl.frame(); }};
+  run_rounds(state, project, peer, 9, 50);
+}
+
+void present_and_read_front_frames(benchmark::State &state)
+{
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  WindowDevice layer;
+  if (!layer.open()) {
     state.SkipWithError("no device");
     return;
   }
   IDirect3DSurface9 *front = nullptr;
-  dev->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr);
-  DWORD frame = 0;
+  layer.device()->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr);
   for (auto _ : state) {
-    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u | frame++, 1.0f, 0);
-    if (end != CLEAR_ONLY)
-      dev->Present(nullptr, nullptr, nullptr, nullptr);
-    if (end == PRESENT_AND_READ_FRONT)
-      dev->GetFrontBufferData(0, front);
-    glFinish();
+    layer.frame();
+    layer.device()->GetFrontBufferData(0, front);
   }
   front->Release();
-  dev->Release();
-  d3d->Release();
 }
-
-void clear_frames(benchmark::State &state) { frames(state, CLEAR_ONLY); }
-void present_frames(benchmark::State &state) { frames(state, PRESENT); }
-void present_and_read_front_frames(benchmark::State &state) { frames(state, PRESENT_AND_READ_FRONT); }
 
 }
 
-BENCHMARK(clear_frames)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(present_frames)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(empty_frame_against_gl)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(present_and_read_front_frames)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -16,25 +16,16 @@ Device::Device(Direct3D9 *d3d, SDL_Window *window, bool ownWindow, SDL_GLContext
   glGenFramebuffers(1, &drawFramebuffer_);
   glGenFramebuffers(1, &readFramebuffer_);
   glGenFramebuffers(1, &scratchFramebuffer_);
-  GLuint ubos[3];
-  glGenBuffers(3, ubos);
-  commonUbo_ = ubos[0];
-  vsConstUbo_ = ubos[1];
-  psConstUbo_ = ubos[2];
-  glBindBuffer(GL_UNIFORM_BUFFER, commonUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(CommonUniforms), nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, vsConstUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.vsConsts), nullptr, GL_DYNAMIC_DRAW);
-  glBindBuffer(GL_UNIFORM_BUFFER, psConstUbo_);
-  glBufferData(GL_UNIFORM_BUFFER, sizeof(state_.psConsts), nullptr, GL_DYNAMIC_DRAW);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_COMMON, commonUbo_);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_VS_CONSTS, vsConstUbo_);
-  glBindBufferBase(GL_UNIFORM_BUFFER, UB_PS_CONSTS, psConstUbo_);
+  glGenFramebuffers(1, &windowCopyFramebuffer_);
+  queryWindowFramebuffer();
+  uniformStream_.create();
   glGenBuffers(1, &upVertexBuffer_);
   glGenBuffers(1, &upIndexBuffer_);
   glGenSamplers(kSamplers, samplers_);
   for (UINT i = 0; i < kSamplers; i++)
     glBindSampler(i, samplers_[i]);
+  // Flat shading takes a triangle's colours from its first vertex, as Direct3D does.
+  glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }
@@ -61,10 +52,11 @@ Device::~Device()
   programs_.clear();
   shaders_.clear();
   glDeleteSamplers(kSamplers, samplers_);
-  GLuint buffers[5] = {commonUbo_, vsConstUbo_, psConstUbo_, upVertexBuffer_, upIndexBuffer_};
-  glDeleteBuffers(5, buffers);
-  GLuint fbos[3] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_};
-  glDeleteFramebuffers(3, fbos);
+  uniformStream_.destroy();
+  GLuint buffers[2] = {upVertexBuffer_, upIndexBuffer_};
+  glDeleteBuffers(2, buffers);
+  GLuint fbos[4] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_, windowCopyFramebuffer_};
+  glDeleteFramebuffers(4, fbos);
   glDeleteVertexArrays(1, &vao_);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -121,6 +113,7 @@ bool Device::createSwapBuffers()
     if (!autoDepth_->createRenderbuffer())
       return false;
   }
+  chooseWindowTarget();
   hold_internal(renderTargets_[0], backBuffer_);
   for (UINT i = 1; i < kRenderTargets; i++)
     hold_internal<Surface>(renderTargets_[i], nullptr);
@@ -132,6 +125,9 @@ bool Device::createSwapBuffers()
 void Device::releaseSwapBuffers()
 {
   flipPending_ = false;
+  presentedInFront_ = presentedUntouched_ = frontHeld_ = false;
+  if (windowDepth_)
+    forgetWindowSurface(windowDepth_);
   for (Surface **s : {&backBuffer_, &frontBuffer_, &autoDepth_}) {
     if (!*s)
       continue;
@@ -140,6 +136,7 @@ void Device::releaseSwapBuffers()
         hold_internal<Surface>(rt, nullptr);
     if (depthStencil_ == *s)
       hold_internal<Surface>(depthStencil_, nullptr);
+    (*s)->setInWindow(false);
     (*s)->setOwned(false);
     (*s)->destroyIfUnused();
     *s = nullptr;
@@ -152,10 +149,7 @@ void Device::resetState()
   set_default_states(state_, params_.BackBufferWidth, params_.BackBufferHeight, autoDepth_ != nullptr);
   dirty_ = DIRTY_ALL;
   dirtySamplers_ = 0xFFFF;
-  vsConstDirtyBegin_ = 0;
-  vsConstDirtyEnd_ = kVsConsts;
-  psConstDirtyBegin_ = 0;
-  psConstDirtyEnd_ = kPsConsts;
+  commonBound_ = stagesBound_ = false;
   program_ = nullptr;
 }
 
@@ -237,7 +231,14 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS *params)
 
 void Device::flipBeforeWriting(const Surface *target)
 {
-  if (!flipPending_ || !target || target != backBuffer_)
+  if (!target || target != backBuffer_)
+    return;
+  // A window without a front buffer of its own shows what it holds: the presented frame is kept aside
+  // before drawing goes on there.
+  if (presentedUntouched_ && !doubleBuffered_ && backBuffer_->inWindow())
+    keepPresentedFrame();
+  presentedInFront_ = presentedUntouched_ = false;
+  if (!flipPending_)
     return;
   backBuffer_->exchangeRenderbuffer(*frontBuffer_);
   flipPending_ = false;
@@ -271,7 +272,19 @@ HRESULT Device::present(DWORD)
   if (!backBuffer_)
     return D3DERR_INVALIDCALL;
   UINT w = backBuffer_->width(), h = backBuffer_->height();
-  if (!ownWindow_) {
+  if (windowTarget_ && !windowStillFits())
+    dirty_ |= DIRTY_TARGETS;
+  if (windowTarget_) {
+    // The frame is in the window already, unless the last targets moved it out.
+    if (!backBuffer_->inWindow()) {
+      copyWindowImage(backBuffer_, true, windowBuffer_);
+      backBuffer_->setInWindow(true);
+    }
+    SDL_GL_SwapWindow(window_);
+    presentedInFront_ = doubleBuffered_;
+    presentedUntouched_ = true;
+    frontHeld_ = false;
+  } else if (!ownWindow_) {
     // Rows are stored top first; the window's origin is its bottom-left corner.
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
@@ -292,7 +305,7 @@ HRESULT Device::present(DWORD)
     bindDrawSurface(frontBuffer_);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  } else {
+  } else if (!windowTarget_) {
     flipPending_ = true;
   }
   framePresented_ = true;
@@ -311,7 +324,18 @@ HRESULT Device::copyFrontBuffer(Surface *dest)
   std::fill(mem.begin(), mem.end(), 0);
   if (!framePresented_)
     return D3D_OK;
-  bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
+  if (frontHeld_) {
+    copy_kept_frame(keptFrame_, w, h, mem, dest->width());
+    return D3D_OK;
+  }
+  if (windowTarget_) {
+    // A double-buffered window shows its front buffer; a single-buffered one what it holds, nothing having
+    // been drawn there since the present.
+    copyWindowImage(frontBuffer_, false, doubleBuffered_ ? GL_FRONT : windowBuffer_);
+    bindReadSurface(frontBuffer_);
+  } else {
+    bindReadSurface(flipPending_ ? backBuffer_ : frontBuffer_);
+  }
   GLuint resolved = 0;
   if (frontBuffer_->multiSample() != D3DMULTISAMPLE_NONE) {
     // Samples are not readable: resolve into a single-sample image first.

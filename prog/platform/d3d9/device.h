@@ -8,6 +8,7 @@
 #include "programs.h"
 #include "refcount.h"
 #include "shaders.h"
+#include "uniform_stream.h"
 
 #include <SDL.h>
 
@@ -18,6 +19,10 @@
 namespace d3d9gl {
 
 class Direct3D9;
+
+// Rows of a frame kept from the window (bottom first) into a front-buffer image (top first, opaque).
+void copy_kept_frame(const std::vector<uint8_t> &kept, UINT width, UINT height, std::vector<uint8_t> &out,
+                     UINT outWidth);
 class Device;
 class StateBlock;
 
@@ -35,7 +40,8 @@ private:
   Device &device_;
 };
 
-// std140 image of the D3DCommon block (glsl_common.cpp).
+// std140 images of the D3DCommon block, which draws change most (transforms, factor), and the D3DStages
+// block (glsl_common.cpp).
 struct CommonUniforms {
   float posFix[4];
   float viewport[4];
@@ -47,12 +53,23 @@ struct CommonUniforms {
   float worldViewProj[16];
   float worldView[16];
   float world[16];
+};
+
+struct StageUniforms {
   float texMatrix[8][16];
   float stageConst[8][4];
   float bumpMat[8][4];
   float bumpLum[8][4]; // luminance scale and offset
   int vsInt[16][4];
   int vsBool[16][4];
+};
+
+// OpenGL state as the device last set it, so a draw issues only the calls whose values changed; kUnknown
+// until first set.
+struct GlStateCache {
+  static constexpr uint64_t kUnknown = ~0ull;
+  uint64_t blend = kUnknown, blendEquation = kUnknown, blendFunc = kUnknown, blendColor = kUnknown;
+  uint64_t colorMask = kUnknown, depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
 };
 
 class Device final : public IDirect3DDevice9, public RefCounted {
@@ -172,6 +189,8 @@ public:
   void bindReadSurface(Surface *surface);
   void bindDrawSurface(Surface *surface);
   void restoreFramebuffer() { dirty_ |= DIRTY_TARGETS; }
+  // A surface whose image lives in the window goes away.
+  void forgetWindowSurface(Surface *surface);
   // Binds a texture on unit 0 for an upload; the next draw binds its own textures again.
   void bindScratchTexture(GLenum target, GLuint name);
   // A deleted texture name may come back for a new texture: units holding it must bind again.
@@ -195,6 +214,20 @@ private:
   void resetState();
   void unbindAll(DeviceState &state);
 
+  // Drawing straight into the window (window_target.cpp): where the swap effect allows, the back buffer's
+  // image and that of one depth surface of the window's size live in the window's own buffers, and Present
+  // only swaps. Other target sets move them into their renderbuffers, and back when the window is drawn again.
+  void queryWindowFramebuffer();
+  void chooseWindowTarget();
+  bool fitsWindowDepth(const Surface *depth) const;
+  bool bindWindowTargets();
+  bool windowStillFits();
+  void keepPresentedFrame();
+  void copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuffer);
+  void moveOutOfWindow(Surface *surface);
+  void refreshFromWindow(Surface *surface);
+  GLint targetRow(LONG top, LONG bottom) const;
+
   // Draw-time application of the shadow state.
   bool prepareDraw();
   void applyTargets();
@@ -207,10 +240,12 @@ private:
   void applySampler(UINT sampler);
   bool applyProgram();
   void applyUniforms();
+  void applyStageUniforms();
   void applyVertexInput(GLuint upBuffer, UINT upStride);
   FixedVertexKey fixedVertexKey() const;
   FixedPixelKey fixedPixelKey() const;
   PixelEpilogue pixelEpilogue() const;
+  uint8_t flatColors() const;
   const CompiledStage &fixedVertexStage();
   const CompiledStage &fixedPixelStage();
   UINT instanceCount() const;
@@ -230,8 +265,6 @@ private:
   StateBlock *recording_ = nullptr;
   uint32_t dirty_ = DIRTY_ALL;
   uint32_t dirtySamplers_ = 0xFFFF;
-  UINT vsConstDirtyBegin_ = 0, vsConstDirtyEnd_ = kVsConsts;
-  UINT psConstDirtyBegin_ = 0, psConstDirtyEnd_ = kPsConsts;
 
   Surface *renderTargets_[kRenderTargets] = {};
   Surface *depthStencil_ = nullptr;
@@ -243,14 +276,25 @@ private:
   Surface *frontBuffer_ = nullptr;
   bool framePresented_ = false;
   bool flipPending_ = false;
+  // The default framebuffer as the device found it, and whether the back buffer is drawn there now.
+  bool windowTarget_ = false;
+  bool flipY_ = false; // rows of the bound target are stored bottom first (the window's)
+  bool doubleBuffered_ = false;
+  bool presentedInFront_ = false;   // the window's front buffer holds the frame the back buffer still shows
+  bool presentedUntouched_ = false; // nothing drawn on the back buffer since it was presented in the window
+  bool frontHeld_ = false;          // keptFrame_ holds the presented frame
+  std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first
+  GLenum windowBuffer_ = GL_BACK;
+  GLint windowBits_[6] = {}; // red, green, blue, alpha, depth, stencil
+  Surface *windowDepth_ = nullptr;
 
   std::unordered_set<DeviceChild *> children_;
   std::unordered_set<StateBlock *> stateBlocks_; // handed to the caller
   std::unordered_map<DWORD, VertexDeclaration *> fvfDeclarations_;
 
   GLuint vao_ = 0;
-  GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0;
-  GLuint commonUbo_ = 0, vsConstUbo_ = 0, psConstUbo_ = 0;
+  GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0, windowCopyFramebuffer_ = 0;
+  UniformStream uniformStream_;
   GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
   GLuint samplers_[kSamplers] = {};
   GLuint boundTextures_[kSamplers] = {};
@@ -260,7 +304,11 @@ private:
   std::unordered_map<FixedVertexKey, CompiledStage, KeyHash<FixedVertexKey>, KeyEqual<FixedVertexKey>> fixedVertex_;
   std::unordered_map<FixedPixelKey, CompiledStage, KeyHash<FixedPixelKey>, KeyEqual<FixedPixelKey>> fixedPixel_;
   const LinkedProgram *program_ = nullptr;
-  CommonUniforms uniforms_ = {};
+  // The block images bound last; a block is streamed again only when its image changes.
+  CommonUniforms commonImage_ = {};
+  StageUniforms stageImage_ = {};
+  bool commonBound_ = false, stagesBound_ = false;
+  GlStateCache gl_;
 };
 
 }

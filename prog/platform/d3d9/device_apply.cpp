@@ -72,6 +72,23 @@ const GLint kAddress[6] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO
                            GL_MIRROR_CLAMP_TO_EDGE};
 GLint gl_address(DWORD a) { return a < 6 ? kAddress[a] : GL_REPEAT; }
 
+// Stores the value and says whether it differs from what the cache held.
+bool changed(uint64_t &cached, uint64_t value)
+{
+  if (cached == value)
+    return false;
+  cached = value;
+  return true;
+}
+
+void set_capability(GLenum cap, bool on)
+{
+  if (on)
+    glEnable(cap);
+  else
+    glDisable(cap);
+}
+
 void multiply(const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out)
 {
   D3DMATRIX r;
@@ -86,48 +103,56 @@ void multiply(const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out)
 void Device::applyBlend()
 {
   const DWORD *rs = state_.renderStates;
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    glEnable(GL_BLEND);
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  if (changed(gl_.blend, blend))
+    set_capability(GL_BLEND, blend);
+  if (blend) {
     GLenum s, d, sa, da;
     blend_pair(rs[D3DRS_SRCBLEND], rs[D3DRS_DESTBLEND], s, d);
+    GLenum op = gl_blend_op(rs[D3DRS_BLENDOP]), opAlpha = op;
     if (rs[D3DRS_SEPARATEALPHABLENDENABLE]) {
       blend_pair(rs[D3DRS_SRCBLENDALPHA], rs[D3DRS_DESTBLENDALPHA], sa, da);
-      glBlendEquationSeparate(gl_blend_op(rs[D3DRS_BLENDOP]), gl_blend_op(rs[D3DRS_BLENDOPALPHA]));
+      opAlpha = gl_blend_op(rs[D3DRS_BLENDOPALPHA]);
     } else {
       sa = s;
       da = d;
-      glBlendEquation(gl_blend_op(rs[D3DRS_BLENDOP]));
     }
-    glBlendFuncSeparate(s, d, sa, da);
-    float f[4];
-    color_to_floats(rs[D3DRS_BLENDFACTOR], f);
-    glBlendColor(f[0], f[1], f[2], f[3]);
-  } else {
-    glDisable(GL_BLEND);
+    if (changed(gl_.blendEquation, uint64_t(op) << 32 | opAlpha))
+      glBlendEquationSeparate(op, opAlpha);
+    if (changed(gl_.blendFunc, uint64_t(s) << 48 | uint64_t(d) << 32 | uint64_t(sa) << 16 | da))
+      glBlendFuncSeparate(s, d, sa, da);
+    if (changed(gl_.blendColor, rs[D3DRS_BLENDFACTOR])) {
+      float f[4];
+      color_to_floats(rs[D3DRS_BLENDFACTOR], f);
+      glBlendColor(f[0], f[1], f[2], f[3]);
+    }
   }
   DWORD m = rs[D3DRS_COLORWRITEENABLE];
   // A target without alpha (X8R8G8B8 and the like) keeps alpha 1, which is what blending reads from it.
   if (renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE)
     m &= 0x7;
-  glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
+  if (changed(gl_.colorMask, m & 0xF))
+    glColorMask(m & 1, (m >> 1) & 1, (m >> 2) & 1, (m >> 3) & 1);
 }
 
 void Device::applyDepth()
 {
   const DWORD *rs = state_.renderStates;
-  if (rs[D3DRS_ZENABLE] != D3DZB_FALSE) {
-    glEnable(GL_DEPTH_TEST);
+  // Without a depth surface nothing is tested or written (the window's own depth buffer stays out of it).
+  const bool test = rs[D3DRS_ZENABLE] != D3DZB_FALSE && depthStencil_;
+  if (changed(gl_.depthTest, test))
+    set_capability(GL_DEPTH_TEST, test);
+  if (test && changed(gl_.depthFunc, gl_compare(rs[D3DRS_ZFUNC])))
     glDepthFunc(gl_compare(rs[D3DRS_ZFUNC]));
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
+  const bool write = rs[D3DRS_ZWRITEENABLE] != 0 && depthStencil_;
+  if (changed(gl_.depthMask, write))
+    glDepthMask(write ? GL_TRUE : GL_FALSE);
 }
 
 void Device::applyStencil()
 {
   const DWORD *rs = state_.renderStates;
-  if (!rs[D3DRS_STENCILENABLE]) {
+  if (!rs[D3DRS_STENCILENABLE] || !depthStencil_) {
     glDisable(GL_STENCIL_TEST);
     return;
   }
@@ -149,7 +174,8 @@ void Device::applyStencil()
 void Device::applyRaster()
 {
   const DWORD *rs = state_.renderStates;
-  glFrontFace(GL_CCW);
+  // Direct3D's clockwise front faces turn counter-clockwise on rows stored top first, as in renderbuffers.
+  glFrontFace(flipY_ ? GL_CW : GL_CCW);
   switch (rs[D3DRS_CULLMODE]) {
   case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
   case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
@@ -177,8 +203,7 @@ void Device::applyRaster()
 void Device::applyViewport()
 {
   const D3DVIEWPORT9 &vp = state_.viewport;
-  // Rows are stored top first, so the viewport's y needs no flip.
-  glViewport(GLint(vp.X), GLint(vp.Y), GLsizei(vp.Width), GLsizei(vp.Height));
+  glViewport(GLint(vp.X), targetRow(LONG(vp.Y), LONG(vp.Y + vp.Height)), GLsizei(vp.Width), GLsizei(vp.Height));
   glDepthRange(vp.MinZ, vp.MaxZ);
 }
 
@@ -238,9 +263,10 @@ void Device::applyUniforms()
 {
   const DeviceState &st = state_;
   const DWORD *rs = st.renderStates;
-  CommonUniforms &u = uniforms_;
+  CommonUniforms u = {};
   u.posFix[0] = 1.0f / float(st.viewport.Width);
   u.posFix[1] = 1.0f / float(st.viewport.Height);
+  u.posFix[2] = flipY_ ? -1.0f : 1.0f;
   u.viewport[0] = float(st.viewport.X);
   u.viewport[1] = float(st.viewport.Y);
   u.viewport[2] = float(st.viewport.Width);
@@ -260,19 +286,33 @@ void Device::applyUniforms()
   std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
   std::memcpy(u.worldView, &wv, sizeof(wv));
   std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
-  for (UINT i = 0; i < 8; i++) {
-    std::memcpy(u.texMatrix[i], &st.transforms[TS_TEXTURE0 + i], sizeof(D3DMATRIX));
-    color_to_floats(st.stageStates[i][D3DTSS_CONSTANT], u.stageConst[i]);
-    for (int k = 0; k < 4; k++)
-      u.bumpMat[i][k] = as_float(st.stageStates[i][D3DTSS_BUMPENVMAT00 + k]);
-    u.bumpLum[i][0] = as_float(st.stageStates[i][D3DTSS_BUMPENVLSCALE]);
-    u.bumpLum[i][1] = as_float(st.stageStates[i][D3DTSS_BUMPENVLOFFSET]);
+  if (!commonBound_ || std::memcmp(&u, &commonImage_, sizeof(u)) != 0) {
+    commonImage_ = u;
+    uniformStream_.bind(UB_COMMON, &u, sizeof(u));
+    commonBound_ = true;
   }
-  std::memcpy(u.vsInt, st.vsIntConsts, sizeof(u.vsInt));
+}
+
+void Device::applyStageUniforms()
+{
+  const DeviceState &st = state_;
+  StageUniforms t = {};
+  for (UINT i = 0; i < 8; i++) {
+    std::memcpy(t.texMatrix[i], &st.transforms[TS_TEXTURE0 + i], sizeof(D3DMATRIX));
+    color_to_floats(st.stageStates[i][D3DTSS_CONSTANT], t.stageConst[i]);
+    for (int k = 0; k < 4; k++)
+      t.bumpMat[i][k] = as_float(st.stageStates[i][D3DTSS_BUMPENVMAT00 + k]);
+    t.bumpLum[i][0] = as_float(st.stageStates[i][D3DTSS_BUMPENVLSCALE]);
+    t.bumpLum[i][1] = as_float(st.stageStates[i][D3DTSS_BUMPENVLOFFSET]);
+  }
+  std::memcpy(t.vsInt, st.vsIntConsts, sizeof(t.vsInt));
   for (UINT i = 0; i < kBoolConsts; i++)
-    u.vsBool[i][0] = st.vsBoolConsts[i] ? 1 : 0;
-  glBindBuffer(GL_UNIFORM_BUFFER, commonUbo_);
-  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof(CommonUniforms), &u);
+    t.vsBool[i][0] = st.vsBoolConsts[i] ? 1 : 0;
+  if (!stagesBound_ || std::memcmp(&t, &stageImage_, sizeof(t)) != 0) {
+    stageImage_ = t;
+    uniformStream_.bind(UB_STAGES, &t, sizeof(t));
+    stagesBound_ = true;
+  }
 }
 
 bool Device::prepareDraw()
@@ -296,20 +336,12 @@ bool Device::prepareDraw()
   }
   if (dirty_ & DIRTY_UNIFORMS)
     applyUniforms();
-  if (dirty_ & DIRTY_VS_CONSTS) {
-    glBindBuffer(GL_UNIFORM_BUFFER, vsConstUbo_);
-    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(vsConstDirtyBegin_ * 16), (vsConstDirtyEnd_ - vsConstDirtyBegin_) * 16,
-                    state_.vsConsts[vsConstDirtyBegin_]);
-    vsConstDirtyBegin_ = kVsConsts;
-    vsConstDirtyEnd_ = 0;
-  }
-  if (dirty_ & DIRTY_PS_CONSTS) {
-    glBindBuffer(GL_UNIFORM_BUFFER, psConstUbo_);
-    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(psConstDirtyBegin_ * 16), (psConstDirtyEnd_ - psConstDirtyBegin_) * 16,
-                    state_.psConsts[psConstDirtyBegin_]);
-    psConstDirtyBegin_ = kPsConsts;
-    psConstDirtyEnd_ = 0;
-  }
+  if (dirty_ & DIRTY_STAGE_UNIFORMS)
+    applyStageUniforms();
+  if (dirty_ & DIRTY_VS_CONSTS)
+    uniformStream_.bind(UB_VS_CONSTS, state_.vsConsts, sizeof(state_.vsConsts));
+  if (dirty_ & DIRTY_PS_CONSTS)
+    uniformStream_.bind(UB_PS_CONSTS, state_.psConsts, sizeof(state_.psConsts));
   dirty_ &= DIRTY_VERTEX_INPUT;
   return true;
 }

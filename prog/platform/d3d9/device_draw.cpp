@@ -85,6 +85,8 @@ PixelEpilogue Device::pixelEpilogue() const
   return e;
 }
 
+uint8_t Device::flatColors() const { return state_.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? 1 : 0; }
+
 FixedVertexKey Device::fixedVertexKey() const
 {
   FixedVertexKey k;
@@ -102,6 +104,7 @@ FixedVertexKey Device::fixedVertexKey() const
   if (rs[D3DRS_FOGENABLE] && rs[D3DRS_FOGTABLEMODE] == D3DFOG_NONE && rs[D3DRS_FOGVERTEXMODE] <= D3DFOG_LINEAR)
     k.fogFormula = uint8_t(rs[D3DRS_FOGVERTEXMODE]);
   k.rangeFog = k.fogFormula && rs[D3DRS_RANGEFOGENABLE] ? 1 : 0;
+  k.flatColors = flatColors();
   // A pixel shader reads the coordinates of every stage, whatever the stage operations say.
   bool allStages = state_.pixelShader != nullptr;
   for (UINT s = 0; s < kStages && (allStages || state_.stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE); s++) {
@@ -119,6 +122,7 @@ FixedPixelKey Device::fixedPixelKey() const
   FixedPixelKey k;
   k.epilogue = pixelEpilogue();
   k.specular = state_.renderStates[D3DRS_SPECULARENABLE] ? 1 : 0;
+  k.flatColors = flatColors();
   for (UINT s = 0; s < kStages && state_.stageStates[s][D3DTSS_COLOROP] != D3DTOP_DISABLE; s++) {
     const DWORD *ts = state_.stageStates[s];
     FixedStageKey &st = k.stages[s];
@@ -170,13 +174,14 @@ bool Device::applyProgram()
   uint8_t clipMask = uint8_t(state_.renderStates[D3DRS_CLIPPLANEENABLE] & 0x3F);
   const CompiledStage *vs;
   if (state_.vertexShader)
-    vs = &shaders_.vertex(state_.vertexShader->parsed(), VertexVariant{clipMask}, programs_);
+    vs = &shaders_.vertex(state_.vertexShader->parsed(), VertexVariant{clipMask, flatColors()}, programs_);
   else
     vs = &fixedVertexStage();
   const CompiledStage *ps;
   if (state_.pixelShader) {
     PixelVariant variant;
     variant.epilogue = pixelEpilogue();
+    variant.flatColors = flatColors();
     if (state_.pixelShader->parsed().major < 2)
       for (UINT s = 0; s < 6; s++)
         if (state_.textures[s] && state_.textures[s]->target() == GL_TEXTURE_CUBE_MAP)

@@ -72,7 +72,7 @@ HRESULT Device::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
   if (state_.stageStates[stage][type] == value)
     return D3D_OK;
   state_.stageStates[stage][type] = value;
-  dirty_ |= DIRTY_PROGRAM | DIRTY_UNIFORMS;
+  dirty_ |= DIRTY_PROGRAM | DIRTY_STAGE_UNIFORMS;
   return D3D_OK;
 }
 
@@ -92,7 +92,9 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX *matrix
   if (StateMask *m = recordMask())
     m->transforms.set(slot);
   else
-    dirty_ |= slot == TS_PROJECTION ? DIRTY_UNIFORMS | DIRTY_PROGRAM : DIRTY_UNIFORMS; // table fog follows its kind
+    dirty_ |= slot >= int(TS_TEXTURE0) ? DIRTY_STAGE_UNIFORMS
+              : slot == TS_PROJECTION ? DIRTY_UNIFORMS | DIRTY_PROGRAM // table fog follows its kind
+                                      : DIRTY_UNIFORMS;
   target().transforms[slot] = *matrix;
   return D3D_OK;
 }
@@ -347,8 +349,6 @@ HRESULT Device::SetVertexShaderConstantF(UINT start, const float *data, UINT cou
     for (UINT i = 0; i < count; i++)
       m->vsConsts.set(start + i);
   } else if (count) {
-    vsConstDirtyBegin_ = std::min(vsConstDirtyBegin_, start);
-    vsConstDirtyEnd_ = std::max(vsConstDirtyEnd_, start + count);
     dirty_ |= DIRTY_VS_CONSTS;
   }
   std::memcpy(target().vsConsts[start], data, count * 4 * sizeof(float));
@@ -371,7 +371,7 @@ HRESULT Device::SetVertexShaderConstantI(UINT start, const int *data, UINT count
     for (UINT i = 0; i < count; i++)
       m->vsIntConsts.set(start + i);
   else
-    dirty_ |= DIRTY_UNIFORMS;
+    dirty_ |= DIRTY_STAGE_UNIFORMS;
   std::memcpy(target().vsIntConsts[start], data, count * 4 * sizeof(int));
   return D3D_OK;
 }
@@ -384,7 +384,7 @@ HRESULT Device::SetVertexShaderConstantB(UINT start, const BOOL *data, UINT coun
     for (UINT i = 0; i < count; i++)
       m->vsBoolConsts.set(start + i);
   else
-    dirty_ |= DIRTY_UNIFORMS;
+    dirty_ |= DIRTY_STAGE_UNIFORMS;
   std::memcpy(&target().vsBoolConsts[start], data, count * sizeof(BOOL));
   return D3D_OK;
 }
@@ -397,8 +397,6 @@ HRESULT Device::SetPixelShaderConstantF(UINT start, const float *data, UINT coun
     for (UINT i = 0; i < count; i++)
       m->psConsts.set(start + i);
   } else if (count) {
-    psConstDirtyBegin_ = std::min(psConstDirtyBegin_, start);
-    psConstDirtyEnd_ = std::max(psConstDirtyEnd_, start + count);
     dirty_ |= DIRTY_PS_CONSTS;
   }
   std::memcpy(target().psConsts[start], data, count * 4 * sizeof(float));

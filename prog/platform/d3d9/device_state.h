@@ -96,7 +96,8 @@ enum DirtyBit : uint32_t {
   DIRTY_VERTEX_INPUT = 1u << 8,
   DIRTY_VS_CONSTS = 1u << 9,
   DIRTY_PS_CONSTS = 1u << 10,
-  DIRTY_ALL = 0x7FF,
+  DIRTY_STAGE_UNIFORMS = 1u << 11, // texture matrices and stage constants, integer and boolean constants
+  DIRTY_ALL = 0xFFF,
 };
 uint32_t render_state_dirty_bits(UINT state);
 

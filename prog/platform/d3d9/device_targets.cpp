@@ -21,6 +21,8 @@ void Device::forgetTextureName(GLuint name)
 
 void Device::bindReadSurface(Surface *surface)
 {
+  if (surface->inWindow())
+    refreshFromWindow(surface);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
   glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (surface->isDepth()) {
@@ -35,6 +37,8 @@ void Device::bindReadSurface(Surface *surface)
 void Device::bindDrawSurface(Surface *surface)
 {
   flipBeforeWriting(surface);
+  if (surface->inWindow())
+    moveOutOfWindow(surface);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
   glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
   if (surface->isDepth()) {
@@ -50,8 +54,25 @@ void Device::bindDrawSurface(Surface *surface)
 
 void Device::applyTargets()
 {
+  // Drawing on a presented frame may start from anything (Direct3D's discard and flip effects): leaving the
+  // window then needs no copy.
+  const bool presentedUntouched = presentedUntouched_;
   for (const Surface *rt : renderTargets_)
     flipBeforeWriting(rt);
+  const bool window = bindWindowTargets();
+  if (flipY_ != window) {
+    flipY_ = window;
+    dirty_ |= DIRTY_VIEWPORT | DIRTY_RASTER | DIRTY_UNIFORMS;
+  }
+  if (window)
+    return;
+  for (Surface *rt : renderTargets_)
+    if (rt == backBuffer_ && presentedUntouched)
+      rt->setInWindow(false);
+    else if (rt && rt->inWindow())
+      moveOutOfWindow(rt);
+  if (depthStencil_ && depthStencil_->inWindow())
+    moveOutOfWindow(depthStencil_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   GLenum buffers[kRenderTargets];
   for (UINT i = 0; i < kRenderTargets; i++) {
@@ -111,7 +132,7 @@ HRESULT Device::SetDepthStencilSurface(IDirect3DSurface9 *surface)
   if (s && !s->isDepth())
     return D3DERR_INVALIDCALL;
   hold_internal(depthStencil_, s);
-  dirty_ |= DIRTY_TARGETS;
+  dirty_ |= DIRTY_TARGETS | DIRTY_DEPTH | DIRTY_STENCIL; // no depth surface: no depth or stencil test
   return D3D_OK;
 }
 
@@ -140,6 +161,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl_.colorMask = 0xF;
     bool noAlpha = renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE;
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, noAlpha ? 1.0f : float(color >> 24) / 255.0f);
@@ -147,6 +169,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   if (flags & D3DCLEAR_ZBUFFER) {
     mask |= GL_DEPTH_BUFFER_BIT;
     glDepthMask(GL_TRUE);
+    gl_.depthMask = 1;
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
   }
   if (flags & D3DCLEAR_STENCIL) {
@@ -166,8 +189,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
     LONG x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
     if (x2 <= x1 || y2 <= y1)
       continue;
-    // Rows are stored top first, so Direct3D's y is OpenGL's.
-    glScissor(x1, y1, x2 - x1, y2 - y1);
+    glScissor(x1, targetRow(y1, y2), x2 - x1, y2 - y1);
     glClear(mask);
   }
   glDisable(GL_SCISSOR_TEST);
@@ -195,6 +217,10 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, I
   bool depth = src->isDepth();
   if (depth && (sourceRect || destRect))
     return D3DERR_INVALIDCALL;
+  // Readying the source may copy it out of the window through the framebuffer bindings: the destination
+  // leaves the window first, then both are bound.
+  if (dst->inWindow())
+    moveOutOfWindow(dst);
   bindReadSurface(src);
   bindDrawSurface(dst);
   glDisable(GL_SCISSOR_TEST);

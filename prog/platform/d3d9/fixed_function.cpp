@@ -73,7 +73,7 @@ bool uses_texture(uint8_t arg) { return (arg & D3DTA_SELECTMASK) == D3DTA_TEXTUR
 
 std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput> &inputs)
 {
-  std::string s = glsl_vertex_header();
+  std::string s = glsl_vertex_header(key.flatColors != 0);
   if (key.pretransformed)
     add_input(s, inputs, FL_POSITION, D3DDECLUSAGE_POSITIONT, 0, "in_pos");
   else
@@ -99,7 +99,7 @@ std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput
     // Screen-space positions: pixel centres are at whole coordinates; z is the depth, w the reciprocal of rhw.
     s += "  float w = in_pos.w == 0.0 ? 1.0 : 1.0 / in_pos.w;\n"
          "  vec2 ndc = (in_pos.xy + vec2(0.5) - d3d_viewport.xy) / d3d_viewport.zw * 2.0 - vec2(1.0);\n"
-         "  gl_Position = vec4(ndc * w, (2.0 * in_pos.z - 1.0) * w, w);\n"
+         "  gl_Position = vec4(ndc.x * w, ndc.y * w * d3d_posFix.z, (2.0 * in_pos.z - 1.0) * w, w);\n"
          "  vec4 eye = vec4(0.0);\n";
     if (key.hasSpecular)
       s += "  d3d_fog = in_color1.a;\n";
@@ -152,7 +152,7 @@ std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput
 
 std::string fixed_pixel_glsl(const FixedPixelKey &key)
 {
-  std::string s = glsl_fragment_header();
+  std::string s = glsl_fragment_header(key.flatColors != 0);
   for (int st = 0; st < key.stageCount; st++) {
     const FixedStageKey &k = key.stages[st];
     if (k.textureType == 1)

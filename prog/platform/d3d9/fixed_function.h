@@ -32,6 +32,7 @@ struct FixedVertexKey {
   uint8_t stageCoordGen[8] = {};   // D3DTSS_TCI_* >> 16
   uint8_t stageTransform[8] = {};  // D3DTTFF count, 0 for none
   uint8_t stageCount = 0;          // stages before the first disabled one
+  uint8_t flatColors = 0;          // D3DSHADE_FLAT
 };
 
 struct FixedStageKey {
@@ -45,6 +46,7 @@ struct FixedStageKey {
 struct FixedPixelKey {
   PixelEpilogue epilogue;
   uint8_t specular = 0;
+  uint8_t flatColors = 0;
   uint8_t stageCount = 0;
   FixedStageKey stages[8] = {};
 };

@@ -7,7 +7,7 @@ namespace d3d9gl {
 std::string glsl_common_block()
 {
   return "layout(std140) uniform D3DCommon {\n"
-         "  vec4 d3d_posFix;\n"       // 1/width, 1/height of the viewport
+         "  vec4 d3d_posFix;\n"       // 1/width, 1/height of the viewport, y sign of the target's rows
          "  vec4 d3d_viewport;\n"     // x, y, width, height
          "  vec4 d3d_fogParams;\n"    // start, end, density, 1/(end-start)
          "  vec4 d3d_fogColor;\n"
@@ -17,6 +17,8 @@ std::string glsl_common_block()
          "  mat4 d3d_worldViewProj;\n"
          "  mat4 d3d_worldView;\n"
          "  mat4 d3d_world;\n"
+         "};\n"
+         "layout(std140) uniform D3DStages {\n"
          "  mat4 d3d_texMatrix[8];\n"
          "  vec4 d3d_stageConst[8];\n"
          "  vec4 d3d_bumpMat[8];\n"
@@ -26,17 +28,25 @@ std::string glsl_common_block()
          "};\n";
 }
 
-std::string glsl_vertex_header()
+namespace {
+
+std::string stage_interface(const char *direction, bool flatColors)
 {
-  return "#version 330 core\n" + glsl_common_block() +
-         "out vec4 d3d_color0;\nout vec4 d3d_color1;\nout vec4 d3d_tex[8];\nout float d3d_fog;\n"
+  const std::string color = std::string(flatColors ? "flat " : "") + direction + " vec4 d3d_color";
+  return color + "0;\n" + color + "1;\n" + direction + " vec4 d3d_tex[8];\n" + direction + " float d3d_fog;\n";
+}
+
+}
+
+std::string glsl_vertex_header(bool flatColors)
+{
+  return "#version 330 core\n" + glsl_common_block() + stage_interface("out", flatColors) +
          "out float gl_ClipDistance[6];\n";
 }
 
-std::string glsl_fragment_header()
+std::string glsl_fragment_header(bool flatColors)
 {
-  return "#version 330 core\n" + glsl_common_block() +
-         "in vec4 d3d_color0;\nin vec4 d3d_color1;\nin vec4 d3d_tex[8];\nin float d3d_fog;\n"
+  return "#version 330 core\n" + glsl_common_block() + stage_interface("in", flatColors) +
          "layout(location = 0) out vec4 d3d_out0;\n";
 }
 
@@ -48,7 +58,8 @@ std::string glsl_vertex_epilogue(const char *clipPos, const char *planeSpacePos,
       s += "  gl_ClipDistance[" + std::to_string(i) + "] = dot(" + planeSpacePos + ", d3d_clipPlanes[" +
            std::to_string(i) + "]);\n";
   s += std::string("  { vec4 p = ") + clipPos + ";\n"
-       "    gl_Position = vec4(p.x + d3d_posFix.x * p.w, d3d_posFix.y * p.w - p.y, 2.0 * p.z - p.w, p.w); }\n";
+       "    gl_Position = vec4(p.x + d3d_posFix.x * p.w, (d3d_posFix.y * p.w - p.y) * d3d_posFix.z, 2.0 * p.z - p.w,"
+       " p.w); }\n";
   return s;
 }
 

@@ -18,12 +18,13 @@ struct PixelEpilogue {
   bool operator==(const PixelEpilogue &) const = default;
 };
 
-// std140 layout mirrored by CommonUniforms (device).
+// std140 layouts mirrored by CommonUniforms and StageUniforms (device).
 std::string glsl_common_block();
-std::string glsl_vertex_header();   // #version, blocks, outputs
-std::string glsl_fragment_header(); // #version, blocks, inputs, output
+// #version, blocks and the stage interface; flat colours take both colours from the first vertex (flat shading).
+std::string glsl_vertex_header(bool flatColors);   // outputs
+std::string glsl_fragment_header(bool flatColors); // inputs, output
 // Clip distances for planes set in clipMask, then Direct3D's clip space mapped to OpenGL's:
-// half-pixel offset, upside-down rows (row 0 is the top) and depth [0, 1] to [-1, 1].
+// half-pixel offset, rows as the target stores them (top or bottom first) and depth [0, 1] to [-1, 1].
 std::string glsl_vertex_epilogue(const char *clipPos, const char *planeSpacePos, uint8_t clipMask);
 std::string glsl_pixel_epilogue(const PixelEpilogue &e, const char *color);
 

@@ -80,6 +80,9 @@ public:
   bool isDepth() const { return (format_->uses & USE_DEPTH_STENCIL) != 0; }
   // A render target drawn since its texture last built its lower levels.
   void markRendered();
+  // The image lives in the window's own buffer (colour or depth), not in the renderbuffer.
+  bool inWindow() const { return inWindow_; }
+  void setInWindow(bool in) { inWindow_ = in; }
 
 private:
   Kind kind_;
@@ -93,6 +96,7 @@ private:
   std::vector<uint8_t> memory_;
   bool locked_ = false;
   bool lockReadOnly_ = false;
+  bool inWindow_ = false;
 };
 
 // What 2-D and cube textures share: the OpenGL texture, the system-memory copy of every level, dirty regions.

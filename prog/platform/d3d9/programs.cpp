@@ -67,8 +67,8 @@ const LinkedProgram *ProgramCache::link(const CompiledStage &vs, const CompiledS
     glDeleteProgram(program);
     return nullptr;
   }
-  static const char *const kBlocks[] = {"D3DCommon", "D3DVsConsts", "D3DPsConsts"};
-  for (GLuint b = 0; b < 3; b++) {
+  static const char *const kBlocks[] = {"D3DCommon", "D3DVsConsts", "D3DPsConsts", "D3DStages"};
+  for (GLuint b = 0; b < 4; b++) {
     GLuint index = glGetUniformBlockIndex(program, kBlocks[b]);
     if (index != GL_INVALID_INDEX)
       glUniformBlockBinding(program, index, b);

@@ -30,7 +30,7 @@ struct LinkedProgram {
 };
 
 // Uniform-block binding points shared by every generated program.
-enum UniformBinding : GLuint { UB_COMMON = 0, UB_VS_CONSTS = 1, UB_PS_CONSTS = 2 };
+enum UniformBinding : GLuint { UB_COMMON = 0, UB_VS_CONSTS = 1, UB_PS_CONSTS = 2, UB_STAGES = 3 };
 
 // Texture units: samplers s0..s15 use units 0..15.
 class ProgramCache {

@@ -19,8 +19,8 @@ const CompiledStage &ShaderCache::vertex(const ParsedShader &shader, const Verte
 const CompiledStage &ShaderCache::pixel(const ParsedShader &shader, const PixelVariant &variant,
                                         ProgramCache &programs)
 {
-  uint8_t bytes[5] = {variant.epilogue.fog, variant.epilogue.alphaFunc, variant.epilogue.srgbWrite,
-                      variant.epilogue.fogFromDepth, variant.cubeSamplers};
+  uint8_t bytes[6] = {variant.epilogue.fog,          variant.epilogue.alphaFunc, variant.epilogue.srgbWrite,
+                      variant.epilogue.fogFromDepth, variant.cubeSamplers,       variant.flatColors};
   uint64_t key = hash_bytes(bytes, sizeof(bytes), shader.hash ^ 0x5053);
   auto found = stages_.find(key);
   if (found != stages_.end())

@@ -491,7 +491,7 @@ bool Translator::instruction(const Instruction &ins)
     return true;
   }
   case OP_DSX: assign(ins, "dFdx(" + s(0) + ")"); return true;
-  case OP_DSY: assign(ins, "dFdy(" + s(0) + ")"); return true;
+  case OP_DSY: assign(ins, "(dFdy(" + s(0) + ") * d3d_posFix.z)"); return true;
   case OP_IF: line("if (" + s(0) + ") {"); indent_++; return true;
   case OP_IFC: case OP_BREAKC: {
     static const char *const kOps[] = {"", ">", "==", ">=", "<", "!=", "<="};
@@ -590,7 +590,7 @@ bool Translator::run()
 
 std::string Translator::vertexSource(const VertexVariant &variant, std::vector<VertexInput> &inputs)
 {
-  std::string s = glsl_vertex_header();
+  std::string s = glsl_vertex_header(variant.flatColors != 0);
   s += "layout(std140) uniform D3DVsConsts { vec4 d3d_vc[256]; };\n";
   // Byte code without dcl (Direct3D 8 style) names its inputs by register, in that register layout.
   for (UINT r : inputsRead_)
@@ -638,7 +638,7 @@ std::string Translator::vertexSource(const VertexVariant &variant, std::vector<V
 
 std::string Translator::pixelSource(const PixelVariant &variant)
 {
-  std::string s = glsl_fragment_header();
+  std::string s = glsl_fragment_header(variant.flatColors != 0);
   s += "layout(std140) uniform D3DPsConsts { vec4 d3d_pc[32]; };\n";
   for (auto &smp : samplers_)
     s += std::string("uniform ") + (smp.second ? "samplerCube" : "sampler2D") + " d3d_s" + n(smp.first) + ";\n";

@@ -14,11 +14,13 @@ namespace d3d9gl {
 
 struct VertexVariant {
   uint8_t clipMask = 0;
+  uint8_t flatColors = 0; // D3DSHADE_FLAT
 };
 
 struct PixelVariant {
   PixelEpilogue epilogue;
   uint8_t cubeSamplers = 0; // ps_1_x: which texture stages hold cube textures
+  uint8_t flatColors = 0;   // D3DSHADE_FLAT
 };
 
 template <class Interface> class ShaderObject : public Interface, public RefCounted {

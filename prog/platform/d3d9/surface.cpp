@@ -13,6 +13,8 @@ Surface::Surface(Device *device, Kind kind, const FormatInfo *format, UINT width
 
 Surface::~Surface()
 {
+  if (device_ && inWindow_)
+    device_->forgetWindowSurface(this);
   if (device_ && renderbuffer_)
     glDeleteRenderbuffers(1, &renderbuffer_);
 }
@@ -163,11 +165,11 @@ void Surface::writePixels(const uint8_t *data)
   device_->bindScratchTexture(GL_TEXTURE_2D, tex);
   glTexImage2D(GL_TEXTURE_2D, 0, format_->internalFormat, GLsizei(width_), GLsizei(height_), 0, format_->glFormat,
                format_->glType, data);
+  device_->bindDrawSurface(this);
   GLuint fbo = 0;
   glGenFramebuffers(1, &fbo);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-  device_->bindDrawSurface(this);
   glDisable(GL_SCISSOR_TEST);
   glBlitFramebuffer(0, 0, GLint(width_), GLint(height_), 0, 0, GLint(width_), GLint(height_), GL_COLOR_BUFFER_BIT,
                     GL_NEAREST);

@@ -202,8 +202,20 @@ HWND CreateWindowExA(DWORD, const char *class_name, const char *title, DWORD sty
     x = y = SDL_WINDOWPOS_CENTERED;
   if (width == CW_USEDEFAULT || width <= 0 || height <= 0)
     width = 800, height = 600;
-  // OpenGL-capable, so the 3-D device can draw into the window; without OpenGL a plain one.
+  // OpenGL-capable, so the 3-D device can draw into the window; with the buffers of the usual back buffer
+  // and depth buffer formats, it draws straight into them. Without such buffers any OpenGL window, without
+  // OpenGL a plain one.
+  const SDL_GLattr kBuffers[6] = {SDL_GL_RED_SIZE,   SDL_GL_GREEN_SIZE, SDL_GL_BLUE_SIZE,
+                                  SDL_GL_ALPHA_SIZE, SDL_GL_DEPTH_SIZE, SDL_GL_STENCIL_SIZE};
+  const int kBits[6] = {8, 8, 8, 8, 24, 8};
+  for (int i = 0; i < 6; i++)
+    SDL_GL_SetAttribute(kBuffers[i], kBits[i]);
   SDL_Window *sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  if (!sdl)
+  {
+    SDL_GL_ResetAttributes();
+    sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  }
   if (!sdl)
     sdl = SDL_CreateWindow(title ? title : "", x, y, width, height, flags);
   if (!sdl)

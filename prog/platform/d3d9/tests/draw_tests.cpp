@@ -440,3 +440,37 @@ TEST_F(D3d9Draw, LineListsAndStrips)
   EXPECT_COLOR(at(p, 60, 50), 0xFFFFFF00u);
   EXPECT_COLOR(at(p, 50, 50), 0xFF000000u);
 }
+
+// Flat shading colours each triangle from its first vertex: a list's triangle from its own first, a strip's
+// triangle n from vertex n; Gouraud shading blends the three.
+TEST_F(D3d9Draw, FlatShadingTakesTheFirstVertexColour)
+{
+  const D3DCOLOR red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+  const ScreenVertex list[3] = {{0, 0, 0.5f, 1, red}, {64, 0, 0.5f, 1, green}, {0, 64, 0.5f, 1, blue}};
+  const ScreenVertex strip[4] = {
+    {0, 0, 0.5f, 1, red}, {64, 0, 0.5f, 1, green}, {0, 64, 0.5f, 1, blue}, {64, 64, 0.5f, 1, white}};
+  device->SetFVF(kScreenFvf);
+  struct Case {
+    DWORD mode;
+    D3DPRIMITIVETYPE type;
+    const ScreenVertex *vertices;
+    UINT triangles;
+    UINT x, y;
+    D3DCOLOR expected;
+  };
+  const Case cases[] = {
+    {D3DSHADE_FLAT, D3DPT_TRIANGLELIST, list, 1, 10, 10, red},
+    {D3DSHADE_FLAT, D3DPT_TRIANGLESTRIP, strip, 2, 10, 10, red},
+    {D3DSHADE_FLAT, D3DPT_TRIANGLESTRIP, strip, 2, 54, 54, green},
+    // Pixel centres lie on whole coordinates: weights 1 - 20/64, 10/64 and 10/64 at pixel (10, 10).
+    {D3DSHADE_GOURAUD, D3DPT_TRIANGLELIST, list, 1, 10, 10, 0xFFAF2828},
+  };
+  for (const Case &c : cases) {
+    device->SetRenderState(D3DRS_SHADEMODE, c.mode);
+    clear(0xFF000000);
+    ASSERT_EQ(device->DrawPrimitiveUP(c.type, c.triangles, c.vertices, sizeof(ScreenVertex)), D3D_OK);
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_TRUE(near(at(p, c.x, c.y), c.expected, 4)) << std::hex << at(p, c.x, c.y) << " mode " << c.mode
+                                                      << " type " << c.type;
+  }
+}

@@ -553,3 +553,26 @@ TEST_F(D3d9Shader, PixelShader14DependentRead)
   vs->Release();
   tex->Release();
 }
+
+// Flat shading holds for shader colours too: the triangle's first vertex colours all of it.
+TEST_F(D3d9Shader, FlatShadingAppliesToShaderColours)
+{
+  IDirect3DVertexShader9 *vs = passThroughVs();
+  Code ps(d3d_ps_version(1, 1));
+  ps.op(MOV, {dst(TEMP, 0), src(INPUT, 0)});
+  IDirect3DPixelShader9 *shader = pixelShader(ps);
+  device->SetVertexShader(vs);
+  device->SetPixelShader(shader);
+  device->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+  const TexVertex v[3] = {{-1, 1, 0.5f, 0xFFFF0000, 0, 0}, {1, 1, 0.5f, 0xFF00FF00, 1, 0}, {-1, -1, 0.5f, 0xFF0000FF, 0, 1}};
+  device->SetFVF(kTexFvf);
+  clear(0);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TexVertex)), D3D_OK);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 10, 10), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 40, 10), 0xFFFF0000u);
+  device->SetPixelShader(nullptr);
+  device->SetVertexShader(nullptr);
+  shader->Release();
+  vs->Release();
+}

@@ -1,0 +1,196 @@
+// A device drawing into a window of the caller's: the back buffer and its depth buffer live in the window's
+// own framebuffer, rows stored bottom first there; frames read back as Direct3D lays them out, and other
+// targets take the images over and hand them back.
+#include "d3d9_geometry.h"
+#include "d3d9_test_fixture.h"
+
+#include <SDL.h>
+
+namespace {
+
+SDL_Window *g_window = nullptr;
+SDL_Window *lookup_window(D3D9WindowHandle handle) { return handle == &g_window ? g_window : nullptr; }
+
+class D3d9CallerWindow : public D3d9Test {
+protected:
+  void SetUp() override
+  {
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    // A window with the buffers of an A8R8G8B8 back buffer and a D24S8 depth buffer.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    g_window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(g_window, nullptr);
+    d3d9_set_window_lookup(lookup_window);
+    params = {};
+    params.BackBufferFormat = D3DFMT_A8R8G8B8;
+    params.Windowed = 1;
+    params.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    params.hDeviceWindow = &g_window;
+    params.EnableAutoDepthStencil = 1;
+    params.AutoDepthStencilFormat = D3DFMT_D24S8;
+    params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, &g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
+              D3D_OK);
+    device->SetRenderState(D3DRS_LIGHTING, 0);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetFVF(kScreenFvf);
+  }
+
+  void TearDown() override
+  {
+    D3d9Test::TearDown();
+    d3d9_set_window_lookup(nullptr);
+    SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+  }
+
+  template <class V, size_t N> void draw(const std::array<V, N> &v)
+  {
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, UINT(N / 3), v.data(), sizeof(V)), D3D_OK);
+  }
+
+  uint32_t frontPixel(UINT x, UINT y)
+  {
+    IDirect3DSurface9 *front = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->GetFrontBufferData(0, front), D3D_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t value = *reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * 4);
+    front->UnlockRect();
+    front->Release();
+    return value;
+  }
+};
+
+}
+
+// Row 0 is the top whatever the window stores; pixel centres on whole coordinates; clockwise faces in front.
+TEST_F(D3d9CallerWindow, DrawsWithDirect3DsRowsAndPixelCentres)
+{
+  EXPECT_EQ(params.BackBufferWidth, kWidth); // the window's size
+  clear(0xFF000000);
+  draw(screen_quad(0, 0, 32, 16, 0xFFFF0000));
+  draw(screen_quad(0.4f, 40.4f, 16.4f, 64, 0xFF00FF00));
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 5, 5), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 5, 20), 0xFF000000u);
+  EXPECT_COLOR(at(p, 40, 5), 0xFF000000u);
+  EXPECT_COLOR(at(p, 0, 50), 0xFF000000u);
+  EXPECT_COLOR(at(p, 1, 50), 0xFF00FF00u);
+  EXPECT_COLOR(at(p, 16, 50), 0xFF00FF00u);
+  EXPECT_COLOR(at(p, 17, 50), 0xFF000000u);
+  EXPECT_COLOR(at(p, 5, 40), 0xFF000000u);
+  EXPECT_COLOR(at(p, 5, 41), 0xFF00FF00u);
+
+  // Through the transforms: clip y up is the top; the default culling drops counter-clockwise faces.
+  clear(0xFF000000);
+  device->SetFVF(kColorFvf);
+  draw(clip_quad(-1, 0, 0, 1, 0xFF0000FF));
+  std::array<ColorVertex, 6> back = clip_quad(0, -1, 1, 0, 0xFFFFFFFF);
+  std::swap(back[1], back[2]);
+  std::swap(back[4], back[5]);
+  draw(back);
+  p = readBackBuffer();
+  EXPECT_COLOR(at(p, 10, 10), 0xFF0000FFu);
+  EXPECT_COLOR(at(p, 10, 50), 0xFF000000u);
+  EXPECT_COLOR(at(p, 50, 50), 0xFF000000u);
+}
+
+TEST_F(D3d9CallerWindow, ViewportsAndClearRectanglesCountFromTheTop)
+{
+  clear(0xFF000000);
+  D3DRECT rect = {30, 40, 40, 50};
+  ASSERT_EQ(device->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0), D3D_OK);
+  D3DVIEWPORT9 vp = {8, 4, 16, 16, 0.0f, 1.0f};
+  ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+  // Pretransformed positions are the target's pixels: the part of the quad inside the viewport is drawn.
+  draw(screen_quad(8, 4, 16, 8, 0xFF0000FF));
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 10, 5), 0xFF0000FFu);
+  EXPECT_COLOR(at(p, 20, 6), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 20, 19), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 5, 5), 0xFF000000u);
+  EXPECT_COLOR(at(p, 20, 21), 0xFF000000u);
+  EXPECT_COLOR(at(p, 35, 45), 0xFF00FF00u);
+  EXPECT_COLOR(at(p, 35, 39), 0xFF000000u);
+}
+
+// Present shows the frame; until drawing goes on, the back buffer and the front buffer both read it back,
+// and the front buffer keeps it after.
+TEST_F(D3d9CallerWindow, PresentedFrameReadsBack)
+{
+  clear(0xFF336699);
+  draw(screen_quad(0, 0, 16, 16, 0xFFFFFF00));
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_COLOR(frontPixel(5, 5), 0xFFFFFF00u);
+  EXPECT_COLOR(frontPixel(40, 40), 0xFF336699u);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 5, 5), 0xFFFFFF00u);
+  EXPECT_COLOR(at(p, 40, 40), 0xFF336699u);
+  clear(0xFF000000);
+  draw(screen_quad(32, 32, 64, 64, 0xFF00FF00));
+  p = readBackBuffer();
+  EXPECT_COLOR(at(p, 5, 5), 0xFF000000u);
+  EXPECT_COLOR(at(p, 40, 40), 0xFF00FF00u);
+  EXPECT_COLOR(frontPixel(5, 5), 0xFFFFFF00u);
+  EXPECT_COLOR(frontPixel(40, 40), 0xFF336699u);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_COLOR(frontPixel(40, 40), 0xFF00FF00u);
+}
+
+// A texture target drawn with the back buffer's depth buffer, then the back buffer again: colour and depth
+// travel out of the window and back, rows the right way up.
+TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
+{
+  IDirect3DSurface9 *backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+
+  clear(0xFF000000);
+  draw(screen_quad(0, 0, 64, 32, 0xFFFF0000, 0.2f)); // the top half, near
+  ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+  ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0), D3D_OK);
+  draw(screen_quad(0, 0, 64, 64, 0xFF00FF00, 0.5f)); // behind the top half's depth
+  ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+  draw(screen_quad(0, 0, 64, 64, 0xFFFFFFFF, 0.5f));
+
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 20, 10), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 20, 50), 0xFFFFFFFFu);
+  p = readTarget(level);
+  EXPECT_COLOR(at(p, 20, 10), 0xFF0000FFu);
+  EXPECT_COLOR(at(p, 20, 50), 0xFF00FF00u);
+
+  // Copies into and out of the back buffer.
+  RECT topLeft = {0, 0, 32, 32};
+  ASSERT_EQ(device->StretchRect(level, &topLeft, backBuffer, &topLeft, D3DTEXF_NONE), D3D_OK);
+  draw(screen_quad(48, 48, 64, 64, 0xFF000000));
+  p = readBackBuffer();
+  EXPECT_COLOR(at(p, 20, 10), 0xFF0000FFu);
+  EXPECT_COLOR(at(p, 40, 10), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 20, 50), 0xFFFFFFFFu);
+  EXPECT_COLOR(at(p, 56, 56), 0xFF000000u);
+  ASSERT_EQ(device->StretchRect(backBuffer, nullptr, level, nullptr, D3DTEXF_NONE), D3D_OK);
+  p = readTarget(level);
+  EXPECT_COLOR(at(p, 40, 10), 0xFFFF0000u);
+  EXPECT_COLOR(at(p, 20, 50), 0xFFFFFFFFu);
+
+  level->Release();
+  texture->Release();
+  backBuffer->Release();
+}
+
