@@ -140,15 +140,13 @@ bool LevelLightsList::getLightingAt(const Point3 &p, SH3Lighting &out) const
 
 bool LevelLightsSectionHandler::loadSection(int dumpId, uint32_t, IGenLoad &stream, Tab<TextureId> &)
 {
-  LevelLightsList *fresh = new LevelLightsList;
+  // Held by a unique_ptr: a damaged record ends in a fatal error that unwinds through the read.
+  std::unique_ptr<LevelLightsList> fresh(new LevelLightsList);
   if (fresh->addFromStream(stream, dumpId) < 0)
-  {
-    delete fresh;
     return true;
-  }
   fresh->rayTest = rayTest;
   delete list;
-  list = fresh;
+  list = fresh.release();
   return true;
 }
 

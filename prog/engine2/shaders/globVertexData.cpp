@@ -146,7 +146,16 @@ GlobalVertexData *GlobalVertexDataCache::getOrCreate(GlobalVertexDataSrc *src)
     if (p.src == src)
       return p.data;
   GlobalVertexData *data = new (data_allocator->alloc(sizeof(GlobalVertexData))) GlobalVertexData;
+  // Listed once made: nothing else holds it yet, so a fatal error inside create must free it.
+  try
+  {
+    data->create(*src, nullptr, false);
+  }
+  catch (...)
+  {
+    delete data;
+    throw;
+  }
   pairs.append({data, src});
-  data->create(*src, nullptr, false);
   return data;
 }

@@ -280,6 +280,7 @@ HRESULT Device::present(DWORD)
       copyWindowImage(backBuffer_, true, windowBuffer_);
       backBuffer_->setInWindow(true);
     }
+    makeWindowOpaque();
     SDL_GL_SwapWindow(window_);
     presentedInFront_ = doubleBuffered_;
     presentedUntouched_ = true;

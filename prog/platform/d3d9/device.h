@@ -226,6 +226,7 @@ private:
   void copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuffer);
   void moveOutOfWindow(Surface *surface);
   void refreshFromWindow(Surface *surface);
+  void makeWindowOpaque();
   GLint targetRow(LONG top, LONG bottom) const;
 
   // Draw-time application of the shadow state.

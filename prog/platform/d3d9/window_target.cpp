@@ -110,6 +110,23 @@ void Device::copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuf
   glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, mask, GL_NEAREST);
 }
 
+// Under a compositor that honours window alpha, a window is see-through where the back buffer's alpha
+// is below 1: what is shown is always opaque. The presented image's alpha is never read back (the front
+// buffer has none).
+void Device::makeWindowOpaque()
+{
+  if (windowBits_[3] == 0)
+    return;
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDrawBuffer(windowBuffer_);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  gl_.colorMask = 0x8;
+  dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
+}
+
 void Device::refreshFromWindow(Surface *surface)
 {
   const bool presented = surface == backBuffer_ && presentedInFront_;

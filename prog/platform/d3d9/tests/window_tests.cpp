@@ -5,6 +5,7 @@
 #include "d3d9_test_fixture.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 namespace {
 
@@ -194,3 +195,18 @@ TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
   backBuffer->Release();
 }
 
+
+// What the window shows is opaque whatever alpha the back buffer held: a compositor honouring window alpha
+// would otherwise show the desktop through the game.
+TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
+{
+  clear(0x00336699);
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  uint8_t px[4] = {};
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadPixels(5, 5, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  EXPECT_EQ(px[0], 0x33);
+  EXPECT_EQ(px[1], 0x66);
+  EXPECT_EQ(px[2], 0x99);
+  EXPECT_EQ(px[3], 0xFF);
+}
