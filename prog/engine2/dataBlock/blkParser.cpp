@@ -149,6 +149,18 @@ private:
   int64_t includedBytes = 0;
   std::string scratch, quotedName;
   NameCache names;
+  // The first unquoted value, in a block still open, that took a '}' into its text: should the text
+  // end with that block open, the '}' was meant to close it and the load fails rather than give a
+  // tree with the rest of the file inside that block.
+  struct SwallowedBrace
+  {
+    size_t depth = 0; // the open blocks when it was read; 0: none
+    int line = 0;
+    std::string file;
+  } swallowed;
+  // Line counting resumes where it last stopped in the same text.
+  const char *lineText = nullptr;
+  int linePos = 0, lineNo = 1;
 
   [[noreturn]] static void syntaxError(const char *text)
   {
@@ -164,6 +176,15 @@ private:
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s: %s", text, name.c_str());
   }
+  [[noreturn]] void swallowedBraceError() const
+  {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
+    set_fatal_location("ioSys/datablk", 87);
+    fatal_error("'}' read as part of a value leaves its block open, line %d%s%s", swallowed.line, swallowed.file.empty() ? "" : " of ",
+      swallowed.file.c_str());
+  }
+  int lineAt(int pos);
   bool atEnd() const { return cur >= end; }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
   void leaveInclude();
@@ -409,6 +430,16 @@ void DataBlockParser::pushInclude(std::string name)
   fileNames.push_back(std::move(name));
 }
 
+int DataBlockParser::lineAt(int pos)
+{
+  if (lineText != buf || pos < linePos)
+    lineText = buf, linePos = 0, lineNo = 1;
+  for (const char *p = buf + linePos, *e = buf + pos; (p = static_cast<const char *>(memchr(p, '\n', size_t(e - p)))) != nullptr; p++)
+    lineNo++;
+  linePos = pos;
+  return lineNo;
+}
+
 void DataBlockParser::parse(DataBlock &root)
 {
   std::vector<DataBlock *> open = {&root};
@@ -417,12 +448,19 @@ void DataBlockParser::parse(DataBlock &root)
     retired.clear();
     skipWhite();
     if (atEnd())
-      return; // a missing "}" at the end is not an error
+    {
+      // A missing "}" at the end is not an error, unless a value took it.
+      if (swallowed.depth && open.size() >= swallowed.depth)
+        swallowedBraceError();
+      return;
+    }
     if (ch() == '}')
     {
       if (open.size() == 1)
         syntaxError("unexpected '}' in top block");
       open.pop_back();
+      if (open.size() < swallowed.depth)
+        swallowed.depth = 0;
       cur++;
       continue;
     }
@@ -474,8 +512,11 @@ void DataBlockParser::parse(DataBlock &root)
     skipWhite();
     if (atEnd())
       syntaxError("unexpected EOF");
-    int len;
+    int len, valueAt = cur;
+    const bool quotedValue = ch() == '"' || ch() == '\'';
     char *value = readValue(len);
+    if (!quotedValue && !swallowed.depth && open.size() > 1 && memchr(value, '}', size_t(len)))
+      swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
     DataBlock::Param &p = blk.appendParamById(nameId, type);
     if (type == DataBlock::TYPE_STRING)
     {
