@@ -27,7 +27,7 @@ std::vector<std::string> &phases()
 
 struct Rounds
 {
-  std::vector<double> ns; // real time per iteration of each round
+  std::vector<double> ns; // time per iteration of each round
   std::string label, error;
   int64_t phase = 0, family = 0, instance = 0; // registration order within the phase
   double median() const { return ns[ns.size() / 2]; }
@@ -63,7 +63,11 @@ public:
       if (run.error_occurred)
         it->second.error = run.error_message;
       else
-        it->second.ns.push_back(run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
+      {
+        // One thread: its CPU time, which other programs on the machine disturb less; more: real time.
+        const double t = run.threads == 1 ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        it->second.ns.push_back(t / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
+      }
       it->second.label = run.report_label;
     }
   }

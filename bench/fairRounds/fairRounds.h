@@ -1,6 +1,7 @@
 // The main of a benchmark program that sets our code against a peer: every benchmark runs in several
 // rounds interleaved with the others (in random order), and the program prints per benchmark the
-// median, minimum and maximum time of its rounds, then our median over the peer's for each pair.
+// median, minimum and maximum time of its rounds (CPU time for one thread, real time for more), then
+// our median over the peer's for each pair.
 // Linked before Google Benchmark's own main, whose place it takes; its flags still override.
 #pragma once
 #include <string>
