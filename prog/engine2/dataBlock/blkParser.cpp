@@ -29,6 +29,7 @@ enum CharClass : uint8_t
   BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
   IDENT = 2,
   STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
+  BRACE = 32, // '}', noted when an unquoted value takes one
   SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
   QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
 };
@@ -48,6 +49,7 @@ struct CharClasses
       of[c] |= SKIP;
     for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
       of[c] |= QUOTED;
+    of[int('}')] |= BRACE;
   }
 };
 constexpr CharClasses classes;
@@ -197,7 +199,9 @@ private:
   void skipBlockComment(bool leave_includes);
   int readIdent();
   const char *readQuoted(int &len, bool skip_after);
+  // Sets valueTookBrace.
   char *readValue(int &len, bool skip_after = true);
+  bool valueTookBrace = false;
   int readType();
   void include();
   void pushInclude(std::string name);
@@ -335,11 +339,14 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
 // put back.
 char *DataBlockParser::readValue(int &len, bool skip_after)
 {
+  valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
     return const_cast<char *>(readQuoted(len, skip_after));
   int start = cur;
-  while (!atEnd() && !(classes.of[ch()] & STOP))
-    cur++;
+  uint8_t seen = 0;
+  for (; !atEnd() && !(classes.of[ch()] & STOP); cur++)
+    seen |= classes.of[ch()];
+  valueTookBrace = seen & BRACE;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
     stop--;
@@ -356,16 +363,29 @@ int DataBlockParser::readType()
   if (!len)
     syntaxError("expected type identifier");
   const char *t = buf + start;
-  if (len <= 3) // no tag is longer
-    for (int type = DataBlock::TYPE_STRING; type < DataBlock::TYPE_COUNT; type++)
-    {
-      const char *tag = blk_type_tags[type];
-      int same = 0;
-      while (same < len && tag[same] == t[same])
-        same++;
-      if (same == len && tag[len] == '\0')
-        return type;
-    }
+  // Matched exactly by length and characters; no tag is longer than three.
+  switch (len)
+  {
+    case 1:
+      switch (t[0])
+      {
+        case 't': return DataBlock::TYPE_STRING;
+        case 'i': return DataBlock::TYPE_INT;
+        case 'r': return DataBlock::TYPE_REAL;
+        case 'b': return DataBlock::TYPE_BOOL;
+        case 'c': return DataBlock::TYPE_E3DCOLOR;
+        case 'm': return DataBlock::TYPE_MATRIX;
+      }
+      break;
+    case 2:
+      if (t[0] == 'p' && t[1] >= '2' && t[1] <= '4')
+        return DataBlock::TYPE_POINT2 + (t[1] - '2');
+      break;
+    case 3:
+      if (t[0] == 'i' && t[1] == 'p' && (t[2] == '2' || t[2] == '3'))
+        return DataBlock::TYPE_IPOINT2 + (t[2] - '2');
+      break;
+  }
   syntaxError("unknown type");
 }
 
@@ -513,9 +533,8 @@ void DataBlockParser::parse(DataBlock &root)
     if (atEnd())
       syntaxError("unexpected EOF");
     int len, valueAt = cur;
-    const bool quotedValue = ch() == '"' || ch() == '\'';
     char *value = readValue(len);
-    if (!quotedValue && !swallowed.depth && open.size() > 1 && memchr(value, '}', size_t(len)))
+    if (valueTookBrace && !swallowed.depth && open.size() > 1)
       swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
     DataBlock::Param &p = blk.appendParamById(nameId, type);
     if (type == DataBlock::TYPE_STRING)
