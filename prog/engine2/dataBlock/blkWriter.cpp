@@ -174,6 +174,20 @@ struct DataBlockTextWriter
     }
   }
 
+  // Children lie apart in memory, where no hardware prefetcher finds them: while child i is
+  // written, the next one's params and the one after it are fetched.
+  static void prefetchAhead(const DataBlock &blk, int i)
+  {
+    if (i + 1 < blk.blockCount())
+    {
+      const DataBlock &next = *blk.blocks[i + 1];
+      __builtin_prefetch(next.params.begin());
+      __builtin_prefetch(reinterpret_cast<const char *>(next.params.begin()) + 64);
+    }
+    if (i + 2 < blk.blockCount())
+      __builtin_prefetch(blk.blocks[i + 2]);
+  }
+
   void body(const DataBlock &blk, int level)
   {
     for (const DataBlock::Param &param : blk.params)
@@ -205,6 +219,7 @@ struct DataBlockTextWriter
     for (int i = 0; i < blk.blockCount(); i++)
     {
       const DataBlock &child = *blk.blocks[i];
+      prefetchAhead(blk, i);
       putIndent(level);
       putName(name(child, child.nameId));
       out.put("{\r\n", 3);
