@@ -179,11 +179,7 @@ struct DataBlockTextWriter
   static void prefetchAhead(const DataBlock &blk, int i)
   {
     if (i + 1 < blk.blockCount())
-    {
-      const DataBlock &next = *blk.blocks[i + 1];
-      __builtin_prefetch(next.params.begin());
-      __builtin_prefetch(reinterpret_cast<const char *>(next.params.begin()) + 64);
-    }
+      __builtin_prefetch(blk.blocks[i + 1]->params.begin());
     if (i + 2 < blk.blockCount())
       __builtin_prefetch(blk.blocks[i + 2]);
   }
