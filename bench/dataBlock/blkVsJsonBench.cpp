@@ -1,11 +1,11 @@
-// Parsing one settings-like tree from memory, about 100 KB and 10 MB of ".blk" text: our text and
-// binary forms against RapidJSON's and nlohmann::json's DOM on the same tree written as JSON.
-// Every round builds the whole tree and tears it down, as a load does. Also the binary save.
+// One settings-like tree of about 100 KB and 10 MB of ".blk" text: loading it from our text and binary
+// forms and saving it in both, each timed per whole tree against RapidJSON parsing and writing the same
+// tree as JSON (jsonPeers.cpp). Every load builds the whole tree and tears it down.
+#include "blkTrees.h"
+#include <fairRounds.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
-#include <rapidjson/document.h>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -111,32 +111,31 @@ void append_json(std::string &out, const DataBlock &blk)
   out += '}';
 }
 
-struct Forms
+BlkForms make_forms(int sections)
 {
-  std::string text, json;
-  std::vector<uint8_t> binary;
-  explicit Forms(int sections)
-  {
-    DataBlock tree = make_tree(sections);
-    MemorySaveStream t, b;
-    tree.saveText(t, 0);
-    tree.saveBinary(b);
-    text.assign(t.bytes().begin(), t.bytes().end());
-    binary = b.bytes();
-    append_json(json, tree);
-  }
-};
+  BlkForms f;
+  DataBlock tree = make_tree(sections);
+  MemorySaveStream t, b;
+  tree.saveText(t, 0);
+  tree.saveBinary(b);
+  f.text.assign(t.bytes().begin(), t.bytes().end());
+  f.binary = b.bytes();
+  append_json(f.json, tree);
+  return f;
+}
+} // namespace
 
-// 64 sections give about 100 KB of text, 6400 about 10 MB.
-const Forms &forms(int sections)
+const BlkForms &blk_forms(int sections)
 {
-  static Forms small(64), large(6400);
-  return sections == 64 ? small : large;
+  static const BlkForms small = make_forms(SMALL_TREE), large = make_forms(LARGE_TREE);
+  return sections == SMALL_TREE ? small : large;
 }
 
+namespace
+{
 void BM_BlkText(benchmark::State &state)
 {
-  const std::string &text = forms(int(state.range(0))).text;
+  const std::string &text = blk_forms(int(state.range(0))).text;
   MemoryLoadStream crd(text.data(), int(text.size()));
   for (auto _ : state)
   {
@@ -145,12 +144,11 @@ void BM_BlkText(benchmark::State &state)
     blk.loadFromStream(crd, nullptr);
     benchmark::DoNotOptimize(blk.blockCount());
   }
-  state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
 
 void BM_BlkBinary(benchmark::State &state)
 {
-  const std::vector<uint8_t> &bin = forms(int(state.range(0))).binary;
+  const std::vector<uint8_t> &bin = blk_forms(int(state.range(0))).binary;
   MemoryLoadStream crd(bin.data(), int(bin.size()));
   for (auto _ : state)
   {
@@ -159,47 +157,27 @@ void BM_BlkBinary(benchmark::State &state)
     blk.loadFromStream(crd, nullptr);
     benchmark::DoNotOptimize(blk.blockCount());
   }
-  state.SetBytesProcessed(state.iterations() * int64_t(bin.size()));
 }
 
-void BM_RapidJson(benchmark::State &state)
+// Writing a loaded tree in the binary form (strings table and all) or as text.
+template <bool BINARY>
+void BM_BlkSave(benchmark::State &state)
 {
-  const std::string &json = forms(int(state.range(0))).json;
-  for (auto _ : state)
-  {
-    rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    benchmark::DoNotOptimize(doc.MemberCount());
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(json.size()));
-}
-
-void BM_NlohmannJson(benchmark::State &state)
-{
-  const std::string &json = forms(int(state.range(0))).json;
-  for (auto _ : state)
-  {
-    nlohmann::json doc = nlohmann::json::parse(json);
-    benchmark::DoNotOptimize(doc.size());
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t(json.size()));
-}
-
-// Writing the binary form of a loaded tree (strings table and all).
-void BM_BlkSaveBinary(benchmark::State &state)
-{
-  const std::vector<uint8_t> &bin = forms(int(state.range(0))).binary;
+  const std::vector<uint8_t> &bin = blk_forms(int(state.range(0))).binary;
   MemoryLoadStream crd(bin.data(), int(bin.size()));
   DataBlock blk;
   blk.loadFromStream(crd, nullptr);
   for (auto _ : state)
   {
     MemorySaveStream cwr;
-    blk.saveBinary(cwr);
+    if (BINARY)
+      blk.saveBinary(cwr);
+    else
+      blk.saveText(cwr, 0);
     benchmark::DoNotOptimize(cwr.bytes().data());
   }
-  state.SetBytesProcessed(state.iterations() * int64_t(bin.size()));
 }
+
 // A flat settings file of 800,000 params under 1,000 names (about 8 MB).
 void BM_BlkFlatSettings(benchmark::State &state)
 {
@@ -217,13 +195,23 @@ void BM_BlkFlatSettings(benchmark::State &state)
     blk.loadFromStream(crd, nullptr);
     benchmark::DoNotOptimize(blk.paramCount());
   }
-  state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
 }
+
+const bool compared = [] {
+  for (int n : {SMALL_TREE, LARGE_TREE})
+  {
+    const std::string size = "/" + std::to_string(n);
+    fair_compare("BM_BlkText" + size, "BM_RapidJson" + size);
+    fair_compare("BM_BlkBinary" + size, "BM_RapidJson" + size);
+    fair_compare("BM_BlkSaveText" + size, "BM_RapidJsonWriter" + size);
+    fair_compare("BM_BlkSaveBinary" + size, "BM_RapidJsonWriter" + size);
+  }
+  return true;
+}();
 } // namespace
 
 BENCHMARK(BM_BlkFlatSettings)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlkText)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlkBinary)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RapidJson)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_NlohmannJson)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BlkSaveBinary)->Arg(64)->Arg(6400)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlkText)->Arg(SMALL_TREE)->Arg(LARGE_TREE)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BlkBinary)->Arg(SMALL_TREE)->Arg(LARGE_TREE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BlkSave, false)->Name("BM_BlkSaveText")->Arg(SMALL_TREE)->Arg(LARGE_TREE)->Unit(benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE(BM_BlkSave, true)->Name("BM_BlkSaveBinary")->Arg(SMALL_TREE)->Arg(LARGE_TREE)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,11 @@
 // Allocation and free through default_allocator (our heap, lock off and on) against glibc malloc,
 // jemalloc and mimalloc. The peers are opened privately, so none replaces malloc in this process.
+// The single-threaded cases run in a first phase, before any thread exists, so the lock-off row is
+// really unlocked; the threaded ones, and frees that cross threads, come after.
 #include <memory/mvu_mem.h>
+#include <fairRounds.h>
 #include <benchmark/benchmark.h>
+#include <barrier>
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -108,15 +112,58 @@ void mixed_batch(benchmark::State &state, const Heap &heap, bool lock)
   }
   state.SetItemsProcessed(state.iterations() * COUNT);
 }
+
+std::barrier<> &rendezvous(int threads)
+{
+  static std::barrier<> two(2), four(4);
+  return threads == 2 ? two : four;
+}
+
+// Every thread allocates a batch, then frees the batch its neighbour allocated: every free crosses
+// threads.
+void cross_thread_free(benchmark::State &state, const Heap &heap, bool lock)
+{
+  if (!begin(state, heap, lock))
+    return;
+  constexpr int COUNT = 1000;
+  static std::vector<void *> batches[4];
+  const int self = state.thread_index(), threads = state.threads();
+  std::vector<void *> &mine = batches[self], &theirs = batches[(self + 1) % threads];
+  mine.assign(COUNT, nullptr);
+  std::barrier<> &sync = rendezvous(threads);
+  sync.arrive_and_wait();
+  for (auto _ : state)
+  {
+    for (int i = 0; i < COUNT; i++)
+      mine[size_t(i)] = heap.alloc(16 + size_t(i % 16) * 16);
+    sync.arrive_and_wait();
+    for (void *block : theirs)
+      heap.release(block);
+    sync.arrive_and_wait();
+  }
+  state.SetItemsProcessed(state.iterations() * COUNT);
+}
+
+const bool phased = fair_phase("^[^/]*(/[0-9]+)?$") && fair_phase("/threads:");
+const bool compared = [] {
+  for (const char *peer : {"glibc_malloc", "jemalloc", "mimalloc"})
+    for (const char *ours : {"default_allocator", "default_allocator_locked"})
+      for (const char *test : {"_alloc_free/16", "_alloc_free/4096", "_mixed_batch", "_alloc_free/16/real_time/threads:4",
+             "_mixed_batch/real_time/threads:4", "_cross_thread_free/real_time/threads:2", "_cross_thread_free/real_time/threads:4"})
+        fair_compare(std::string(ours) + test, std::string(peer) + test);
+  return true;
+}();
 } // namespace
 
 #define HEAP_BENCHMARKS(name, heap, lock)                                                                                  \
   void name##_alloc_free(benchmark::State &state) { alloc_free(state, heap, lock); }                                     \
   void name##_mixed_batch(benchmark::State &state) { mixed_batch(state, heap, lock); }                                   \
+  void name##_cross_thread_free(benchmark::State &state) { cross_thread_free(state, heap, lock); }                       \
   BENCHMARK(name##_alloc_free)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);                                      \
   BENCHMARK(name##_alloc_free)->Arg(16)->Threads(4)->UseRealTime();                                                      \
   BENCHMARK(name##_mixed_batch);                                                                                         \
-  BENCHMARK(name##_mixed_batch)->Threads(4)->UseRealTime();
+  BENCHMARK(name##_mixed_batch)->Threads(4)->UseRealTime();                                                              \
+  BENCHMARK(name##_cross_thread_free)->Threads(2)->Threads(4)->UseRealTime();
 
 HEAP_BENCHMARKS(glibc_malloc, GLIBC, false)
 HEAP_BENCHMARKS(jemalloc, JEMALLOC, false)

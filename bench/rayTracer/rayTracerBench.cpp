@@ -1,8 +1,10 @@
-// Rays per second of the static-scene ray tracer and of Embree 3 on one thread, on the same rays
-// over two scenes: the demo level's collision (the ray-tracer section of levels/city.bin as the build
-// writes it: 54 triangles) and a city-like soup of a million triangles. Embree gets the tracer's
-// own vertices and faces; faces are solid on both sides, as Embree's are.
+// Time per ray of the static-scene ray tracer and of Embree 3 on one thread, on the same rays over
+// three scenes: the demo level's collision (the ray-tracer section of levels/city.bin as the build
+// writes it: 54 triangles, so mostly the cost per ray), a city-like level of 100,000 triangles (boxes
+// on a ground) and a soup of a million triangles (traversal). Embree gets the tracer's own vertices
+// and faces; faces are solid on both sides, as Embree's are.
 #include <rtDumpBuilder.h>
+#include <fairRounds.h>
 
 #include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_basePath.h>
@@ -217,6 +219,12 @@ Scene &level_scene()
   return s;
 }
 
+Scene &city_scene()
+{
+  static Scene s(soup_tracer(city_soup(600, 100, 8000, 5)), city_rays(0, 600, 30000, 13));
+  return s;
+}
+
 Scene &million_scene()
 {
   static Scene s(soup_tracer(city_soup(2000, 500, 50000, 7)), city_rays(0, 2000, 30000, 11));
@@ -240,6 +248,12 @@ void BM_Rays(benchmark::State &state)
 
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("demoLevel/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, true)->Name("demoLevel/Embree3");
+BENCHMARK_TEMPLATE(BM_Rays, city_scene, false)->Name("city100k/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_Rays, city_scene, true)->Name("city100k/Embree3");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, false)->Name("million/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, true)->Name("million/Embree3");
+
+const bool compared = fair_compare("demoLevel/StaticSceneRayTracer", "demoLevel/Embree3") &&
+                      fair_compare("city100k/StaticSceneRayTracer", "city100k/Embree3") &&
+                      fair_compare("million/StaticSceneRayTracer", "million/Embree3");
 } // namespace

@@ -1,5 +1,7 @@
-// Each case defines run() in both languages; the benchmark times one call of run().
+// Each case defines run() in both languages doing the same work (globals where the other side has
+// globals, the same operators, the same data); the benchmark times one call of run().
 #include <benchmark/benchmark.h>
+#include <fairRounds.h>
 #include <squirrel.h>
 
 #include <cstdio>
@@ -24,13 +26,13 @@ const Case kCases[] = {
     {"fib",
      "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n"
      "function run() { return fib(27); }",
-     "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
+     "function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
      "function run() return fib(27) end"},
     {"loops",
      "function run() { local s = 0; for (local i = 0; i < 1000; i++) for (local j = 0; j < 1000; j++) s += j; return s; }",
      "function run() local s = 0 for i = 0, 999 do for j = 0, 999 do s = s + j end end return s end"},
     {"while_loops",
-     "function run() { local s = 0, i = 0; while (i < 1000000) { s += i & 7; i++; } return s; }",
+     "function run() { local s = 0, i = 0; while (i < 1000000) { s += i % 8; i++; } return s; }",
      "function run() local s, i = 0, 0 while i < 1000000 do s = s + i % 8; i = i + 1 end return s end"},
     {"string_build",
      "function run() { local parts = []; for (local i = 0; i < 20000; i++) parts.append(\"item\" + i); local s = \"\"; "
@@ -45,7 +47,7 @@ const Case kCases[] = {
      "for k = 1, 5 do for i = 0, 99999 do s = s + t[i] end end "
      "local o = { x = 1, y = 2, z = 3 } for i = 1, 300000 do o.x = o.y + o.z end return s end"},
     {"array_access",
-     "function run() { local a = array(100000, 1); local s = 0; for (local k = 0; k < 10; k++) "
+     "function run() { local a = array(100000); for (local i = 0; i < 100000; i++) a[i] = 1; local s = 0; for (local k = 0; k < 10; k++) "
      "for (local i = 0; i < 100000; i++) { a[i] = a[i] + k; s += a[i]; } return s; }",
      "function run() local a = {} for i = 1, 100000 do a[i] = 1 end local s = 0 for k = 0, 9 do "
      "for i = 1, 100000 do a[i] = a[i] + k; s = s + a[i] end end return s end"},
@@ -62,14 +64,14 @@ const Case kCases[] = {
      "  while (i <= j) { while (a[i] < p) i++; while (a[j] > p) j--; if (i <= j) { local t = a[i]; a[i] = a[j]; a[j] = t; i++; j--; } }\n"
      "  qsort(a, lo, j); qsort(a, i, hi); }\n"
      "function run() { local a = array(30000); local x = 12345; for (local i = 0; i < 30000; i++) "
-     "{ x = (x * 1103515245 + 12345) & 0x7fffffff; a[i] = x % 100000; } qsort(a, 0, 29999); "
+     "{ x = (x * 75 + 74) % 65537; a[i] = x; } qsort(a, 0, 29999); "
      "local b = clone a; b.sort(); return a[100] + b[200]; }",
-     "local function qsort(a, lo, hi) if lo >= hi then return end local p = a[math.floor((lo + hi) / 2)] local i, j = lo, hi\n"
+     "function qsort(a, lo, hi) if lo >= hi then return end local p = a[math.floor((lo + hi) / 2)] local i, j = lo, hi\n"
      "  while i <= j do while a[i] < p do i = i + 1 end while a[j] > p do j = j - 1 end if i <= j then a[i], a[j] = a[j], a[i]; i = i + 1; j = j - 1 end end\n"
      "  qsort(a, lo, j) qsort(a, i, hi) end\n"
-     "function run() local a = {} local x = 12345 for i = 0, 29999 do "
-     "x = (x * 1103515245 + 12345) % 2147483648 a[i] = x % 100000 end qsort(a, 0, 29999) "
-     "local b = {} for i = 1, 30000 do b[i] = a[i - 1] end table.sort(b) return a[100] + b[201] end"},
+     "function run() local a = {} local x = 12345 for i = 1, 30000 do "
+     "x = (x * 75 + 74) % 65537 a[i] = x end qsort(a, 1, 30000) "
+     "local b = {} for i = 1, 30000 do b[i] = a[i] end table.sort(b) return a[101] + b[201] end"},
 };
 
 void sqPrint(HSQUIRRELVM, const SQChar* fmt, ...) {
@@ -127,6 +129,7 @@ int registerAll() {
   for (const Case& c : kCases) {
     benchmark::RegisterBenchmark((std::string("Squirrel/") + c.name).c_str(), BM_Squirrel, &c)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string("Lua51/") + c.name).c_str(), BM_Lua, &c)->Unit(benchmark::kMillisecond);
+    fair_compare(std::string("Squirrel/") + c.name, std::string("Lua51/") + c.name);
   }
   return 0;
 }

@@ -1,6 +1,8 @@
 // The binary "blk " form, the length-prefixed text container, and choosing file and form on load.
 #include <dataBlock/mvu_dataBlock.h>
+#include <nameMap/mvu_nameHash.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkOut.h"
 #include "blkText.h"
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -103,6 +106,9 @@ private:
     at = buf.get(), end = buf.get() + have;
   }
 };
+
+// 32-bit words of the values stored as they lie in memory (the others are 0).
+static const uint8_t VALUE_WORDS[DataBlock::TYPE_COUNT] = {0, 0, 1, 1, 2, 3, 4, 2, 3, 0, 0, 12};
 
 struct DataBlockBinary
 {
@@ -206,8 +212,7 @@ struct DataBlockBinary
       else
       {
         // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
-        static const uint8_t words[DataBlock::TYPE_COUNT] = {0, 0, 1, 1, 2, 3, 4, 2, 3, 0, 0, 12};
-        memcpy(p.v.f, in.take(words[type] * 4u), words[type] * 4u);
+        memcpy(p.v.f, in.take(VALUE_WORDS[type] * 4u), VALUE_WORDS[type] * 4u);
       }
     }
     return true;
@@ -240,18 +245,65 @@ struct DataBlockBinary
     }
   }
 
-  // Every string value of the tree, each block's own before its children's, first index kept.
-  static void collectStrings(const DataBlock &root, NameMap &strings)
+  // Every distinct string value of the tree in the order the body meets them, first index kept.
+  struct Strings
   {
-    walk(
-      root,
-      [&](const DataBlock &blk) {
-        for (const DataBlock::Param &p : blk.params)
-          if (p.type == DataBlock::TYPE_STRING)
-            strings.addNameId(p.v.s);
-      },
-      [](const DataBlock &) {});
-  }
+    std::vector<std::string_view> table;
+    struct Slot
+    {
+      uint32_t hash;
+      int32_t id; // -1: empty
+    };
+    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{0, -1}); // open addressing, at most half full
+
+    int add(std::string_view s)
+    {
+      const uint32_t hash = name_hash(s.data(), s.size());
+      const size_t mask = slots.size() - 1;
+      for (size_t i = hash & mask;; i = (i + 1) & mask)
+      {
+        Slot &slot = slots[i];
+        if (slot.id < 0)
+        {
+          slot = {hash, int32_t(table.size())};
+          table.push_back(s);
+          if (table.size() * 2 > slots.size())
+            grow();
+          return int(table.size()) - 1;
+        }
+        if (slot.hash == hash && table[size_t(slot.id)] == s)
+          return slot.id;
+      }
+    }
+
+    void grow()
+    {
+      std::vector<Slot> old(slots.size() * 2, Slot{0, -1});
+      old.swap(slots);
+      const size_t mask = slots.size() - 1;
+      for (const Slot &slot : old)
+        if (slot.id >= 0)
+        {
+          size_t i = slot.hash & mask;
+          while (slots[i].id >= 0)
+            i = (i + 1) & mask;
+          slots[i] = slot;
+        }
+    }
+
+    // The name-map stream form.
+    void save(BlkOut &out) const
+    {
+      put32(out, int32_t(table.size()));
+      for (std::string_view s : table)
+      {
+        name_map_check_savable(s.size());
+        const uint16_t len = uint16_t(s.size());
+        out.put(&len, 2);
+        out.put(s.data(), s.size());
+      }
+    }
+  };
 
   // The file's name ids: the root's map as it is, then the names of blocks that hold a map of their
   // own (a reset or reloaded child), which are not in the root's map, behind it.
@@ -261,10 +313,7 @@ struct DataBlockBinary
     NameMap extra;
     std::unordered_map<const NameMap *, std::vector<int>> other;
 
-    explicit FileNames(const DataBlock &tree) : root(*tree.nameMap)
-    {
-      walk(tree, [&](const DataBlock &blk) { idsOf(blk.nameMap); }, [](const DataBlock &) {});
-    }
+    explicit FileNames(const DataBlock &tree) : root(*tree.nameMap) {}
     const std::vector<int> *idsOf(const NameMap *map)
     {
       if (map == &root)
@@ -280,11 +329,8 @@ struct DataBlockBinary
       }
       return &ids;
     }
-    int of(const DataBlock &blk, int id)
-    {
-      const std::vector<int> *ids = idsOf(blk.nameMap);
-      return !ids || id < 0 || id >= int(ids->size()) ? id : (*ids)[id];
-    }
+    static int mapped(const std::vector<int> *ids, int id) { return !ids || id < 0 || id >= int(ids->size()) ? id : (*ids)[size_t(id)]; }
+    int of(const DataBlock &blk, int id) { return mapped(idsOf(blk.nameMap), id); }
     void save(IGenSave &cwr) const
     {
       int at = cwr.tell();
@@ -301,53 +347,54 @@ struct DataBlockBinary
     }
   };
 
-  static void saveBinaryBody(const DataBlock &root, IGenSave &cwr, const NameMap &strings, FileNames &names)
+  static void put32(BlkOut &out, int32_t v) { out.put(&v, 4); }
+
+  // The body, gathering the strings table and the names of blocks with a map of their own on the way.
+  static void saveBinaryBody(const DataBlock &root, BlkOut &out, Strings &strings, FileNames &names)
   {
     walk(
-      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, cwr, strings, names); },
-      [&](const DataBlock &child) { cwr.writeInt(names.of(child, child.nameId)); });
+      root, [&](const DataBlock &blk) { writeParamsAndCount(blk, out, strings, names); },
+      [&](const DataBlock &child) { put32(out, names.of(child, child.nameId)); });
   }
 
-  static void writeParamsAndCount(const DataBlock &blk, IGenSave &cwr, const NameMap &strings, FileNames &names)
+  // Largest param: name id, type byte and twelve words.
+  static constexpr size_t MAX_PARAM = 4 + 1 + 48;
+
+  static void writeParamsAndCount(const DataBlock &blk, BlkOut &out, Strings &strings, FileNames &names)
   {
-    cwr.writeInt(blk.paramCount());
+    put32(out, blk.paramCount());
+    const std::vector<int> *ids = names.idsOf(blk.nameMap);
     for (const DataBlock::Param &p : blk.params)
     {
-      cwr.writeInt(names.of(blk, p.nameId));
-      cwr.writeUInt8(uint8_t(p.type));
+      char *at = out.room(MAX_PARAM);
+      const int32_t id = FileNames::mapped(ids, p.nameId);
+      memcpy(at, &id, 4);
+      at[4] = char(uint8_t(p.type));
+      at += 5;
       switch (p.type)
       {
-        case DataBlock::TYPE_STRING: cwr.writeInt(strings.getNameId(p.v.s)); break;
-        case DataBlock::TYPE_INT: cwr.writeInt(p.v.i); break;
-        case DataBlock::TYPE_REAL: cwr.writeReal(p.v.r); break;
-        case DataBlock::TYPE_POINT2: writeFloats(cwr, p.v.f, 2); break;
-        case DataBlock::TYPE_POINT3: writeFloats(cwr, p.v.f, 3); break;
-        case DataBlock::TYPE_POINT4: writeFloats(cwr, p.v.f, 4); break;
-        case DataBlock::TYPE_IPOINT2: writeInts(cwr, p.v.ip, 2); break;
-        case DataBlock::TYPE_IPOINT3: writeInts(cwr, p.v.ip, 3); break;
-        case DataBlock::TYPE_BOOL: cwr.writeUInt8(p.v.b ? 1 : 0); break;
+        case DataBlock::TYPE_STRING:
+        {
+          const int32_t index = strings.add(p.v.s);
+          memcpy(at, &index, 4), at += 4;
+          break;
+        }
+        case DataBlock::TYPE_BOOL: *at++ = p.v.b ? 1 : 0; break;
         case DataBlock::TYPE_E3DCOLOR:
         {
           E3DCOLOR c(p.v.c);
           const int32_t rgba[4] = {c.r(), c.g(), c.b(), c.a()};
-          writeInts(cwr, rgba, 4);
+          memcpy(at, rgba, 16), at += 16;
           break;
         }
-        case DataBlock::TYPE_MATRIX: writeFloats(cwr, p.v.f, 12); break;
+        default:
+          // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
+          if (p.type > 0 && p.type < DataBlock::TYPE_COUNT)
+            memcpy(at, p.v.f, VALUE_WORDS[p.type] * 4u), at += VALUE_WORDS[p.type] * 4u;
       }
+      out.end(at);
     }
-    cwr.writeInt(blk.blockCount());
-  }
-
-  static void writeFloats(IGenSave &cwr, const float *f, int n)
-  {
-    for (int i = 0; i < n; i++)
-      cwr.writeReal(f[i]);
-  }
-  static void writeInts(IGenSave &cwr, const int32_t *v, int n)
-  {
-    for (int i = 0; i < n; i++)
-      cwr.writeInt(v[i]);
+    put32(out, blk.blockCount());
   }
 };
 
@@ -370,12 +417,16 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   int p0 = cwr.tell();
   const uint8_t zeros[12] = {};
   cwr.write(zeros, 12);
+  // The body comes last in the file but is made first: one walk of the tree finds the tables too.
   DataBlockBinary::FileNames names(*this);
+  DataBlockBinary::Strings strings;
+  BlkOut body(nullptr);
+  DataBlockBinary::saveBinaryBody(*this, body, strings, names);
   names.save(cwr);
-  NameMap strings;
-  DataBlockBinary::collectStrings(*this, strings);
-  strings.save(cwr);
-  DataBlockBinary::saveBinaryBody(*this, cwr, strings, names);
+  BlkOut out(&cwr);
+  strings.save(out);
+  out.flush();
+  body.writeTo(cwr);
   int p1 = cwr.tell();
   cwr.seekAbsolute(p0);
   cwr.write(BLK_MAGIC, 8);

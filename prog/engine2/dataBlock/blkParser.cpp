@@ -29,6 +29,7 @@ enum CharClass : uint8_t
   BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
   IDENT = 2,
   STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
+  BRACE = 32, // '}', noted when an unquoted value takes one
   SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
   QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
 };
@@ -48,6 +49,7 @@ struct CharClasses
       of[c] |= SKIP;
     for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
       of[c] |= QUOTED;
+    of[int('}')] |= BRACE;
   }
 };
 constexpr CharClasses classes;
@@ -149,6 +151,18 @@ private:
   int64_t includedBytes = 0;
   std::string scratch, quotedName;
   NameCache names;
+  // The first unquoted value, in a block still open, that took a '}' into its text: should the text
+  // end with that block open, the '}' was meant to close it and the load fails rather than give a
+  // tree with the rest of the file inside that block.
+  struct SwallowedBrace
+  {
+    size_t depth = 0; // the open blocks when it was read; 0: none
+    int line = 0;
+    std::string file;
+  } swallowed;
+  // Line counting resumes where it last stopped in the same text.
+  const char *lineText = nullptr;
+  int linePos = 0, lineNo = 1;
 
   [[noreturn]] static void syntaxError(const char *text)
   {
@@ -164,6 +178,15 @@ private:
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s: %s", text, name.c_str());
   }
+  [[noreturn]] void swallowedBraceError() const
+  {
+    if (blk_load_may_fail)
+      throw BlkLoadFailed{};
+    set_fatal_location("ioSys/datablk", 87);
+    fatal_error("'}' read as part of a value leaves its block open, line %d%s%s", swallowed.line, swallowed.file.empty() ? "" : " of ",
+      swallowed.file.c_str());
+  }
+  int lineAt(int pos);
   bool atEnd() const { return cur >= end; }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
   void leaveInclude();
@@ -176,7 +199,9 @@ private:
   void skipBlockComment(bool leave_includes);
   int readIdent();
   const char *readQuoted(int &len, bool skip_after);
+  // Sets valueTookBrace.
   char *readValue(int &len, bool skip_after = true);
+  bool valueTookBrace = false;
   int readType();
   void include();
   void pushInclude(std::string name);
@@ -314,11 +339,14 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
 // put back.
 char *DataBlockParser::readValue(int &len, bool skip_after)
 {
+  valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
     return const_cast<char *>(readQuoted(len, skip_after));
   int start = cur;
-  while (!atEnd() && !(classes.of[ch()] & STOP))
-    cur++;
+  uint8_t seen = 0;
+  for (; !atEnd() && !(classes.of[ch()] & STOP); cur++)
+    seen |= classes.of[ch()];
+  valueTookBrace = seen & BRACE;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
     stop--;
@@ -335,16 +363,29 @@ int DataBlockParser::readType()
   if (!len)
     syntaxError("expected type identifier");
   const char *t = buf + start;
-  if (len <= 3) // no tag is longer
-    for (int type = DataBlock::TYPE_STRING; type < DataBlock::TYPE_COUNT; type++)
-    {
-      const char *tag = blk_type_tags[type];
-      int same = 0;
-      while (same < len && tag[same] == t[same])
-        same++;
-      if (same == len && tag[len] == '\0')
-        return type;
-    }
+  // Matched exactly by length and characters; no tag is longer than three.
+  switch (len)
+  {
+    case 1:
+      switch (t[0])
+      {
+        case 't': return DataBlock::TYPE_STRING;
+        case 'i': return DataBlock::TYPE_INT;
+        case 'r': return DataBlock::TYPE_REAL;
+        case 'b': return DataBlock::TYPE_BOOL;
+        case 'c': return DataBlock::TYPE_E3DCOLOR;
+        case 'm': return DataBlock::TYPE_MATRIX;
+      }
+      break;
+    case 2:
+      if (t[0] == 'p' && t[1] >= '2' && t[1] <= '4')
+        return DataBlock::TYPE_POINT2 + (t[1] - '2');
+      break;
+    case 3:
+      if (t[0] == 'i' && t[1] == 'p' && (t[2] == '2' || t[2] == '3'))
+        return DataBlock::TYPE_IPOINT2 + (t[2] - '2');
+      break;
+  }
   syntaxError("unknown type");
 }
 
@@ -409,6 +450,16 @@ void DataBlockParser::pushInclude(std::string name)
   fileNames.push_back(std::move(name));
 }
 
+int DataBlockParser::lineAt(int pos)
+{
+  if (lineText != buf || pos < linePos)
+    lineText = buf, linePos = 0, lineNo = 1;
+  for (const char *p = buf + linePos, *e = buf + pos; (p = static_cast<const char *>(memchr(p, '\n', size_t(e - p)))) != nullptr; p++)
+    lineNo++;
+  linePos = pos;
+  return lineNo;
+}
+
 void DataBlockParser::parse(DataBlock &root)
 {
   std::vector<DataBlock *> open = {&root};
@@ -417,12 +468,19 @@ void DataBlockParser::parse(DataBlock &root)
     retired.clear();
     skipWhite();
     if (atEnd())
-      return; // a missing "}" at the end is not an error
+    {
+      // A missing "}" at the end is not an error, unless a value took it.
+      if (swallowed.depth && open.size() >= swallowed.depth)
+        swallowedBraceError();
+      return;
+    }
     if (ch() == '}')
     {
       if (open.size() == 1)
         syntaxError("unexpected '}' in top block");
       open.pop_back();
+      if (open.size() < swallowed.depth)
+        swallowed.depth = 0;
       cur++;
       continue;
     }
@@ -474,8 +532,10 @@ void DataBlockParser::parse(DataBlock &root)
     skipWhite();
     if (atEnd())
       syntaxError("unexpected EOF");
-    int len;
+    int len, valueAt = cur;
     char *value = readValue(len);
+    if (valueTookBrace && !swallowed.depth && open.size() > 1)
+      swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
     DataBlock::Param &p = blk.appendParamById(nameId, type);
     if (type == DataBlock::TYPE_STRING)
     {

@@ -217,9 +217,16 @@ float convert_real(const char *text, int len)
   return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(text, nullptr));
 }
 
-bool text_is_true(const char *s)
+bool text_is_true(const char *s, int len)
 {
-  return strcasecmp(s, "yes") == 0 || strcasecmp(s, "on") == 0 || strcasecmp(s, "true") == 0 || strcmp(s, "1") == 0;
+  switch (len)
+  {
+    case 1: return s[0] == '1';
+    case 2: return strcasecmp(s, "on") == 0;
+    case 3: return strcasecmp(s, "yes") == 0;
+    case 4: return strcasecmp(s, "true") == 0;
+  }
+  return false;
 }
 } // namespace
 
@@ -235,7 +242,7 @@ bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
     case DataBlock::TYPE_POINT4: scan_floats(text, len, " %f , %f , %f , %f", f); return true;
     case DataBlock::TYPE_IPOINT2: return scan_ints(text, len, " %i , %i", " %lli , %lli", 2, p.v.ip);
     case DataBlock::TYPE_IPOINT3: return scan_ints(text, len, " %i , %i , %i", " %lli , %lli , %lli", 3, p.v.ip);
-    case DataBlock::TYPE_BOOL: p.v.b = text_is_true(text); return true;
+    case DataBlock::TYPE_BOOL: p.v.b = text_is_true(text, len); return true;
     case DataBlock::TYPE_E3DCOLOR:
     {
       int32_t c[4] = {255, 255, 255, 255};

@@ -1,5 +1,5 @@
 #include <nameMap/mvu_nameMap.h>
-#include "nameHash.h"
+#include <nameMap/mvu_nameHash.h>
 #include <ioSys/mvu_genIo.h>
 #include <memory/mvu_mem.h>
 #include <debug/mvu_fatal.h>
@@ -42,17 +42,22 @@ int BaseNameMap::addName(const char *name)
   return id;
 }
 
+void name_map_check_savable(size_t len)
+{
+  if (len >= 65536)
+  {
+    set_fatal_location("baseUtil/baseNameMap", 34);
+    fatal_error("NameMap string is too long to save");
+  }
+}
+
 void BaseNameMap::save(IGenSave &cwr) const
 {
   cwr.writeInt(nameCount());
   for (const char *n : names)
   {
     size_t len = strlen(n);
-    if (len >= 65536)
-    {
-      set_fatal_location("baseUtil/baseNameMap", 34);
-      fatal_error("NameMap string is too long to save");
-    }
+    name_map_check_savable(len);
     cwr.writeUInt16(uint16_t(len));
     if (len)
       cwr.write(n, int(len));

@@ -1,5 +1,5 @@
 #include <nameMap/mvu_nameMap.h>
-#include "nameHash.h"
+#include <nameMap/mvu_nameHash.h>
 #include <memory/mvu_mem.h>
 #include <debug/mvu_fatal.h>
 #include <cstring>

@@ -165,6 +165,7 @@ private:
 
   friend class DataBlockParser;
   friend struct DataBlockBinary;
+  friend struct DataBlockTextWriter;
 
   explicit DataBlock(NameMap *shared_map, int name_id);
   void setMap(NameMap *map);

@@ -5,8 +5,13 @@
 #include <generic/mvu_DObject.h>
 #include <generic/mvu_dynArray.h>
 
+#include <cstddef>
+
 class IGenLoad;
 class IGenSave;
+
+// The stream form's uint16 lengths: a name of 64 KB or more is a fatal error.
+void name_map_check_savable(size_t len);
 
 // Ids by name hash: open addressing over {hash, id} slots, a power of two of them, at most half in
 // use. The owner decides what equal means; find returns the first id in probe order that it accepts.

@@ -37,6 +37,12 @@ struct SQLineInfo {
   SQInteger pc;
 };
 
+// Where a lookup of a constant key last found its node (see SQTable::get with a hint).
+struct SQLookupHint {
+  const void* nodes = nullptr;
+  uint32_t index = 0;
+};
+
 struct SQFunctionProto : SQRefCounted {
   static SQFunctionProto* create() { return sq::make<SQFunctionProto>(); }
   void release() override {
@@ -58,4 +64,10 @@ struct SQFunctionProto : SQRefCounted {
   SQInteger _stacksize = 0;
   bool _varparams = false;
   bool _generator = false;
+  // One per instruction, made on first use by the lookups of globals.
+  sq::vec<SQLookupHint> _hints;
+  SQLookupHint& hintAt(const SQInstruction* pc) {
+    if (_hints.empty()) _hints.resize(_code.size());
+    return _hints[size_t(pc - _code.data())];
+  }
 };

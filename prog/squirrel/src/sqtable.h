@@ -1,5 +1,6 @@
 // Hash tables: open addressing over a power-of-two slot array, with an optional delegate.
 #pragma once
+#include "sqfuncproto.h"
 #include "sqstring.h"
 
 struct SQTable : SQCollectable {
@@ -23,6 +24,23 @@ struct SQTable : SQCollectable {
   bool get(const SQObject& key, SqVal& out) const {
     const Node* n = find(key);
     if (!n) return false;
+    out = sq::realVal(n->val);
+    return true;
+  }
+  // As get, first trying the node where the hint last found the key: keys are unique, so a node
+  // of this table that holds the key is its node, whatever happened to the table since.
+  bool get(const SQObject& key, SQObject& out, SQLookupHint& hint) const {
+    if (hint.nodes == _nodes && hint.index < SQHash(_size)) {
+      const Node& n = _nodes[hint.index];
+      if (n.key._type == key._type && n.key._unVal.raw == key._unVal.raw) {
+        out = sq::realVal(n.val);
+        return true;
+      }
+    }
+    const Node* n = find(key);
+    if (!n) return false;
+    hint.nodes = _nodes;
+    hint.index = uint32_t(n - _nodes);
     out = sq::realVal(n->val);
     return true;
   }

@@ -150,6 +150,10 @@ struct SqVal : SQObject {
     return *this;
   }
   void setInteger(SQInteger i) {
+    if (_type == OT_INTEGER) {
+      _unVal.nInteger = i;  // the rest of the word is clear already
+      return;
+    }
     SQObject old = *this;
     _type = OT_INTEGER;
     _unVal.raw = 0;

@@ -1,5 +1,6 @@
 // The interpreter loop. Script-to-script calls stay inside one loop; a native call, metamethod or
 // generator resume enters a nested loop whose root frame ends it.
+#include <cstddef>
 #include <cstring>
 
 #include "sqarray.h"
@@ -130,11 +131,11 @@ bool SQVM::foreachStep(SQInteger reg) {
   raise("cannot iterate %s", sq::typeName(sq_type(cont)));
 }
 
-#define DISPATCH()       \
-  do {                   \
-    i = *ip++;           \
-    ci->ip = ip;         \
-    goto* labels[i.op];  \
+#define DISPATCH()              \
+  do {                          \
+    memcpy(&i.word, ip++, 8);   \
+    ci->ip = ip;                \
+    goto* labels[i.op()];       \
   } while (0)
 
 // leaves a handler whose scope holds objects with destructors: a plain goto runs them
@@ -148,6 +149,21 @@ bool SQVM::foreachStep(SQInteger reg) {
     }                                                                  \
   } while (0)
 
+namespace {
+// The instruction being run, held as one word so that its fields come out of a register instead of
+// a copy on the stack.
+struct CurrentInstruction {
+  uint64_t word;
+  uint8_t op() const { return uint8_t(word); }
+  uint8_t a() const { return uint8_t(word >> 8); }
+  uint8_t b() const { return uint8_t(word >> 16); }
+  uint8_t c() const { return uint8_t(word >> 24); }
+  int32_t d() const { return int32_t(word >> 32); }
+};
+static_assert(offsetof(SQInstruction, op) == 0 && offsetof(SQInstruction, a) == 1 && offsetof(SQInstruction, b) == 2 &&
+              offsetof(SQInstruction, c) == 3 && offsetof(SQInstruction, d) == 4);
+}  // namespace
+
 void SQVM::run(SQInteger entry, SqVal& result) {
   (void)entry;
   SQCallInfo* ci;
@@ -155,7 +171,7 @@ void SQVM::run(SQInteger entry, SqVal& result) {
   SqVal* R;
   const SqVal* K;
   const SQInstruction* ip;
-  SQInstruction i;
+  CurrentInstruction i;
   // threaded dispatch: one indirect jump per handler predicts far better than a shared switch
   static const void* const kLabels[] = {
       &&L_OP_LOADK,
@@ -267,258 +283,259 @@ dispatch:
           ci = &_frames.back();
           if (sq_type(_debughook) == OT_NULL) labels = kLabels;
         }
-        if (i.op == OP_RETURN) callDebugHook('r', fp, line);
-        goto* kLabels[i.op];
+        if (i.op() == OP_RETURN) callDebugHook('r', fp, line);
+        goto* kLabels[i.op()];
       }
-      L_OP_LOADK: R[i.a] = K[i.d]; DISPATCH();
-      L_OP_LOADINT: R[i.a].setInteger(i.d); DISPATCH();
+      L_OP_LOADK: R[i.a()] = K[i.d()]; DISPATCH();
+      L_OP_LOADINT: R[i.a()].setInteger(i.d()); DISPATCH();
       L_OP_LOADFLOAT: {
         SQFloat f;
-        std::memcpy(&f, &i.d, 4);
-        R[i.a].setFloat(f);
+        const int32_t bits = i.d();
+        std::memcpy(&f, &bits, 4);
+        R[i.a()].setFloat(f);
         DISPATCH();
       }
-      L_OP_LOADBOOL: R[i.a].setBool(i.d != 0); DISPATCH();
+      L_OP_LOADBOOL: R[i.a()].setBool(i.d() != 0); DISPATCH();
       L_OP_LOADNULLS:
-        for (int n = 0; n < i.d; n++) R[i.a + n].null();
+        for (int n = 0; n < i.d(); n++) R[i.a() + n].null();
         DISPATCH();
-      L_OP_MOVE: R[i.a] = R[i.b]; DISPATCH();
-      L_OP_LOADROOT: R[i.a] = _roottable; DISPATCH();
-      L_OP_GETOUTER: R[i.a] = _closure(ci->closure)->_outers[size_t(i.d)]; DISPATCH();
+      L_OP_MOVE: R[i.a()] = R[i.b()]; DISPATCH();
+      L_OP_LOADROOT: R[i.a()] = _roottable; DISPATCH();
+      L_OP_GETOUTER: R[i.a()] = _closure(ci->closure)->_outers[size_t(i.d())]; DISPATCH();
       L_OP_GET: {
-        const SqVal& o = R[i.b];
+        const SqVal& o = R[i.b()];
         if (sq_type(o) == OT_TABLE) {
           SQObject v;
-          if (_table(o)->get(R[i.c], v)) {
-            R[i.a] = v;
+          if (_table(o)->get(R[i.c()], v)) {
+            R[i.a()] = v;
             DISPATCH();
           }
-        } else if (sq_type(o) == OT_ARRAY && sq_type(R[i.c]) == OT_INTEGER) {
+        } else if (sq_type(o) == OT_ARRAY && sq_type(R[i.c()]) == OT_INTEGER) {
           SQArray* a = _array(o);
-          SQInteger k = _integer(R[i.c]);
+          SQInteger k = _integer(R[i.c()]);
           if (k >= 0 && k < a->size()) {
-            R[i.a] = sq::realVal(a->_values[size_t(k)]);
+            R[i.a()] = sq::realVal(a->_values[size_t(k)]);
             DISPATCH();
           }
         }
         SqVal tmp;
-        if (!get(o, R[i.c], tmp, false, false)) raiseIdx(R[i.c]);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        if (!get(o, R[i.c()], tmp, false, false)) raiseIdx(R[i.c()]);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_GETK: {
-        const SqVal& o = R[i.b];
+        const SqVal& o = R[i.b()];
         if (sq_type(o) == OT_TABLE) {
           SQObject v;
-          if (_table(o)->get(K[i.d], v)) {
-            R[i.a] = v;
+          if (_table(o)->get(K[i.d()], v)) {
+            R[i.a()] = v;
             DISPATCH();
           }
         } else if (sq_type(o) == OT_INSTANCE) {
           SqVal v;
-          if (_instance(o)->get(K[i.d], v)) {
-            R[i.a] = static_cast<SqVal&&>(v);
+          if (_instance(o)->get(K[i.d()], v)) {
+            R[i.a()] = static_cast<SqVal&&>(v);
             NEXT();
           }
         }
         SqVal tmp;
-        if (!get(o, K[i.d], tmp, false, false)) raiseIdx(K[i.d]);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        if (!get(o, K[i.d()], tmp, false, false)) raiseIdx(K[i.d()]);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_PREPCALLENV: {
         if (sq_type(R[0]) == OT_TABLE) {
           SQObject fn;
-          if (_table(R[0])->get(K[i.d], fn)) {
-            R[i.a] = fn;
-            R[i.a + 1] = R[0];
+          if (_table(R[0])->get(K[i.d()], fn, fp->hintAt(ip - 1))) {
+            R[i.a()] = fn;
+            R[i.a() + 1] = R[0];
             DISPATCH();
           }
         }
         SqVal fn;
-        if (!get(R[0], K[i.d], fn, false, true)) raiseIdx(K[i.d]);
-        R[i.a] = static_cast<SqVal&&>(fn);
-        R[i.a + 1] = R[0];
+        if (!get(R[0], K[i.d()], fn, false, true)) raiseIdx(K[i.d()]);
+        R[i.a()] = static_cast<SqVal&&>(fn);
+        R[i.a() + 1] = R[0];
         NEXT();
       }
       L_OP_GETENV: {
         SqVal tmp;
         if (sq_type(R[0]) == OT_TABLE) {
           SQObject v;
-          if (_table(R[0])->get(K[i.d], v)) {
-            R[i.a] = v;
+          if (_table(R[0])->get(K[i.d()], v, fp->hintAt(ip - 1))) {
+            R[i.a()] = v;
             NEXT();
           }
         }
-        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->get(K[i.d], tmp)) {
-          R[i.a] = static_cast<SqVal&&>(tmp);
+        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->get(K[i.d()], tmp)) {
+          R[i.a()] = static_cast<SqVal&&>(tmp);
           NEXT();
         }
-        if (!get(R[0], K[i.d], tmp, false, true)) raiseIdx(K[i.d]);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        if (!get(R[0], K[i.d()], tmp, false, true)) raiseIdx(K[i.d()]);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_SET: {
-        const SqVal& o = R[i.a];
-        if (sq_type(o) == OT_TABLE && _table(o)->set(R[i.b], R[i.c])) DISPATCH();
-        if (sq_type(o) == OT_ARRAY && sq_type(R[i.b]) == OT_INTEGER) {
+        const SqVal& o = R[i.a()];
+        if (sq_type(o) == OT_TABLE && _table(o)->set(R[i.b()], R[i.c()])) DISPATCH();
+        if (sq_type(o) == OT_ARRAY && sq_type(R[i.b()]) == OT_INTEGER) {
           SQArray* a = _array(o);
-          SQInteger k = _integer(R[i.b]);
+          SQInteger k = _integer(R[i.b()]);
           if (k >= 0 && k < a->size()) {
-            a->_values[size_t(k)] = R[i.c];
+            a->_values[size_t(k)] = R[i.c()];
             DISPATCH();
           }
         }
-        setOrRaise(o, R[i.b], R[i.c]);
+        setOrRaise(o, R[i.b()], R[i.c()]);
         DISPATCH();
       }
       L_OP_SETK: {
-        const SqVal& o = R[i.a];
-        if (sq_type(o) == OT_TABLE && _table(o)->set(K[i.d], R[i.c])) DISPATCH();
-        if (sq_type(o) == OT_INSTANCE && _instance(o)->set(K[i.d], R[i.c])) DISPATCH();
-        setOrRaise(o, K[i.d], R[i.c]);
+        const SqVal& o = R[i.a()];
+        if (sq_type(o) == OT_TABLE && _table(o)->set(K[i.d()], R[i.c()])) DISPATCH();
+        if (sq_type(o) == OT_INSTANCE && _instance(o)->set(K[i.d()], R[i.c()])) DISPATCH();
+        setOrRaise(o, K[i.d()], R[i.c()]);
         DISPATCH();
       }
       L_OP_SETENV: {
-        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->set(K[i.d], R[i.c])) DISPATCH();
-        if (set(R[0], K[i.d], R[i.c], false)) DISPATCH();
-        if (sq_type(_roottable) == OT_TABLE && _table(_roottable)->set(K[i.d], R[i.c])) DISPATCH();
-        raiseIdx(K[i.d]);
+        if (sq_type(R[0]) == OT_INSTANCE && _instance(R[0])->set(K[i.d()], R[i.c()])) DISPATCH();
+        if (set(R[0], K[i.d()], R[i.c()], false)) DISPATCH();
+        if (sq_type(_roottable) == OT_TABLE && _table(_roottable)->set(K[i.d()], R[i.c()])) DISPATCH();
+        raiseIdx(K[i.d()]);
       }
-      L_OP_NEWSLOT: newSlot(R[i.a], R[i.b], R[i.c], false); DISPATCH();
+      L_OP_NEWSLOT: newSlot(R[i.a()], R[i.b()], R[i.c()], false); DISPATCH();
       L_OP_NEWMEMBER: {
-        int attrReg = i.d & 0xFFFF;
-        bool isStatic = (i.d & 0x10000) != 0;
+        int attrReg = i.d() & 0xFFFF;
+        bool isStatic = (i.d() & 0x10000) != 0;
         SqVal attrs;
         if (attrReg) attrs = R[attrReg - 1];
-        if (sq_type(R[i.a]) != OT_CLASS) raise("internal error: member of a %s", sq::typeName(sq_type(R[i.a])));
-        newMember(R[i.a], R[i.b], R[i.c], attrs, isStatic);
+        if (sq_type(R[i.a()]) != OT_CLASS) raise("internal error: member of a %s", sq::typeName(sq_type(R[i.a()])));
+        newMember(R[i.a()], R[i.b()], R[i.c()], attrs, isStatic);
         NEXT();
       }
       L_OP_DELETE: {
         SqVal tmp;
-        deleteSlot(R[i.b], R[i.c], tmp);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        deleteSlot(R[i.b()], R[i.c()], tmp);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_ADD: {
-        const SqVal &a = R[i.b], &b = R[i.c];
-        if (bothInt(a, b)) R[i.a].setInteger(SQInteger(uint32_t(_integer(a)) + uint32_t(_integer(b))));
-        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a].setFloat(_float(a) + _float(b));
-        else arith(OP_ADD, a, b, R[i.a]);
+        const SqVal &a = R[i.b()], &b = R[i.c()];
+        if (bothInt(a, b)) R[i.a()].setInteger(SQInteger(uint32_t(_integer(a)) + uint32_t(_integer(b))));
+        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a()].setFloat(_float(a) + _float(b));
+        else arith(OP_ADD, a, b, R[i.a()]);
         DISPATCH();
       }
       L_OP_SUB: {
-        const SqVal &a = R[i.b], &b = R[i.c];
-        if (bothInt(a, b)) R[i.a].setInteger(SQInteger(uint32_t(_integer(a)) - uint32_t(_integer(b))));
-        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a].setFloat(_float(a) - _float(b));
-        else arith(OP_SUB, a, b, R[i.a]);
+        const SqVal &a = R[i.b()], &b = R[i.c()];
+        if (bothInt(a, b)) R[i.a()].setInteger(SQInteger(uint32_t(_integer(a)) - uint32_t(_integer(b))));
+        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a()].setFloat(_float(a) - _float(b));
+        else arith(OP_SUB, a, b, R[i.a()]);
         DISPATCH();
       }
       L_OP_MUL: {
-        const SqVal &a = R[i.b], &b = R[i.c];
-        if (bothInt(a, b)) R[i.a].setInteger(SQInteger(uint32_t(_integer(a)) * uint32_t(_integer(b))));
-        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a].setFloat(_float(a) * _float(b));
-        else arith(OP_MUL, a, b, R[i.a]);
+        const SqVal &a = R[i.b()], &b = R[i.c()];
+        if (bothInt(a, b)) R[i.a()].setInteger(SQInteger(uint32_t(_integer(a)) * uint32_t(_integer(b))));
+        else if (sq_type(a) == OT_FLOAT && sq_type(b) == OT_FLOAT) R[i.a()].setFloat(_float(a) * _float(b));
+        else arith(OP_MUL, a, b, R[i.a()]);
         DISPATCH();
       }
       L_OP_DIV:
-      L_OP_MOD: arith(SQOpcode(i.op), R[i.b], R[i.c], R[i.a]); DISPATCH();
+      L_OP_MOD: arith(SQOpcode(i.op()), R[i.b()], R[i.c()], R[i.a()]); DISPATCH();
       L_OP_ADDI: {
-        const SqVal& a = R[i.b];
-        if (sq_type(a) == OT_INTEGER) R[i.a].setInteger(SQInteger(uint32_t(_integer(a)) + uint32_t(i.d)));
-        else if (sq_type(a) == OT_FLOAT) R[i.a].setFloat(_float(a) + SQFloat(i.d));
-        else if (i.c) arith(OP_SUB, a, SqVal::integer(SQInteger(0u - uint32_t(i.d))), R[i.a]);
-        else arith(OP_ADD, a, SqVal::integer(i.d), R[i.a]);
+        const SqVal& a = R[i.b()];
+        if (sq_type(a) == OT_INTEGER) R[i.a()].setInteger(SQInteger(uint32_t(_integer(a)) + uint32_t(i.d())));
+        else if (sq_type(a) == OT_FLOAT) R[i.a()].setFloat(_float(a) + SQFloat(i.d()));
+        else if (i.c()) arith(OP_SUB, a, SqVal::integer(SQInteger(0u - uint32_t(i.d()))), R[i.a()]);
+        else arith(OP_ADD, a, SqVal::integer(i.d()), R[i.a()]);
         DISPATCH();
       }
       L_OP_BAND: L_OP_BOR: L_OP_BXOR: L_OP_SHL: L_OP_SHR: L_OP_USHR:
-        bitwise(SQOpcode(i.op), R[i.b], R[i.c], R[i.a]);
+        bitwise(SQOpcode(i.op()), R[i.b()], R[i.c()], R[i.a()]);
         DISPATCH();
-      L_OP_UNM: unaryMinus(R[i.b], R[i.a]); DISPATCH();
-      L_OP_NOT: R[i.a].setBool(sq::isFalse(R[i.b])); DISPATCH();
+      L_OP_UNM: unaryMinus(R[i.b()], R[i.a()]); DISPATCH();
+      L_OP_NOT: R[i.a()].setBool(sq::isFalse(R[i.b()])); DISPATCH();
       L_OP_BNOT:
-        if (sq_type(R[i.b]) != OT_INTEGER) raise("attempt to perform a bitwise op on a %s", sq::typeName(sq_type(R[i.b])));
-        R[i.a].setInteger(~_integer(R[i.b]));
+        if (sq_type(R[i.b()]) != OT_INTEGER) raise("attempt to perform a bitwise op on a %s", sq::typeName(sq_type(R[i.b()])));
+        R[i.a()].setInteger(~_integer(R[i.b()]));
         DISPATCH();
-      L_OP_EQ: R[i.a].setBool(isEqual(R[i.b], R[i.c])); DISPATCH();
-      L_OP_NE: R[i.a].setBool(!isEqual(R[i.b], R[i.c])); DISPATCH();
-      L_OP_LT: R[i.a].setBool(compare(R[i.b], R[i.c]) < 0); DISPATCH();
-      L_OP_LE: R[i.a].setBool(compare(R[i.b], R[i.c]) <= 0); DISPATCH();
-      L_OP_GT: R[i.a].setBool(compare(R[i.b], R[i.c]) > 0); DISPATCH();
-      L_OP_GE: R[i.a].setBool(compare(R[i.b], R[i.c]) >= 0); DISPATCH();
-      L_OP_CMP3: R[i.a].setInteger(compare(R[i.b], R[i.c])); DISPATCH();
+      L_OP_EQ: R[i.a()].setBool(isEqual(R[i.b()], R[i.c()])); DISPATCH();
+      L_OP_NE: R[i.a()].setBool(!isEqual(R[i.b()], R[i.c()])); DISPATCH();
+      L_OP_LT: R[i.a()].setBool(compare(R[i.b()], R[i.c()]) < 0); DISPATCH();
+      L_OP_LE: R[i.a()].setBool(compare(R[i.b()], R[i.c()]) <= 0); DISPATCH();
+      L_OP_GT: R[i.a()].setBool(compare(R[i.b()], R[i.c()]) > 0); DISPATCH();
+      L_OP_GE: R[i.a()].setBool(compare(R[i.b()], R[i.c()]) >= 0); DISPATCH();
+      L_OP_CMP3: R[i.a()].setInteger(compare(R[i.b()], R[i.c()])); DISPATCH();
       L_OP_JMP:
-        if (i.d < 0) BUDGET();
-        ip += i.d;
+        if (i.d() < 0) BUDGET();
+        ip += i.d();
         DISPATCH();
       L_OP_JZ:
-        if (sq::isFalse(R[i.a])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (sq::isFalse(R[i.a()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       L_OP_JNZ:
-        if (!sq::isFalse(R[i.a])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (!sq::isFalse(R[i.a()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       L_OP_JNLT: {
-        const SqVal &a = R[i.b], &b = R[i.c];
+        const SqVal &a = R[i.b()], &b = R[i.c()];
         bool c = bothInt(a, b) ? _integer(a) < _integer(b) : compare(a, b) < 0;
         if (!c) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       }
       L_OP_JNLE: {
-        const SqVal &a = R[i.b], &b = R[i.c];
+        const SqVal &a = R[i.b()], &b = R[i.c()];
         bool c = bothInt(a, b) ? _integer(a) <= _integer(b) : compare(a, b) <= 0;
         if (!c) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       }
       L_OP_JNGT: {
-        const SqVal &a = R[i.b], &b = R[i.c];
+        const SqVal &a = R[i.b()], &b = R[i.c()];
         bool c = bothInt(a, b) ? _integer(a) > _integer(b) : compare(a, b) > 0;
         if (!c) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       }
       L_OP_JNGE: {
-        const SqVal &a = R[i.b], &b = R[i.c];
+        const SqVal &a = R[i.b()], &b = R[i.c()];
         bool c = bothInt(a, b) ? _integer(a) >= _integer(b) : compare(a, b) >= 0;
         if (!c) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       }
       L_OP_JNEQ:
-        if (!isEqual(R[i.b], R[i.c])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (!isEqual(R[i.b()], R[i.c()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       L_OP_JNNE:
-        if (isEqual(R[i.b], R[i.c])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (isEqual(R[i.b()], R[i.c()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
 #define JUMP_UNLESS_K(test)                                          \
   {                                                                  \
-    const SqVal &a = R[i.b], &b = K[i.c];                             \
+    const SqVal &a = R[i.b()], &b = K[i.c()];                             \
     bool c = bothInt(a, b) ? _integer(a) test _integer(b) : compare(a, b) test 0; \
     if (!c) {                                                        \
-      if (i.d < 0) BUDGET();                                         \
-      ip += i.d;                                                     \
+      if (i.d() < 0) BUDGET();                                         \
+      ip += i.d();                                                     \
     }                                                                \
     DISPATCH();                                                      \
   }
@@ -528,28 +545,28 @@ dispatch:
       L_OP_JNGEK: JUMP_UNLESS_K(>=)
 #undef JUMP_UNLESS_K
       L_OP_JNEQK:
-        if (!isEqual(R[i.b], K[i.c])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (!isEqual(R[i.b()], K[i.c()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       L_OP_JNNEK:
-        if (isEqual(R[i.b], K[i.c])) {
-          if (i.d < 0) BUDGET();
-          ip += i.d;
+        if (isEqual(R[i.b()], K[i.c()])) {
+          if (i.d() < 0) BUDGET();
+          ip += i.d();
         }
         DISPATCH();
       L_OP_INCJ: {
         // x += step; jump back while x <op> limit (c: comparison, literal flag, step + 16)
-        SqVal& x = R[i.a];
-        const SqVal& lim = (i.c & 4) ? K[i.b] : R[i.b];
-        SQInteger step = SQInteger(i.c >> 3) - 16;
+        SqVal& x = R[i.a()];
+        const SqVal& lim = (i.c() & 4) ? K[i.b()] : R[i.b()];
+        SQInteger step = SQInteger(i.c() >> 3) - 16;
         bool go;
         if (sq_type(x) == OT_INTEGER && sq_type(lim) == OT_INTEGER) {
           SQInteger nx = SQInteger(uint32_t(_integer(x)) + uint32_t(step));
           x._unVal.nInteger = nx;
           SQInteger l = _integer(lim);
-          switch (i.c & 3) {
+          switch (i.c() & 3) {
             case 0: go = nx < l; break;
             case 1: go = nx <= l; break;
             case 2: go = nx > l; break;
@@ -560,7 +577,7 @@ dispatch:
           else if (step < 0) arith(OP_SUB, x, SqVal::integer(-step), x);
           else arith(OP_ADD, x, SqVal::integer(step), x);
           SQInteger c = compare(x, lim);
-          switch (i.c & 3) {
+          switch (i.c() & 3) {
             case 0: go = c < 0; break;
             case 1: go = c <= 0; break;
             case 2: go = c > 0; break;
@@ -569,62 +586,62 @@ dispatch:
         }
         if (go) {
           BUDGET();
-          ip += i.d;
+          ip += i.d();
         }
         DISPATCH();
       }
       L_OP_NEWTABLE:
-        R[i.a] = SqVal(SQTable::create(_ss, i.d));
+        R[i.a()] = SqVal(SQTable::create(_ss, i.d()));
         checkMemory();
         DISPATCH();
       L_OP_NEWARRAY: {
         SQArray* a = SQArray::create(_ss, 0);
-        R[i.a] = SqVal(a);
-        a->_values.reserve(size_t(i.d));
+        R[i.a()] = SqVal(a);
+        a->_values.reserve(size_t(i.d()));
         checkMemory();
         DISPATCH();
       }
       L_OP_APPEND:
-        if (sq_type(R[i.a]) != OT_ARRAY) raise("internal error: append to a %s", sq::typeName(sq_type(R[i.a])));
-        _array(R[i.a])->_values.push_back(R[i.b]);
+        if (sq_type(R[i.a()]) != OT_ARRAY) raise("internal error: append to a %s", sq::typeName(sq_type(R[i.a()])));
+        _array(R[i.a()])->_values.push_back(R[i.b()]);
         DISPATCH();
       L_OP_CLOSURE: {
-        SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d)]);
+        SQFunctionProto* p = _funcproto(fp->_functions[size_t(i.d())]);
         SQClosure* c = SQClosure::create(_ss, p);
         SqVal cv(c);
         // default values, then free variables, in consecutive registers
         SQInteger nd = p->_ndefaults;
-        for (SQInteger k = 0; k < nd; k++) c->_defaults.push_back(R[i.b + k]);
-        for (size_t k = 0; k < p->_outerNames.size(); k++) c->_outers.push_back(R[i.b + nd + SQInteger(k)]);
-        R[i.a] = static_cast<SqVal&&>(cv);
+        for (SQInteger k = 0; k < nd; k++) c->_defaults.push_back(R[i.b() + k]);
+        for (size_t k = 0; k < p->_outerNames.size(); k++) c->_outers.push_back(R[i.b() + nd + SQInteger(k)]);
+        R[i.a()] = static_cast<SqVal&&>(cv);
         checkMemory();
         NEXT();
       }
       L_OP_CALL: {
-        const SqVal& fn = R[i.b];
-        SQInteger argbase = ci->base + i.c;
-        SQInteger target = ci->base + i.a;
+        const SqVal& fn = R[i.b()];
+        SQInteger argbase = ci->base + i.c();
+        SQInteger target = ci->base + i.a();
         BUDGET();
         if (sq_type(fn) == OT_CLOSURE) {
           SQClosure* cl = _closure(fn);
           SQFunctionProto* np = cl->proto();
-          if (np->_nparams == i.d && !np->_generator && sq_type(cl->_env) == OT_NULL &&
+          if (np->_nparams == i.d() && !np->_generator && sq_type(cl->_env) == OT_NULL &&
               argbase + np->_stacksize + sq::kStackReserve <= SQInteger(_stack.size()) && _frames.size() < 4096) {
             // plain call: no defaults, varargs, bound environment or generator to set up
             _frames.emplace_back(fn, np->_code.data(), argbase, target, SQInteger(_vargs.size()), _top);
             _top = argbase + np->_stacksize;
             goto newframe;
           }
-          if (startCall(fn, argbase, i.d, target, false)) goto newframe;
+          if (startCall(fn, argbase, i.d(), target, false)) goto newframe;
           DISPATCH();
         }
         SqVal res;
         if (sq_type(fn) == OT_NATIVECLOSURE) {
-          callNative(_nativeclosure(fn), argbase, i.d, res);
+          callNative(_nativeclosure(fn), argbase, i.d(), res);
         } else {
           SqVal f = fn;
           SQInteger top = _top;
-          call(f, argbase, i.d, res);
+          call(f, argbase, i.d(), res);
           _top = top;
         }
         ci = &_frames.back();
@@ -639,51 +656,51 @@ dispatch:
         NEXT();
       }
       L_OP_TAILCALL:
-        if (!tailCall(i)) goto L_OP_CALL;
+        if (!tailCall(ip[-1])) goto L_OP_CALL;
         goto newframe;
       L_OP_PREPCALLK: {
         // method lookup on an instance or table without copying the key or the object twice
-        const SqVal& o = R[i.b];
+        const SqVal& o = R[i.b()];
         SQObject fn;
         bool found = false;
         if (sq_type(o) == OT_INSTANCE) {
           SQInstance* inst = _instance(o);
           SQObject enc;
-          if (inst->_class->_members->get(K[i.d], enc) && !SQClass::isField(_integer(enc))) {
+          if (inst->_class->_members->get(K[i.d()], enc) && !SQClass::isField(_integer(enc))) {
             fn = inst->_class->_methods[size_t(SQClass::memberIndex(_integer(enc)))].val;
             found = true;
           }
         } else if (sq_type(o) == OT_TABLE) {
-          found = _table(o)->get(K[i.d], fn);
+          found = _table(o)->get(K[i.d()], fn);
         }
         if (found) {
-          if (i.b != i.a + 1) R[i.a + 1] = o;
-          R[i.a] = fn;
+          if (i.b() != i.a() + 1) R[i.a() + 1] = o;
+          R[i.a()] = fn;
           DISPATCH();
         }
       }
       // not found on the fast path: the general lookup below also handles PREPCALLK
       L_OP_PREPCALL: {
-        SqVal obj = R[i.b];
-        SqVal key = i.op == OP_PREPCALLK ? SqVal(K[i.d]) : SqVal(R[i.c]);
+        SqVal obj = R[i.b()];
+        SqVal key = i.op() == OP_PREPCALLK ? SqVal(K[i.d()]) : SqVal(R[i.c()]);
         SqVal fn;
         if (sq_type(obj) == OT_CLASS && _class(obj)->get(key, fn)) {
           // a method called through its class runs on the caller's 'this': Base.constructor(k)
-          R[i.a] = static_cast<SqVal&&>(fn);
-          R[i.a + 1] = R[0];
+          R[i.a()] = static_cast<SqVal&&>(fn);
+          R[i.a() + 1] = R[0];
           NEXT();
         }
         if (sq_type(obj) == OT_INSTANCE && _instance(obj)->get(key, fn)) {
         } else if (!get(obj, key, fn, false, false)) {
           raiseIdx(key);
         }
-        R[i.a] = static_cast<SqVal&&>(fn);
-        R[i.a + 1] = static_cast<SqVal&&>(obj);
+        R[i.a()] = static_cast<SqVal&&>(fn);
+        R[i.a() + 1] = static_cast<SqVal&&>(obj);
         NEXT();
       }
       L_OP_RETURN: {
         SqVal ret;
-        if (i.a != 0xFF) ret = R[i.a];
+        if (i.a() != 0xFF) ret = R[i.a()];
         bool root = ci->root;
         SQInteger target = ci->target;
         if (!root && !ci->generator && ci->nvargs == 0 &&
@@ -713,54 +730,54 @@ dispatch:
       }
       L_OP_FOREACH:
         BUDGET();
-        if (!foreachStep(ci->base + i.a)) ip += i.d;
+        if (!foreachStep(ci->base + i.a())) ip += i.d();
         ci = &_frames.back();
         DISPATCH();
       L_OP_TYPEOF: {
         SqVal tmp;
-        typeOf(R[i.b], tmp);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        typeOf(R[i.b()], tmp);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_INSTANCEOF: {
-        const SqVal &o = R[i.b], &c = R[i.c];
+        const SqVal &o = R[i.b()], &c = R[i.c()];
         if (sq_type(c) != OT_CLASS)
           raise("cannot apply instanceof between a %s and a %s", sq::typeName(sq_type(o)), sq::typeName(sq_type(c)));
-        R[i.a].setBool(sq_type(o) == OT_INSTANCE && _instance(o)->instanceOf(_class(c)));
+        R[i.a()].setBool(sq_type(o) == OT_INSTANCE && _instance(o)->instanceOf(_class(c)));
         DISPATCH();
       }
-      L_OP_IN: R[i.a].setBool(inOp(R[i.b], R[i.c])); DISPATCH();
+      L_OP_IN: R[i.a()].setBool(inOp(R[i.b()], R[i.c()])); DISPATCH();
       L_OP_CLONE: {
         SqVal tmp;
-        clone(R[i.b], tmp);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        clone(R[i.b()], tmp);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_CLASS: {
         SQClass* base = nullptr;
-        if (i.b != 0xFF) {
-          if (sq_type(R[i.b]) != OT_CLASS) raise("trying to inherit from a %s", sq::typeName(sq_type(R[i.b])));
-          base = _class(R[i.b]);
+        if (i.b() != 0xFF) {
+          if (sq_type(R[i.b()]) != OT_CLASS) raise("trying to inherit from a %s", sq::typeName(sq_type(R[i.b()])));
+          base = _class(R[i.b()]);
         }
         SqVal attrs;
-        if (i.c != 0xFF) attrs = R[i.c];
+        if (i.c() != 0xFF) attrs = R[i.c()];
         SqVal tmp;
         createClass(base, attrs, tmp);
-        R[i.a] = static_cast<SqVal&&>(tmp);
+        R[i.a()] = static_cast<SqVal&&>(tmp);
         NEXT();
       }
       L_OP_PUSHTRAP:
-        _traps.push_back({ci->base, SQInteger(_frames.size()) - 1, SQInteger(ip - fp->_code.data()) + i.d, ci->base + i.a});
+        _traps.push_back({ci->base, SQInteger(_frames.size()) - 1, SQInteger(ip - fp->_code.data()) + i.d(), ci->base + i.a()});
         DISPATCH();
       L_OP_POPTRAP:
-        for (int n = 0; n < i.d && !_traps.empty(); n++) _traps.pop_back();
+        for (int n = 0; n < i.d() && !_traps.empty(); n++) _traps.pop_back();
         DISPATCH();
-      L_OP_THROW: raiseValue(R[i.a]);
+      L_OP_THROW: raiseValue(R[i.a()]);
       L_OP_YIELD: {
         SQGenerator* g = ci->generator;
         if (!g) raise("internal error: yield outside a generator");
         SqVal ret;
-        if (i.a != 0xFF) ret = R[i.a];
+        if (i.a() != 0xFF) ret = R[i.a()];
         SQInteger idx = SQInteger(_frames.size()) - 1;
         g->_stack.resize(size_t(fp->_stacksize));
         for (SQInteger k = 0; k < fp->_stacksize; k++) g->_stack[size_t(k)] = static_cast<SqVal&&>(R[k]);
@@ -778,25 +795,25 @@ dispatch:
         return;
       }
       L_OP_RESUME: {
-        if (sq_type(R[i.b]) != OT_GENERATOR) raise("trying to resume a '%s',only genenerator can be resumed", sq::typeName(sq_type(R[i.b])));
-        SqVal g = R[i.b];
+        if (sq_type(R[i.b()]) != OT_GENERATOR) raise("trying to resume a '%s',only genenerator can be resumed", sq::typeName(sq_type(R[i.b()])));
+        SqVal g = R[i.b()];
         SqVal res;
         resumeGenerator(_generator(g), res);
         ci = &_frames.back();
-        R[i.a] = static_cast<SqVal&&>(res);
+        R[i.a()] = static_cast<SqVal&&>(res);
         NEXT();
       }
-      L_OP_VARGC: R[i.a].setInteger(ci->nvargs); DISPATCH();
+      L_OP_VARGC: R[i.a()].setInteger(ci->nvargs); DISPATCH();
       L_OP_VARGV: {
-        const SqVal& k = R[i.b];
+        const SqVal& k = R[i.b()];
         if (sq_type(k) != OT_INTEGER) raise("indexing 'vargv' with %s", sq::typeName(sq_type(k)));
         SQInteger n = _integer(k);
         if (n < 0 || n >= ci->nvargs) raise("vargv index out of range");
-        R[i.a] = _vargs[size_t(ci->vargsBase + n)];
+        R[i.a()] = _vargs[size_t(ci->vargsBase + n)];
         DISPATCH();
       }
       L_OP_DELEGATE: {
-        const SqVal &p = R[i.b], &t = R[i.c];
+        const SqVal &p = R[i.b()], &t = R[i.c()];
         if (sq_type(t) != OT_TABLE) raise("delegating a '%s'", sq::typeName(sq_type(t)));
         if (sq_type(p) == OT_TABLE) {
           if (!_table(t)->setDelegate(_table(p))) raise("delegate cycle");
@@ -805,7 +822,7 @@ dispatch:
         } else {
           raise("using '%s' as delegate", sq::typeName(sq_type(p)));
         }
-        R[i.a] = t;
+        R[i.a()] = t;
         DISPATCH();
       }
       L_OP_PARENT: {
@@ -814,7 +831,7 @@ dispatch:
         if (sq_type(self) == OT_TABLE && _table(self)->_delegate) out = SqVal(_table(self)->_delegate);
         else if (sq_type(self) == OT_INSTANCE && _instance(self)->_class->_base) out = SqVal(_instance(self)->_class->_base);
         else if (sq_type(self) == OT_CLASS && _class(self)->_base) out = SqVal(_class(self)->_base);
-        R[i.a] = static_cast<SqVal&&>(out);
+        R[i.a()] = static_cast<SqVal&&>(out);
         NEXT();
       }
       raise("internal error: bad instruction");

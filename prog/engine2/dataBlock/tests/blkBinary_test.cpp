@@ -287,6 +287,7 @@ TEST(BlkFiles, TryLoadAnswersDamageWithFalse)
   const Damage damaged[] = {{"cut in a quoted value", std::vector<uint8_t>(text.begin(), text.begin() + 20)},
     {"close in top", {'a', ':', 'i', '=', '1', ';', '}'}}, {"bad include", {'i', 'n', 'c', 'l', 'u', 'd', 'e', ' ', 'x', '\n'}},
     {"out of range", {'a', ':', 'i', '=', '9', '9', '9', '9', '9', '9', '9', '9', '9', '9', '\n'}},
+    {"close taken by a value", {'a', '{', 'x', ':', 'r', '=', '1', ' ', '}', '\n', 'b', ':', 'i', '=', '2', '\n'}},
     {"cut binary", std::vector<uint8_t>(binary.begin(), binary.end() - 3)}};
   for (const Damage &d : damaged)
   {

@@ -31,6 +31,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkLexer,
     LexCase{"semicolonSeparates", "a:i=1; b:i=2\n", "a:i=1\nb:i=2\n"},
     LexCase{"noSemicolonTakesLine", "a:i=1 b:i=2\n", "a:i=1\n"},
     LexCase{"braceInsideUnquoted", "x{a:t=v}\n}\n", "x{\n  a:t=\"v}\"\n}\n"},
+    LexCase{"braceInsideUnquotedAtTop", "a:t=v}\n", "a:t=\"v}\"\n"},
     LexCase{"slashesInsideUnquoted", "a:t=x//y\n", "a:t=\"x//y\"\n"},
     LexCase{"quotedThenComment", "a:t=\"q\" // note\nb:i=3\n", "a:t=\"q\"\nb:i=3\n"},
     LexCase{"apostropheQuotes", "a:t='say \"hi\"'\n", "a:t=\"say ~\"hi~\"\"\n"},
@@ -86,6 +87,9 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
     ErrorCase{"eofInQuotes", "a:t=\"abc", "unexpected EOF"}, ErrorCase{"lineBreakInQuotes", "a:t=\"ab\nc\"\n", "unclosed string"},
     ErrorCase{"tildeAtEnd", "a:t=\"ab~", "unclosed string"}, ErrorCase{"syntax", "a b\n", "syntax error"},
     ErrorCase{"quotedInclude", "\"include\" x.blk\n", "syntax error"},
+    // A '}' that a value took, with its block still open at the end: the rest was never meant to be in it.
+    ErrorCase{"braceInValueLeavesBlockOpen", "a{ x:r=1 }\nb:i=2\n", "'}' read as part of a value leaves its block open, line 1"},
+    ErrorCase{"braceInValueLineCounted", "z:i=1\r\n\r\nq{}\na{\n  x:t=v }\n", "'}' read as part of a value leaves its block open, line 5"},
     ErrorCase{"wrongVersion", std::string("blk \0" "2.0\nxx", 11), "syntax error"}),
   [](const testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 
@@ -133,6 +137,53 @@ TEST(BlkWriter, ExactBytes)
   std::string s(cwr.bytes().begin(), cwr.bytes().end());
   EXPECT_EQ(s, "s:t=\"a~tb~\"c~~d~r~n\"\r\ni:i=-3\r\nb:b=no\r\n\r\n"
                "child{\r\n  r:r=0.25\r\n  \r\n  inner{\r\n    ip:ip2=1, -2\r\n  }\r\n}\r\n\r\nsecond{\r\n}\r\n");
+}
+
+// The writer's numbers are the text of the printf formats of the form, for every kind of float.
+TEST(BlkWriter, NumbersAsPrintfWritesThem)
+{
+  const float reals[] = {0.0f, -0.0f, 1.0f, -7.0f, 0.5f, 0.1f, 1.2345678f, 999999.0f, 999999.5f, 1e6f, 123456.5f, 1e-4f, 1e-5f,
+    1.5e-7f, 3e38f, -1.17549435e-38f, 1e-45f, 65536.0f, 0.3333333f, 2.5e10f};
+  for (float r : reals)
+  {
+    char expected[64];
+    snprintf(expected, sizeof(expected), "x:r=%g\n", r);
+    DataBlock blk;
+    blk.addReal("x", r);
+    EXPECT_EQ(written(blk), expected) << r;
+  }
+  DataBlock blk;
+  blk.addInt("lo", -2147483647 - 1);
+  blk.addInt("hi", 2147483647);
+  blk.addPoint3("p", {-0.25f, 1e7f, 3.0f});
+  blk.addColor("c", E3DCOLOR(0, 128, 255, 7));
+  EXPECT_EQ(written(blk), "lo:i=-2147483648\nhi:i=2147483647\np:p3=-0.25, 1e+07, 3\nc:c=0, 128, 255, 7\n");
+}
+
+// Output of several 64 KB pieces, and strings longer than one (in text) or as long as the binary
+// form holds, come out whole in both forms.
+TEST(BlkWriter, LargeTreesRoundTrip)
+{
+  DataBlock blk;
+  const std::string longest(65535, 'q');
+  blk.addStr("long", std::string(200000, 'q').c_str());
+  for (int i = 0; i < 20000; i++)
+    blk.addNewBlock("b")->addStr("s", ("value " + std::to_string(i % 5000)).c_str());
+  const std::string text = written(blk);
+  DataBlock text_back;
+  text_back.loadTextCopy(text.data(), int(text.size()), nullptr);
+  EXPECT_EQ(written(text_back), text);
+
+  blk.setStr("long", longest.c_str());
+  const std::string once = written(blk);
+  MemorySaveStream cwr;
+  blk.saveBinary(cwr);
+  MemoryLoadStream crd(cwr.bytes().data(), int(cwr.bytes().size()));
+  DataBlock binary_back;
+  ASSERT_TRUE(binary_back.loadFromStream(crd, nullptr));
+  EXPECT_EQ(written(binary_back), once);
+  EXPECT_EQ(binary_back.getStr("long", ""), longest);
+  EXPECT_STREQ(binary_back.getBlock(19999)->getStr("s", ""), "value 4999");
 }
 
 TEST(BlkWriter, TextRoundTrip)
