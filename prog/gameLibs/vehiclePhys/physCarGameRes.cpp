@@ -26,7 +26,7 @@ struct PhysCarRes
   ICarPart *attachments = nullptr;
 };
 
-class PhysCarFactory final : public GameResourceFactory
+class PhysCarGameResFactory final : public GameResourceFactory
 {
 public:
   uint32_t classId() override { return PHYSCAR_GAMERES_CLASS; }
@@ -173,10 +173,10 @@ void add_axle(RayCar &car, const PhysCarRes &r, const TMatrix &b2m, int axle, Ph
 
 void register_physcar_factory()
 {
-  static PhysCarFactory *factory = nullptr;
+  static PhysCarGameResFactory *factory = nullptr;
   if (factory)
     return;
-  factory = new PhysCarFactory;
+  factory = new PhysCarGameResFactory;
   register_game_resource_factory(factory);
 }
 

@@ -6,12 +6,17 @@
 #include "physWheelSet.h"
 #include "tyreModel.h"
 #include <phys/mvu_physResource.h>
+#include <scene/mvu_visibility.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <string>
 #include <vector>
 
 class DObject;
 class TireTrack;
+class DynamicRenderableSceneInstance;
+
+// The render instances the renderer makes of dynamic models are model instances too; null for others.
+DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part);
 
 struct RayCarWheelParams
 {
@@ -26,6 +31,7 @@ class RayCar final : public IPhysCar,
                      public IWheelDriveCallback,
                      public ITyreForceProvider,
                      public IWheelContactReceiver,
+                     public IVisObject,
                      public ICarRenderObject
 {
 public:
@@ -107,7 +113,7 @@ public:
   int32_t getGearStep() override { return line->gearbox.gear - 1; }
   float getEngineRPM() override { return line->engine.getRPM(); }
   void setNitro(float target) override { line->engine.nitroTarget = target; }
-  void setClutch(float x) override { line->setManualClutch(x, clutchReleaseTimer); }
+  void setClutch(float x) override { line->clutch.setManual(x, clutchReleaseTimer); }
 
   // Internal interfaces.
   void onContact(PhysBody *other, const Point3 &point, const Point3 &normal, int ownMaterial, int otherMaterial,
@@ -116,8 +122,12 @@ public:
   void computeTyreForces(int wheel, int passed, float normalForce, const Point3 &ignored, float radius, const Point3 &lng,
     const Point3 &lat, float axleSpeed, const Point3 &velocity, const Point3 &up, float friction, Point3 *lateralOut,
     Point3 *longitudinalOut, float &axleTorque) override;
+  float tyreTorqueSlope(int wheel) const override { return wheel >= 0 && wheel < int(wheels.size()) ? wheels[wheel].tyreSlope : 0; }
   void onWheelContact(int wheel, int groundMaterial, const Point3 &point, const Point3 &normal, const Point3 &unitVelocity,
     const Point3 &rollDir, float slide) override;
+  void getBoundingBox(BBox3 &out) override { out = getBoundBox(); }
+  void getBoundingSphere(BSphere3 &out) override { out = getBoundingSphere(); }
+  float getVisibilityRange() override;
   BSphere3 getBoundingSphere() override;
   const float *getLightingCoeffs() override { return lighting; }
   void renderLowDetail() override;
@@ -134,9 +144,11 @@ private:
   struct Wheel
   {
     PhysRenderInstance *model = nullptr;
+    int bodyNode = -1; // without a model of its own: the body model's node of this wheel, if any
     bool driven = false, steerable = false, front = false, side = false;
     TireTrack *track = nullptr;
     TyreSlip slip;
+    float tyreSlope = 0;
   };
   PhysBody *mainBody() const;
   ICarController *controller() const;
@@ -149,6 +161,8 @@ private:
   bool decideParked();
   void loadDriveLine();
   void placeWheelModels(const TMatrix &bodyPose);
+  // The wheel's matrix in the world for the body pose: spun, turned to its side and steered.
+  TMatrix wheelMatrix(int wheel, const TMatrix &bodyPose) const;
   // Parts whose models are paintable get private copies; true when any did.
   bool makePartsDeformable();
   void createDeformer();

@@ -1,6 +1,7 @@
-// The demo car of the demo's own packs as built, on the headless device: driven into a wall its body
-// dents where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a
-// camera above sees.
+// The demo car of the demo's own packs as built, on the headless device: seen from the side it shows
+// its wheels where they are, spinning and steering with the car; driven into a wall its body dents
+// where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a camera
+// above sees.
 #include "carTestWorld.h"
 #include "rayCar.h"
 
@@ -22,6 +23,8 @@
 
 #include <3d/mvu_drv3dBuffers.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,12 +44,20 @@ std::string demo_file(const char *rel)
 class ModelPart final : public PhysRenderInstance, public DynamicRenderableSceneInstance
 {
 public:
-  explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model) {}
+  explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model)
+  {
+    SH3Lighting sh = {};
+    sh.sh[0] = Color3{1, 1, 1};
+    setLighting(sh);
+  }
   ~ModelPart() noexcept override {}
   int nodeCount() override { return DynamicRenderableSceneInstance::nodeCount(); }
   const char *nodeName(int node) override { return getLods()->nodeNames ? getLods()->nodeNames->getName(node) : nullptr; }
   void setNodeTm(int node, const TMatrix &tm) override { DynamicRenderableSceneInstance::setNodeTm(node, tm); }
   void setMainNode(int node) override { lodRefNode = node; }
+  void beforeRender() override { update(); }
+  void render() override { DynamicRenderableSceneInstance::render(1); }
+  const TMatrix &nodeTm(int node) const { return getNodeTm(node); }
 };
 
 PhysRenderInstance *make_part(DObject *model)
@@ -77,16 +88,7 @@ protected:
   void SetUp() override
   {
     std::filesystem::create_directories("config");
-    // Rubber on the ground class lays skid marks.
-    std::ofstream("config/physmat.blk") << R"(PhysMats{
-  __DefaultParams{ bf_class:t="Ground"; }
-  asphalt{}
-  rubber{ bf_class:t="Tyre"; }
-}
-CollisionFX{ Tires{ name:t="skid"; } }
-BfClassDefaultList{ Ground{ bk:r=0.2; fk:r=1; } Tyre{ bk:r=0.2; fk:r=1; } }
-InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
-)";
+    std::ofstream("config/physmat.blk") << demo_file("config/physmat.blk");
     std::ofstream("config/car_common.blk") << demo_file("config/car_common.blk");
     std::ofstream("config/tires.blk") << "SpawnParams{ carside_speed{ min:r=1; max:r=2; } }\n"
                                       << "Texture{ name:t=\"track_tex\"; frames:i=1; }\n";
@@ -156,6 +158,105 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
   }
 };
 } // namespace
+
+TEST_F(DemoCarMarks, TheDemoMaterialsNameEverySurfaceTheGameUses)
+{
+  // The level's collision ("road", "grass", "building"), the land ("Heightmap"), the cars' tyres.
+  const char *names[] = {"asphalt", "road", "grass", "Heightmap", "building", "metal", "glass", "bush", "ghost", "rubber"};
+  for (int i = 0; i < int(std::size(names)); i++)
+    EXPECT_EQ(PhysMat::getMaterialId(names[i]), i) << names[i];
+  const int rubber = PhysMat::getMaterialId("rubber"), road = PhysMat::getMaterialId("road");
+  const InteractProps &tyre = PhysMat::getInteractProps(rubber, road);
+  EXPECT_FLOAT_EQ(tyre.fk, 1);
+  ASSERT_EQ(tyre.fx.size(), 1u);
+  EXPECT_EQ(tyre.fx[0]->type, CollisionFxEntry::TIRES);
+  EXPECT_FLOAT_EQ(PhysMat::getInteractProps(PhysMat::getMaterialId("building"), road).fk, 0.6f);
+  EXPECT_FALSE(PhysMat::getInteractProps(PhysMat::getMaterialId("ghost"), road).en);
+  EXPECT_TRUE(PhysMat::getInteractProps(road, road).en);
+}
+
+TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  car->setPlayer(&driver);
+  step(100);
+  ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(car->wheelsCount(), 4);
+  ASSERT_EQ(car->getWheelModel(0), nullptr); // the wheels are nodes of the body model
+  car->beforeRender();
+
+  // An orthographic camera on the +x side: clip x from world z, clip y from world y, nearer x in front.
+  const Point3 centre = car->getPos();
+  const float s = 1 / 3.0f, cy = 0.8f;
+  const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, s, 0, 0}, {s, 0, 0, 0}, {-centre.z * s, -cy * s, 0.5f, 1}}};
+  Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
+  Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+  Driver3d::settm(Driver3d::TM_PROJ, &proj);
+  ASSERT_TRUE(Driver3d::beginscene());
+  Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
+  shadermesh_reset_state();
+  car->render();
+  shadermesh_end_render();
+  ASSERT_TRUE(Driver3d::endscene());
+  int w = 0, h = 0, stride = 0;
+  const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
+  ASSERT_TRUE(pixels);
+  auto pixel = [&](float z, float y) {
+    const int px = int(((z - centre.z) * s + 1) / 2 * float(w)), py = int((1 - ((y - cy) * s + 1) / 2) * float(h));
+    uint32_t c;
+    memcpy(&c, pixels + size_t(py) * size_t(stride) + size_t(px) * 4, 4);
+    return c & 0xFFFFFF;
+  };
+  auto dark = [](uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; };
+  const TMatrix carTm = car->getTm();
+  for (int i = 0; i < 4; i++)
+  {
+    // Below the body (its floor is 0.3 m up the model) a wheel shows its lower half.
+    const Point3 c = carTm * car->getWheelLocalPos(i);
+    const uint32_t below = pixel(c.z, c.y - 0.2f);
+    EXPECT_TRUE(dark(below)) << "wheel " << i << " " << std::hex << below;
+  }
+  const Point3 front = carTm * car->getWheelLocalPos(0);
+  EXPECT_EQ(pixel(centre.z, front.y - 0.2f), 0xFFFFFFu) << "no wheel between the axles";
+  const uint32_t paint = pixel(centre.z, front.y + 0.3f); // the red paint (0.75, 0.08, 0.06), lit from its side
+  EXPECT_GT(int(paint >> 16 & 0xFF), 60) << "the body's paint " << std::hex << paint;
+  EXPECT_GT(int(paint >> 16 & 0xFF), 5 * int(paint >> 8 & 0xFF)) << "the body's paint " << std::hex << paint;
+  Driver3d::end_fast_capture_screen();
+
+  // Driving: each wheel node turns about its axle by the wheel's speed x dt; the front ones steer.
+  control.gas = 0.5f, control.steer = 0.3f;
+  step(100);
+  car->beforeRender();
+  TMatrix before[4];
+  int nodes[4];
+  for (int i = 0; i < 4; i++)
+  {
+    nodes[i] = -1;
+    for (int n = 0; n < body->nodeCount(); n++)
+      if (body->nodeName(n) && std::string(body->nodeName(n)) == std::string("wheel_") + (i < 2 ? 'f' : 'r') + (i % 2 ? 'r' : 'l'))
+        nodes[i] = n;
+    ASSERT_GE(nodes[i], 0) << i;
+    before[i] = body->nodeTm(nodes[i]);
+  }
+  step(1);
+  car->beforeRender();
+  const TMatrix tm = car->getTm();
+  for (int i = 0; i < 4; i++)
+  {
+    const TMatrix now = body->nodeTm(nodes[i]);
+    // The spin axis (the node's z) lies along the car's axle, turned by the steering for the front.
+    const float steer = i < 2 ? std::fabs(car->getSteerAngle()) : 0;
+    EXPECT_NEAR(std::fabs(now.col[2].normalized() * tm.col[0]), std::cos(steer), 0.01f) << i;
+    EXPECT_NEAR(std::fabs(now.col[2].normalized() * tm.col[1]), 0, 0.01f) << i;
+    EXPECT_NEAR((now.col[3] - (tm * car->getWheelLocalPos(i))).length(), 0, 1e-3f) << i;
+    // The node's y turned by the axle speed over the step (the body's own turn is small beside it).
+    const float turned = std::acos(std::clamp(now.col[1].normalized() * before[i].col[1].normalized(), -1.0f, 1.0f));
+    EXPECT_NEAR(turned, std::fabs(car->getWheelAxleSpeed(i)) * 0.01f, 0.02f) << i;
+  }
+  EXPECT_GT(car->getSteerAngle() * car->getSteerAngle(), 0.01f);
+  EXPECT_GT(std::fabs(car->getWheelAxleSpeed(2)), 5);
+}
 
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
