@@ -135,6 +135,49 @@ protected:
     world->getScene()->createActor(d);
   }
 
+  // The car drawn by an orthographic camera on its +x side, 6 m wide, centred on the car at height
+  // cy: clip x from world z, clip y from world y, nearer x in front. Colours by world (z, y).
+  struct SideView
+  {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    float cz = 0, cy = 0, s = 1 / 3.0f;
+    uint32_t at(float z, float y) const
+    {
+      const int px = int(((z - cz) * s + 1) / 2 * float(w)), py = int((1 - ((y - cy) * s + 1) / 2) * float(h));
+      return pixels[size_t(py) * size_t(w) + size_t(px)] & 0xFFFFFF;
+    }
+  };
+  static SideView side_view(RayCar *car, float cy)
+  {
+    SideView v;
+    v.cz = car->getPos().z, v.cy = cy;
+    car->beforeRender();
+    const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, v.s, 0, 0}, {v.s, 0, 0, 0}, {-v.cz * v.s, -v.cy * v.s, 0.5f, 1}}};
+    Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_PROJ, &proj);
+    EXPECT_TRUE(Driver3d::beginscene());
+    Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
+    shadermesh_reset_state();
+    car->render();
+    shadermesh_end_render();
+    EXPECT_TRUE(Driver3d::endscene());
+    int stride = 0;
+    const uint8_t *p = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(v.w, v.h, stride));
+    EXPECT_TRUE(p);
+    if (!p)
+      return v;
+    v.pixels.resize(size_t(v.w) * size_t(v.h));
+    for (int y = 0; y < v.h; y++)
+      memcpy(&v.pixels[size_t(y) * size_t(v.w)], p + size_t(y) * size_t(stride), size_t(v.w) * 4);
+    Driver3d::end_fast_capture_screen();
+    return v;
+  }
+  static bool dark(uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; }
+  // The red paint (0.75, 0.08, 0.06), lit from its side.
+  static bool paint(uint32_t c) { return int(c >> 16 & 0xFF) > 60 && int(c >> 16 & 0xFF) > 5 * int(c >> 8 & 0xFF); }
+
   // Where each vertex of the mesh's copy lies against where it was registered, in the car's space.
   struct Moved
   {
@@ -184,45 +227,18 @@ TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
   ASSERT_TRUE(body);
   ASSERT_EQ(car->wheelsCount(), 4);
   ASSERT_EQ(car->getWheelModel(0), nullptr); // the wheels are nodes of the body model
-  car->beforeRender();
-
-  // An orthographic camera on the +x side: clip x from world z, clip y from world y, nearer x in front.
-  const Point3 centre = car->getPos();
-  const float s = 1 / 3.0f, cy = 0.8f;
-  const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, s, 0, 0}, {s, 0, 0, 0}, {-centre.z * s, -cy * s, 0.5f, 1}}};
-  Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
-  Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
-  Driver3d::settm(Driver3d::TM_PROJ, &proj);
-  ASSERT_TRUE(Driver3d::beginscene());
-  Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
-  shadermesh_reset_state();
-  car->render();
-  shadermesh_end_render();
-  ASSERT_TRUE(Driver3d::endscene());
-  int w = 0, h = 0, stride = 0;
-  const uint8_t *pixels = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(w, h, stride));
-  ASSERT_TRUE(pixels);
-  auto pixel = [&](float z, float y) {
-    const int px = int(((z - centre.z) * s + 1) / 2 * float(w)), py = int((1 - ((y - cy) * s + 1) / 2) * float(h));
-    uint32_t c;
-    memcpy(&c, pixels + size_t(py) * size_t(stride) + size_t(px) * 4, 4);
-    return c & 0xFFFFFF;
-  };
-  auto dark = [](uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; };
+  const SideView view = side_view(car, 0.8f);
+  ASSERT_FALSE(view.pixels.empty());
   const TMatrix carTm = car->getTm();
   for (int i = 0; i < 4; i++)
   {
     // Below the body (its floor is 0.3 m up the model) a wheel shows its lower half.
     const Point3 c = carTm * car->getWheelLocalPos(i);
-    const uint32_t below = pixel(c.z, c.y - 0.2f);
-    EXPECT_TRUE(dark(below)) << "wheel " << i << " " << std::hex << below;
+    EXPECT_TRUE(dark(view.at(c.z, c.y - 0.2f))) << "wheel " << i << " " << std::hex << view.at(c.z, c.y - 0.2f);
   }
-  const Point3 front = carTm * car->getWheelLocalPos(0);
-  EXPECT_EQ(pixel(centre.z, front.y - 0.2f), 0xFFFFFFu) << "no wheel between the axles";
-  const uint32_t paint = pixel(centre.z, front.y + 0.3f); // the red paint (0.75, 0.08, 0.06), lit from its side
-  EXPECT_GT(int(paint >> 16 & 0xFF), 60) << "the body's paint " << std::hex << paint;
-  EXPECT_GT(int(paint >> 16 & 0xFF), 5 * int(paint >> 8 & 0xFF)) << "the body's paint " << std::hex << paint;
-  Driver3d::end_fast_capture_screen();
+  const Point3 front = carTm * car->getWheelLocalPos(0), centre = car->getPos();
+  EXPECT_EQ(view.at(centre.z, front.y - 0.2f), 0xFFFFFFu) << "no wheel between the axles";
+  EXPECT_TRUE(paint(view.at(centre.z, front.y + 0.3f))) << std::hex << view.at(centre.z, front.y + 0.3f);
 
   // Driving: each wheel node turns about its axle by the wheel's speed x dt; the front ones steer.
   control.gas = 0.5f, control.steer = 0.3f;
@@ -266,6 +282,12 @@ TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
   ModelDeformer *deformer = car->getDeformer();
   ASSERT_TRUE(deformer);
   ASSERT_GT(deformer->meshes.size(), 0);
+  step(50);
+  {
+    const SideView whole = side_view(car, 0.8f);
+    const Point3 bonnet = car->getTm() * Point3(0, 0.8f, 2.05f);
+    ASSERT_TRUE(paint(whole.at(bonnet.z, bonnet.y))) << "the bonnet's edge before the crash";
+  }
 
   control.gas = 1;
   int contactSteps = 0;
@@ -296,8 +318,17 @@ TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
         rear = std::max(rear, v.by.length()), rearCount++;
   ASSERT_GT(frontCount, 0);
   ASSERT_GT(rearCount, 0);
-  EXPECT_GT(front, 0.02f) << "the front is dented";
+  EXPECT_GT(front, 0.1f) << "the front is dented";
   EXPECT_LT(rear, 1e-5f) << "the rear is untouched";
+
+  // From the side: where the bonnet's front edge stood there is no paint now; the rear edge stands.
+  const SideView view = side_view(car, 0.8f);
+  ASSERT_FALSE(view.pixels.empty());
+  const TMatrix tm = car->getTm();
+  const Point3 bonnet = tm * Point3(0, 0.8f, 2.05f), boot = tm * Point3(0, 0.8f, -2.05f), mid = tm * Point3(0, 0.6f, 0);
+  EXPECT_TRUE(paint(view.at(mid.z, mid.y))) << std::hex << view.at(mid.z, mid.y);
+  EXPECT_TRUE(paint(view.at(boot.z, boot.y))) << std::hex << view.at(boot.z, boot.y);
+  EXPECT_FALSE(paint(view.at(bonnet.z, bonnet.y))) << std::hex << view.at(bonnet.z, bonnet.y);
 }
 
 TEST_F(DemoCarMarks, BrakingHardLeavesTracksSeenFromAbove)
