@@ -22,6 +22,7 @@ struct PhysCarDesc
   Point3 suspDir{0, -1, 0};
   BBox3 box;
   BSphere3 sphere;
+  std::string attachments; // the car's attachments resource (reference 3, not in the record); empty for none
 };
 
 // The resource's data: int32 version, then the record.

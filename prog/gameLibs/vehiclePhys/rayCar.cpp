@@ -89,6 +89,7 @@ RayCar::RayCar(const char *car_name, PhysSystemInstance *obj, const TMatrix &bod
   const BSphere3 &car_sphere, bool no_effects) :
   object(obj), name(car_name ? car_name : ""), box(car_box), sphere(car_sphere), noEffects(no_effects)
 {
+  std::copy(std::begin(DEFAULT_CAR_LIGHTING), std::end(DEFAULT_CAR_LIGHTING), lighting);
   wheelSet_ = PhysWheelSet::createWheelSet(mainBody());
   wheelSet_->setDriveCallback(this);
   const bool deformable = makePartsDeformable();

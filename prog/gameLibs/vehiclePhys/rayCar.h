@@ -186,7 +186,7 @@ private:
   ICarLightProbe *lightProbe = nullptr;
   ICarCollisionCallback *collisionCb = nullptr;
   ICarContactListener *contactListener = nullptr;
-  float lighting[27] = {1, 1, 1, 0.5f, 0.5f, 0.5f};
+  float lighting[27];
   bool visible = false, parked = false;
   TMatrix ghostTm = TMatrix::IDENT;
   Point3 ghostVelocity;
@@ -201,6 +201,9 @@ private:
   float clutchReleaseTimer = 0;
   float steer = 0;
 };
+
+// The light a car is drawn in until a light probe gives it its own (spherical harmonics, 9 colours).
+inline constexpr float DEFAULT_CAR_LIGHTING[27] = {1, 1, 1, 0.5f, 0.5f, 0.5f};
 
 // The process-wide car parameters file.
 inline constexpr const char *CAR_PARAMS_FILE = "config/car_params.blk";

@@ -348,10 +348,13 @@ void RayCar::beforeRender()
     attachment->beforeRender(lighting);
   if (physState != CAR_PHYS_GHOST)
     placeWheelModels(mainBody()->getTm());
+  for (int i = 0; i < object->partCount(); i++)
+    if (PhysRenderInstance *part = object->getPart(i))
+      part->setLighting(lighting);
   object->beforeRender();
   for (Wheel &w : wheels)
     if (w.model)
-      w.model->beforeRender();
+      w.model->setLighting(lighting), w.model->beforeRender();
 }
 
 void RayCar::render()

@@ -44,17 +44,19 @@ std::string demo_file(const char *rel)
 class ModelPart final : public PhysRenderInstance, public DynamicRenderableSceneInstance
 {
 public:
-  explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model)
-  {
-    SH3Lighting sh = {};
-    sh.sh[0] = Color3{1, 1, 1};
-    setLighting(sh);
-  }
+  explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model) {}
   ~ModelPart() noexcept override {}
   int nodeCount() override { return DynamicRenderableSceneInstance::nodeCount(); }
   const char *nodeName(int node) override { return getLods()->nodeNames ? getLods()->nodeNames->getName(node) : nullptr; }
   void setNodeTm(int node, const TMatrix &tm) override { DynamicRenderableSceneInstance::setNodeTm(node, tm); }
   void setMainNode(int node) override { lodRefNode = node; }
+  void setLighting(const float *coeffs) override
+  {
+    SH3Lighting sh;
+    for (int k = 0; k < 9; k++)
+      sh.sh[k] = Color3{coeffs[3 * k], coeffs[3 * k + 1], coeffs[3 * k + 2]};
+    DynamicRenderableSceneInstance::setLighting(sh);
+  }
   void beforeRender() override { update(); }
   void render() override { DynamicRenderableSceneInstance::render(1); }
   const TMatrix &nodeTm(int node) const { return getNodeTm(node); }
