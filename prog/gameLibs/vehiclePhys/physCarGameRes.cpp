@@ -178,10 +178,11 @@ void add_axle(RayCar &car, const PhysCarRes &r, const TMatrix &b2m, int axle, Ph
     DObject *m = model;
     if (wheelRes)
     {
+      // The wheel's own physics object brings the model: its first part's.
       PhysSystemInstance *w = create_phys_system_instance(wheelRes, world);
       light_parts(w);
-      if (!model && !wheelRes->models.empty())
-        m = wheelRes->models[0];
+      const auto first = std::find_if(wheelRes->models.begin(), wheelRes->models.end(), [](DObject *o) { return o != nullptr; });
+      m = first != wheelRes->models.end() ? *first : nullptr;
       delete w;
     }
     car.addWheel(m, b2m * a, axleAxis, susp, axle == 0, side != 0, p);
@@ -212,9 +213,9 @@ IPhysCar *create_phys_car(const char *name, const TMatrix &tm, PhysWorld *world,
   const TMatrix b2m = inverse(P) * r->record.modelTm;
   RayCar *car = new RayCar(name, obj, b2m, r->record.box, r->record.sphere, noEffects);
   light_parts(obj);
-  DObject *front = r->frontModel, *rear = r->rearModel ? r->rearModel : r->frontModel;
-  add_axle(*car, *r, b2m, 0, world, front);
-  add_axle(*car, *r, b2m, 1, world, rear);
+  const DObjectRef<DObject> front = private_model(r->frontModel), rear = r->rearModel ? private_model(r->rearModel) : front;
+  add_axle(*car, *r, b2m, 0, world, front.get());
+  add_axle(*car, *r, b2m, 1, world, rear.get());
   car->setupDifferentials();
   car->setTm(tm);
   if (r->attachments)

@@ -77,6 +77,13 @@ DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
   return dynamic_cast<DynamicRenderableSceneInstance *>(part);
 }
 
+DObjectRef<DObject> private_model(DObject *model)
+{
+  if (model && model->isSubOf(DynPaintResource::classId))
+    return DObjectRef<DObject>(static_cast<DynPaintResource *>(model)->clone());
+  return DObjectRef<DObject>(model);
+}
+
 RayCar *RayCar::find_by_body(const PhysBody *body)
 {
   for (const CarEntry &e : car_list())
@@ -313,11 +320,11 @@ void RayCar::setWheelsModel(const char *resName)
   GameResource *h = get_game_resource(resName);
   if (!h)
     return;
-  DObject *model = reinterpret_cast<DObject *>(h);
+  const DObjectRef<DObject> model = private_model(reinterpret_cast<DObject *>(h));
   for (Wheel &w : wheels)
   {
     delete w.model;
-    w.model = make_phys_render_instance(model);
+    w.model = make_phys_render_instance(model.get());
     if (w.model)
       w.model->setMainNode(w.model->nodeCount() ? 0 : -1);
   }

@@ -5,6 +5,7 @@
 #include "driveLine.h"
 #include "physWheelSet.h"
 #include "tyreModel.h"
+#include <generic/mvu_DObject.h>
 #include <phys/mvu_physResource.h>
 #include <scene/mvu_visibility.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
@@ -17,6 +18,9 @@ class DynamicRenderableSceneInstance;
 
 // The render instances the renderer makes of dynamic models are model instances too; null for others.
 DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part);
+// A model of the paintable dynamic class is taken as a private copy, so one car's paint and damage stay
+// its own; any other model is shared.
+DObjectRef<DObject> private_model(DObject *model);
 
 struct RayCarWheelParams
 {

@@ -276,6 +276,23 @@ TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
   EXPECT_GT(std::fabs(car->getWheelAxleSpeed(2)), 5);
 }
 
+TEST_F(DemoCarMarks, PaintableWheelModelsArePrivateCopiesOfEachCar)
+{
+  RayCar *a = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *b = makeCar("demo_car", {10, 0.1f, 0}, false);
+  a->setWheelsModel("demo_car_paint");
+  b->setWheelsModel("demo_car_paint");
+  GameResource *h = get_game_resource("demo_car_paint");
+  ASSERT_TRUE(h);
+  auto lods = [](RayCar *car, int wheel) { return dynamic_cast<ModelPart *>(car->getWheelModel(wheel))->getLods(); };
+  ASSERT_TRUE(a->getWheelModel(0) && b->getWheelModel(0));
+  EXPECT_NE(static_cast<DObject *>(lods(a, 0)), reinterpret_cast<DObject *>(h));
+  EXPECT_NE(lods(a, 0), lods(b, 0));
+  for (int i = 1; i < 4; i++)
+    EXPECT_EQ(lods(a, i), lods(a, 0)) << i; // one copy for the car's four wheels
+  release_game_resource(h);
+}
+
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
   wall({0, 2, 30}, {5, 2, 0.5f}); // before the car, which asks for the contacts of the pairs it finds
