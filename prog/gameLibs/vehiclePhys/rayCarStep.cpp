@@ -8,6 +8,7 @@
 #include <vehiclePhys/mvu_tireTracks.h>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -395,14 +396,24 @@ void RayCar::renderLowDetail()
 {
   if (!visible)
     return;
-  // Every part at its coarsest level of detail, for this draw only.
+  // Every part at its coarsest level of detail for this draw only; then each is back at its own level.
+  std::vector<int> levels(size_t(object->partCount()), -1);
   for (int i = 0; i < object->partCount(); i++)
     if (DynamicRenderableSceneInstance *m = model_instance(object->getPart(i)); m && m->getLods() && !m->getLods()->lods.empty())
-      m->forcedLod = int(m->getLods()->lods.size()) - 1, m->chooseLod();
+    {
+      const auto &lods = m->getLods()->lods;
+      for (int l = 0; l < int(lods.size()); l++)
+        if (lods[l].scene.get() == m->getCurrentScene())
+          levels[size_t(i)] = l;
+      m->forcedLod = int(lods.size()) - 1, m->chooseLod();
+    }
   object->render();
   for (int i = 0; i < object->partCount(); i++)
     if (DynamicRenderableSceneInstance *m = model_instance(object->getPart(i)))
-      m->forcedLod = -1, m->chooseLod();
+    {
+      m->forcedLod = levels[size_t(i)], m->chooseLod();
+      m->forcedLod = -1;
+    }
   for (Wheel &w : wheels)
     if (w.model)
       w.model->render();

@@ -6,12 +6,14 @@
 #include "rayCar.h"
 
 #include <3d/mvu_drv3d.h>
+#include <dataBlock/mvu_dataBlock.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
 #include <physCarWriter.h>
 #include <scene/mvu_physMat.h>
+#include <scene/mvu_visibility.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_globalVertexData.h>
 #include <texWriters.h>
@@ -150,7 +152,7 @@ protected:
       return pixels[size_t(py) * size_t(w) + size_t(px)] & 0xFFFFFF;
     }
   };
-  static SideView side_view(RayCar *car, float cy)
+  static SideView side_view(RayCar *car, float cy, bool lowDetail = false)
   {
     SideView v;
     v.cz = car->getPos().z, v.cy = cy;
@@ -162,7 +164,10 @@ protected:
     EXPECT_TRUE(Driver3d::beginscene());
     Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
     shadermesh_reset_state();
-    car->render();
+    if (lowDetail)
+      car->renderLowDetail();
+    else
+      car->render();
     shadermesh_end_render();
     EXPECT_TRUE(Driver3d::endscene());
     int stride = 0;
@@ -274,6 +279,42 @@ TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
   }
   EXPECT_GT(car->getSteerAngle() * car->getSteerAngle(), 0.01f);
   EXPECT_GT(std::fabs(car->getWheelAxleSpeed(2)), 5);
+}
+
+TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  step(50);
+  // The near level has the cabin over the middle only; the far one is one box over the whole length.
+  const Point3 bonnetTop = car->getTm() * Point3(0, 1.0f, 1.5f);
+  const SideView near = side_view(car, 0.8f), far = side_view(car, 0.8f, true), nearAgain = side_view(car, 0.8f);
+  ASSERT_FALSE(near.pixels.empty() || far.pixels.empty());
+  EXPECT_EQ(near.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu);
+  EXPECT_TRUE(paint(far.at(bonnetTop.z, bonnetTop.y))) << std::hex << far.at(bonnetTop.z, bonnetTop.y);
+  EXPECT_EQ(nearAgain.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu) << "the forced level is reset";
+  EXPECT_FLOAT_EQ(car->getVisibilityRange(), 400); // the far level's range in data/demo/models/car_body.blk
+}
+
+TEST_F(DemoCarMarks, TheScenesVisibilityTestDecidesWhetherTheCarIsDrawn)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  step(50);
+  DataBlock settings;
+  SceneVisibility visibility(settings);
+  set_scene_visibility(&visibility);
+  // The side camera on the car, then 20 m along from it.
+  for (float along : {0.0f, 20.0f})
+  {
+    const float s = 1 / 3.0f, cz = car->getPos().z + along;
+    const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, s, 0, 0}, {s, 0, 0, 0}, {-cz * s, -0.8f * s, 0.5f, 1}}};
+    Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_PROJ, &proj);
+    visibility.updateCamera(true);
+    car->beforeRender();
+    EXPECT_EQ(car->isVisible(), along == 0) << along;
+  }
+  set_scene_visibility(nullptr);
 }
 
 TEST_F(DemoCarMarks, PaintableWheelModelsArePrivateCopiesOfEachCar)
