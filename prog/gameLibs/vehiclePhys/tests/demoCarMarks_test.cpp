@@ -1,4 +1,5 @@
-// The demo car of the demo's own packs as built, on the headless device: seen from the side it shows
+// The demo car of the demo's own packs as built, on the headless device, on the demo level's physics
+// (the demo land's heightfield with the demo's physical materials): seen from the side it shows
 // its wheels where they are, spinning and steering with the car; driven into a wall its body dents
 // where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a camera
 // above sees.
@@ -11,6 +12,8 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
+#include <heightMapLand/mvu_heightmapLand.h>
+#include <lnd1Writer.h>
 #include <physCarWriter.h>
 #include <scene/mvu_physMat.h>
 #include <scene/mvu_visibility.h>
@@ -111,6 +114,12 @@ protected:
     set_phys_render_instance_maker(make_part);
     TireTracks::init("config/tires.blk");
   }
+  void makeGround() override
+  {
+    ASSERT_TRUE(write_demo_land("demo_land.hmap"));
+    ASSERT_TRUE(land.loadFile("demo_land.hmap", 0));
+    ASSERT_TRUE(world->createHeightfield(land, 0, 0));
+  }
   void TearDown() override
   {
     CarTest::TearDown();
@@ -154,6 +163,8 @@ protected:
       return pixels[size_t(py) * size_t(w) + size_t(px)] & 0xFFFFFF;
     }
   };
+  HeightmapLand land;
+
   static SideView side_view(RayCar *car, float cy, bool lowDetail = false)
   {
     SideView v;
