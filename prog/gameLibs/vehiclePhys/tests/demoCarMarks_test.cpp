@@ -347,6 +347,25 @@ TEST_F(DemoCarMarks, PaintableWheelModelsArePrivateCopiesOfEachCar)
   release_game_resource(h);
 }
 
+TEST_F(DemoCarMarks, AWheelPhysicsResourceBringsTheWheelModel)
+{
+  // The body's physics object of the demo car stands in for a wheel's: its first model is the paint model.
+  PhysCarDesc wheeled = demo_car_desc();
+  wheeled.frontWheels = "demo_car_body";
+  packCar("wheeled_car", wheeled, demo_car_body(), "wheeled");
+  RayCar *car = makeCar("wheeled_car", {0, 0.1f, 0}, false);
+  GameResource *h = get_game_resource("demo_car_paint");
+  ASSERT_TRUE(h);
+  for (int i = 0; i < 4; i++) // the rear axle takes the front's resource
+  {
+    ModelPart *wheel = dynamic_cast<ModelPart *>(car->getWheelModel(i));
+    ASSERT_TRUE(wheel) << i;
+    EXPECT_EQ(static_cast<DObject *>(wheel->getLods()), reinterpret_cast<DObject *>(h)) << i;
+  }
+  release_game_resource(h);
+  EXPECT_EQ(makeCar("demo_car", {10, 0.1f, 0}, false)->getWheelModel(0), nullptr);
+}
+
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
   wall({0, 2, 30}, {5, 2, 0.5f}); // before the car, which asks for the contacts of the pairs it finds
