@@ -69,7 +69,7 @@ void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc
   pack.addData(PHYSCAR_GAMERES_CLASS, name, physcar_bytes(car));
   pack.addResource(name + "_phys", PHYS_SYS_GAMERES_CLASS, name + "_phys");
   pack.addResource(name + "_body", PHYS_OBJ_GAMERES_CLASS, name + "_body", bodyRefs);
-  pack.addResource(name, PHYSCAR_GAMERES_CLASS, name, {name + "_body", "", "", ""});
+  pack.addResource(name, PHYSCAR_GAMERES_CLASS, name, {name + "_body", car.frontWheels, car.rearWheels, car.attachments});
 }
 
 PhysCarDesc demo_car_desc()

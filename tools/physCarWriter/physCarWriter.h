@@ -22,6 +22,9 @@ struct PhysCarDesc
   Point3 suspDir{0, -1, 0};
   BBox3 box;
   BSphere3 sphere;
+  // References beside the record (empty for none): the wheels' physics resources (1, 2) and the car's
+  // attachments resource (3).
+  std::string frontWheels, rearWheels, attachments;
 };
 
 // The resource's data: int32 version, then the record.

@@ -2,6 +2,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <infoFile/mvu_infoFile.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <win32/w32_file.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,20 @@ int system_clock() { return int(getCurTime()); }
 DriveClock drive_clock = system_clock;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+
+long file_size(const char *name)
+{
+  FILE *f = w32_fopen(name, "rb");
+  if (!f)
+    return 0;
+  fseek(f, 0, SEEK_END);
+  const long size = ftell(f);
+  fclose(f);
+  return std::max(size, 0L);
+}
+
+// Each point of an info-file curve has its own name in the file, "point<i>": at least 6 bytes.
+const long MIN_POINT_BYTES = 6;
 } // namespace
 
 void set_drive_line_clock(DriveClock clock) { drive_clock = clock ? clock : system_clock; }
@@ -28,7 +43,8 @@ void TorqueCurve::load(const char *fileName)
   if (strstr(fileName, ".crv"))
   {
     InfoFile file(fileName);
-    int n = file.getInt("curve.points", 0);
+    // The count is the file's word: no more points than the file has room to name.
+    const int n = int(std::min<long>(file.getInt("curve.points", 0), file_size(fileName) / MIN_POINT_BYTES));
     char x[48], y[48];
     for (int i = 0; i < n; i++)
     {
@@ -287,8 +303,10 @@ void DriveDifferential::calcForces(float dt, float Q, float J)
   {
     float h = type == 1 ? -lockingCoeff * (B.omega - A.omega) : 0;
     float TA = A.tyreTorque + A.brakeTorque, TB = B.tyreTorque + B.brakeTorque;
-    housing = (Q + TA + TB) / (J + A.inertia + B.inertia);
-    half = (h + TB - TA) / (A.inertia + B.inertia);
+    // Implicit in the tyre torques: each wheel answers its own change of spin with its tyre's slope.
+    const float IA = A.inertia - dt * std::min(A.tyreSlope, 0.0f), IB = B.inertia - dt * std::min(B.tyreSlope, 0.0f);
+    housing = (Q + TA + TB) / (J + IA + IB);
+    half = (h + TB - TA) / (IA + IB);
     aB = housing + half, aA = housing - half;
   }
   auto limited = [](const DriveWheel &w, float &a) {
@@ -383,16 +401,27 @@ void DriveLine::step(float dt)
   const float gearOmega = gearbox.omega * gearbox.ratio;
   if (gearbox.gear == CAR_GEAR_INDEX_NEUTRAL)
     clutch.locked = false, clutch.capacity = 0;
+  float slipping = 0; // what a slipping clutch hands the gearbox
   if (!clutch.locked)
+  {
     clutch.torque = engine.omega > gearOmega ? clutch.capacity : -clutch.capacity;
+    // Driving, it passes no more than the engine makes: the rest of its drag on the engine is heat,
+    // so the flywheel is no second engine. Overrun, the wheels drag the engine up at full capacity.
+    slipping = clutch.torque > 0 ? std::min(clutch.torque, std::max(engine.torque, 0.0f)) : clutch.torque;
+  }
   else if (std::fabs(engine.torque) > clutch.capacity)
     clutch.locked = false;
 
-  const bool manualSlip = clutch.manual >= 0 && clutch.manual < 1;
-  // No gear, no drive.
-  const float source = gearbox.gear == CAR_GEAR_INDEX_NEUTRAL ? 0 : manualSlip ? clutch.torque : engine.torque;
+  // A locked clutch passes the engine's torque, except driving torque to wheels that turn the engine
+  // past its maximum revs in this gear.
+  const float source = gearbox.gear == CAR_GEAR_INDEX_NEUTRAL ? 0 : clutch.locked ? engine.torque : slipping;
   for (int i = 0; i < diffs; i++)
-    diff_[i]->calcForces(dt, source * engine.cumRatio * shareOf(i), engine.effInertia);
+  {
+    const DriveDifferential &d = *diff_[i];
+    const float revs = (d.wheel[0]->omega + d.wheel[1]->omega) * 0.5f * d.ratio * gearbox.ratio;
+    const float q = source > 0 && revs >= engine.maxRPM * RPM_TO_RAD ? 0 : source;
+    diff_[i]->calcForces(dt, q * engine.cumRatio * shareOf(i), engine.effInertia);
+  }
 
   if (!clutch.locked)
     engine.calcAcceleration();
@@ -430,14 +459,14 @@ void DriveLine::reset()
     diff_[i]->reset();
 }
 
-void DriveLine::setManualClutch(float x, float &clutchReleaseTimer)
+void DriveClutch::setManual(float x, float &clutchReleaseTimer)
 {
-  if (clutch.manual >= 0 && x < 0)
+  if (manual >= 0 && x < 0)
     clutchReleaseTimer = 2;
-  clutch.manual = -1; // applied as the automatic would
-  clutch.setEngagement(x);
-  clutch.manual = x;
-  clutch.locked = x < 0 || x >= 1;
+  manual = -1; // applied as the automatic would
+  setEngagement(x);
+  manual = x;
+  locked = x < 0 || x >= 1;
 }
 
 void DriveLine::requestGearStep(int step) { gearbox.requestShift(std::clamp(step + 1, 0, gearbox.gearCount - 1)); }

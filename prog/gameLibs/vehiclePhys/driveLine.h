@@ -101,7 +101,7 @@ struct DriveWheel
 {
   struct DriveDifferential *diff = nullptr;
   int side = 0;
-  float brakeTorque = 0, tyreTorque = 0, omega = 0;
+  float brakeTorque = 0, tyreTorque = 0, tyreSlope = 0, omega = 0; // tyreSlope: d tyreTorque / d omega, at most 0
   PacejkaParams pacejka;
   float radius = 0.4f, mass = 50, inertia = 0.5f * 50 * 0.4f * 0.4f;
 };
@@ -134,6 +134,8 @@ struct DriveClutch
   float torque = 0;
 
   void setEngagement(float x);
+  // The driver's clutch (ICarMachinery setClutch): x < 0 gives the clutch back to the automatics.
+  void setManual(float x, float &clutchReleaseTimer);
   void reset();
 };
 
@@ -152,7 +154,6 @@ public:
   void autoShift() { gearbox.autoShift(engine, clutch.manual >= 0); }
   // Engine, gearbox, clutch values and differentials back to their resting state.
   void reset();
-  void setManualClutch(float x, float &clutchReleaseTimer);
   void requestGearStep(int step);
   void recalc() { engine.preCalc(); }
 

@@ -203,7 +203,7 @@ void ModelDeformer::addMeshPart(GlobalVertexData *&elemData, const TMatrix &mesh
   m->toMesh = inverse(meshTm);
 
   const float z0 = float(noise_perm(0));
-  const float s = 1 / noiseScale;
+  const float s = noiseScale != 0 ? 1 / noiseScale : 0;
   std::vector<DeformVertex> vertices(size_t(std::max(count, 0)));
   {
     BufferLock lock(vb, 0, size, VBLOCK_READONLY);
@@ -226,7 +226,8 @@ void ModelDeformer::addMeshPart(GlobalVertexData *&elemData, const TMatrix &mesh
         Point3 q(a, b, z0);
         return noise_turbulence(q, 1 - noiseRough, 2, noiseIterations);
       };
-      d.noise = Point3(turbulence(u.y, u.z), turbulence(u.x, u.z), turbulence(u.x, u.y)) * noiseStrength;
+      // A noise of no period has no pattern to show.
+      d.noise = noiseScale != 0 ? Point3(turbulence(u.y, u.z), turbulence(u.x, u.z), turbulence(u.x, u.y)) * noiseStrength : Point3();
     }
   }
   if (count > 0)
@@ -427,7 +428,8 @@ void ModelDeformer::writeVertices(DeformMesh &mesh, int first, int count)
           q = q + P[16 * i + 4 * j + k] * (wij * wz[k]);
       }
     const Point3 p = m + mul(q, e);
-    const float t = (p - d.pos).length() / sideDeform;
+    // Without room to move there is no noise to bring in.
+    const float t = sideDeform > 0 ? (p - d.pos).length() / sideDeform : 0;
     const Point3 out = mesh.toMesh * (p + d.noise * t);
     memcpy(at, &out, sizeof(out));
 

@@ -6,6 +6,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <ioSys/mvu_genIo.h>
+#include <util/mvu_string.h>
 #include <vehiclePhys/mvu_physCar.h>
 #include <algorithm>
 #include <cfloat>
@@ -26,7 +27,7 @@ struct PhysCarRes
   ICarPart *attachments = nullptr;
 };
 
-class PhysCarFactory final : public GameResourceFactory
+class PhysCarGameResFactory final : public GameResourceFactory
 {
 public:
   uint32_t classId() override { return PHYSCAR_GAMERES_CLASS; }
@@ -88,6 +89,13 @@ public:
     r->body = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(0)));
     r->frontWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(1)));
     r->rearWheels = reinterpret_cast<const PhysObjSource *>(get_game_resource_by_id(ref(2)));
+    // The attachments are found by name: the resource may stand in a pack indexed later.
+    if (ref(3) >= 0)
+    {
+      DynString attachments;
+      get_game_resource_name(ref(3), attachments);
+      r->attachments = reinterpret_cast<ICarPart *>(get_game_resource(attachments.str(), false));
+    }
     if (count > 4)
     {
       r->frontModel = reinterpret_cast<DObject *>(get_game_resource_by_id(ref(4)));
@@ -137,6 +145,8 @@ private:
     for (const PhysObjSource *body : {r->body, r->frontWheels, r->rearWheels})
       if (body)
         release_game_resource(reinterpret_cast<GameResource *>(const_cast<PhysObjSource *>(body)));
+    if (r->attachments)
+      release_game_resource(reinterpret_cast<GameResource *>(r->attachments));
     if (r->frontModel)
       r->frontModel->delRef();
     if (r->rearModel)
@@ -146,6 +156,13 @@ private:
   std::vector<std::pair<int, PhysCarRecord>> datas;
   std::vector<Entry> entries;
 };
+
+void light_parts(PhysSystemInstance *object)
+{
+  for (int i = 0; object && i < object->partCount(); i++)
+    if (PhysRenderInstance *part = object->getPart(i))
+      part->setLighting(DEFAULT_CAR_LIGHTING);
+}
 
 void add_axle(RayCar &car, const PhysCarRes &r, const TMatrix &b2m, int axle, PhysWorld *world, DObject *model)
 {
@@ -161,9 +178,11 @@ void add_axle(RayCar &car, const PhysCarRes &r, const TMatrix &b2m, int axle, Ph
     DObject *m = model;
     if (wheelRes)
     {
+      // The wheel's own physics object brings the model: its first part's.
       PhysSystemInstance *w = create_phys_system_instance(wheelRes, world);
-      if (!model && !wheelRes->models.empty())
-        m = wheelRes->models[0];
+      light_parts(w);
+      const auto first = std::find_if(wheelRes->models.begin(), wheelRes->models.end(), [](DObject *o) { return o != nullptr; });
+      m = first != wheelRes->models.end() ? *first : nullptr;
       delete w;
     }
     car.addWheel(m, b2m * a, axleAxis, susp, axle == 0, side != 0, p);
@@ -173,10 +192,10 @@ void add_axle(RayCar &car, const PhysCarRes &r, const TMatrix &b2m, int axle, Ph
 
 void register_physcar_factory()
 {
-  static PhysCarFactory *factory = nullptr;
+  static PhysCarGameResFactory *factory = nullptr;
   if (factory)
     return;
-  factory = new PhysCarFactory;
+  factory = new PhysCarGameResFactory;
   register_game_resource_factory(factory);
 }
 
@@ -193,11 +212,14 @@ IPhysCar *create_phys_car(const char *name, const TMatrix &tm, PhysWorld *world,
   const TMatrix P = obj->getSystem()->getBody(0)->getTm();
   const TMatrix b2m = inverse(P) * r->record.modelTm;
   RayCar *car = new RayCar(name, obj, b2m, r->record.box, r->record.sphere, noEffects);
-  DObject *front = r->frontModel, *rear = r->rearModel ? r->rearModel : r->frontModel;
-  add_axle(*car, *r, b2m, 0, world, front);
-  add_axle(*car, *r, b2m, 1, world, rear);
+  light_parts(obj);
+  const DObjectRef<DObject> front = private_model(r->frontModel), rear = r->rearModel ? private_model(r->rearModel) : front;
+  add_axle(*car, *r, b2m, 0, world, front.get());
+  add_axle(*car, *r, b2m, 1, world, rear.get());
   car->setupDifferentials();
   car->setTm(tm);
+  if (r->attachments)
+    car->setAttachment(r->attachments->clone());
   release_game_resource(h);
   return car;
 }

@@ -81,6 +81,7 @@ void PhysWheel::tyreForces(NxWheelShape *wheel, NxU32 feature, NxReal N, const N
     wheel->getAxleSpeed(), to_point3(velocity), to_point3(wf.col[2]), groundFriction, &lat, &lng, torque);
   lngForce = lng;
   tyreTorque = torque;
+  tyreSlope = std::min(provider->tyreTorqueSlope(index), 0.0f);
   axleTorque = torque;
   lateralForce = lat * to_point3(wf.col[1]);
   longitudinalForce = 0;
@@ -88,7 +89,7 @@ void PhysWheel::tyreForces(NxWheelShape *wheel, NxU32 feature, NxReal N, const N
 
 // ---- the set ----
 
-PhysWheelSet *PhysWheelSet::create(PhysBody *body)
+PhysWheelSet *PhysWheelSet::createWheelSet(PhysBody *body)
 {
   if (!body || !body->getActor())
     return nullptr;
@@ -283,6 +284,8 @@ void PhysWheelSet::updateWheel(PhysWheel &w, float dt, float acc)
     if (w.contact && w.provider && !actor->readBodyFlag(NX_BF_KINEMATIC))
       actor->addForceAtLocalPos(to_nx(w.lngForce), to_nx(w.renderPos), NX_FORCE, false);
   }
+  if (!w.contact || !w.provider)
+    w.tyreSlope = 0;
   if (w.provider)
     w.tyreTorque = w.contact ? w.tyreTorque : 0;
   else if (w.contact)
@@ -303,7 +306,8 @@ int PhysWheelSet::computeAxleAcceleration(float *acc, int count, int mask, float
     if (!(mask & (1 << i)))
       continue;
     PhysWheel &w = *wheels[i];
-    const float I = w.inertia > 0 ? w.inertia : 1, omega = w.shape->getAxleSpeed();
+    // The tyre's slope adds to the inertia: the step is implicit in the tyre torque.
+    const float I = (w.inertia > 0 ? w.inertia : 1) - dt * w.tyreSlope, omega = w.shape->getAxleSpeed();
     const float Tb = w.shape->getBrakeTorque();
     float w1 = (w.shape->getMotorTorque() + w.tyreTorque) * dt / I + omega;
     float stop = -I * w1 / dt, w2;
@@ -328,7 +332,7 @@ void PhysWheelSet::spinAll(float dt, float speed)
 {
   for (auto &w : wheels)
   {
-    w->tyreTorque = 0;
+    w->tyreTorque = w->tyreSlope = 0;
     w->shape->setAxleSpeed(speed / w->shape->getRadius());
     w->rotation += w->shape->getAxleSpeed() * dt;
     w->lngSlide = w->latSlide = 0;

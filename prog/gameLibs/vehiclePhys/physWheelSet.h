@@ -26,6 +26,9 @@ public:
   virtual void computeTyreForces(int wheel, int passed, float normalForce, const Point3 &ignored, float radius,
     const Point3 &lng, const Point3 &lat, float axleSpeed, const Point3 &velocity, const Point3 &up, float friction,
     Point3 *lateralOut, Point3 *longitudinalOut, float &axleTorque) = 0;
+  // How the last axle torque of the wheel changes with its axle speed (N m per rad/s, at most 0): the
+  // spin is integrated implicitly against it, as a stiff tyre makes the explicit step unstable.
+  virtual float tyreTorqueSlope(int) const { return 0; }
 
 protected:
   ~ITyreForceProvider() = default;
@@ -56,7 +59,7 @@ public:
 
   NxWheelShape *shape = nullptr;
   Point3 renderPos, centre, lngForce;
-  float inertia = 0, rotation = 0, tyreTorque = 0, normalForce = 0, groundFriction = 0, centreOffset = 0;
+  float inertia = 0, rotation = 0, tyreTorque = 0, tyreSlope = 0, normalForce = 0, groundFriction = 0, centreOffset = 0;
   int index = 0, baseFlags = 0, material = 0;
   bool contact = false;
   float lngSlide = 0, latSlide = 0;
@@ -68,7 +71,7 @@ class PhysWheelSet final : public IWheelDriveCallback
 {
 public:
   // Null when the body has no actor.
-  static PhysWheelSet *create(PhysBody *body);
+  static PhysWheelSet *createWheelSet(PhysBody *body);
   ~PhysWheelSet();
   PhysWheelSet(const PhysWheelSet &) = delete;
   PhysWheelSet &operator=(const PhysWheelSet &) = delete;
@@ -90,6 +93,7 @@ public:
   void setContactReceiver(int i, IWheelContactReceiver *r) { wheels[i]->receiver = r; }
   float getAxleSpeed(int i) const { return wheels[i]->shape->getAxleSpeed(); }
   float getTyreTorque(int i) const { return wheels[i]->tyreTorque; }
+  float getTyreTorqueSlope(int i) const { return wheels[i]->tyreSlope; }
   float getWheelInertia(int i) const { return wheels[i]->inertia; }
   bool hasContact(int i) const { return wheels[i]->contact; }
   bool getSlide(int i, float &lng, float &lat) const;

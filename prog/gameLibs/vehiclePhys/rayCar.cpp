@@ -1,6 +1,7 @@
 // Construction, configuration and the operations of the ray car that are not its physics step.
 #include "rayCar.h"
 #include <dataBlock/mvu_dataBlock.h>
+#include <cstring>
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <debug/mvu_sourceUnit.h>
@@ -34,13 +35,20 @@ const DataBlock &empty_block()
   return empty;
 }
 
-// The render instances the renderer makes of dynamic models are model instances too.
-DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
-{
-  return dynamic_cast<DynamicRenderableSceneInstance *>(part);
-}
-
 const DataBlock &block_or_empty(const DataBlock *b) { return b ? *b : empty_block(); }
+
+// A body model may carry the wheels as nodes of its own: "wheel_fl", "wheel_fr", "wheel_rl",
+// "wheel_rr" (front or rear; side 0, at +x, is the left one).
+int body_wheel_node(PhysRenderInstance *body, bool front, bool side)
+{
+  if (!body)
+    return -1;
+  const char name[] = {'w', 'h', 'e', 'e', 'l', '_', front ? 'f' : 'r', side ? 'r' : 'l', 0};
+  for (int n = 0; n < body->nodeCount(); n++)
+    if (const char *nodeName = body->nodeName(n); nodeName && strcmp(nodeName, name) == 0)
+      return n;
+  return -1;
+}
 
 // The car's block: its name in lower case, else "default".
 const DataBlock &car_block(const DataBlock &file, const std::string &name)
@@ -64,6 +72,18 @@ void load_preset(DriveLine &line, const DataBlock &file, const char *preset)
 }
 } // namespace
 
+DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part)
+{
+  return dynamic_cast<DynamicRenderableSceneInstance *>(part);
+}
+
+DObjectRef<DObject> private_model(DObject *model)
+{
+  if (model && model->isSubOf(DynPaintResource::classId))
+    return DObjectRef<DObject>(static_cast<DynPaintResource *>(model)->clone());
+  return DObjectRef<DObject>(model);
+}
+
 RayCar *RayCar::find_by_body(const PhysBody *body)
 {
   for (const CarEntry &e : car_list())
@@ -76,7 +96,8 @@ RayCar::RayCar(const char *car_name, PhysSystemInstance *obj, const TMatrix &bod
   const BSphere3 &car_sphere, bool no_effects) :
   object(obj), name(car_name ? car_name : ""), box(car_box), sphere(car_sphere), noEffects(no_effects)
 {
-  wheelSet_ = PhysWheelSet::create(mainBody());
+  std::copy(std::begin(DEFAULT_CAR_LIGHTING), std::end(DEFAULT_CAR_LIGHTING), lighting);
+  wheelSet_ = PhysWheelSet::createWheelSet(mainBody());
   wheelSet_->setDriveCallback(this);
   const bool deformable = makePartsDeformable();
   mainBody()->setGroupsMask(1);
@@ -88,6 +109,9 @@ RayCar::RayCar(const char *car_name, PhysSystemInstance *obj, const TMatrix &bod
   object->updateRenderInstance();
   if (attachment)
     attachment->setTm(carTm);
+  if (DynamicRenderableSceneInstance *first = object->partCount() ? model_instance(object->getPart(0)) : nullptr;
+      first && first->nodeCount() >= 2)
+    bodyNodeTm = inverse(carTm) * first->getNodeTm(1);
   if (deformable && !noEffects)
     createDeformer();
   mainBody()->setContactListener(this);
@@ -237,6 +261,8 @@ void RayCar::addWheel(DObject *model, const Point3 &attach, const Point3 &axle, 
   w.model = make_phys_render_instance(model);
   if (w.model)
     w.model->setMainNode(w.model->nodeCount() ? 0 : -1);
+  else
+    w.bodyNode = body_wheel_node(object->partCount() ? object->getPart(0) : nullptr, front, side);
   wheelSet_->setWheelMass(i, p.mass);
   wheelSet_->setSuspension(i, attach, suspAxis, p.suspMin, p.suspMax, p.suspRest, -1, -1);
   wheelSet_->setSpring(i, front ? frontSpring : rearSpring, front ? frontDampUp : rearDampUp);
@@ -294,11 +320,11 @@ void RayCar::setWheelsModel(const char *resName)
   GameResource *h = get_game_resource(resName);
   if (!h)
     return;
-  DObject *model = reinterpret_cast<DObject *>(h);
+  const DObjectRef<DObject> model = private_model(reinterpret_cast<DObject *>(h));
   for (Wheel &w : wheels)
   {
     delete w.model;
-    w.model = make_phys_render_instance(model);
+    w.model = make_phys_render_instance(model.get());
     if (w.model)
       w.model->setMainNode(w.model->nodeCount() ? 0 : -1);
   }
@@ -553,6 +579,12 @@ PhysRenderInstance *RayCar::getBodyModel(int part)
 PhysRenderInstance *RayCar::getWheelModel(int wheel)
 {
   return wheel >= 0 && wheel < int(wheels.size()) ? wheels[wheel].model : nullptr;
+}
+
+float RayCar::getVisibilityRange()
+{
+  const DynamicRenderableSceneInstance *first = object->partCount() ? model_instance(object->getPart(0)) : nullptr;
+  return first && first->getLods() && !first->getLods()->lods.empty() ? first->getLods()->lods.back().range : 0;
 }
 
 BSphere3 RayCar::getBoundingSphere()

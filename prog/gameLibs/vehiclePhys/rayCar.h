@@ -5,13 +5,22 @@
 #include "driveLine.h"
 #include "physWheelSet.h"
 #include "tyreModel.h"
+#include <generic/mvu_DObject.h>
 #include <phys/mvu_physResource.h>
+#include <scene/mvu_visibility.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <string>
 #include <vector>
 
 class DObject;
 class TireTrack;
+class DynamicRenderableSceneInstance;
+
+// The render instances the renderer makes of dynamic models are model instances too; null for others.
+DynamicRenderableSceneInstance *model_instance(PhysRenderInstance *part);
+// A model of the paintable dynamic class is taken as a private copy, so one car's paint and damage stay
+// its own; any other model is shared.
+DObjectRef<DObject> private_model(DObject *model);
 
 struct RayCarWheelParams
 {
@@ -26,6 +35,7 @@ class RayCar final : public IPhysCar,
                      public IWheelDriveCallback,
                      public ITyreForceProvider,
                      public IWheelContactReceiver,
+                     public IVisObject,
                      public ICarRenderObject
 {
 public:
@@ -107,7 +117,7 @@ public:
   int32_t getGearStep() override { return line->gearbox.gear - 1; }
   float getEngineRPM() override { return line->engine.getRPM(); }
   void setNitro(float target) override { line->engine.nitroTarget = target; }
-  void setClutch(float x) override { line->setManualClutch(x, clutchReleaseTimer); }
+  void setClutch(float x) override { line->clutch.setManual(x, clutchReleaseTimer); }
 
   // Internal interfaces.
   void onContact(PhysBody *other, const Point3 &point, const Point3 &normal, int ownMaterial, int otherMaterial,
@@ -116,8 +126,12 @@ public:
   void computeTyreForces(int wheel, int passed, float normalForce, const Point3 &ignored, float radius, const Point3 &lng,
     const Point3 &lat, float axleSpeed, const Point3 &velocity, const Point3 &up, float friction, Point3 *lateralOut,
     Point3 *longitudinalOut, float &axleTorque) override;
+  float tyreTorqueSlope(int wheel) const override { return wheel >= 0 && wheel < int(wheels.size()) ? wheels[wheel].tyreSlope : 0; }
   void onWheelContact(int wheel, int groundMaterial, const Point3 &point, const Point3 &normal, const Point3 &unitVelocity,
     const Point3 &rollDir, float slide) override;
+  void getBoundingBox(BBox3 &out) override { out = getBoundBox(); }
+  void getBoundingSphere(BSphere3 &out) override { out = getBoundingSphere(); }
+  float getVisibilityRange() override;
   BSphere3 getBoundingSphere() override;
   const float *getLightingCoeffs() override { return lighting; }
   void renderLowDetail() override;
@@ -134,9 +148,11 @@ private:
   struct Wheel
   {
     PhysRenderInstance *model = nullptr;
+    int bodyNode = -1; // without a model of its own: the body model's node of this wheel, if any
     bool driven = false, steerable = false, front = false, side = false;
     TireTrack *track = nullptr;
     TyreSlip slip;
+    float tyreSlope = 0;
   };
   PhysBody *mainBody() const;
   ICarController *controller() const;
@@ -149,6 +165,8 @@ private:
   bool decideParked();
   void loadDriveLine();
   void placeWheelModels(const TMatrix &bodyPose);
+  // The wheel's matrix in the world for the body pose: spun, turned to its side and steered.
+  TMatrix wheelMatrix(int wheel, const TMatrix &bodyPose) const;
   // Parts whose models are paintable get private copies; true when any did.
   bool makePartsDeformable();
   void createDeformer();
@@ -172,7 +190,7 @@ private:
   ICarLightProbe *lightProbe = nullptr;
   ICarCollisionCallback *collisionCb = nullptr;
   ICarContactListener *contactListener = nullptr;
-  float lighting[27] = {1, 1, 1, 0.5f, 0.5f, 0.5f};
+  float lighting[27];
   bool visible = false, parked = false;
   TMatrix ghostTm = TMatrix::IDENT;
   Point3 ghostVelocity;
@@ -187,6 +205,9 @@ private:
   float clutchReleaseTimer = 0;
   float steer = 0;
 };
+
+// The light a car is drawn in until a light probe gives it its own (spherical harmonics, 9 colours).
+inline constexpr float DEFAULT_CAR_LIGHTING[27] = {1, 1, 1, 0.5f, 0.5f, 0.5f};
 
 // The process-wide car parameters file.
 inline constexpr const char *CAR_PARAMS_FILE = "config/car_params.blk";

@@ -1,11 +1,14 @@
 // The ray car's physics step, its contacts, impulses and drawing.
 #include "rayCar.h"
 #include <scene/mvu_physMat.h>
+#include <shaders/mvu_dynSceneRes.h>
+#include <shaders/mvu_shaders.h>
 #include <vehiclePhys/mvu_modelDeformer.h>
 #include <vehiclePhys/mvu_physCar.h>
 #include <vehiclePhys/mvu_tireTracks.h>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -169,6 +172,7 @@ int RayCar::computeAxleAcceleration(float *acc, int count, int mask, float dt, P
     d.omega = set->getAxleSpeed(i);
     float b = wheelBrakeTorque(i);
     d.tyreTorque = set->getTyreTorque(i);
+    d.tyreSlope = set->getTyreTorqueSlope(i);
     d.brakeTorque = d.omega >= 0 ? -b : b;
   }
   line->step(dt);
@@ -194,7 +198,16 @@ void RayCar::computeTyreForces(int i, int, float N, const Point3 &, float radius
   TyreInput in{N, radius, omega, friction, lng, lat, up, velocity, totalMass * GRAVITY, clutchReleaseTimer, brakeForceAdjustK,
     c && c->getGasFactor() < 0.1f && (c->getBrakeFactor() > 0.8f || c->getHandbrakeState())};
   TyreOutput out;
-  compute_tyre_forces(line->wheel(std::min(i, line->wheelCount() - 1)).pacejka, wheels[i].slip, in, out);
+  const PacejkaParams &preset = line->wheel(std::min(i, line->wheelCount() - 1)).pacejka;
+  TyreSlip probe = wheels[i].slip;
+  compute_tyre_forces(preset, wheels[i].slip, in, out);
+  // The same evaluation a little faster gives the torque's slope against the spin.
+  const float delta = 0.05f;
+  TyreInput faster = in;
+  faster.axleSpeed += delta;
+  TyreOutput probed;
+  compute_tyre_forces(preset, probe, faster, probed);
+  wheels[i].tyreSlope = std::min((probed.axleTorque - out.axleTorque) / delta, 0.0f);
   if (latOut)
     *latOut = out.lateral;
   if (lngOut)
@@ -274,27 +287,39 @@ void RayCar::addImpulse(const Point3 &pos, const Point3 &impulse, IPhysCar *othe
 
 // ---- drawing ----
 
+TMatrix RayCar::wheelMatrix(int i, const TMatrix &pose) const
+{
+  const PhysWheel *w = wheelSet_->getWheel(i);
+  TMatrix m = rotation({0, 1, 0}, float(M_PI) / 2) * rotation({0, 0, 1}, w->getRotationAngle());
+  if (!wheels[i].side)
+    m.col[1] = -m.col[1], m.col[2] = -m.col[2];
+  if (wheels[i].steerable)
+    m = rotation({0, 1, 0}, wheelSet_->getSteerAngle(i) * float(M_PI) / 180) * m;
+  m.col[0] = -m.col[0];
+  TMatrix b2m = bodyToModel;
+  b2m.col[3] = w->getWheelCentre();
+  return pose * b2m * m;
+}
+
 void RayCar::placeWheelModels(const TMatrix &pose)
 {
+  PhysRenderInstance *body = object->partCount() ? object->getPart(0) : nullptr;
+  bool bodyNodes = false;
   for (int i = 0; i < int(wheels.size()); i++)
-  {
-    PhysRenderInstance *model = wheels[i].model;
-    if (!model)
-      continue;
-    const PhysWheel *w = wheelSet_->getWheel(i);
-    TMatrix m = rotation({0, 1, 0}, float(M_PI) / 2) * rotation({0, 0, 1}, w->getRotationAngle());
-    if (!wheels[i].side)
-      m.col[1] = -m.col[1], m.col[2] = -m.col[2];
-    if (wheels[i].steerable)
-      m = rotation({0, 1, 0}, wheelSet_->getSteerAngle(i) * float(M_PI) / 180) * m;
-    m.col[0] = -m.col[0];
-    TMatrix b2m = bodyToModel;
-    b2m.col[3] = w->getWheelCentre();
-    TMatrix world = pose * b2m * m;
-    for (int node = 0; node < 2 && node < model->nodeCount(); node++)
-      model->setNodeTm(node, world);
-    model->finishNodeUpdate();
-  }
+    if (PhysRenderInstance *model = wheels[i].model)
+    {
+      const TMatrix world = wheelMatrix(i, pose);
+      for (int node = 0; node < 2 && node < model->nodeCount(); node++)
+        model->setNodeTm(node, world);
+      model->finishNodeUpdate();
+    }
+    else if (body && wheels[i].bodyNode >= 0)
+    {
+      body->setNodeTm(wheels[i].bodyNode, wheelMatrix(i, pose));
+      bodyNodes = true;
+    }
+  if (bodyNodes)
+    body->finishNodeUpdate();
 }
 
 void RayCar::beforeRender()
@@ -303,7 +328,10 @@ void RayCar::beforeRender()
     return;
   if (attachment)
     attachment->setTm(carTm);
-  visible = true; // the scene's culling decides what is drawn of it
+  const SceneVisibility *scene = get_scene_visibility();
+  visible = !scene || scene->isVisible(this);
+  if (!visible)
+    return;
   if (lightProbe)
   {
     const float *l = lightProbe->getLighting();
@@ -317,18 +345,34 @@ void RayCar::beforeRender()
   }
   else
     object->updateRenderInstance();
-  object->beforeRender();
   if (attachment)
     attachment->beforeRender(lighting);
   if (physState != CAR_PHYS_GHOST)
     placeWheelModels(mainBody()->getTm());
+  for (int i = 0; i < object->partCount(); i++)
+    if (PhysRenderInstance *part = object->getPart(i))
+      part->setLighting(lighting);
+  object->beforeRender();
+  for (Wheel &w : wheels)
+    if (w.model)
+      w.model->setLighting(lighting), w.model->beforeRender();
 }
 
 void RayCar::render()
 {
   if (!visible)
     return;
+  // Looked up once for all cars.
+  static const int modelColorVar = get_shader_variable_id("model_color"), sidesDamageVar = get_shader_variable_id("sides_damage");
+  if (modelColorVar >= 0)
+    set_shader_global_color4(modelColorVar, modelColor);
+  if (sidesDamageVar >= 0)
+    set_shader_global_color4(sidesDamageVar, sidesDamage);
   object->render();
+  if (modelColorVar >= 0)
+    set_shader_global_color4(modelColorVar, Color4{1, 1, 1, 1});
+  if (sidesDamageVar >= 0)
+    set_shader_global_color4(sidesDamageVar, Color4{0, 0, 0, 0});
   for (Wheel &w : wheels)
     if (w.model)
       w.model->render();
@@ -352,7 +396,24 @@ void RayCar::renderLowDetail()
 {
   if (!visible)
     return;
+  // Every part at its coarsest level of detail for this draw only; then each is back at its own level.
+  std::vector<int> levels(size_t(object->partCount()), -1);
+  for (int i = 0; i < object->partCount(); i++)
+    if (DynamicRenderableSceneInstance *m = model_instance(object->getPart(i)); m && m->getLods() && !m->getLods()->lods.empty())
+    {
+      const auto &lods = m->getLods()->lods;
+      for (int l = 0; l < int(lods.size()); l++)
+        if (lods[l].scene.get() == m->getCurrentScene())
+          levels[size_t(i)] = l;
+      m->forcedLod = int(lods.size()) - 1, m->chooseLod();
+    }
   object->render();
+  for (int i = 0; i < object->partCount(); i++)
+    if (DynamicRenderableSceneInstance *m = model_instance(object->getPart(i)))
+    {
+      m->forcedLod = levels[size_t(i)], m->chooseLod();
+      m->forcedLod = -1;
+    }
   for (Wheel &w : wheels)
     if (w.model)
       w.model->render();

@@ -31,6 +31,9 @@ NxReal shape_volume(const NxShapeDesc &d)
 
 // Speeds below which a body counts as at rest, from a kinetic energy per unit mass.
 NxReal rest_speed(NxReal energy) { return std::sqrt(2 * (energy < 0 ? 0.005f : energy)); }
+
+// The SDK's damping is a rate (dv/dt = -c v); Bullet's is the fraction of the speed lost per second.
+btScalar bullet_damping(NxReal rate) { return rate > 0 ? btScalar(1 - std::exp(-double(rate))) : 0; }
 } // namespace
 
 ActorImpl::ActorImpl(SceneImpl &s, const NxActorDesc &d, NxU32 id)
@@ -73,7 +76,7 @@ ActorImpl::ActorImpl(SceneImpl &s, const NxActorDesc &d, NxU32 id)
     linearDamping = b.linearDamping;
     angularDamping = b.angularDamping;
     maxAngularVelocity = b.maxAngularVelocity;
-    body->setDamping(linearDamping, angularDamping);
+    applyDamping();
     body->setLinearVelocity(bt(b.linearVelocity));
     body->setAngularVelocity(bt(b.angularVelocity));
     rebuildCollision();
@@ -305,18 +308,22 @@ void ActorImpl::setMassSpaceInertiaTensor(const NxVec3 &i)
   applyMass();
 }
 
+void ActorImpl::applyDamping()
+{
+  if (dynamic)
+    body->setDamping(bullet_damping(linearDamping), bullet_damping(angularDamping));
+}
+
 void ActorImpl::setLinearDamping(NxReal v)
 {
   linearDamping = v;
-  if (dynamic)
-    body->setDamping(linearDamping, angularDamping);
+  applyDamping();
 }
 
 void ActorImpl::setAngularDamping(NxReal v)
 {
   angularDamping = v;
-  if (dynamic)
-    body->setDamping(linearDamping, angularDamping);
+  applyDamping();
 }
 
 void ActorImpl::setSleepEnergyThreshold(NxReal threshold)

@@ -39,28 +39,73 @@ bool child_pair(const btCollisionShape *s0, const btCollisionShape *s1)
   return a->actor.scene.shapesCollide(*a, *b);
 }
 
+struct PairMaterial
+{
+  NxReal staticFriction, dynamicFriction, restitution;
+};
+
+// The materials of two touching features combined: each coefficient by the stronger of the two modes.
+PairMaterial pair_material(const ShapeImpl &a, int featureA, const ShapeImpl &b, int featureB)
+{
+  const SceneImpl &scene = a.actor.scene;
+  const NxMaterialDesc &m0 = scene.material(a.featureMaterial(featureA)).desc;
+  const NxMaterialDesc &m1 = scene.material(b.featureMaterial(featureB)).desc;
+  const NxCombineMode friction = std::max(m0.frictionCombineMode, m1.frictionCombineMode);
+  PairMaterial r{combine(friction, m0.staticFriction, m1.staticFriction), combine(friction, m0.dynamicFriction, m1.dynamicFriction),
+    combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution)};
+  if ((m0.flags | m1.flags) & NX_MF_DISABLE_FRICTION)
+    r.staticFriction = r.dynamicFriction = 0;
+  return r;
+}
+
 bool combine_materials(btManifoldPoint &cp, const btCollisionObjectWrapper *w0, int, int index0,
   const btCollisionObjectWrapper *w1, int, int index1)
 {
   ShapeImpl *a = shape_of_wrap(w0), *b = shape_of_wrap(w1);
   if (!a || !b)
     return false;
-  const SceneImpl &scene = a->actor.scene;
-  const NxMaterialDesc &m0 = scene.material(a->featureMaterial(index0)).desc;
-  const NxMaterialDesc &m1 = scene.material(b->featureMaterial(index1)).desc;
-  // Bullet has one friction coefficient: the static one decides whether things hold.
-  NxReal friction = combine(std::max(m0.frictionCombineMode, m1.frictionCombineMode), m0.staticFriction, m1.staticFriction);
-  if ((m0.flags | m1.flags) & NX_MF_DISABLE_FRICTION)
-    friction = 0;
-  cp.m_combinedFriction = friction;
-  cp.m_combinedRestitution = combine(std::max(m0.restitutionCombineMode, m1.restitutionCombineMode), m0.restitution, m1.restitution);
+  const PairMaterial m = pair_material(*a, index0, *b, index1);
+  cp.m_combinedFriction = m.staticFriction;
+  cp.m_combinedRestitution = m.restitution;
   return false;
 }
+
+btVector3 velocity_at(const btCollisionObject *o, const btVector3 &point)
+{
+  const btRigidBody *b = btRigidBody::upcast(o);
+  return b ? b->getVelocityInLocalPoint(point - b->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+}
+
+// Contact points slower than this across their normal hold by static friction.
+const btScalar SLIDING_SPEED = 0.01f;
 
 const ContactStream &stream_of(const void *p) { return *static_cast<const ContactStream *>(p); }
 } // namespace
 
 char placeholder_mark;
+
+void update_contact_friction(btDispatcher &dispatcher)
+{
+  const int manifolds = dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; i++)
+  {
+    btPersistentManifold *m = dispatcher.getManifoldByIndexInternal(i);
+    const btCollisionObject *o0 = m->getBody0(), *o1 = m->getBody1();
+    if (!o0->getUserPointer() || !o1->getUserPointer())
+      continue;
+    for (int p = 0; p < m->getNumContacts(); p++)
+    {
+      btManifoldPoint &pt = m->getContactPoint(p);
+      ShapeImpl *s0 = shape_of(o0, pt.m_index0), *s1 = shape_of(o1, pt.m_index1);
+      if (!s0 || !s1)
+        continue;
+      const PairMaterial pm = pair_material(*s0, pt.m_index0, *s1, pt.m_index1);
+      btVector3 slide = velocity_at(o0, pt.getPositionWorldOnA()) - velocity_at(o1, pt.getPositionWorldOnB());
+      slide -= pt.m_normalWorldOnB * pt.m_normalWorldOnB.dot(slide);
+      pt.m_combinedFriction = slide.length2() > SLIDING_SPEED * SLIDING_SPEED ? pm.dynamicFriction : pm.staticFriction;
+    }
+  }
+}
 
 void install_callbacks()
 {
@@ -89,7 +134,10 @@ void SceneImpl::reportContacts(NxReal dt)
     const btCollisionObject *o0 = m->getBody0(), *o1 = m->getBody1();
     if (!o0->getUserPointer() || !o1->getUserPointer() || (!o0->isActive() && !o1->isActive()))
       continue;
-    ActorImpl &a0 = actor_of(o0), &a1 = actor_of(o1);
+    // Each pair is reported one way round whatever order Bullet keeps it in: the lower actor id first.
+    const bool swapped = actor_of(o0).id > actor_of(o1).id;
+    ActorImpl &a0 = actor_of(swapped ? o1 : o0), &a1 = actor_of(swapped ? o0 : o1);
+    const btScalar sign = swapped ? -1 : 1;
     NxU32 flags = getActorPairFlags(a0, a1);
     if (!(flags & (NX_NOTIFY_ON_TOUCH | NX_NOTIFY_ON_START_TOUCH)))
       continue;
@@ -101,6 +149,9 @@ void SceneImpl::reportContacts(NxReal dt)
       ShapeImpl *s0 = shape_of(o0, pt.m_index0), *s1 = shape_of(o1, pt.m_index1);
       if (!s0 || !s1)
         continue;
+      NxU32 feature0 = NxU32(pt.m_index0), feature1 = NxU32(pt.m_index1);
+      if (swapped)
+        std::swap(s0, s1), std::swap(feature0, feature1);
       auto key = std::make_pair(a0.id, a1.id);
       auto [it, added] = index.try_emplace(key, builds.size());
       if (added)
@@ -111,10 +162,12 @@ void SceneImpl::reportContacts(NxReal dt)
         builds.back().key = key;
       }
       Build &b = builds[it->second];
-      NxVec3 normal = nxv(pt.m_normalWorldOnB);
+      // Bullet's normal points from its body 1 to its body 0, and its impulses push body 0.
+      NxVec3 normal = nxv(pt.m_normalWorldOnB * sign);
       b.pair.sumNormalForce += normal * (pt.getAppliedImpulse() / dt);
       b.pair.sumFrictionForce +=
-        nxv(pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 + pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2) * (1 / dt);
+        nxv((pt.m_lateralFrictionDir1 * pt.m_appliedImpulseLateral1 + pt.m_lateralFrictionDir2 * pt.m_appliedImpulseLateral2) * sign) *
+        (1 / dt);
       ContactShapePair *sp = nullptr;
       for (ContactShapePair &c : b.stream.pairs)
         if (c.shapes[0] == s0 && c.shapes[1] == s1)
@@ -133,11 +186,11 @@ void SceneImpl::reportContacts(NxReal dt)
         sp->patches.push_back({normal, {}, {}, {}, {}, {}});
         patch = &sp->patches.back();
       }
-      patch->points.push_back(nxv(pt.getPositionWorldOnB()));
+      patch->points.push_back(nxv((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * 0.5f));
       patch->separations.push_back(pt.getDistance());
       patch->forces.push_back(pt.getAppliedImpulse() / dt);
-      patch->features0.push_back(NxU32(pt.m_index0));
-      patch->features1.push_back(NxU32(pt.m_index1));
+      patch->features0.push_back(feature0);
+      patch->features1.push_back(feature1);
     }
   }
   std::map<std::pair<NxU32, NxU32>, bool> now;

@@ -1,6 +1,6 @@
 // Spherical and revolute joints as Bullet 6-dof constraints: the joint frame's x axis is the twist or
-// hinge axis, its y axis the joint normal; linear motion is locked, angles are limited as asked and
-// the joint's dampers brake the angular motion.
+// hinge axis, its y axis the joint normal; linear motion is locked and angles are limited as asked.
+// The dampers are the layer's own: Bullet's spring dampers barely brake a swinging body.
 #include "nx_local.h"
 
 namespace nx
@@ -40,16 +40,51 @@ void set_angle_limit(btGeneric6DofSpring2Constraint &c, int axis, bool limited, 
     c.setLimit(3 + axis, 1, -1); // free
 }
 
-void set_damper(btGeneric6DofSpring2Constraint &c, int axis, bool on, const NxSpringDesc &s)
+void set_spring(JointImpl &j, int axis, bool on, const NxSpringDesc &s)
 {
   if (!on)
     return;
-  c.enableSpring(3 + axis, true);
-  c.setStiffness(3 + axis, s.spring);
-  c.setDamping(3 + axis, s.damper);
-  c.setEquilibriumPoint(3 + axis, -s.targetValue);
+  j.dampers[axis] = std::max(0.0f, s.damper);
+  if (s.spring == 0)
+    return;
+  j.constraint->enableSpring(3 + axis, true);
+  j.constraint->setStiffness(3 + axis, s.spring);
+  j.constraint->setDamping(3 + axis, 0);
+  j.constraint->setEquilibriumPoint(3 + axis, -s.targetValue);
+}
+
+// A body held at the anchor turns about it: its inertia about the anchor's axis a, inverted.
+btScalar inverse_inertia_about(const btRigidBody &b, const btVector3 &anchor, const btVector3 &a)
+{
+  if (b.getInvMass() <= 0)
+    return 0;
+  const btScalar own = a.dot(b.getInvInertiaTensorWorld() * a);
+  if (own <= 0)
+    return 0;
+  const btVector3 arm = (anchor - b.getCenterOfMassPosition()).cross(a);
+  return 1 / (1 / own + arm.length2() / b.getInvMass());
 }
 } // namespace
+
+void JointImpl::applyDampers(NxReal dt)
+{
+  btRigidBody &b0 = constraint->getRigidBodyA(), &b1 = constraint->getRigidBodyB();
+  const btTransform frame = b0.getWorldTransform() * constraint->getFrameOffsetA();
+  for (int k = 0; k < 3; k++)
+  {
+    if (dampers[k] <= 0)
+      continue;
+    const btVector3 a = frame.getBasis().getColumn(k);
+    const btScalar relative = (b1.getAngularVelocity() - b0.getAngularVelocity()).dot(a);
+    const btScalar inverse = inverse_inertia_about(b0, frame.getOrigin(), a) + inverse_inertia_about(b1, frame.getOrigin(), a);
+    // Implicit in the relative speed, so a strong damper stops the motion but never reverses it.
+    const btScalar impulse = -dampers[k] * relative * dt / (1 + dampers[k] * dt * inverse);
+    if (b1.getInvMass() > 0)
+      b1.applyTorqueImpulse(a * impulse);
+    if (b0.getInvMass() > 0)
+      b0.applyTorqueImpulse(-a * impulse);
+  }
+}
 
 JointImpl::JointImpl(SceneImpl &s, const NxJointDesc &d) : scene(s), type(d.type), actors{d.actor[0], d.actor[1]}
 {
@@ -74,9 +109,9 @@ JointImpl::JointImpl(SceneImpl &s, const NxJointDesc &d) : scene(s), type(d.type
     set_angle_limit(*constraint, 0, j.flags & NX_SJF_TWIST_LIMIT_ENABLED, j.twistLimit.low.value, j.twistLimit.high.value);
     set_angle_limit(*constraint, 1, j.flags & NX_SJF_SWING_LIMIT_ENABLED, -swing, swing);
     set_angle_limit(*constraint, 2, j.flags & NX_SJF_SWING_LIMIT_ENABLED, -swing, swing);
-    set_damper(*constraint, 0, j.flags & NX_SJF_TWIST_SPRING_ENABLED, j.twistSpring);
-    set_damper(*constraint, 1, j.flags & NX_SJF_SWING_SPRING_ENABLED, j.swingSpring);
-    set_damper(*constraint, 2, j.flags & NX_SJF_SWING_SPRING_ENABLED, j.swingSpring);
+    set_spring(*this, 0, j.flags & NX_SJF_TWIST_SPRING_ENABLED, j.twistSpring);
+    set_spring(*this, 1, j.flags & NX_SJF_SWING_SPRING_ENABLED, j.swingSpring);
+    set_spring(*this, 2, j.flags & NX_SJF_SWING_SPRING_ENABLED, j.swingSpring);
   }
   else
   {
@@ -84,7 +119,7 @@ JointImpl::JointImpl(SceneImpl &s, const NxJointDesc &d) : scene(s), type(d.type
     set_angle_limit(*constraint, 0, j.flags & NX_RJF_LIMIT_ENABLED, j.limit.low.value, j.limit.high.value);
     constraint->setLimit(4, 0, 0);
     constraint->setLimit(5, 0, 0);
-    set_damper(*constraint, 0, j.flags & NX_RJF_SPRING_ENABLED, j.spring);
+    set_spring(*this, 0, j.flags & NX_RJF_SPRING_ENABLED, j.spring);
   }
   for (NxActor *a : actors)
     if (a && a->isDynamic())

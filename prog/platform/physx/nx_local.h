@@ -3,7 +3,9 @@
 
 #include <NxPhysics.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btMinkowskiPenetrationDepthSolver.h>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -234,6 +236,7 @@ public:
   // Rebuilds the Bullet body's shape (after shapes change) and mass properties.
   void rebuildCollision();
   void applyMass();
+  void applyDamping();
   void setBodyFlags(NxU32 flags);
   // Before each fixed step: kinematic targets, the angular-speed cap and the wheels.
   void beforeStep(NxReal dt);
@@ -276,10 +279,14 @@ public:
     *a1 = actors[1];
   }
 
+  // Brakes the relative turn about each damped axis of the joint frame: torque -c w_rel.
+  void applyDampers(NxReal dt);
+
   SceneImpl &scene;
   NxJointType type;
   NxActor *actors[2];
   std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+  NxReal dampers[3] = {0, 0, 0}; // about the frame's x, y and z axes
 };
 
 // One reported shape pair: its shapes and the patches of points with one normal each.
@@ -298,6 +305,23 @@ struct ContactShapePair
 struct ContactStream
 {
   std::vector<ContactShapePair> pairs;
+};
+
+// Sliding contacts feel the dynamic friction of their materials, resting ones the static.
+void update_contact_friction(btDispatcher &dispatcher);
+
+// Bullet's world with the layer's own step between contact generation and the solver.
+class World final : public btDiscreteDynamicsWorld
+{
+public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+  void solveConstraints(btContactSolverInfo &info) override
+  {
+    update_contact_friction(*getDispatcher());
+    btDiscreteDynamicsWorld::solveConstraints(info);
+  }
 };
 
 class SceneImpl final : public NxScene, public Allocated
@@ -362,9 +386,12 @@ public:
   bool stepped = false;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
+  // Round shapes touch a convex in one point: no perturbed extra points for them.
+  btMinkowskiPenetrationDepthSolver depthSolver;
+  btConvexConvexAlgorithm::CreateFunc roundConvex{&depthSolver};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  World world{&dispatcher, &broadphase, &solver, &config};
   std::unique_ptr<btOverlapFilterCallback> filter;
 };
 

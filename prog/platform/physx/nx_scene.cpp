@@ -109,11 +109,21 @@ SceneImpl::SceneImpl(NxPhysicsSDK &sdk, const NxSceneDesc &d) : sdk(sdk), desc(d
     g = ~0u;
   // Several points per convex contact in one step: boxes land flat instead of tipping on one corner.
   config.setConvexConvexMultipointIterations();
+  for (int convex : {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE})
+  {
+    dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &roundConvex);
+    dispatcher.registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &roundConvex);
+  }
   world.setGravity(bt(desc.gravity));
   filter = std::make_unique<Filter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());
   dispatcher.setNearCallback(near_callback);
   world.getSolverInfo().m_numIterations = 10;
+  // Boxes against triangles by face clipping (their polyhedral features), not by one GJK point.
+  world.getDispatchInfo().m_enableSatConvex = true;
+  // Penetration is resolved apart from the velocities: a bounce never gains energy from it.
+  world.getSolverInfo().m_splitImpulse = true;
+  world.getSolverInfo().m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
   NxMaterialDesc defaults;
   defaults.staticFriction = defaults.dynamicFriction = 0.5f;
   materials.push_back(new MaterialImpl(*this, 0, defaults));
@@ -328,6 +338,8 @@ void SceneImpl::simulate(NxReal elapsed)
     stepActors.assign(actors.begin(), actors.end()); // kept between steps: no allocation per step
     for (NxActor *a : stepActors)
       static_cast<ActorImpl *>(a)->beforeStep(dt);
+    for (JointImpl *j : joints)
+      j->applyDampers(dt);
     world.stepSimulation(dt, 0, dt);
     reportContacts(dt);
   }

@@ -75,6 +75,8 @@ ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
       const NxVec3 &e = halfExtents = static_cast<const NxBoxShapeDesc &>(d).dimensions;
       auto *box = new btBoxShape(bt(e));
       box->setMargin(std::min(margin_of(d), std::min(e.x, std::min(e.y, e.z))));
+      // Faces clipped against faces: a box lying flat keeps its four corners as contacts every step.
+      box->initializePolyhedralFeatures();
       shape = box;
       break;
     }
@@ -164,7 +166,8 @@ NxMaterialIndex ShapeImpl::featureMaterial(int feature) const
 {
   if (mesh && size_t(feature) < mesh->materials.size())
     return mesh->materials[feature];
-  if (field && size_t(feature) < fieldMaterials.size())
+  // Samples of material 0 take the shape's own.
+  if (field && size_t(feature) < fieldMaterials.size() && fieldMaterials[feature])
     return fieldMaterials[feature];
   return material;
 }

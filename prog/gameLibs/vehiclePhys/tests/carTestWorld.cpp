@@ -89,6 +89,12 @@ void CarTest::SetUp()
   physics_init();
   world = std::make_unique<PhysWorld>(0.9f, 0.7f, 0, 1.0f);
   world->createPhysMatMaterials();
+  makeGround();
+  driver.controller = &control;
+}
+
+void CarTest::makeGround()
+{
   // Rays against one huge box lose their precision: the ground is tiles of 100 m.
   for (int x = -1; x <= 1; x++)
     for (int z = -2; z <= 8; z++)
@@ -102,7 +108,6 @@ void CarTest::SetUp()
       d.shapes.pushBack(&ground);
       world->getScene()->createActor(d);
     }
-  driver.controller = &control;
 }
 
 void CarTest::TearDown()

@@ -54,6 +54,8 @@ protected:
   virtual const char *demoPackFolder() const { return nullptr; }
   void SetUp() override;
   void TearDown() override;
+  // The world's ground, made after its materials: flat static boxes with their top at y = 0.
+  virtual void makeGround();
   // Adds a car to the test pack "res/<pack>.grp" and indexes it.
   static void packCar(const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body, const std::string &pack);
   RayCar *makeCar(const char *name, const Point3 &pos, bool noEffects = true);

@@ -1,16 +1,22 @@
-// The demo car of the demo's own packs as built, on the headless device: driven into a wall its body
-// dents where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a
-// camera above sees.
+// The demo car of the demo's own packs as built, on the headless device, on the demo level's physics
+// (the demo land's heightfield with the demo's physical materials): seen from the side it shows
+// its wheels where they are, spinning and steering with the car; driven into a wall its body dents
+// where it hit and nowhere else, and braked hard on the ground it leaves tyre tracks that a camera
+// above sees.
 #include "carTestWorld.h"
 #include "rayCar.h"
 
 #include <3d/mvu_drv3d.h>
+#include <dataBlock/mvu_dataBlock.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
+#include <heightMapLand/mvu_heightmapLand.h>
+#include <lnd1Writer.h>
 #include <physCarWriter.h>
 #include <scene/mvu_physMat.h>
+#include <scene/mvu_visibility.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_globalVertexData.h>
 #include <texWriters.h>
@@ -22,6 +28,8 @@
 
 #include <3d/mvu_drv3dBuffers.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -42,11 +50,23 @@ class ModelPart final : public PhysRenderInstance, public DynamicRenderableScene
 {
 public:
   explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model) {}
+  using DynamicRenderableSceneInstance::render;
+  using DynamicRenderableSceneInstance::setLighting;
   ~ModelPart() noexcept override {}
   int nodeCount() override { return DynamicRenderableSceneInstance::nodeCount(); }
   const char *nodeName(int node) override { return getLods()->nodeNames ? getLods()->nodeNames->getName(node) : nullptr; }
   void setNodeTm(int node, const TMatrix &tm) override { DynamicRenderableSceneInstance::setNodeTm(node, tm); }
   void setMainNode(int node) override { lodRefNode = node; }
+  void setLighting(const float *coeffs) override
+  {
+    SH3Lighting sh;
+    for (int k = 0; k < 9; k++)
+      sh.sh[k] = Color3{coeffs[3 * k], coeffs[3 * k + 1], coeffs[3 * k + 2]};
+    DynamicRenderableSceneInstance::setLighting(sh);
+  }
+  void beforeRender() override { update(); }
+  void render() override { DynamicRenderableSceneInstance::render(1); }
+  const TMatrix &nodeTm(int node) const { return getNodeTm(node); }
 };
 
 PhysRenderInstance *make_part(DObject *model)
@@ -77,16 +97,7 @@ protected:
   void SetUp() override
   {
     std::filesystem::create_directories("config");
-    // Rubber on the ground class lays skid marks.
-    std::ofstream("config/physmat.blk") << R"(PhysMats{
-  __DefaultParams{ bf_class:t="Ground"; }
-  asphalt{}
-  rubber{ bf_class:t="Tyre"; }
-}
-CollisionFX{ Tires{ name:t="skid"; } }
-BfClassDefaultList{ Ground{ bk:r=0.2; fk:r=1; } Tyre{ bk:r=0.2; fk:r=1; } }
-InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
-)";
+    std::ofstream("config/physmat.blk") << demo_file("config/physmat.blk");
     std::ofstream("config/car_common.blk") << demo_file("config/car_common.blk");
     std::ofstream("config/tires.blk") << "SpawnParams{ carside_speed{ min:r=1; max:r=2; } }\n"
                                       << "Texture{ name:t=\"track_tex\"; frames:i=1; }\n";
@@ -102,6 +113,12 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
     }
     set_phys_render_instance_maker(make_part);
     TireTracks::init("config/tires.blk");
+  }
+  void makeGround() override
+  {
+    ASSERT_TRUE(write_demo_land("demo_land.hmap"));
+    ASSERT_TRUE(land.loadFile("demo_land.hmap", 0));
+    ASSERT_TRUE(world->createHeightfield(land, 0, 0));
   }
   void TearDown() override
   {
@@ -133,6 +150,54 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
     world->getScene()->createActor(d);
   }
 
+  // The car drawn by an orthographic camera on its +x side, 6 m wide, centred on the car at height
+  // cy: clip x from world z, clip y from world y, nearer x in front. Colours by world (z, y).
+  struct SideView
+  {
+    std::vector<uint32_t> pixels;
+    int w = 0, h = 0;
+    float cz = 0, cy = 0, s = 1 / 3.0f;
+    uint32_t at(float z, float y) const
+    {
+      const int px = int(((z - cz) * s + 1) / 2 * float(w)), py = int((1 - ((y - cy) * s + 1) / 2) * float(h));
+      return pixels[size_t(py) * size_t(w) + size_t(px)] & 0xFFFFFF;
+    }
+  };
+  HeightmapLand land;
+
+  static SideView side_view(RayCar *car, float cy, bool lowDetail = false)
+  {
+    SideView v;
+    v.cz = car->getPos().z, v.cy = cy;
+    car->beforeRender();
+    const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, v.s, 0, 0}, {v.s, 0, 0, 0}, {-v.cz * v.s, -v.cy * v.s, 0.5f, 1}}};
+    Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_PROJ, &proj);
+    EXPECT_TRUE(Driver3d::beginscene());
+    Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
+    shadermesh_reset_state();
+    if (lowDetail)
+      car->renderLowDetail();
+    else
+      car->render();
+    shadermesh_end_render();
+    EXPECT_TRUE(Driver3d::endscene());
+    int stride = 0;
+    const uint8_t *p = static_cast<const uint8_t *>(Driver3d::fast_capture_screen(v.w, v.h, stride));
+    EXPECT_TRUE(p);
+    if (!p)
+      return v;
+    v.pixels.resize(size_t(v.w) * size_t(v.h));
+    for (int y = 0; y < v.h; y++)
+      memcpy(&v.pixels[size_t(y) * size_t(v.w)], p + size_t(y) * size_t(stride), size_t(v.w) * 4);
+    Driver3d::end_fast_capture_screen();
+    return v;
+  }
+  static bool dark(uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; }
+  // The red paint (0.75, 0.08, 0.06), lit from its side.
+  static bool paint(uint32_t c) { return int(c >> 16 & 0xFF) > 60 && int(c >> 16 & 0xFF) > 5 * int(c >> 8 & 0xFF); }
+
   // Where each vertex of the mesh's copy lies against where it was registered, in the car's space.
   struct Moved
   {
@@ -157,6 +222,150 @@ InteractPropsList{ Tyre{ Ground{ fk:r=1; matfx:t="skid"; } } }
 };
 } // namespace
 
+TEST_F(DemoCarMarks, TheDemoMaterialsNameEverySurfaceTheGameUses)
+{
+  // The level's collision ("road", "grass", "building"), the land ("Heightmap"), the cars' tyres.
+  const char *names[] = {"asphalt", "road", "grass", "Heightmap", "building", "metal", "glass", "bush", "ghost", "rubber"};
+  for (int i = 0; i < int(std::size(names)); i++)
+    EXPECT_EQ(PhysMat::getMaterialId(names[i]), i) << names[i];
+  const int rubber = PhysMat::getMaterialId("rubber"), road = PhysMat::getMaterialId("road");
+  const InteractProps &tyre = PhysMat::getInteractProps(rubber, road);
+  EXPECT_FLOAT_EQ(tyre.fk, 1);
+  ASSERT_EQ(tyre.fx.size(), 1u);
+  EXPECT_EQ(tyre.fx[0]->type, CollisionFxEntry::TIRES);
+  EXPECT_FLOAT_EQ(PhysMat::getInteractProps(PhysMat::getMaterialId("building"), road).fk, 0.6f);
+  EXPECT_FALSE(PhysMat::getInteractProps(PhysMat::getMaterialId("ghost"), road).en);
+  EXPECT_TRUE(PhysMat::getInteractProps(road, road).en);
+}
+
+TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  car->setPlayer(&driver);
+  step(100);
+  ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
+  ASSERT_TRUE(body);
+  ASSERT_EQ(car->wheelsCount(), 4);
+  ASSERT_EQ(car->getWheelModel(0), nullptr); // the wheels are nodes of the body model
+  const SideView view = side_view(car, 0.8f);
+  ASSERT_FALSE(view.pixels.empty());
+  const TMatrix carTm = car->getTm();
+  for (int i = 0; i < 4; i++)
+  {
+    // Below the body (its floor is 0.3 m up the model) a wheel shows its lower half.
+    const Point3 c = carTm * car->getWheelLocalPos(i);
+    EXPECT_TRUE(dark(view.at(c.z, c.y - 0.2f))) << "wheel " << i << " " << std::hex << view.at(c.z, c.y - 0.2f);
+  }
+  const Point3 front = carTm * car->getWheelLocalPos(0), centre = car->getPos();
+  EXPECT_EQ(view.at(centre.z, front.y - 0.2f), 0xFFFFFFu) << "no wheel between the axles";
+  EXPECT_TRUE(paint(view.at(centre.z, front.y + 0.3f))) << std::hex << view.at(centre.z, front.y + 0.3f);
+
+  // Driving: each wheel node turns about its axle by the wheel's speed x dt; the front ones steer.
+  control.gas = 0.5f, control.steer = 0.3f;
+  step(100);
+  car->beforeRender();
+  TMatrix before[4];
+  int nodes[4];
+  for (int i = 0; i < 4; i++)
+  {
+    nodes[i] = -1;
+    for (int n = 0; n < body->nodeCount(); n++)
+      if (body->nodeName(n) && std::string(body->nodeName(n)) == std::string("wheel_") + (i < 2 ? 'f' : 'r') + (i % 2 ? 'r' : 'l'))
+        nodes[i] = n;
+    ASSERT_GE(nodes[i], 0) << i;
+    before[i] = body->nodeTm(nodes[i]);
+  }
+  step(1);
+  car->beforeRender();
+  const TMatrix tm = car->getTm();
+  for (int i = 0; i < 4; i++)
+  {
+    const TMatrix now = body->nodeTm(nodes[i]);
+    // The spin axis (the node's z) lies along the car's axle, turned by the steering for the front.
+    const float steer = i < 2 ? std::fabs(car->getSteerAngle()) : 0;
+    EXPECT_NEAR(std::fabs(now.col[2].normalized() * tm.col[0]), std::cos(steer), 0.01f) << i;
+    EXPECT_NEAR(std::fabs(now.col[2].normalized() * tm.col[1]), 0, 0.01f) << i;
+    EXPECT_NEAR((now.col[3] - (tm * car->getWheelLocalPos(i))).length(), 0, 1e-3f) << i;
+    // The node's y turned by the axle speed over the step (the body's own turn is small beside it).
+    const float turned = std::acos(std::clamp(now.col[1].normalized() * before[i].col[1].normalized(), -1.0f, 1.0f));
+    EXPECT_NEAR(turned, std::fabs(car->getWheelAxleSpeed(i)) * 0.01f, 0.02f) << i;
+  }
+  EXPECT_GT(car->getSteerAngle() * car->getSteerAngle(), 0.01f);
+  EXPECT_GT(std::fabs(car->getWheelAxleSpeed(2)), 5);
+}
+
+TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  step(50);
+  // The near level has the cabin over the middle only; the far one is one box over the whole length.
+  const Point3 bonnetTop = car->getTm() * Point3(0, 1.0f, 1.5f);
+  const SideView near = side_view(car, 0.8f), far = side_view(car, 0.8f, true), nearAgain = side_view(car, 0.8f);
+  ASSERT_FALSE(near.pixels.empty() || far.pixels.empty());
+  EXPECT_EQ(near.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu);
+  EXPECT_TRUE(paint(far.at(bonnetTop.z, bonnetTop.y))) << std::hex << far.at(bonnetTop.z, bonnetTop.y);
+  EXPECT_EQ(nearAgain.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu) << "the forced level is reset";
+  EXPECT_FLOAT_EQ(car->getVisibilityRange(), 400); // the far level's range in data/demo/models/car_body.blk
+}
+
+TEST_F(DemoCarMarks, TheScenesVisibilityTestDecidesWhetherTheCarIsDrawn)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  step(50);
+  DataBlock settings;
+  SceneVisibility visibility(settings);
+  set_scene_visibility(&visibility);
+  // The side camera on the car, then 20 m along from it.
+  for (float along : {0.0f, 20.0f})
+  {
+    const float s = 1 / 3.0f, cz = car->getPos().z + along;
+    const Matrix44 proj = {{{0, 0, -0.01f, 0}, {0, s, 0, 0}, {s, 0, 0, 0}, {-cz * s, -0.8f * s, 0.5f, 1}}};
+    Driver3d::settm(Driver3d::TM_WORLD, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_VIEW, &Matrix44::IDENT);
+    Driver3d::settm(Driver3d::TM_PROJ, &proj);
+    visibility.updateCamera(true);
+    car->beforeRender();
+    EXPECT_EQ(car->isVisible(), along == 0) << along;
+  }
+  set_scene_visibility(nullptr);
+}
+
+TEST_F(DemoCarMarks, PaintableWheelModelsArePrivateCopiesOfEachCar)
+{
+  RayCar *a = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *b = makeCar("demo_car", {10, 0.1f, 0}, false);
+  a->setWheelsModel("demo_car_paint");
+  b->setWheelsModel("demo_car_paint");
+  GameResource *h = get_game_resource("demo_car_paint");
+  ASSERT_TRUE(h);
+  auto lods = [](RayCar *car, int wheel) { return dynamic_cast<ModelPart *>(car->getWheelModel(wheel))->getLods(); };
+  ASSERT_TRUE(a->getWheelModel(0) && b->getWheelModel(0));
+  EXPECT_NE(static_cast<DObject *>(lods(a, 0)), reinterpret_cast<DObject *>(h));
+  EXPECT_NE(lods(a, 0), lods(b, 0));
+  for (int i = 1; i < 4; i++)
+    EXPECT_EQ(lods(a, i), lods(a, 0)) << i; // one copy for the car's four wheels
+  release_game_resource(h);
+}
+
+TEST_F(DemoCarMarks, AWheelPhysicsResourceBringsTheWheelModel)
+{
+  // The body's physics object of the demo car stands in for a wheel's: its first model is the paint model.
+  PhysCarDesc wheeled = demo_car_desc();
+  wheeled.frontWheels = "demo_car_body";
+  packCar("wheeled_car", wheeled, demo_car_body(), "wheeled");
+  RayCar *car = makeCar("wheeled_car", {0, 0.1f, 0}, false);
+  GameResource *h = get_game_resource("demo_car_paint");
+  ASSERT_TRUE(h);
+  for (int i = 0; i < 4; i++) // the rear axle takes the front's resource
+  {
+    ModelPart *wheel = dynamic_cast<ModelPart *>(car->getWheelModel(i));
+    ASSERT_TRUE(wheel) << i;
+    EXPECT_EQ(static_cast<DObject *>(wheel->getLods()), reinterpret_cast<DObject *>(h)) << i;
+  }
+  release_game_resource(h);
+  EXPECT_EQ(makeCar("demo_car", {10, 0.1f, 0}, false)->getWheelModel(0), nullptr);
+}
+
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
   wall({0, 2, 30}, {5, 2, 0.5f}); // before the car, which asks for the contacts of the pairs it finds
@@ -165,6 +374,12 @@ TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
   ModelDeformer *deformer = car->getDeformer();
   ASSERT_TRUE(deformer);
   ASSERT_GT(deformer->meshes.size(), 0);
+  step(50);
+  {
+    const SideView whole = side_view(car, 0.8f);
+    const Point3 bonnet = car->getTm() * Point3(0, 0.8f, 2.05f);
+    ASSERT_TRUE(paint(whole.at(bonnet.z, bonnet.y))) << "the bonnet's edge before the crash";
+  }
 
   control.gas = 1;
   int contactSteps = 0;
@@ -195,8 +410,17 @@ TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
         rear = std::max(rear, v.by.length()), rearCount++;
   ASSERT_GT(frontCount, 0);
   ASSERT_GT(rearCount, 0);
-  EXPECT_GT(front, 0.02f) << "the front is dented";
+  EXPECT_GT(front, 0.1f) << "the front is dented";
   EXPECT_LT(rear, 1e-5f) << "the rear is untouched";
+
+  // From the side: where the bonnet's front edge stood there is no paint now; the rear edge stands.
+  const SideView view = side_view(car, 0.8f);
+  ASSERT_FALSE(view.pixels.empty());
+  const TMatrix tm = car->getTm();
+  const Point3 bonnet = tm * Point3(0, 0.8f, 2.05f), boot = tm * Point3(0, 0.8f, -2.05f), mid = tm * Point3(0, 0.6f, 0);
+  EXPECT_TRUE(paint(view.at(mid.z, mid.y))) << std::hex << view.at(mid.z, mid.y);
+  EXPECT_TRUE(paint(view.at(boot.z, boot.y))) << std::hex << view.at(boot.z, boot.y);
+  EXPECT_FALSE(paint(view.at(bonnet.z, bonnet.y))) << std::hex << view.at(bonnet.z, bonnet.y);
 }
 
 TEST_F(DemoCarMarks, BrakingHardLeavesTracksSeenFromAbove)

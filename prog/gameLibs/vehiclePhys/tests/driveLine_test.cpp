@@ -75,6 +75,20 @@ TEST(TorqueCurve, BothFormsInterpolateAlike)
   EXPECT_EQ(none.eval(3000), 0);
 }
 
+TEST(TorqueCurve, AFalsePointCountIsBoundedByTheFile)
+{
+  const std::string text = "curve\n{\n  points = 2147483647\n  point0\n  {\n    x = 1000\n    y = 100\n  }\n"
+                           "  point1\n  {\n    x = 3000\n    y = 300\n  }\n}\n";
+  std::ofstream("huge.crv") << text;
+  TorqueCurve crv;
+  crv.load("huge.crv");
+  EXPECT_GE(crv.count(), 2);
+  EXPECT_LE(crv.count(), int(text.size() / 6));
+  std::ofstream("negative.crv") << "curve\n{\n  points = -5\n}\n";
+  crv.load("negative.crv");
+  EXPECT_EQ(crv.count(), 0);
+}
+
 TEST(DriveLine, GearCountIsBoundedByTheTable)
 {
   struct Case
@@ -278,14 +292,132 @@ TEST(DriveLine, ManualClutchHoldsItsEngagement)
   DriveLine line(4);
   line.load(car_block());
   float timer = 0;
-  line.setManualClutch(0.5f, timer);
+  line.clutch.setManual(0.5f, timer);
   EXPECT_FLOAT_EQ(line.clutch.engagement, 0.5f);
   EXPECT_FALSE(line.clutch.locked);
   line.clutch.setEngagement(1); // the automatic is ignored
   EXPECT_FLOAT_EQ(line.clutch.engagement, 0.5f);
   EXPECT_FLOAT_EQ(line.clutch.capacity, 400 * (0.3f * 0.5f + 0.7f * 0.125f));
-  line.setManualClutch(-1, timer);
+  line.clutch.setManual(-1, timer);
   EXPECT_EQ(timer, 2);
   EXPECT_TRUE(line.clutch.locked);
+}
+
+// A line in first gear with one differential on wheels 0 and 1, full throttle.
+struct DrivenLine
+{
+  DrivenLine()
+  {
+    line.load(car_block());
+    DataBlock diff;
+    diff.addReal("ratio", 3.5f);
+    line.addDifferential(0, 1, diff);
+    line.clutch.setEngagement(1);
+    line.engine.setThrottleInput(1000);
+  }
+  float totalRatio() { return line.gearbox.ratio * line.diff(0).ratio; }
+  float housingFor(float torque)
+  {
+    const DriveWheel &a = line.wheel(0), &b = line.wheel(1);
+    return torque * line.engine.cumRatio / (line.engine.effInertia + a.inertia + b.inertia);
+  }
+  ClockScope clock;
+  DriveLine line{4};
+};
+
+TEST(DriveLine, SlippingClutchPassesNoMoreThanTheEngineMakes)
+{
+  const float rpm = 2 * float(M_PI) / 60;
+  struct Case
+  {
+    float maxTorque; // the clutch's capacity at full engagement
+    float expected; // fraction of the engine torque that reaches the wheels
+  } cases[] = {{400, 1}, {100, 100.0f / 250}};
+  for (const Case &c : cases)
+  {
+    DrivenLine d;
+    d.line.clutch.maxTorque = c.maxTorque;
+    d.line.clutch.setEngagement(1); // again, for this capacity
+    d.line.clutch.locked = false;
+    d.line.engine.omega = 4000 * rpm; // the curve gives 250 N m; the wheels stand
+    d.line.step(0.01f);
+    EXPECT_FLOAT_EQ(d.line.engine.torque, 250);
+    EXPECT_FLOAT_EQ(d.line.clutch.torque, c.maxTorque) << c.maxTorque; // the engine feels the clutch's whole drag
+    EXPECT_NEAR(d.line.diff(0).housing, d.housingFor(250 * c.expected), 1e-3f) << c.maxTorque;
+  }
+  // Without throttle the engine makes braking torque only: the slipping clutch drives nothing.
+  {
+    DrivenLine d;
+    d.line.engine.brakingCoeff = 0.5f;
+    d.line.engine.setThrottleInput(0);
+    d.line.clutch.locked = false;
+    d.line.engine.omega = 4000 * rpm;
+    d.line.step(0.01f);
+    EXPECT_LT(d.line.engine.torque, 0);
+    EXPECT_EQ(d.line.diff(0).housing, 0);
+    EXPECT_LT(d.line.engine.omega, 4000 * rpm); // dragged down towards the wheels
+  }
+  // Wheels that overrun the engine are held back by the clutch, not driven.
+  DrivenLine d;
+  d.line.clutch.locked = false;
+  d.line.engine.omega = 3000 * rpm;
+  d.line.wheel(0).omega = d.line.wheel(1).omega = 4000 * rpm / d.totalRatio();
+  d.line.gearbox.omega = 4000 * rpm / d.line.gearbox.ratio;
+  d.line.step(0.01f);
+  EXPECT_LT(d.line.clutch.torque, 0);
+  EXPECT_LT(d.line.diff(0).housing, 0);
+}
+
+TEST(DriveLine, WheelsPastTheMaximumRevsInGearGetNoDrivingTorque)
+{
+  const float rpm = 2 * float(M_PI) / 60;
+  for (float revs : {5900.0f, 6000.0f, 6100.0f})
+  {
+    DrivenLine d;
+    d.line.engine.omega = std::min(revs, 6000.0f) * rpm;
+    d.line.wheel(0).omega = d.line.wheel(1).omega = revs * rpm / d.totalRatio();
+    d.line.gearbox.omega = revs * rpm / d.line.gearbox.ratio;
+    ASSERT_TRUE(d.line.clutch.locked);
+    d.line.step(0.01f);
+    if (revs < 6000)
+      EXPECT_GT(d.line.diff(0).housing, 0) << revs;
+    else
+      EXPECT_EQ(d.line.diff(0).housing, 0) << revs;
+  }
+  // Engine braking still reaches them.
+  DrivenLine d;
+  d.line.engine.brakingCoeff = 0.5f;
+  d.line.engine.setThrottleInput(0);
+  d.line.engine.omega = 6000 * rpm;
+  d.line.wheel(0).omega = d.line.wheel(1).omega = 6100 * rpm / d.totalRatio();
+  d.line.step(0.01f);
+  EXPECT_LT(d.line.diff(0).housing, 0);
+}
+
+TEST(DriveLine, StiffTyresSettleTheWheelsWithoutOscillating)
+{
+  // Tyre torques -K (w - target) with dt K / I = 7.7: an explicit step would overshoot and grow.
+  DrivenLine d;
+  d.line.gearbox.setGear(CAR_GEAR_INDEX_NEUTRAL);
+  DriveWheel &a = d.line.wheel(0), &b = d.line.wheel(1);
+  const float dt = 0.01f, K = 7.7f * a.inertia / dt, target[2] = {45, 47};
+  float error[2] = {-45, -47};
+  for (int i = 0; i < 100; i++)
+  {
+    DriveWheel *w[2] = {&a, &b};
+    for (int k = 0; k < 2; k++)
+      w[k]->tyreTorque = -K * (w[k]->omega - target[k]), w[k]->tyreSlope = -K;
+    d.line.step(dt);
+    for (int k = 0; k < 2; k++)
+    {
+      w[k]->omega += d.line.diff(0).outAlpha[k] * dt;
+      const float now = w[k]->omega - target[k];
+      ASSERT_GE(now * error[k], -1e-6f) << k << " at " << i; // never across the target
+      ASSERT_LE(std::fabs(now), std::fabs(error[k]) + 1e-4f) << k << " at " << i;
+      error[k] = now;
+    }
+  }
+  EXPECT_NEAR(a.omega, target[0], 0.01f);
+  EXPECT_NEAR(b.omega, target[1], 0.01f);
 }
 } // namespace

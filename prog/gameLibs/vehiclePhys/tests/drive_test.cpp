@@ -6,6 +6,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -14,7 +15,12 @@ struct Limits
   float maxPower = 0; // W, the curve's best torque x speed
   float peakGrip; // tyre force per load at best (b2 / 1000 with b1 < 0)
   float idleRPM, maxRPM;
+  float gearRatio[6] = {}; // by gear step: 0 reverse, 1.. forward
+  float finalRatio = 1;
 };
+
+// The demo car's wheels (tools/physCarWriter): radius, track and wheel base.
+const float WHEEL_RADIUS = 0.33f, TRACK = 1.6f;
 
 Limits limits_of_demo_car()
 {
@@ -29,7 +35,17 @@ Limits limits_of_demo_car()
   for (float rpm = l.idleRPM; rpm <= l.maxRPM; rpm += 10)
     l.maxPower = std::max(l.maxPower, curve.eval(rpm) * rpm * 2 * float(M_PI) / 60);
   l.peakGrip = file.getBlockByName("pacejka")->getBlockByName("street")->getReal("b2", 0) / 1000;
+  const DataBlock &gearbox = *car.getBlockByName("gearbox");
+  for (int g = 0; g < 6; g++)
+    l.gearRatio[g] = gearbox.getBlockByName(("gear" + std::to_string(g)).c_str())->getReal("ratio", 0);
+  l.finalRatio = car.getBlockByName("diffRear")->getReal("ratio", 0);
   return l;
+}
+
+float kinetic(IPhysCar *car)
+{
+  const Point3 v = car->getSpeed();
+  return 0.5f * car->getMass() * (v * v);
 }
 
 TEST_F(CarTest, DemoCarDrivesThroughTheGearsBrakesAndReverses)
@@ -109,5 +125,96 @@ TEST_F(CarTest, DemoCarDrivesThroughTheGearsBrakesAndReverses)
   EXPECT_LE(stopTime, brakeSpeed / (0.5f * 9.81f));
   EXPECT_TRUE(reverseEngaged);
   EXPECT_LT(minSpeed, -1) << "reverses";
+}
+
+TEST_F(CarTest, HeldGearsTopOutAtTheEnginesMaximumRevsWithinItsPower)
+{
+  // Full throttle for 15 s in a held gear: the car stops at maxRPM / (gear x final ratio) x r, and
+  // its kinetic energy never grows faster than the engine's best power.
+  const Limits l = limits_of_demo_car();
+  for (int gear : {1, 2})
+  {
+    RayCar *car = makeCar("demo_car", {gear * 6.0f, 0.1f, 0});
+    car->setPlayer(&driver);
+    car->setAutomaticGearBox(false);
+    car->requestGear(gear);
+    control.gas = 0;
+    step(100);
+    ASSERT_EQ(car->getGearStep(), gear);
+    const float top = l.maxRPM * 2 * float(M_PI) / 60 * WHEEL_RADIUS / (l.gearRatio[gear] * l.finalRatio);
+    control.gas = 1;
+    float fastest = 0, energy = kinetic(car);
+    for (int i = 0; i < 150; i++)
+    {
+      step(10);
+      const float now = kinetic(car);
+      ASSERT_LE(now - energy, l.maxPower * 0.1f * 1.03f) << "gear " << gear << " at " << i * 0.1f << " s";
+      energy = now;
+      fastest = std::max(fastest, car->getDirectSpeed());
+    }
+    EXPECT_LE(fastest, top * 1.02f) << gear;
+    EXPECT_GE(fastest, top * 0.9f) << gear;
+    car->destroy();
+    cars.clear();
+  }
+}
+
+TEST_F(CarTest, CoastingWheelsSettleAtRollingSpeedAndNeverAddEnergy)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  step(100);
+  car->setAutomaticGearBox(false);
+  car->requestGear(-1); // neutral: no engine torque at all
+  step(100);
+  car->setSpeed(15);
+  float energy = kinetic(car);
+  for (int i = 0; i < 300; i++)
+  {
+    step(1);
+    const float now = kinetic(car);
+    ASSERT_LE(now, energy + 1) << i; // drag and rolling take energy; nothing gives it
+    energy = now;
+    if (i < 50)
+      continue;
+    const float v = car->getDirectSpeed();
+    for (int w = 0; w < car->wheelsCount(); w++)
+      ASSERT_NEAR(car->getWheelAxleSpeed(w) * WHEEL_RADIUS, v, v * 0.01f) << "wheel " << w << " step " << i;
+  }
+}
+
+TEST_F(CarTest, DifferentialWheelsInASteadyTurnDifferByTheGeometry)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0});
+  car->setPlayer(&driver);
+  step(100);
+  car->setSpeed(10);
+  control.steer = 0.1f;
+  float previous[4] = {};
+  for (int i = 0; i < 400; i++)
+  {
+    control.gas = std::clamp((10 - car->getDirectSpeed()) * 0.5f, 0.0f, 1.0f);
+    step(1);
+    if (i < 300)
+      continue;
+    // Rolling without slip: the wheels of one axle differ by yaw rate x track / r, rear wheels on an
+    // open differential included.
+    const float yaw = car->getAngularVelocity().y;
+    for (int axle = 0; axle < 2; axle++)
+    {
+      const float a = car->getWheelAxleSpeed(2 * axle), b = car->getWheelAxleSpeed(2 * axle + 1);
+      const float expected = std::fabs(yaw) * TRACK / WHEEL_RADIUS;
+      EXPECT_NEAR(std::fabs(a - b), expected, expected * 0.15f) << "axle " << axle << " step " << i;
+    }
+    for (int w = 0; w < 4; w++)
+    {
+      if (i > 300)
+      {
+        EXPECT_LT(std::fabs(car->getWheelAxleSpeed(w) - previous[w]), 0.2f) << "wheel " << w << " step " << i;
+      }
+      previous[w] = car->getWheelAxleSpeed(w);
+    }
+  }
+  EXPECT_NEAR(std::fabs(car->getAngularVelocity().y), 10 * std::tan(0.1f) / 2.6f, 0.1f);
 }
 } // namespace

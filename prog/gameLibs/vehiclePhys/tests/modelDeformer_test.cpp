@@ -599,3 +599,27 @@ TEST_F(ModelDeformerTest, TotalDestructionSwapsThePaintOnlyForADestroyedTexture)
   EXPECT_TRUE(wrecked.isDamaged);
   EXPECT_EQ(wrecked.lattice.points[16 * 1 + 4 * 1 + 0], rest(1, 1, 0) + Point3(0, 0, 0.1f));
 }
+
+TEST_F(ModelDeformerTest, NoNoisePeriodOrNoSideRoomKeepsVerticesFinite)
+{
+  for (const char *settings : {"noiseScale:r=0", "sideDeform:r=0", "noiseScale:r=0\nsideDeform:r=0"})
+  {
+    DynamicRenderableSceneInstance *inst = model({{"model_lit", LO, HI}});
+    const std::vector<uint8_t> before = bytes_of(elem(inst, 0).vertexData);
+    ModelDeformer &d = make(settings);
+    d.addMesh(inst, TMatrix::IDENT);
+    for (int i = 0; i < 5; i++)
+    {
+      d.addImpact((LO + HI) * 0.5f + Point3(0, 0, (HI.z - LO.z) * 0.45f), Point3(0, 0, -5000), Point3(), 0);
+      d.update(0.31f);
+    }
+    finish_pass(d);
+    const std::vector<uint8_t> after = bytes_of(d.meshes[0]->vertexData);
+    for (int v = 0; v < 24; v++)
+    {
+      const Point3 q = position(after, 24, v);
+      ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << settings << " vertex " << v;
+      EXPECT_LT((position(before, 24, v) - q).length(), 1e-5f) << settings << " vertex " << v; // lattice corners stay
+    }
+  }
+}

@@ -7,6 +7,7 @@
 #include <testing/mvu_testing.h>
 #include <vehiclePhys/mvu_physCar.h>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -31,6 +32,75 @@ TEST_F(CarTest, CarWithoutBodyIsFatal)
   EXPECT_NE(mvu::fatal_text_of([&] { create_phys_car("nobody", TMatrix::IDENT, world.get(), true); })
               .find("Can't create phys body for car 'nobody'"),
     std::string::npos);
+}
+
+// The game's attachments as a resource class of their own: every resource one object, copies counted.
+struct TestParts final : ICarPart
+{
+  ICarPart *clone() override
+  {
+    clones++;
+    return new TestParts;
+  }
+  void setTm(const TMatrix &) override {}
+  void act(float, IPhysCar *) override {}
+  bool isSubOf(unsigned) override { return false; }
+  void destroy() override { delete this; }
+  void beforeRender(const float *) override {}
+  void render() override {}
+  void renderTrans() override {}
+  void renderLowDetail() override {}
+  void attach(IPhysCar *car) override { attachedTo = car; }
+  IPhysCar *attachedTo = nullptr;
+  static inline int clones = 0;
+};
+
+class TestPartsFactory final : public GameResourceFactory
+{
+public:
+  static constexpr uint32_t CLASS_ID = 0x56674DF9;
+  uint32_t classId() override { return CLASS_ID; }
+  const char *className() override { return "TestParts"; }
+  GameResource *getResource(int resId) override
+  {
+    if (!parts.count(resId))
+      load_game_resource_packs(resId);
+    return parts.count(resId) ? reinterpret_cast<GameResource *>(static_cast<ICarPart *>(&parts[resId])) : nullptr;
+  }
+  void addRef(GameResource *) override {}
+  void release(GameResource *) override {}
+  void releaseById(int) override {}
+  bool freeUnused() override { return false; }
+  void loadData(int, IGenLoad &) override {}
+  void createResource(int resId, int, const int *, int) override { parts[resId]; }
+  void reset() override { parts.clear(); }
+  std::map<int, TestParts> parts;
+};
+
+TEST_F(CarTest, AttachmentsResourceGivesEveryCarItsOwnCopy)
+{
+  static TestPartsFactory factory;
+  register_game_resource_factory(&factory);
+  GrpWriter w;
+  w.addData(TestPartsFactory::CLASS_ID, "parts", {0});
+  w.addResource("parts", TestPartsFactory::CLASS_ID, "parts");
+  ASSERT_TRUE(w.save("res/parts.grp"));
+  read_game_resource_pack_index("res/parts.grp");
+  PhysCarDesc dressed = demo_car_desc();
+  dressed.attachments = "parts";
+  packCar("dressed_car", dressed, demo_car_body(), "dressed");
+  const int before = TestParts::clones;
+  RayCar *a = makeCar("dressed_car", {0, 0.1f, 0});
+  RayCar *b = makeCar("dressed_car", {10, 0.1f, 0});
+  RayCar *plain = makeCar("demo_car", {20, 0.1f, 0});
+  EXPECT_EQ(TestParts::clones, before + 2);
+  ASSERT_NE(a->getAttachment(), nullptr);
+  ASSERT_NE(b->getAttachment(), nullptr);
+  EXPECT_NE(a->getAttachment(), b->getAttachment());
+  EXPECT_EQ(static_cast<TestParts *>(a->getAttachment())->attachedTo, a);
+  EXPECT_EQ(plain->getAttachment(), nullptr);
+  for (auto &p : factory.parts)
+    EXPECT_EQ(p.second.attachedTo, nullptr); // the resource itself rides on no car
 }
 
 TEST_F(CarTest, SideOneWheelsMirrorTheAttachPointAndOnlyDrivenAxlesGetDifferentials)

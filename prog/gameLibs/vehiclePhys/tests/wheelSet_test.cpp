@@ -29,7 +29,7 @@ struct WheelSet : CarTest
 {
   PhysWheelSet *make(PhysBody *body)
   {
-    set.reset(PhysWheelSet::create(body));
+    set.reset(PhysWheelSet::createWheelSet(body));
     int i = set->addWheel(0.3f, {1, 0, 0}, 0);
     set->setWheelMass(i, 10);
     set->setSuspension(i, {0, 0, 0}, {0, -1, 0}, 0, 0.2f, 0.1f);
@@ -103,7 +103,7 @@ TEST_F(WheelSet, ZeroTravelSpringStaysFinite)
 TEST_F(WheelSet, DragSlowsTheBodyEvenWithoutWheels)
 {
   PhysBody *b = box({0, 50, 0}, {1, 1, 1}, 10);
-  std::unique_ptr<PhysWheelSet> bare(PhysWheelSet::create(b));
+  std::unique_ptr<PhysWheelSet> bare(PhysWheelSet::createWheelSet(b));
   b->setLinearVelocity({20, 0, 0});
   bare->step(0.01f);
   world->simulate(0.01f);

@@ -675,8 +675,9 @@ struct NxContactPair
 {
   NxActor *actors[2] = {nullptr, nullptr};
   NxConstContactStream stream = nullptr;
-  NxVec3 sumNormalForce; // normal forces of all points, along the patch normals, pushing actor 1 away from actor 0
-  NxVec3 sumFrictionForce; // friction forces on actor 1
+  // Patch normals point from actor 1 to actor 0; both sums are the forces actor 0 receives.
+  NxVec3 sumNormalForce;
+  NxVec3 sumFrictionForce;
   bool isDeletedActor[2] = {false, false};
 };
 

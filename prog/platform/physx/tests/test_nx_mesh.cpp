@@ -118,3 +118,59 @@ TEST(NxMesh, HeightFieldHolesLetBodiesThrough)
   t.scene = test_sdk().createScene(NxSceneDesc());
   test_sdk().releaseHeightField(*field);
 }
+
+TEST(NxMesh, HeightFieldSamplesOfMaterialZeroTakeTheShapeMaterial)
+{
+  TestScene t;
+  NxMaterialDesc bouncy, dead;
+  bouncy.restitution = 0.8f, bouncy.restitutionCombineMode = NX_CM_MAX;
+  dead.restitution = 0, dead.restitutionCombineMode = NX_CM_MAX;
+  const NxMaterialIndex shapeMaterial = t.scene->createMaterial(bouncy)->getMaterialIndex();
+  const NxMaterialIndex sampleMaterial = t.scene->createMaterial(dead)->getMaterialIndex();
+  // 8 x 8 samples 1 m apart at height 0: rows 0-3 carry material 0, rows 4-7 their own.
+  std::vector<NxHeightFieldSample> samples(64);
+  for (NxU32 r = 0; r < 8; r++)
+    for (NxU32 c = 0; c < 8; c++)
+    {
+      NxHeightFieldSample &s = samples[r * 8 + c];
+      s.height = 0, s.tessFlag = 0, s.unused = 0;
+      s.materialIndex0 = s.materialIndex1 = r < 4 ? 0 : NxU8(sampleMaterial);
+    }
+  NxHeightFieldDesc hd;
+  hd.nbRows = 8, hd.nbColumns = 8, hd.sampleStride = 4, hd.samples = samples.data(), hd.verticalExtent = -2000;
+  NxHeightField *field = test_sdk().createHeightField(hd);
+  ASSERT_NE(field, nullptr);
+  NxHeightFieldShapeDesc sd;
+  sd.heightField = field, sd.heightScale = 0.05f, sd.rowScale = sd.columnScale = 1, sd.holeMaterial = 127;
+  sd.groupsMask.bits0 = 3;
+  NxActorDesc actor;
+  actor.shapes.pushBack(&sd);
+  NxShape *shape = t.scene->createActor(actor)->getShapes()[0];
+  shape->setMaterial(shapeMaterial);
+  EXPECT_EQ(shape->getMaterial(), shapeMaterial);
+  NxRaycastHit hit;
+  ASSERT_TRUE(shape->raycast({{1.5f, 5, 3.5f}, {0, -1, 0}}, 10, 84, hit, true));
+  EXPECT_EQ(hit.materialIndex, shapeMaterial);
+  ASSERT_TRUE(shape->raycast({{5.5f, 5, 3.5f}, {0, -1, 0}}, 10, 84, hit, true));
+  EXPECT_EQ(hit.materialIndex, sampleMaterial);
+  // Contacts too: the shape's restitution bounces a ball dropped from 1 m to 0.8^2 m.
+  NxActor *onShape = t.sphere({1.5f, 1.2f, 3.5f}, 0.2f, 1);
+  NxActor *onSamples = t.sphere({5.5f, 1.2f, 3.5f}, 0.2f, 1);
+  float highest[2] = {0, 0}, vy[2] = {-1, -1};
+  NxActor *balls[2] = {onShape, onSamples};
+  for (int i = 0; i < 150; i++)
+  {
+    t.step(1);
+    for (int k = 0; k < 2; k++)
+    {
+      vy[k] = vy[k] < 0 ? balls[k]->getLinearVelocity().y : 1; // once it rose, keep watching the height
+      if (vy[k] > 0)
+        highest[k] = std::max(highest[k], balls[k]->getGlobalPosition().y - 0.2f);
+    }
+  }
+  EXPECT_NEAR(highest[0], 0.64f, 0.03f);
+  EXPECT_LT(highest[1], 0.02f);
+  test_sdk().releaseScene(*t.scene);
+  t.scene = test_sdk().createScene(NxSceneDesc());
+  test_sdk().releaseHeightField(*field);
+}

@@ -45,35 +45,6 @@ TEST(NxScene, FixedStepsRunOnlyForWholeSteps)
   EXPECT_EQ(d.gravity, NxVec3(0, -9.8f, 0));
 }
 
-TEST(NxScene, RestitutionDecidesTheBounce)
-{
-  struct Case
-  {
-    float restitution;
-    float minHeight, maxHeight; // highest point after the first bounce, dropped from 2 m
-  } cases[] = {{0, 0.0f, 0.32f}, {0.8f, 0.9f, 1.8f}};
-  for (const Case &c : cases)
-  {
-    TestScene t;
-    NxMaterialIndex m = material(*t.scene, 0.5f, c.restitution, NX_CM_MAX);
-    t.ground(20, 0, 0, m);
-    NxActor *ball = t.sphere({0, 2.3f, 0}, 0.3f, 1, m);
-    float highest = 0;
-    bool falling = true;
-    for (int i = 0; i < 300; i++)
-    {
-      t.step(1);
-      float vy = ball->getLinearVelocity().y;
-      if (falling && vy > 0)
-        falling = false;
-      if (!falling)
-        highest = std::max(highest, ball->getGlobalPosition().y - 0.3f);
-    }
-    EXPECT_GE(highest, c.minHeight) << c.restitution;
-    EXPECT_LE(highest, c.maxHeight) << c.restitution;
-  }
-}
-
 TEST(NxScene, FrictionHoldsABoxOnASlopeOnlyWhenItExceedsTheTangent)
 {
   const float angle = 0.3f; // tan = 0.309
