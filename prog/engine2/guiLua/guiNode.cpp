@@ -108,8 +108,7 @@ GuiNode::~GuiNode()
       delete child;
     }
   }
-  delete backVisual;
-  delete frontVisual;
+  delete_gui_visual_slots({&backVisual, &frontVisual});
   if (properties)
     properties->delRef();
   if (name >= 0)

@@ -7,7 +7,7 @@
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <guiLua/mvu_propertiesAccess.h>
-#include "luaHubMethods_local.h"
+#include "luaEvents_local.h"
 #include <cstring>
 
 namespace
@@ -286,7 +286,8 @@ void lua_register_gui_core_classes(lua_State *L)
 {
   const LuaGuiClass *classes[] = {&lua_gui_properties_access_class, &lua_event_handler_node_class, &lua_event_handler_hub_class,
     &lua_gui_node_class, &lua_gui_visual_class, &lua_gui_renderer_class, &lua_gui_event_class, &lua_gui_pass_up_event_class,
-    &lua_gui_time_step_event_class, &lua_gui_event_with_text_class, &lua_gui_distance_class};
+    &lua_gui_event_with_text_class, &lua_gui_std_pc_input_event_class, &lua_gui_time_step_event_class, &lua_gui_distance_class,
+    &lua_gui_visual_list_event_class, &lua_gui_prop_edit_event_class, &lua_gui_joystick_input_event_class};
   for (const LuaGuiClass *c : classes)
     lua_register_gui_class(L, *c);
 }
