@@ -109,8 +109,7 @@ GuiNode::~GuiNode()
     }
   }
   delete_gui_visual_slots({&backVisual, &frontVisual});
-  if (properties)
-    properties->delRef();
+  PropertiesAccess::releaseOwned(properties);
   if (name >= 0)
     gui_name_map().delRef(name);
   if (hitTester)

@@ -14,8 +14,7 @@ GuiVisual::~GuiVisual()
 {
   unlink();
   deleteChildren();
-  if (properties)
-    properties->delRef();
+  PropertiesAccess::releaseOwned(properties);
   if (name >= 0)
     gui_name_map().delRef(name);
 }

@@ -213,3 +213,28 @@ TEST_F(LuaOwnership, DistancesAreOwnedByTheirValues)
   setGlobalNode("node", &node);
   EXPECT_EQ(run("local x = node:evalX(GuiDistance({pixels = 5})) collectgarbage() return x"), "5");
 }
+
+TEST_F(LuaOwnership, AccessorValuesKeptAfterTheirOwnersReachNothing)
+{
+  const SnippetCase cases[] = {
+    {"local d = GuiDistance({pixels = 3}) local pa = d.__properties local before = pa.pixels d:delete() collectgarbage() "
+     "return before, pa.pixels",
+      "error: field or method 'pixels' in class 'PropertiesAccess' does not exist!"},
+    {"local d = GuiDistance() local pa = d.__properties d:delete() pa.pixels = 1", "error: can't set 'pixels' in class 'PropertiesAccess'!"},
+    {"local n = GuiNode() local r = n.rect n:delete() collectgarbage() return r.width",
+      "error: field or method 'width' in class 'PropertiesAccess' does not exist!"},
+    {"local n = GuiNode() n:addChild(GuiNode()) local c = n.child n:delete() collectgarbage() return c.count",
+      "error: field or method 'count' in class 'PropertiesAccess' does not exist!"},
+    {"local n = GuiNode() local x = n.rect.xSize n:delete() return x.pixels", "error: field or method 'pixels' in class 'PropertiesAccess'"},
+    {"local n = GuiNode() local c = n.child local f = n.getPropCount n:delete() return f(c)",
+      "error: field or method '__properties' in class 'PropertiesAccess' does not exist!"},
+    {"local n = GuiNode() n.name = 'q' local e = GuiPropEditEvent('edit', nil, nil, n.__properties, 'name') local pa = e.properties "
+     "e:delete() collectgarbage() local a = pa.name n:delete() return a",
+      "q"},
+    {"local n = GuiNode() local e = GuiPropEditEvent('edit', nil, nil, n.__properties, 'name') local pa = e.properties "
+     "n:delete() e:delete() return pa.name",
+      "error: field or method 'name' in class 'PropertiesAccess' does not exist!"},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
