@@ -2,9 +2,13 @@
 // panels of 24 buttons with rectangle hit tests, the pointer over none of them, so every node is
 // offered the event), and a method call on a node (and on a renderer, which has no properties to
 // look through first) from Lua against a plain Lua function call (the goal: at most 3 times its
-// cost) and a plain C function call. Lua calls are counted per loop iteration.
+// cost) and a plain C function call. Lua calls are counted per loop iteration. Also a keyboard
+// event sent to a node whose script handler reads its fields and snapshot (the path of every key
+// press that reaches a script).
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_guiRenderer.h>
+#include <guiLua/mvu_inputEventIds.h>
+#include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <bindLua/mvu_luaColorVector3.h>
 #include <benchmark/benchmark.h>
@@ -107,6 +111,27 @@ void BM_LuaPlainCFunctionCall(benchmark::State &state)
   run_lua_loop(state, "node = GuiNode()", "visible(node)");
 }
 
+struct HeldKey : InputDeviceState
+{
+  unsigned getButtonWord() const override { return 0; }
+  bool isButtonDown(int id) const override { return id == 28; }
+};
+
+void BM_ScriptHandlerReadsKeyEvent(benchmark::State &state)
+{
+  lua_State *L = gui_state();
+  GuiNode node;
+  node.pushToLua(L);
+  lua_setglobal(L, "node");
+  luaL_dostring(L, "node:addHandler('STD_PC_INPUT_EVENT', function(e) if e.buttonId == 28 and e:isKeyPressed(28) then return 1 end end)");
+  HeldKey keys;
+  StdPcInputEvent key(STD_PC_INPUT_EVENT, KEYBOARD_DOWN_EVENT, 28, nullptr, &keys, nullptr, false);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(node.handleEvent(key, nullptr));
+  state.SetItemsProcessed(state.iterations());
+  lua_close(L);
+}
+
 void BM_LuaNodeMethodCall(benchmark::State &state) { run_lua_loop(state, "node = GuiNode()", "node:isVisible()"); }
 void BM_LuaRendererMethodCall(benchmark::State &state) { run_lua_loop(state, "r = GuiRenderer()", "r:getBackVisual()"); }
 } // namespace
@@ -116,3 +141,4 @@ BENCHMARK(BM_LuaPlainFunctionCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaPlainCFunctionCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaNodeMethodCall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaRendererMethodCall)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScriptHandlerReadsKeyEvent)->Unit(benchmark::kMicrosecond);

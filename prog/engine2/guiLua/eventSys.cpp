@@ -50,7 +50,8 @@ void Event::setEventId(int event_id)
   eventId = event_id;
 }
 
-EventWithText::EventWithText(int event_id, const char *t, EventHandlerNode *sender) : Event(event_id, sender, true), text(nullptr)
+EventWithText::EventWithText(int event_id, const char *t, EventHandlerNode *sender, bool pass_up)
+  : Event(event_id, sender, pass_up), text(nullptr)
 {
   setText(t);
 }

@@ -108,10 +108,8 @@ GuiNode::~GuiNode()
       delete child;
     }
   }
-  delete backVisual;
-  delete frontVisual;
-  if (properties)
-    properties->delRef();
+  delete_gui_visual_slots({&backVisual, &frontVisual});
+  PropertiesAccess::releaseOwned(properties);
   if (name >= 0)
     gui_name_map().delRef(name);
   if (hitTester)

@@ -102,6 +102,15 @@ GuiTreePropertiesAccess::~GuiTreePropertiesAccess()
     childAccess->delRef();
 }
 
+void GuiTreePropertiesAccess::detach()
+{
+  if (rectAccess)
+    rectAccess->detach();
+  if (childAccess)
+    childAccess->detach();
+  PropertiesAccess::detach();
+}
+
 int GuiTreePropertiesAccess::getPropType(int index)
 {
   const int types[] = {PROPTYPE_TEXT, PROPTYPE_SUBPROP, PROPTYPE_SUBPROP, PROPTYPE_SUBPROP, PROPTYPE_BOOL};

@@ -5,8 +5,7 @@
 
 GuiDistance::~GuiDistance()
 {
-  if (properties)
-    properties->delRef();
+  PropertiesAccess::releaseOwned(properties);
 }
 
 void GuiDistance::setTerms(const GuiDistance &o)

@@ -7,12 +7,7 @@
 
 GuiRenderer *GuiRenderer::fromLua(lua_State *) { return new GuiRenderer; }
 
-void GuiRenderer::destroy()
-{
-  delete backVisual;
-  delete frontVisual;
-  backVisual = frontVisual = nullptr;
-}
+void GuiRenderer::destroy() { delete_gui_visual_slots({&backVisual, &frontVisual}); }
 
 void GuiRenderer::render(GuiNode &node, Event &event)
 {

@@ -14,8 +14,7 @@ GuiVisual::~GuiVisual()
 {
   unlink();
   deleteChildren();
-  if (properties)
-    properties->delRef();
+  PropertiesAccess::releaseOwned(properties);
   if (name >= 0)
     gui_name_map().delRef(name);
 }
@@ -34,6 +33,27 @@ void GuiVisual::deleteChildren()
     }
   }
   dyn_array_free(&children);
+}
+
+void delete_gui_visual_slots(std::initializer_list<GuiVisual **> slots)
+{
+  // Taken out of their trees first: a slot visual may also sit below another one.
+  Tab<GuiVisual *> distinct;
+  for (GuiVisual **slot : slots)
+  {
+    GuiVisual *v = *slot;
+    *slot = nullptr;
+    bool seen = false;
+    for (GuiVisual *d : distinct)
+      seen = seen || d == v;
+    if (v && !seen)
+    {
+      v->unlink();
+      distinct.append(v);
+    }
+  }
+  for (GuiVisual *v : distinct)
+    delete v;
 }
 
 void GuiVisual::unlink()

@@ -5,7 +5,7 @@
 #include <guiLua/mvu_luaGuiCore.h>
 #include <guiLua/mvu_scriptEventHandler.h>
 #include <nameMap/mvu_nameMap.h>
-#include "luaHubMethods_local.h"
+#include "luaEvents_local.h"
 #include <cstring>
 
 int lua_get_event_id(lua_State *L, int index)
@@ -26,10 +26,30 @@ int lua_get_event_id(lua_State *L, int index)
   return -1;
 }
 
-static void release_event_id(int id)
+void release_lua_event_id(int id)
 {
   if (id >= 0)
     event_class_name_map().delRef(id);
+}
+
+EventHandlerNode *lua_event_sender(lua_State *L, int index)
+{
+  return lua_gui_has_arg(L, index) ? lua_gui_check<EventHandlerNode>(L, index, "EventHandlerNode") : nullptr;
+}
+
+void *lua_script_event(Event *event)
+{
+  event->scriptOwned = true;
+  return event;
+}
+
+int lua_dispatch_event(EventHandlerNode &receiver, Event &event)
+{
+  event.luaDispatches++;
+  int result = receiver.handleEvent(event, nullptr);
+  if (--event.luaDispatches == 0 && event.deletePending)
+    delete &event;
+  return result;
 }
 
 void Event::pushToLua(lua_State *L) { lua_gui_push(L, this, "Event"); }
@@ -40,11 +60,11 @@ void EventHandlerNode::pushToLua(lua_State *L) { lua_gui_push(L, this, "EventHan
 void EventHandlerHub::pushToLua(lua_State *L) { lua_gui_push<EventHandlerNode>(L, this, "EventHandlerHub"); }
 
 // Only string and number keys name fields.
-static const char *field_key(lua_State *L) { return lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER ? lua_tostring(L, 1) : nullptr; }
+const char *lua_event_field_key(lua_State *L) { return lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER ? lua_tostring(L, 1) : nullptr; }
 
 bool Event::luaGetField(lua_State *L)
 {
-  const char *key = field_key(L);
+  const char *key = lua_event_field_key(L);
   if (!key)
     return false;
   if (strcmp(key, "classId") == 0)
@@ -67,7 +87,7 @@ bool Event::luaSetField(lua_State *) { return false; }
 
 bool TimeStepEvent::luaGetField(lua_State *L)
 {
-  const char *key = field_key(L);
+  const char *key = lua_event_field_key(L);
   if (key && strcmp(key, "dt") == 0)
   {
     lua_gui_push_float(L, dt);
@@ -78,7 +98,7 @@ bool TimeStepEvent::luaGetField(lua_State *L)
 
 bool TimeStepEvent::luaSetField(lua_State *L)
 {
-  const char *key = field_key(L);
+  const char *key = lua_event_field_key(L);
   if (!key || strcmp(key, "dt") != 0)
     return false;
   dt = lua_gui_to_float(L, 2);
@@ -87,7 +107,7 @@ bool TimeStepEvent::luaSetField(lua_State *L)
 
 bool EventWithText::luaGetField(lua_State *L)
 {
-  const char *key = field_key(L);
+  const char *key = lua_event_field_key(L);
   if (key && strcmp(key, "text") == 0)
   {
     lua_pushstring(L, getText());
@@ -98,7 +118,7 @@ bool EventWithText::luaGetField(lua_State *L)
 
 bool EventWithText::luaSetField(lua_State *L)
 {
-  const char *key = field_key(L);
+  const char *key = lua_event_field_key(L);
   if (!key || strcmp(key, "text") != 0)
     return false;
   setText(lua_tostring(L, 2));
@@ -107,48 +127,54 @@ bool EventWithText::luaSetField(lua_State *L)
 
 int lua_gui_event_index(void *event, lua_State *L) { return static_cast<Event *>(event)->luaGetField(L) ? 1 : 0; }
 bool lua_gui_event_newindex(void *event, lua_State *L) { return static_cast<Event *>(event)->luaSetField(L); }
-void lua_gui_event_destroy(void *event) { delete static_cast<Event *>(event); }
+// Native events belong to their senders; a script's event sent from Lua goes when its send returns.
+void lua_gui_event_destroy(void *object)
+{
+  Event *event = static_cast<Event *>(object);
+  if (!event->scriptOwned)
+    return;
+  if (event->luaDispatches > 0)
+    event->deletePending = true;
+  else
+    delete event;
+}
 
 namespace
 {
-EventHandlerNode *optional_sender(lua_State *L, int index)
-{
-  return lua_gui_has_arg(L, index) ? lua_gui_check<EventHandlerNode>(L, index, "EventHandlerNode") : nullptr;
-}
-
 // The sender is checked before the id takes its reference, so a wrong sender leaks nothing.
 void *new_event(lua_State *L)
 {
-  EventHandlerNode *from = optional_sender(L, 2);
+  EventHandlerNode *from = lua_event_sender(L, 2);
   int id = lua_get_event_id(L, 1);
   Event *e = new Event(id, from, lua_toboolean(L, 3));
-  release_event_id(id);
-  return static_cast<Event *>(e);
+  release_lua_event_id(id);
+  return lua_script_event(e);
 }
 
 void *new_pass_up_event(lua_State *L)
 {
-  EventHandlerNode *from = optional_sender(L, 2);
+  EventHandlerNode *from = lua_event_sender(L, 2);
   int id = lua_get_event_id(L, 1);
   Event *e = new PassUpEvent(id, from, lua_gui_has_arg(L, 3) ? bool(lua_toboolean(L, 3)) : true);
-  release_event_id(id);
-  return e;
+  release_lua_event_id(id);
+  return lua_script_event(e);
 }
 
 void *new_time_step_event(lua_State *L)
 {
-  EventHandlerNode *from = optional_sender(L, 2);
-  return static_cast<Event *>(new TimeStepEvent(lua_gui_to_float(L, 1), from));
+  EventHandlerNode *from = lua_event_sender(L, 2);
+  return lua_script_event(new TimeStepEvent(lua_gui_to_float(L, 1), from));
 }
 
 void *new_event_with_text(lua_State *L)
 {
-  EventHandlerNode *from = optional_sender(L, 3);
+  EventHandlerNode *from = lua_event_sender(L, 3);
   const char *text = lua_gui_has_arg(L, 2) ? lua_tostring(L, 2) : nullptr;
+  bool pass_up = lua_gui_has_arg(L, 4) ? bool(lua_toboolean(L, 4)) : true;
   int id = lua_get_event_id(L, 1);
-  Event *e = new EventWithText(id, text, from);
-  release_event_id(id);
-  return e;
+  Event *e = new EventWithText(id, text, from, pass_up);
+  release_lua_event_id(id);
+  return lua_script_event(e);
 }
 
 int receiver_handle_event(EventHandlerNode &receiver, lua_State *L)
@@ -156,7 +182,7 @@ int receiver_handle_event(EventHandlerNode &receiver, lua_State *L)
   Event *event = lua_gui_has_arg(L, 1) ? lua_gui_check<Event>(L, 1, "Event") : nullptr;
   if (!event)
     return luaL_error(L, "handleEvent: an event expected");
-  lua_gui_push_float(L, float(receiver.handleEvent(*event, nullptr)));
+  lua_gui_push_float(L, float(lua_dispatch_event(receiver, *event)));
   return 1;
 }
 
@@ -179,7 +205,7 @@ void add_handler(EventHandlerHub &hub, lua_State *L, bool last)
     list.insertFirst(handler, forward_to_handle_event, 8);
   else
     list.append(handler, forward_to_handle_event, 8);
-  release_event_id(id);
+  release_lua_event_id(id);
 }
 
 int hub_add_handler(EventHandlerHub &hub, lua_State *L)
@@ -200,7 +226,7 @@ int hub_remove_handler(EventHandlerHub &hub, lua_State *L)
   EventDelegateList *list = same_event_id(id, EVENT_HUB_PRE_LIST)     ? &hub.preList
                             : same_event_id(id, EVENT_HUB_OTHER_LIST) ? &hub.otherList
                                                                       : hub.findEventDelegates(id);
-  release_event_id(id);
+  release_lua_event_id(id);
   if (!list)
     return 0;
   ScriptEventHandlerQuery query{CLSID_ScriptEventHandler, lua_gui_has_arg(L, 2) ? lua_topointer(L, 2) : nullptr};

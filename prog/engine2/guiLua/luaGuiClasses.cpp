@@ -7,7 +7,7 @@
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <guiLua/mvu_propertiesAccess.h>
-#include "luaHubMethods_local.h"
+#include "luaEvents_local.h"
 #include <cstring>
 
 namespace
@@ -238,8 +238,23 @@ const char *lua_gui_visual_name(void *visual) { return visual_of(visual)->getNam
 void lua_gui_visual_destroy(void *visual) { delete visual_of(visual); }
 
 static PropertiesAccess *accessor_of(void *object) { return static_cast<PropertiesAccess *>(object); }
-static int accessor_index(void *pa, lua_State *L) { return accessor_of(pa)->luaIndex(L); }
-static bool accessor_newindex(void *pa, lua_State *L) { return accessor_of(pa)->luaNewIndex(L); }
+// A value kept after its accessor's owner went answers nothing.
+static int accessor_index(void *pa, lua_State *L) { return accessor_of(pa)->isDetached() ? 0 : accessor_of(pa)->luaIndex(L); }
+static bool accessor_newindex(void *pa, lua_State *L) { return !accessor_of(pa)->isDetached() && accessor_of(pa)->luaNewIndex(L); }
+
+// Accessor values hold a reference (PropertiesAccess::pushToLua), given back when collected.
+static int accessor_gc(lua_State *L)
+{
+  if (void **slot = lua_find_class_udata(L, 1, "PropertiesAccess"))
+  {
+    PropertiesAccess *pa = static_cast<PropertiesAccess *>(*slot);
+    *slot = nullptr;
+    if (pa)
+      pa->delRef();
+  }
+  return 0;
+}
+static const luaL_Reg accessor_meta_entries[] = {{"__gc", accessor_gc}, {nullptr, nullptr}};
 
 const LuaGuiMethod gui_node_lua_methods[] = {{"addHandler", lua_hub_add_handler},
   {"removeHandler", lua_hub_remove_handler}, {"addHandlerFirst", lua_hub_add_handler}, {"addHandlerLast", lua_hub_add_handler_last},
@@ -273,7 +288,7 @@ static void *new_visual(lua_State *L) { return GuiVisual::fromLua(L); }
 static void *new_renderer(lua_State *L) { return GuiRenderer::fromLua(L); }
 
 const LuaGuiClass lua_gui_properties_access_class = {"PropertiesAccess", "", nullptr, nullptr, nullptr, accessor_index,
-  accessor_newindex, nullptr, nullptr, nullptr};
+  accessor_newindex, nullptr, accessor_meta_entries, nullptr};
 const LuaGuiClass lua_gui_node_class = {"GuiNode", "EventHandlerHub", new_node, lua_gui_node_destroy, gui_node_lua_methods,
   lua_gui_node_index, lua_gui_node_newindex, lua_gui_node_name, nullptr, nullptr};
 const LuaGuiClass lua_gui_visual_class = {"GuiVisual", "", new_visual, lua_gui_visual_destroy, gui_visual_lua_methods,
@@ -286,7 +301,8 @@ void lua_register_gui_core_classes(lua_State *L)
 {
   const LuaGuiClass *classes[] = {&lua_gui_properties_access_class, &lua_event_handler_node_class, &lua_event_handler_hub_class,
     &lua_gui_node_class, &lua_gui_visual_class, &lua_gui_renderer_class, &lua_gui_event_class, &lua_gui_pass_up_event_class,
-    &lua_gui_time_step_event_class, &lua_gui_event_with_text_class, &lua_gui_distance_class};
+    &lua_gui_event_with_text_class, &lua_gui_std_pc_input_event_class, &lua_gui_time_step_event_class, &lua_gui_distance_class,
+    &lua_gui_visual_list_event_class, &lua_gui_prop_edit_event_class, &lua_gui_joystick_input_event_class};
   for (const LuaGuiClass *c : classes)
     lua_register_gui_class(L, *c);
 }

@@ -52,7 +52,20 @@ bool PropertiesAccess::loadSubBlock(const DataBlock &blk)
   return true;
 }
 
-void PropertiesAccess::pushToLua(lua_State *L) { lua_gui_push(L, this, "PropertiesAccess"); }
+void PropertiesAccess::pushToLua(lua_State *L)
+{
+  addRef();
+  lua_gui_push(L, this, "PropertiesAccess");
+}
+
+void PropertiesAccess::releaseOwned(PropertiesAccess *&owned)
+{
+  if (!owned)
+    return;
+  owned->detach();
+  owned->delRef();
+  owned = nullptr;
+}
 
 PropertiesAccess *PropertiesAccess::cached(PropertiesAccess *&slot, PropertiesAccess *(*make)(void *), void *of)
 {
@@ -73,7 +86,7 @@ namespace
 PropertiesAccess &accessor_argument(lua_State *L)
 {
   PropertiesAccess *pa = lua_get_properties_access(L, 1);
-  if (!pa)
+  if (!pa || pa->isDetached())
     luaL_error(L, "object with properties expected");
   return *pa;
 }

@@ -34,22 +34,35 @@ ScriptEventHandler::~ScriptEventHandler()
   lua_settable(luaState, LUA_REGISTRYINDEX);
 }
 
+// The event value lives for the call only: a copy under the call keeps its block reachable, and
+// the block is cleared afterwards, so a value kept by the script never reaches the event again.
+static void clear_kept_event_value(lua_State *L)
+{
+  if (lua_type(L, -1) == LUA_TUSERDATA && lua_objlen(L, -1) >= sizeof(void *))
+    *static_cast<void **>(lua_touserdata(L, -1)) = nullptr;
+  lua_pop(L, 1);
+}
+
 int ScriptEventHandler::handleEvent(Event &event, EventHandlerHub *hub)
 {
   lua_State *L = luaState;
-  if (!L || !lua_checkstack(L, 4))
+  if (!L || !lua_checkstack(L, 5))
     return CONT_HANDLING;
+  event.pushToLua(L);
   lua_pushlightuserdata(L, this);
   lua_gettable(L, LUA_REGISTRYINDEX);
-  event.pushToLua(L);
+  lua_pushvalue(L, -2);
   if (hub)
     hub->pushToLua(L);
   else
     lua_pushnil(L);
-  if (!gui_lua_pcall(L, 2, 1))
-    return CONT_HANDLING;
-  int result = gui_float_to_nearest_int(float(lua_tonumber(L, -1)));
-  lua_pop(L, 1);
+  int result = CONT_HANDLING;
+  if (gui_lua_pcall(L, 2, 1))
+  {
+    result = gui_float_to_nearest_int(float(lua_tonumber(L, -1)));
+    lua_pop(L, 1);
+  }
+  clear_kept_event_value(L);
   return result;
 }
 

@@ -39,7 +39,8 @@ extern int RECALC_GUI_RECT_EVENT, RENDER_GUI_NODE_EVENT, GUI_HIDE_EVENT, GUI_UNH
   GUI_HILITE_ON_EVENT, GUI_HILITE_OFF_EVENT, TIMESTEP_EVENT, EVENT_HUB_PRE_LIST, EVENT_HUB_OTHER_LIST;
 
 // A message travelling through the GUI. Holds one reference on its id. Events made natively live
-// for one send; those made by scripts are deleted through their Lua value.
+// for one send and belong to their sender; those made by scripts are deleted through their Lua
+// value (a Lua `delete` of a native event frees nothing).
 class Event
 {
 public:
@@ -69,6 +70,11 @@ public:
   EventHandlerNode *from;
   bool passUp;
   int eventId;
+  // Set by the Lua constructors; a script's `delete` while the event is dispatched from Lua is
+  // carried out when that dispatch returns.
+  bool scriptOwned = false;
+  bool deletePending = false;
+  int luaDispatches = 0;
 };
 
 class PassUpEvent : public Event
@@ -92,7 +98,7 @@ public:
 class EventWithText : public Event
 {
 public:
-  EventWithText(int event_id, const char *text, EventHandlerNode *from = nullptr);
+  EventWithText(int event_id, const char *text, EventHandlerNode *from = nullptr, bool pass_up = true);
   ~EventWithText() override;
   void pushToLua(lua_State *L) override;
   bool luaGetField(lua_State *L) override;

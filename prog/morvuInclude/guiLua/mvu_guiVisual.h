@@ -5,6 +5,7 @@
 #pragma once
 #include <guiLua/mvu_guiRect.h>
 #include <generic/mvu_dynArray.h>
+#include <initializer_list>
 
 class Event;
 class PropertiesAccess;
@@ -63,3 +64,8 @@ public:
   bool ownResolution = false;
   float ownWidth = 0, ownHeight = 0;
 };
+
+// An owner's visual slots (a node's or renderer's back and front, a widget's state visuals): a
+// script may put one visual in several of them, or one below another, so each distinct visual is
+// unlinked and deleted once; every slot is cleared.
+void delete_gui_visual_slots(std::initializer_list<GuiVisual **> slots);

@@ -34,6 +34,12 @@ public:
   const char *getClassName() override { return "PropertiesAccess"; }
 
   virtual void *getTarget() { return target; }
+  // The owner goes: the accessor (which Lua values may keep) no longer reaches it, nor do the
+  // sub-accessors it made. Owners call it before their release.
+  virtual void detach() { target = nullptr; }
+  bool isDetached() const { return !target; }
+  // Detaches and releases the owner's reference.
+  static void releaseOwned(PropertiesAccess *&owned);
   virtual bool isArray() { return false; }
   virtual int getPropCount() = 0;
   // PROPTYPE_NONE and null outside the range.
@@ -64,6 +70,7 @@ public:
   // A SUBPROP of the block's name with an accessor loads the block; false otherwise.
   virtual bool loadSubBlock(const DataBlock &blk);
 
+  // A value that holds a reference until it is collected, so it never outlives the accessor.
   virtual void pushToLua(lua_State *L);
   // Key at stack index 1: the count of values pushed (0: not a property of this accessor).
   virtual int luaIndex(lua_State *L);
@@ -125,6 +132,7 @@ class GuiTreePropertiesAccess : public PropertiesAccess
 public:
   using PropertiesAccess::PropertiesAccess;
   ~GuiTreePropertiesAccess() override;
+  void detach() override;
   int getPropCount() override { return 5; }
   int getPropType(int index) override;
   const char *getPropName(int index) override;

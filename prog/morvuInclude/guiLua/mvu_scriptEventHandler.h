@@ -15,6 +15,7 @@ public:
 
   // Calls function(event, hub) under gui_lua_pcall and answers the number result rounded to the
   // nearest integer (halves to even; a non-number gives 0). Without a state: 0, nothing called.
+  // The event's value is emptied when the call returns: the event lives for its dispatch only.
   int handleEvent(Event &event, EventHandlerHub *hub) override;
   // query: a ScriptEventHandlerQuery.
   bool queryById(const void *query) override;

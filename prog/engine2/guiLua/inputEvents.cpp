@@ -1,0 +1,116 @@
+// Keyboard, mouse and joystick input events: their snapshots, routing copies and Lua fields.
+#include <guiLua/mvu_inputEvents.h>
+#include <guiLua/mvu_luaGuiClass.h>
+#include <nameMap/mvu_nameMap.h>
+#include "luaEvents_local.h"
+#include <cstring>
+
+static int take_input_event_id(int id)
+{
+  if (id >= 0)
+    event_class_name_map().addRef(id);
+  return id;
+}
+
+StdPcInputEvent::StdPcInputEvent(int event_id, int input_event_id, int button_id, InputDeviceState *mouse_state,
+  InputDeviceState *keyboard_state, GuiOsWindow *target, bool owns_snapshots, EventHandlerNode *sender, bool pass_up)
+  : Event(event_id, sender, pass_up), mouse(mouse_state), keyboard(keyboard_state), targetWindow(target), buttonId(button_id),
+    inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshots)
+{
+}
+
+StdPcInputEvent::~StdPcInputEvent()
+{
+  release_lua_event_id(inputEventId);
+  if (ownsSnapshots)
+  {
+    delete mouse;
+    delete keyboard;
+  }
+}
+
+void StdPcInputEvent::pushToLua(lua_State *L) { lua_gui_push<Event>(L, this, "StdPcInputEvent"); }
+
+bool StdPcInputEvent::getMousePosition(Point2 &pos) const { return mouse && mouse->getPosition(pos); }
+
+int StdPcInputEvent::sendAsProcessMouseEvent(EventHandlerNode &node)
+{
+  StdPcInputEvent processed(GUI_PROCESS_MOUSE_EVENT, inputEventId, buttonId, mouse, keyboard, targetWindow, false, &node, false);
+  return node.handleEvent(processed, nullptr);
+}
+
+bool StdPcInputEvent::isKeyPressed(int scan_code) const { return keyboard && scan_code >= 0 && scan_code <= 255 && keyboard->isButtonDown(scan_code); }
+
+// The fields both input events share: inputEventId, inputEventName, buttonId.
+static bool push_input_field(lua_State *L, const char *key, int input_event_id, int button_id)
+{
+  if (strcmp(key, "inputEventId") == 0)
+    lua_gui_push_float(L, float(input_event_id));
+  else if (strcmp(key, "inputEventName") == 0)
+    lua_pushstring(L, event_class_name_map().getName(input_event_id));
+  else if (strcmp(key, "buttonId") == 0)
+    lua_gui_push_float(L, float(button_id));
+  else
+    return false;
+  return true;
+}
+
+bool StdPcInputEvent::luaGetField(lua_State *L)
+{
+  const char *key = lua_event_field_key(L);
+  if (!key)
+    return false;
+  if (push_input_field(L, key, inputEventId, buttonId))
+    return true;
+  // Without a mouse snapshot (a script's event): position 0, 0 and no button held.
+  static const char *const buttons[] = {"leftMB", "rightMB", "middleMB"};
+  for (int b = 0; b < 3; b++)
+    if (strcmp(key, buttons[b]) == 0)
+    {
+      lua_pushboolean(L, mouse && (mouse->getButtonWord() >> b & 1u));
+      return true;
+    }
+  bool x = strcmp(key, "x") == 0;
+  if (x || strcmp(key, "y") == 0)
+  {
+    Point2 pos(0, 0);
+    getMousePosition(pos);
+    lua_gui_push_float(L, x ? pos.x : pos.y);
+    return true;
+  }
+  return Event::luaGetField(L);
+}
+
+JoystickInputEvent::JoystickInputEvent(int event_id, int input_event_id, int button_id, int device_type,
+  InputDeviceState *joystick_state, GuiOsWindow *target, bool owns_snapshot, EventHandlerNode *sender, bool pass_up)
+  : Event(event_id, sender, pass_up), joystick(joystick_state), targetWindow(target), buttonId(button_id), deviceType(device_type),
+    inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshot)
+{
+}
+
+JoystickInputEvent::~JoystickInputEvent()
+{
+  release_lua_event_id(inputEventId);
+  if (ownsSnapshots)
+    delete joystick;
+}
+
+void JoystickInputEvent::pushToLua(lua_State *L) { lua_gui_push<Event>(L, this, "JoystickInputEvent"); }
+
+bool JoystickInputEvent::isKeyPressed(int button_id) const { return joystick && button_id >= 0 && joystick->isButtonDown(button_id); }
+
+bool JoystickInputEvent::luaGetField(lua_State *L)
+{
+  const char *key = lua_event_field_key(L);
+  if (!key)
+    return false;
+  if (push_input_field(L, key, inputEventId, buttonId))
+    return true;
+  // A known key without a settled value.
+  if (strcmp(key, "firstB") == 0)
+  {
+    lua_pushnil(L);
+    return true;
+  }
+  return Event::luaGetField(L);
+}
