@@ -7,7 +7,9 @@
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_objectShadows.h>
+#include <gameMode.h>
 #include <gameScene.h>
+#include <gameScripts.h>
 #include <gameSettings.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
@@ -249,6 +251,16 @@ void register_game_modules()
 }
 
 const char *get_level_name() { return level_name; }
+
+void install_game_script_hooks()
+{
+  GameModuleHooks &h = game_module_hooks;
+  h.registerScriptApi = register_game_script_api;
+  h.startGameMode = start_game_mode;
+  h.localCarPosition = game_mode_local_car_position;
+  h.shutdownGame = shutdown_game_scripts;
+  game_script_hooks.levelName = get_level_name;
+}
 
 void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
 {

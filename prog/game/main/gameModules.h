@@ -67,6 +67,9 @@ struct GameModuleHooks
 };
 extern GameModuleHooks game_module_hooks;
 
+// The game's script API into the hooks: its registrars, the game mode's start and the game's end.
+void install_game_script_hooks();
+
 // The level named by general/scene of settings.blk (at most 511 characters are kept).
 const char *get_level_name();
 

@@ -207,6 +207,7 @@ void game_init()
   register_game_resource_factories(game_startup_hooks.registerVehicleAttachmentsFactory);
   install_level_dump_readers();
   call(game_startup_hooks.registerGameConsole);
+  install_game_script_hooks();
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);
