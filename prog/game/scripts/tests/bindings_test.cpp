@@ -105,6 +105,8 @@ TEST_F(Bindings, NullCarsAndAbsentManagersAreIgnored)
   EXPECT_TRUE(run("return scene.startFx(\"fire\", TMatrix())").IsNull());
   EXPECT_TRUE(run("return game.mayResetCar(null, TMatrix())").ToBool()); // no level: no visibility
   EXPECT_THAT(mvu::fatal_text_of([] { run("scene.createCar(\"nothing\", TMatrix())"); }), HasSubstr("Resource class of 'nothing' is not PhysCar"));
+  EXPECT_THAT(mvu::fatal_text_of([] { run("scene.setRoadReflection(0.5)"); }),
+    HasSubstr("Shader variable 'reflection_scale' not found.")); // no shader dump holds it here
 }
 
 TEST_F(Bindings, ConsoleAndBBox3)
