@@ -7,15 +7,15 @@
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_objectShadows.h>
-#include <gameMode.h>
 #include <gameScene.h>
-#include <gameScripts.h>
 #include <gameSettings.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
 #include <scriptErrors.h>
+#include <gameMode.h>
+#include <gameScripts.h>
 #include <sqplus/mvu_sqplus.h>
 #include <scene/mvu_physMat.h>
 #include <scene/mvu_streamingScene.h>
@@ -252,6 +252,12 @@ void register_game_modules()
 
 const char *get_level_name() { return level_name; }
 
+void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
+{
+  period = Point2(speed.x != 0 ? size.x / speed.x : speed.x, speed.y != 0 ? size.y / speed.y : speed.y);
+  inv_size = Point2(1.f / size.x, 1.f / size.y);
+}
+
 void install_game_script_hooks()
 {
   GameModuleHooks &h = game_module_hooks;
@@ -260,10 +266,4 @@ void install_game_script_hooks()
   h.localCarPosition = game_mode_local_car_position;
   h.shutdownGame = shutdown_game_scripts;
   game_script_hooks.levelName = get_level_name;
-}
-
-void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
-{
-  period = Point2(speed.x != 0 ? size.x / speed.x : speed.x, speed.y != 0 ? size.y / speed.y : speed.y);
-  inv_size = Point2(1.f / size.x, 1.f / size.y);
 }

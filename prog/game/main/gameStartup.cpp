@@ -207,7 +207,6 @@ void game_init()
   register_game_resource_factories(game_startup_hooks.registerVehicleAttachmentsFactory);
   install_level_dump_readers();
   call(game_startup_hooks.registerGameConsole);
-  install_game_script_hooks();
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);
@@ -215,4 +214,5 @@ void game_init()
   set_driver3d_reset_callback(&game_scene());
   game_scene().initFogShaderVar();
   init_sound();
+  install_game_script_hooks();
 }
