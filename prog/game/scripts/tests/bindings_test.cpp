@@ -197,6 +197,14 @@ TEST_F(Bindings, DebugRenderSubclassesDrawWithTheScriptGroup)
   EXPECT_EQ(script->objects.size(), 0);
 }
 
+TEST_F(Bindings, NativeSidesNeedTheirInstance)
+{
+  for (const char *call : {"DebugRender.constructor.call(5)", "GameMode.constructor.call({})"})
+    EXPECT_THAT(mvu::fatal_text_of([&] { run(call); }), HasSubstr("construct empty object")) << call;
+  // A method called on an instance of another bound class.
+  EXPECT_EQ(error_of("BBox3.center.call(GameMode())"), "Invalid Instance Type");
+}
+
 TEST(ScriptColor, ChannelsFromTheBitsOfVPlusOne)
 {
   EXPECT_EQ(script_color_to_e3d(Color4{0.5f, -1.f, 2.f, 1.f}).u, 0xFF8000FFu);
