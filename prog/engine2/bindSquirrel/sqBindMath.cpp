@@ -298,7 +298,7 @@ TMatrix blend_to(const Color3 &col, float t) { return make_blend_to_color_matrix
 
 void register_math_table()
 {
-  SquirrelObject math = root_table_slot("math");
+  SquirrelObject math = get_or_create_script_table("math");
   SqPlus::Register(math, &norm_s_ang, "norm_s_ang");
   SqPlus::Register(math, &frnd, "frnd");
   SqPlus::Register(math, &srnd, "srnd");

@@ -7,9 +7,6 @@
 // one Newton step; 0 for 0.
 float estimated_length(float squared_length);
 
-// The root-table slot of that name, made an empty table when missing.
-SquirrelObject root_table_slot(const char *name);
-
 // The class BezierSpline, registered by register_math_api between BSphere3 and the table math.
 void register_bezier_spline_class();
 

@@ -42,17 +42,21 @@ const char *loc_text(const char *key) { return localization_entry_text(find_loca
 
 void set_squirrel_screen_message_hook(SquirrelScreenMessageHook hook) { show_screen_message = hook; }
 
-SquirrelObject root_table_slot(const char *name)
+SquirrelObject get_or_create_script_table(const char *name)
 {
   SquirrelObject root = SquirrelVM::GetRootTable();
-  if (!root.Exists(name))
-    root.SetValue(name, SquirrelVM::CreateTable());
-  return root.GetValue(name);
+  SquirrelObject table = root.GetValue(name);
+  if (table.IsNull())
+  {
+    table = SquirrelVM::CreateTable();
+    root.SetValue(name, table);
+  }
+  return table;
 }
 
 void register_morvu_debug_api()
 {
-  SquirrelObject morvu = root_table_slot("morvu");
+  SquirrelObject morvu = get_or_create_script_table("morvu");
   SqPlus::Register(morvu, &screenlog, "screenlog");
   SqPlus::Register(morvu, &debug_line, "debug_line");
   register_morvu_api();
@@ -60,7 +64,7 @@ void register_morvu_debug_api()
 
 void register_morvu_api()
 {
-  SquirrelObject morvu = root_table_slot("morvu");
+  SquirrelObject morvu = get_or_create_script_table("morvu");
   SqPlus::Register(morvu, &run_script, "runScript");
   SqPlus::Register(morvu, &include_once, "includeOnce");
   SqPlus::Register(morvu, &debug, "debug");

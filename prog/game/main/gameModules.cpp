@@ -14,6 +14,8 @@
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
 #include <scriptErrors.h>
+#include <gameMode.h>
+#include <gameScripts.h>
 #include <sqplus/mvu_sqplus.h>
 #include <scene/mvu_physMat.h>
 #include <scene/mvu_streamingScene.h>
@@ -254,4 +256,14 @@ void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 
 {
   period = Point2(speed.x != 0 ? size.x / speed.x : speed.x, speed.y != 0 ? size.y / speed.y : speed.y);
   inv_size = Point2(1.f / size.x, 1.f / size.y);
+}
+
+void install_game_script_hooks()
+{
+  GameModuleHooks &h = game_module_hooks;
+  h.registerScriptApi = register_game_script_api;
+  h.startGameMode = start_game_mode;
+  h.localCarPosition = game_mode_local_car_position;
+  h.shutdownGame = shutdown_game_scripts;
+  game_script_hooks.levelName = get_level_name;
 }

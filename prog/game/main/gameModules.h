@@ -72,3 +72,6 @@ const char *get_level_name();
 
 // The clouds' arithmetic: each speed component that is not 0 becomes size / speed; the size's reciprocal.
 void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size);
+
+// The game's script API into the hooks: its registrars, the game mode's start and the game's end.
+void install_game_script_hooks();

@@ -214,4 +214,5 @@ void game_init()
   set_driver3d_reset_callback(&game_scene());
   game_scene().initFogShaderVar();
   init_sound();
+  install_game_script_hooks();
 }

@@ -4,6 +4,8 @@
 #pragma once
 #include <math/mvu_math3d.h>
 
+class SquirrelObject;
+
 // Creates the machine (standard libraries and error handlers) with a print function that shows nothing.
 void init_squirrel_vm();
 // Frees the list of run scripts, then closes the machine.
@@ -21,6 +23,9 @@ const char *run_script_buffer(const char *text);
 // The list of run scripts, in the order they were first run; a null entry for an empty name.
 int run_script_count();
 const char *run_script_name(int index);
+
+// The root table's member of that name; when it is null, a new empty table stored there.
+SquirrelObject get_or_create_script_table(const char *name);
 
 void register_morvu_debug_api(); // screenlog, debug_line, then register_morvu_api
 void register_morvu_api(); // runScript, includeOnce, debug, fatal, getCurTime, getLocText

@@ -62,5 +62,15 @@ syntax_error)
   if [ "$5" = quiet ]; then ! grep -q 'FATAL ERROR' box.txt || fail "a box was shown"
   else grep -q 'FATAL ERROR' box.txt || fail "no box"; fi
   ;;
+script_mode)
+  # The demo's settings start the script's game mode, which the game scene updates every step: a mode
+  # whose update fails after a tenth of a second ends the run in the script call's fatal error.
+  mkdir -p scripts/common
+  sed 's/    time += dt/    time += dt; if (time > 0.1) throw "stop"/' "$demo/scripts/common/main.nut" >scripts/common/main.nut
+  grep -q 'throw "stop"' scripts/common/main.nut || fail "the demo's mode has no update"
+  "$program" -dev -quiet -frames:100 "-addpath:$demo" >/dev/null 2>&1; code=$?
+  test $code -eq 1 || fail "exit code $code"
+  grep -q 'SquirrelFunction<> call failed' fatalerr || fail "no script call failure in fatalerr"
+  ;;
 *) fail "unknown case $case" ;;
 esac

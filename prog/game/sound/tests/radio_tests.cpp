@@ -137,6 +137,13 @@ TEST_F(Radio, ScriptFunctionsAndTheSoundEventClass)
   EXPECT_TRUE(SquirrelVM::GetRootTable().GetValue("played").ToBool());
   EXPECT_EQ(root_int("id"), -2);
   EXPECT_EQ(fmod_inspect::voice_count(), 2); // the song and the event
-  run_script_buffer("::horn.stop(); game.stopMusic();");
+  run_script_buffer("::horn.set3DAttributes(null, Point3(1, 0, 0)); ::horn.set3DAttributes(Point3(), null);"
+                    "::horn.stop(); game.stopMusic();");
   EXPECT_EQ(fmod_inspect::voice_count(), 0);
+  // Path and name are optional (an event that names nothing never plays); a number is no path.
+  run_script_buffer("::quiet <- SoundEvent(); ::quiet.play(); ::quiet.set3DAttributes(null, null);"
+                    "::byPath <- SoundEvent(\"sounds/fx/whoosh\", null);"
+                    "::wrong <- \"ok\"; try { SoundEvent(5); } catch (e) { ::wrong = e; }");
+  EXPECT_EQ(fmod_inspect::voice_count(), 0);
+  EXPECT_EQ(root_str("wrong"), "Incorrect function argument");
 }

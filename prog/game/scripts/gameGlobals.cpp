@@ -1,0 +1,33 @@
+// The registrars in their fixed order, and the game's script parts joining the game scene.
+#include "cameraFilters.h"
+#include "gameMode.h"
+#include "gameScripts.h"
+#include "gameScripts_local.h"
+#include "tableScanner.h"
+
+#include <gameScene.h>
+#include <musicRadio.h>
+#include <soundEvent.h>
+
+GameScriptHooks game_script_hooks;
+
+void register_game_globals()
+{
+  register_effect_class();
+  register_call_gui_lua();
+  register_table_scanner_class();
+  register_sound_event_class();
+  register_scene_table();
+  register_game_table();
+}
+
+void register_game_script_api()
+{
+  register_console_and_bbox();
+  register_game_mode_classes();
+  register_debug_render_class();
+  register_game_globals();
+  register_music_script_api();
+  game_scene().setPart(PART_CAMERA_FILTERS, &camera_filters_scene_part());
+  game_scene().setPart(PART_GAME_MODE, &game_mode_scene_part());
+}
