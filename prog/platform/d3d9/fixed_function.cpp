@@ -96,9 +96,10 @@ std::string fixed_vertex_glsl(const FixedVertexKey &key, std::vector<VertexInput
     s += "  d3d_tex[" + n(i) + "] = vec4(0.0, 0.0, 0.0, 1.0);\n";
 
   if (key.pretransformed) {
-    // Screen-space positions: pixel centres are at whole coordinates; z is the depth, w the reciprocal of rhw.
+    // Screen-space positions: pixel centres are at whole coordinates, moved as clip-space ones are; z is the
+    // depth, w the reciprocal of rhw.
     s += "  float w = in_pos.w == 0.0 ? 1.0 : 1.0 / in_pos.w;\n"
-         "  vec2 ndc = (in_pos.xy + vec2(0.5) - d3d_viewport.xy) / d3d_viewport.zw * 2.0 - vec2(1.0);\n"
+         "  vec2 ndc = (in_pos.xy - d3d_viewport.xy) / d3d_viewport.zw * 2.0 - vec2(1.0) + d3d_posFix.xy;\n"
          "  gl_Position = vec4(ndc.x * w, ndc.y * w * d3d_posFix.z, (2.0 * in_pos.z - 1.0) * w, w);\n"
          "  vec4 eye = vec4(0.0);\n";
     if (key.hasSpecular)

@@ -7,7 +7,7 @@ namespace d3d9gl {
 std::string glsl_common_block()
 {
   return "layout(std140) uniform D3DCommon {\n"
-         "  vec4 d3d_posFix;\n"       // 1/width, 1/height of the viewport, y sign of the target's rows
+         "  vec4 d3d_posFix;\n"       // the pixel-centre shift in x and y, y sign of the target's rows
          "  vec4 d3d_viewport;\n"     // x, y, width, height
          "  vec4 d3d_fogParams;\n"    // start, end, density, 1/(end-start)
          "  vec4 d3d_fogColor;\n"

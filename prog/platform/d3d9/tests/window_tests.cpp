@@ -195,7 +195,6 @@ TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
   backBuffer->Release();
 }
 
-
 // What the window shows is opaque whatever alpha the back buffer held: a compositor honouring window alpha
 // would otherwise show the desktop through the game.
 TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
@@ -209,4 +208,64 @@ TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
   EXPECT_EQ(px[1], 0x66);
   EXPECT_EQ(px[2], 0x99);
   EXPECT_EQ(px[3], 0xFF);
+}
+
+// Edges on pixel centres follow Direct3D's top-left rule both in the window, rows stored bottom first, and in
+// a texture target, rows stored top first: a quad from row 0 to row 1 covers row 0 alone, a full-screen one
+// every row and column.
+TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSameRowsInEveryTarget)
+{
+  IDirect3DSurface9 *backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+
+  const float row = 2.0f / kHeight, column = 2.0f / kWidth; // in clip space
+  struct Band {
+    const char *what;
+    bool pretransformed;
+    float x0, y0, x1, y1; // screen pixels, or clip space (y up)
+    UINT firstX, lastX, firstY, lastY;
+  };
+  const Band bands[] = {
+      {"first row", true, 0, 0, kWidth, 1, 0, kWidth - 1, 0, 0},
+      {"last row", true, 0, kHeight - 1, kWidth, kHeight, 0, kWidth - 1, kHeight - 1, kHeight - 1},
+      {"first column", true, 0, 0, 1, kHeight, 0, 0, 0, kHeight - 1},
+      {"last column", true, kWidth - 1, 0, kWidth, kHeight, kWidth - 1, kWidth - 1, 0, kHeight - 1},
+      {"whole screen", true, 0, 0, kWidth, kHeight, 0, kWidth - 1, 0, kHeight - 1},
+      {"first row, transformed", false, -1, 1 - row, 1, 1, 0, kWidth - 1, 0, 0},
+      {"last row, transformed", false, -1, -1, 1, -1 + row, 0, kWidth - 1, kHeight - 1, kHeight - 1},
+      {"last column, transformed", false, 1 - column, -1, 1, 1, kWidth - 1, kWidth - 1, 0, kHeight - 1},
+      {"whole screen, transformed", false, -1, -1, 1, 1, 0, kWidth - 1, 0, kHeight - 1},
+  };
+  for (IDirect3DSurface9 *target : {backBuffer, level})
+    for (const Band &b : bands) {
+      SCOPED_TRACE(testing::Message() << b.what << (target == backBuffer ? " in the window" : " in a texture"));
+      ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+      clear(0xFF000000);
+      if (b.pretransformed) {
+        device->SetFVF(kScreenFvf);
+        draw(screen_quad(b.x0, b.y0, b.x1, b.y1, 0xFFFF0000));
+      } else {
+        device->SetFVF(kColorFvf);
+        draw(clip_quad(b.x0, b.y0, b.x1, b.y1, 0xFFFF0000));
+      }
+      const std::vector<uint32_t> p = readTarget(target);
+      int wrong = 0;
+      for (UINT y = 0; y < kHeight; y++)
+        for (UINT x = 0; x < kWidth; x++) {
+          const bool inside = x >= b.firstX && x <= b.lastX && y >= b.firstY && y <= b.lastY;
+          if (!near(at(p, x, y), inside ? 0xFFFF0000u : 0xFF000000u) && wrong++ == 0)
+            ADD_FAILURE() << "first wrong pixel " << x << ", " << y << std::hex << ": 0x" << at(p, x, y);
+        }
+      EXPECT_EQ(wrong, 0);
+    }
+
+  level->Release();
+  texture->Release();
+  backBuffer->Release();
 }
