@@ -1,0 +1,21 @@
+// Loading a level into the game scene and releasing it again: "levels/%s.bin" (every section in one
+// file) or a streamed city under "levels/%s/master.bin"; the physical world, the land, the effects and
+// the level objects hang on it. The first level comes from the start-up module "kestrovan_mod", later
+// ones from the script's "scene" table.
+#pragma once
+
+struct BinaryDump;
+class SceneRayTracers;
+
+// dump receives the dump of "levels/%s.bin" (null for a "master.bin" level); fatal errors as the
+// loader names them ("can't load binary level dump: %s", "can't load scene %s", ...).
+void load_level(const char *level_name, BinaryDump *&dump);
+// Releases everything of the current level, dump included (null afterwards).
+void unload_level(BinaryDump *&dump);
+
+// The level name buffer (at most 511 characters are kept).
+const char *get_level_name();
+void set_level_name(const char *name);
+
+// The physical world's ray tracers while a world exists, else the level environment's own.
+SceneRayTracers *get_level_ray_tracers();
