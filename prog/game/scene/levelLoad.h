@@ -8,10 +8,13 @@ struct BinaryDump;
 class SceneRayTracers;
 
 // dump receives the dump of "levels/%s.bin" (null for a "master.bin" level); fatal errors as the
-// loader names them ("can't load binary level dump: %s", "can't load scene %s", ...).
+// loader names them ("can't load binary level dump: %s", "can't load scene %s", ...). The start-up
+// module and the script's load both pass level_dump.
 void load_level(const char *level_name, BinaryDump *&dump);
-// Releases everything of the current level, dump included (null afterwards).
-void unload_level(BinaryDump *&dump);
+// Releases everything of the current level, level_dump included (null afterwards).
+void unload_level();
+// "kestrovan_mod"'s handle of the loaded "levels/%s.bin".
+extern BinaryDump *level_dump;
 
 // The level name buffer (at most 511 characters are kept).
 const char *get_level_name();
