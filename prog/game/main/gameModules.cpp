@@ -9,6 +9,7 @@
 #include <fx/mvu_objectShadows.h>
 #include <gameScene.h>
 #include <gameSettings.h>
+#include <levelLoad.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
@@ -31,7 +32,6 @@ GameModuleHooks game_module_hooks;
 
 namespace
 {
-char level_name[512];
 
 template <class F, class... A>
 void call(F *hook, A &&...args)
@@ -133,11 +133,14 @@ public:
     delete scene.sceneVisibility;
     DataBlock params("config/GameParams.blk"); // a tree of its own: the global one stays as loaded
     scene.sceneVisibility = new SceneVisibility(params);
-    snprintf(level_name, sizeof(level_name), "%s", get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
+    set_level_name(get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
     char level_path[600];
-    snprintf(level_path, sizeof(level_path), "levels/%s", level_name);
+    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
     call(h.beginLoadingScreen, level_path, 200);
-    call(h.loadLevel, level_name);
+    if (h.loadLevel)
+      h.loadLevel(get_level_name());
+    else if (*get_level_name()) // settings naming no level: the scene shows its background only
+      load_level(get_level_name(), level_dump);
     call(h.initLevelEffects);
     progress();
     if (h.fxPoolExists && !h.fxPoolExists())
@@ -158,6 +161,7 @@ public:
   void term() override
   {
     call(game_module_hooks.termLevel);
+    unload_level();
     set_scene_renderer(nullptr);
     call(game_module_hooks.deleteWorldRenderer);
     GameScene &scene = game_scene();
@@ -247,8 +251,6 @@ void register_game_modules()
   call(game_module_hooks.registerShopGuiModule);
   register_startup_module(&latest_restart_module);
 }
-
-const char *get_level_name() { return level_name; }
 
 void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
 {

@@ -22,3 +22,18 @@ void set_level_name(const char *name);
 
 // The physical world's ray tracers while a world exists, else the level environment's own.
 SceneRayTracers *get_level_ray_tracers();
+
+class DataBlock;
+// The systems around the level that are not in the program yet join here; a null hook is skipped.
+struct LevelLoadHooks
+{
+  void (*loadingProgress)();
+  void (*deleteTraffic)();                          // traffic, pedestrians and the road map
+  void (*setFxRayTracer)();                         // the level effects' collision tracer
+  void (*loadAnimObjects)(const DataBlock &level);  // the animated level objects
+  void (*initEnvTextures)();                        // reflection and cube textures of the level
+  void (*afterLevelLoad)();                         // car shadows and the like
+  void (*releaseLevelObjects)();                    // attachment effects, car shadows, animated objects, scripted effects
+  void (*afterLevelUnload)();                       // cube texture, effects pool, the script machine's garbage
+};
+extern LevelLoadHooks level_load_hooks;
