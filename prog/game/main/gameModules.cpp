@@ -185,7 +185,10 @@ public:
     if (!strcmp(mode, "!Race!"))
       snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("general")->getStr("scene", "null"));
     GameModuleHooks &h = game_module_hooks;
-    call(h.startGameMode, mode);
+    if (h.startGameMode)
+      h.startGameMode(mode);
+    else // no game mode yet: a fixed camera over the level's start, south of the crossroads
+      set_camera_look_at(Point3(14, 18, -78), Point3(0, 2, 0));
     progress();
     GameScene &scene = game_scene();
     Point3 start(0, 0, 0);

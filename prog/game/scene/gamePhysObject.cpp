@@ -2,6 +2,7 @@
 #include "gamePhysObject.h"
 
 #include "gamePhysWorld.h"
+#include "physRenderInstance.h"
 #include "shLighting.h"
 
 #include <NxPhysics.h>
@@ -9,6 +10,7 @@
 #include <phys/mvu_physBody.h>
 #include <phys/mvu_physResource.h>
 #include <math.h>
+#include <string.h>
 
 namespace
 {
@@ -123,6 +125,11 @@ void GamePhysObject::beforeRender()
 {
   visible = true;
   light->update(getCenter(), false);
+  SH3Lighting sh;
+  memcpy(&sh, light->getSh(), sizeof(sh));
+  apply_cloudy_lighting(&sh.sh[0].r);
+  for (int i = 0; i < instance->partCount(); i++)
+    set_phys_render_lighting(instance->getPart(i), sh);
   instance->beforeRender();
   instance->updateRenderInstance();
 }

@@ -6,6 +6,7 @@
 #include "gameSettings.h"
 #include "levelEnvironment.h"
 #include "levelGrass.h"
+#include "physRenderInstance.h"
 #include "shLighting.h"
 
 #include <3d/mvu_drv3d.h>
@@ -236,6 +237,7 @@ void load_level(const char *name, BinaryDump *&dump)
 {
   dump = nullptr;
   call(level_load_hooks.deleteTraffic);
+  install_phys_render_instances();
   new GamePhysWorld;
   LevelEnvironment &env = level_environment();
   env.skyAngle = 0;
