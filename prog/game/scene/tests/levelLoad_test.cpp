@@ -11,6 +11,7 @@
 #include <rtDumpBuilder.h>
 
 #include <3d/mvu_drv3d.h>
+#include <scene/mvu_physMat.h>
 #include <shaders/mvu_shaders.h>
 #include <testing/mvu_demoShaders.h>
 #include <testing/mvu_testing.h>
@@ -84,10 +85,12 @@ protected:
     ASSERT_EQ(chdir(folder.c_str()), 0);
     mkdir("levels", 0755);
     skyScaleVar = get_shader_variable_id("sky_scale");
+    PhysMat::init("config/physmat.blk");
   }
   void TearDown() override
   {
     unload_level();
+    PhysMat::release();
     EXPECT_EQ(chdir(home), 0);
     std::string cmd = "rm -rf " + folder;
     EXPECT_EQ(system(cmd.c_str()), 0);
@@ -261,5 +264,26 @@ TEST_F(LevelLoad, TheBinFileWinsAndAReloadStartsFromNothing)
   EXPECT_EQ(level_load_params.landParams[0], 1); // back to 1, 4, 3
   EXPECT_EQ(level_load_params.landParams[1], 4);
   EXPECT_EQ(level_load_params.landParams[2], 3);
+}
+TEST_F(LevelLoad, TheWritersGameLevelsLoadWithEverySection)
+{
+  mkdir("corpus", 0755);
+  const int n = write_game_level_corpus("corpus");
+  ASSERT_GE(n, 3);
+  for (int i = 0; i < n; i++)
+  {
+    const std::string from = "corpus/game" + std::to_string(i) + ".bin";
+    ASSERT_EQ(rename(from.c_str(), "levels/corpus.bin"), 0);
+    load("corpus");
+    EXPECT_TRUE(level_dump) << i;
+    if (i == 0)
+    {
+      ASSERT_TRUE(game_phys_world);
+      EXPECT_TRUE(game_phys_world->getPhysWorld()); // the static meshes' section
+      EXPECT_EQ(game_phys_world->rayTracers.entryCount(), 1);
+      EXPECT_FLOAT_EQ(game_scene().zFar, 900.f);
+    }
+    unload_level();
+  }
 }
 } // namespace
