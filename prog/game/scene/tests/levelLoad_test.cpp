@@ -11,6 +11,7 @@
 #include <rtDumpBuilder.h>
 
 #include <3d/mvu_drv3d.h>
+#include <ioSys/mvu_memIo.h>
 #include <scene/mvu_physMat.h>
 #include <shaders/mvu_shaders.h>
 #include <testing/mvu_demoShaders.h>
@@ -284,6 +285,51 @@ TEST_F(LevelLoad, TheWritersGameLevelsLoadWithEverySection)
       EXPECT_FLOAT_EQ(game_scene().zFar, 900.f);
     }
     unload_level();
+  }
+}
+// An "STRM" section's name: within the section, relative, no "..": else no streaming description.
+TEST_F(LevelLoad, StreamingDescriptionNamesAreCheckedAndPadded)
+{
+  FILE *f = fopen("strm1.blk", "w");
+  ASSERT_TRUE(f);
+  fputs("regions:i=3\n", f);
+  fclose(f);
+  struct Case
+  {
+    const char *name;
+    int32_t length; // -1: the name's own
+    bool loads;
+  };
+  const Case cases[] = {
+    {"strm1.blk", -1, true}, {"/tmp/strm1.blk", -1, false}, {"a/../strm1.blk", -1, false}, {"..", -1, false},
+    {"strm1.blk", 400, false}, {"strm1.blk", -5, false}, {"", -1, false},
+  };
+  LevelEnvironment &env = level_environment();
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> payload;
+    const std::string name = c.name;
+    put_u32(payload, uint32_t(c.length == -1 ? int32_t(name.size()) : c.length));
+    payload.insert(payload.end(), name.begin(), name.end());
+    payload.resize((payload.size() + 3) / 4 * 4, 0);
+    put_u32(payload, 0xABCD1234); // what follows the padding
+    LevelDumpWriter w(false);
+    w.section(make_dump_tag('S', 'T', 'R', 'M'), payload);
+    MemoryLoadStream stream(w.bytes().data(), int(w.bytes().size()));
+    const uint32_t tag = uint32_t(stream.beginTaggedBlock());
+    Tab<TextureId> ids;
+    EXPECT_TRUE(env.handleSection(-1, tag, stream, ids));
+    ASSERT_EQ(env.streamingDesc != nullptr, c.loads);
+    if (c.loads)
+    {
+      EXPECT_EQ(env.streamingDesc->getInt("regions", 0), 3);
+      uint32_t next = 0;
+      stream.read(&next, 4);
+      EXPECT_EQ(next, 0xABCD1234u); // the padding of a 9-character name is 3 bytes
+    }
+    delete env.streamingDesc;
+    env.streamingDesc = nullptr;
   }
 }
 } // namespace
