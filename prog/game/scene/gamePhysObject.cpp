@@ -35,6 +35,8 @@ GamePhysObject *GamePhysObject::create(const char *name)
   o->instance = inst;
   if (PhysSystem *sys = inst->getSystem())
     sys->setGroupsMask(15);
+  for (int i = 0; i < inst->partCount(); i++)
+    set_phys_render_lod(inst->getPart(i), 0);
   if (source->physics)
     o->computeBoundingSphere(*source);
   o->light = create_grid_sh_light(1.f);

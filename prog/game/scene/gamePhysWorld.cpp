@@ -11,6 +11,7 @@
 #include <memory/mvu_mem.h>
 #include <phys/mvu_physNovodeX.h>
 #include <scene/mvu_binDump.h>
+#include <shaders/mvu_shaderMesh.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 
 GamePhysWorld *game_phys_world = nullptr;
@@ -151,6 +152,7 @@ void GamePhysWorld::beforeRender(float dt)
 
 void GamePhysWorld::render()
 {
+  shadermesh_reset_state();
   for (IPhysCar *car : cars)
     if (car->getPhysState() != CAR_PHYS_DISABLED)
       car->render();
@@ -158,16 +160,19 @@ void GamePhysWorld::render()
     o->render();
   for (GameScriptedObject *o : scriptedObjects)
     o->render();
+  shadermesh_end_render();
   if (debugRender)
     renderDebug();
 }
 
 void GamePhysWorld::renderTrans()
 {
+  shadermesh_reset_state();
   for (GamePhysObject *o : objects)
     o->renderTrans();
   for (GameScriptedObject *o : scriptedObjects)
     o->renderTrans();
+  shadermesh_end_render();
 }
 
 void GamePhysWorld::renderDebug() {}

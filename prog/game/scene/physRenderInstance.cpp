@@ -45,3 +45,12 @@ void set_phys_render_lighting(PhysRenderInstance *instance, const SH3Lighting &s
   if (ModelPart *part = dynamic_cast<ModelPart *>(instance))
     part->setLighting(sh);
 }
+
+void set_phys_render_lod(PhysRenderInstance *instance, int lod)
+{
+  if (ModelPart *part = dynamic_cast<ModelPart *>(instance))
+  {
+    part->forcedLod = lod < int(part->getLods()->lods.size()) ? lod : -1;
+    part->update();
+  }
+}

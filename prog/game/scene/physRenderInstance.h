@@ -9,3 +9,5 @@ class PhysRenderInstance;
 void install_phys_render_instances();
 // The ambient lighting the instance draws with; nothing for an instance the game did not make.
 void set_phys_render_lighting(PhysRenderInstance *instance, const SH3Lighting &sh);
+// Draws the instance with that level of detail (-1: chosen by distance).
+void set_phys_render_lod(PhysRenderInstance *instance, int lod);
