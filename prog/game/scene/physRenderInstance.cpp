@@ -10,6 +10,8 @@ class ModelPart final : public PhysRenderInstance, public DynamicRenderableScene
 {
 public:
   explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model) {}
+  using DynamicRenderableSceneInstance::render;
+  using DynamicRenderableSceneInstance::renderTrans;
   ~ModelPart() noexcept override {}
   int nodeCount() override { return DynamicRenderableSceneInstance::nodeCount(); }
   const char *nodeName(int node) override { return getLods()->nodeNames ? getLods()->nodeNames->getName(node) : nullptr; }
