@@ -8,6 +8,8 @@
 #include <scene/mvu_sceneRayTracers.h>
 #include <scene/mvu_sceneShadows.h>
 
+#include <blkWriter.h>
+#include <physResWriter.h>
 #include <rtDumpBuilder.h>
 #include <shaderMeshWriter.h>
 #include <shadowTreeWriter.h>
@@ -325,6 +327,72 @@ void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &fol
   w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+// The values of a data section, 4 bytes each in text order: int, real, bool (0 or 1), colour (the packed
+// value), point2 and point3 (their floats); the tag itself is not written.
+void data_section(LevelDumpWriter &w, const DataBlock &b)
+{
+  const std::string tag = b.getStr("tag", "");
+  if (tag.size() != 4)
+    throw std::invalid_argument("data section tag '" + tag + "' is not four characters");
+  std::vector<uint8_t> out;
+  auto put_float = [&](float f) {
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    put_u32(out, u);
+  };
+  for (int i = 0; i < b.paramCount(); i++)
+    switch (b.getParamType(i))
+    {
+      case DataBlock::TYPE_STRING: break; // the tag
+      case DataBlock::TYPE_INT: put_u32(out, uint32_t(b.getInt(i))); break;
+      case DataBlock::TYPE_BOOL: put_u32(out, b.getBool(i) ? 1 : 0); break;
+      case DataBlock::TYPE_E3DCOLOR: put_u32(out, b.getColor(i).u); break;
+      case DataBlock::TYPE_REAL: put_float(b.getReal(i)); break;
+      case DataBlock::TYPE_POINT2: put_float(b.getPoint2(i).x), put_float(b.getPoint2(i).y); break;
+      case DataBlock::TYPE_POINT3:
+        for (int k = 0; k < 3; k++)
+          put_float(b.getPoint3(i)[k]);
+        break;
+      default: throw std::invalid_argument("data section '" + tag + "' holds a value of another type");
+    }
+  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), out);
+}
+
+// A section holding its "blk" sub-block in the binary data-block form.
+void block_section(LevelDumpWriter &w, const DataBlock &b)
+{
+  const std::string tag = b.getStr("tag", "");
+  const DataBlock *blk = b.getBlockByName("blk");
+  if (tag.size() != 4 || !blk)
+    throw std::invalid_argument("block section '" + tag + "' needs a four-character tag and a blk{}");
+  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), blk_bytes(*blk, BlkForm::Binary));
+}
+
+// The physics' static meshes: one cooked mesh per physical material, in first-use order.
+std::vector<uint8_t> static_mesh_section(const std::vector<TextNode> &nodes)
+{
+  std::vector<std::string> names;
+  std::vector<std::vector<Point3>> points;
+  std::vector<std::vector<uint32_t>> indices;
+  for (const TextNode &n : nodes)
+  {
+    size_t m = 0;
+    while (m < names.size() && names[m] != n.physMat)
+      m++;
+    if (m == names.size())
+      names.push_back(n.physMat), points.emplace_back(), indices.emplace_back();
+    for (const Vertex &v : n.tris)
+    {
+      indices[m].push_back(uint32_t(points[m].size()));
+      points[m].push_back(v.p);
+    }
+  }
+  std::vector<StaticMeshSlot> slots;
+  for (size_t m = 0; m < names.size(); m++)
+    slots.push_back({names[m], cook_mesh(points[m], indices[m])});
+  return static_mesh_section_bytes(slots);
+}
+
 // The scene's shadow-receiver tree over every face, its box the nodes' bounds.
 std::vector<uint8_t> shadow_data(const std::vector<TextNode> &nodes, const std::vector<ShadowFaceDesc> &faces)
 {
@@ -419,8 +487,19 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
     scene_section_payload(SCENE_VERSION, uint32_t(r.lightmaps.size()), scene_section_body(SCENE_VERSION, r)));
   if (text.getBool("collision", false))
     w.section(uint32_t(RAYTRACER_SECTION_TAG), collision_section(nodes));
-  for (const DataBlock *b : children(text, "section"))
-    file_section(w, *b, fileFolder);
+  if (text.getBool("physCollision", false))
+    w.section(level_tag('N', 'X', 'R', 'T'), static_mesh_section(nodes));
+  for (int i = 0; i < text.blockCount(); i++)
+  {
+    const DataBlock *b = text.getBlock(i);
+    const char *kind = b->getBlockName();
+    if (!strcmp(kind, "section"))
+      file_section(w, *b, fileFolder);
+    else if (!strcmp(kind, "data"))
+      data_section(w, *b);
+    else if (!strcmp(kind, "blockSection"))
+      block_section(w, *b);
+  }
   w.end();
   return w.bytes();
 }

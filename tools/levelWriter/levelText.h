@@ -18,9 +18,13 @@
 //     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 }   box{ min:p3; max:p3; uvScale:r }
 //     a triangle's front side is (p1 - p0) x (p2 - p0); boxes have no bottom and face outward; a quad's
 //     and a box face's lightmap coordinates span 0..1
+//   physCollision:b  yes: an "NXRT" section of the physics' static meshes, one per physical material
 //   section{ tag:t; file:t }   a section of that four-character tag ("hmap", "grsL", ...) whose payload
-//     is the whole file (a regular one), named from the folder of the written level; these follow the scene and the
-//     collision, in text order
+//     is the whole file (a regular one), named from the folder of the written level
+//   data{ tag:t; values }      a section of the values, 4 bytes each in order: int, real, bool, colour
+//     (packed), point2 and point3 (ENVP, NL2D, VISR, hset)
+//   blockSection{ tag:t; blk{} }  a section holding blk{} in the binary data-block form (REpr, POFX, ShGV)
+//   section, data and blockSection follow the scene and the collision, in text order
 #pragma once
 #include <cstdint>
 #include <string>

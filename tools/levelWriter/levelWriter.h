@@ -79,6 +79,8 @@ bool save_bytes(const char *path, const std::vector<uint8_t> &bytes);
 
 // The fuzz corpus of the level-dump loader; the number of files written.
 int write_level_corpus(const char *folder);
+// The fuzz corpus of the game's whole level load: levels with the game's own sections.
+int write_game_level_corpus(const char *folder);
 // An 8 x 8 DXT1 texture.
 std::vector<uint8_t> sample_dds();
 // A level of `scale` times the base content (textures, scenes, client sections, includes kept apart).

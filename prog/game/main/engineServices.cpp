@@ -7,10 +7,7 @@
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
-#include <scene/mvu_levelLights.h>
 #include <scene/mvu_portalDump.h>
-#include <scene/mvu_rayTracerSection.h>
-#include <scene/mvu_sceneRayTracers.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_renderScene.h>
 #include <vehiclePhys/mvu_physCar.h>
@@ -48,23 +45,4 @@ void install_level_dump_readers()
 {
   install_render_scene_dump_reader(true);
   install_portal_dump_builder(true);
-}
-
-SceneRayTracers &get_level_ray_tracers()
-{
-  static SceneRayTracers *tracers = new SceneRayTracers;
-  return *tracers;
-}
-
-LevelLightsSectionHandler &get_level_lights_handler()
-{
-  static LevelLightsSectionHandler *handler = new LevelLightsSectionHandler;
-  return *handler;
-}
-
-void add_engine_section_handlers(BinDumpSectionHandlers &handlers)
-{
-  static RayTracerSectionHandler *tracers = new RayTracerSectionHandler(get_level_ray_tracers());
-  handlers.add(uint32_t(RAYTRACER_SECTION_TAG), tracers);
-  handlers.add(LEVEL_LIGHTS_SECTION_TAG, &get_level_lights_handler());
 }

@@ -9,12 +9,15 @@
 #include <fx/mvu_objectShadows.h>
 #include <gameScene.h>
 #include <gameSettings.h>
+#include <levelLoad.h>
+#include <worldTraces.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
 #include <scriptErrors.h>
 #include <gameMode.h>
+#include <gamePhysWorld.h>
 #include <gameScripts.h>
 #include <sqplus/mvu_sqplus.h>
 #include <scene/mvu_physMat.h>
@@ -33,7 +36,6 @@ GameModuleHooks game_module_hooks;
 
 namespace
 {
-char level_name[512];
 
 template <class F, class... A>
 void call(F *hook, A &&...args)
@@ -135,11 +137,14 @@ public:
     delete scene.sceneVisibility;
     DataBlock params("config/GameParams.blk"); // a tree of its own: the global one stays as loaded
     scene.sceneVisibility = new SceneVisibility(params);
-    snprintf(level_name, sizeof(level_name), "%s", get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
+    set_level_name(get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
     char level_path[600];
-    snprintf(level_path, sizeof(level_path), "levels/%s", level_name);
+    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
     call(h.beginLoadingScreen, level_path, 200);
-    call(h.loadLevel, level_name);
+    if (h.loadLevel)
+      h.loadLevel(get_level_name());
+    else if (*get_level_name()) // settings naming no level: the scene shows its background only
+      load_level(get_level_name(), level_dump);
     call(h.initLevelEffects);
     progress();
     if (h.fxPoolExists && !h.fxPoolExists())
@@ -160,6 +165,7 @@ public:
   void term() override
   {
     call(game_module_hooks.termLevel);
+    unload_level();
     set_scene_renderer(nullptr);
     call(game_module_hooks.deleteWorldRenderer);
     GameScene &scene = game_scene();
@@ -183,7 +189,10 @@ public:
     if (!strcmp(mode, "!Race!"))
       snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("general")->getStr("scene", "null"));
     GameModuleHooks &h = game_module_hooks;
-    call(h.startGameMode, mode);
+    if (h.startGameMode)
+      h.startGameMode(mode);
+    else // no game mode yet: a fixed camera over the level's start, south of the crossroads
+      set_camera_look_at(Point3(14, 18, -78), Point3(0, 2, 0));
     progress();
     GameScene &scene = game_scene();
     Point3 start(0, 0, 0);
@@ -250,8 +259,6 @@ void register_game_modules()
   register_startup_module(&latest_restart_module);
 }
 
-const char *get_level_name() { return level_name; }
-
 void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size)
 {
   period = Point2(speed.x != 0 ? size.x / speed.x : speed.x, speed.y != 0 ? size.y / speed.y : speed.y);
@@ -265,5 +272,24 @@ void install_game_script_hooks()
   h.startGameMode = start_game_mode;
   h.localCarPosition = game_mode_local_car_position;
   h.shutdownGame = shutdown_game_scripts;
-  game_script_hooks.levelName = get_level_name;
+  GameScriptHooks &s = game_script_hooks;
+  s.levelName = get_level_name;
+  s.loadLevel = [](const char *name) {
+    unload_level();
+    set_level_name(name);
+    load_level(get_level_name(), level_dump);
+  };
+  s.traceRay = [](const Point3 &from, const Point3 &dir, float &dist, Point3 &normal) {
+    int mat = -1;
+    return trace_ray_with_normal(from, dir, dist, normal, mat);
+  };
+  s.physWorld = []() -> PhysWorld * { return game_phys_world ? &game_phys_world->ensurePhysWorld() : nullptr; };
+  s.addCar = [](IPhysCar *car) {
+    if (game_phys_world)
+      game_phys_world->addCar(car);
+  };
+  s.removeCar = [](IPhysCar *car) {
+    if (game_phys_world)
+      game_phys_world->removeObject(car);
+  };
 }

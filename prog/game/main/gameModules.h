@@ -5,6 +5,7 @@
 // current). The systems that are not in the program yet join through GameModuleHooks: a null hook's
 // step is skipped, so the game starts, runs and quits at every stage of its building.
 #pragma once
+#include <levelLoad.h>
 #include <math/mvu_math3d.h>
 
 class DataBlock;
@@ -32,7 +33,7 @@ struct GameModuleHooks
   // "kestrovan_mod" init: the world renderer (made the work cycle's scene renderer), then the level.
   void (*createWorldRenderer)();
   void (*beginLoadingScreen)(const char *level_path, int default_steps);
-  void (*loadLevel)(const char *level_name);
+  void (*loadLevel)(const char *level_name); // null: the game's own load_level
   // Car shadows, spark trails and explosions, after the level.
   void (*initLevelEffects)();
   // The environment clouds from GameParams' block "clouds": texture, 1 / tile size, seconds per tile.
@@ -67,8 +68,7 @@ struct GameModuleHooks
 };
 extern GameModuleHooks game_module_hooks;
 
-// The level named by general/scene of settings.blk (at most 511 characters are kept).
-const char *get_level_name();
+// The level is named by general/scene of settings.blk (get_level_name, levelLoad.h).
 
 // The clouds' arithmetic: each speed component that is not 0 becomes size / speed; the size's reciprocal.
 void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 &period, Point2 &inv_size);

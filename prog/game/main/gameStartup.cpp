@@ -19,6 +19,7 @@
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
+#include <worldRenderer.h>
 #include <hid/mvu_hidDinput.h>
 #include <image/mvu_image.h>
 #include <localization/mvu_localization.h>
@@ -207,6 +208,9 @@ void game_init()
   register_game_resource_factories(game_startup_hooks.registerVehicleAttachmentsFactory);
   install_level_dump_readers();
   call(game_startup_hooks.registerGameConsole);
+  GameModuleHooks &h = game_module_hooks;
+  if (!h.createWorldRenderer && !h.deleteWorldRenderer)
+    h.createWorldRenderer = create_world_renderer, h.deleteWorldRenderer = delete_world_renderer;
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);

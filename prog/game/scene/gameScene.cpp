@@ -38,6 +38,14 @@ IWorkCycleScene *get_game_scene() { return &game_scene(); }
 IGameSceneRenderer *get_game_scene_renderer() { return &game_scene(); }
 IGameEnvRenderer *get_game_env_renderer() { return &game_scene(); }
 
+void set_camera_look_at(const Point3 &eye, const Point3 &target)
+{
+  const Point3 f = (target - eye).normalized(), right = (Point3(0, 1, 0) % f).normalized(), up = f % right;
+  current_camera_tm.col[0] = right, current_camera_tm.col[1] = up, current_camera_tm.col[2] = f, current_camera_tm.col[3] = eye;
+  current_view_tm = inverse(current_camera_tm);
+  current_camera_pos = eye;
+}
+
 void GameScene::act()
 {
   const float dt = work_cycle_act_step * 0.000001f;

@@ -204,6 +204,8 @@ void render_world_for_environment();
 extern TMatrix &current_camera_tm;
 extern TMatrix &current_view_tm;
 extern Point3 &current_camera_pos;
+// Points the current camera from eye at target, y up (the fixed camera while no control mode sets one).
+void set_camera_look_at(const Point3 &eye, const Point3 &target);
 // The scene fog as the last pass set it (mode 2 with fog, 0 without; formula 1 exp, 2 exp2).
 extern int &current_fog_mode;
 extern E3DCOLOR &current_fog_color;

@@ -1,0 +1,45 @@
+// The world renderer: the game's work-cycle renderer. It owns the frame's world target
+// "WorldRenderer@targtex", the post-effect chain and the water renderer with its two targets; each
+// frame it draws the water's reflection when water was seen (the refraction is only cleared), the game
+// scene's opaque and transparent passes into the target, and runs the post chain into the back buffer.
+#pragma once
+#include <3d/mvu_texMgr.h>
+#include <shaders/mvu_waterRender.h>
+#include <workCycle/mvu_workCycle.h>
+
+class BaseTexture;
+class IGameSceneRenderer;
+class IGameEnvRenderer;
+class PostFx;
+class WaterRender;
+
+class WorldRenderer final : public IWorkCycleRenderer
+{
+public:
+  WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer *environment_renderer);
+  ~WorldRenderer();
+  WorldRenderer(const WorldRenderer &) = delete;
+  WorldRenderer &operator=(const WorldRenderer &) = delete;
+
+  void renderScene(IWorkCycleScene *scene) override;
+
+  IGameSceneRenderer *scenePasses;
+  IGameEnvRenderer *environmentRenderer;
+  BaseTexture *targetTex = nullptr;
+  TextureId targetTexId = BAD_TEXTUREID;
+  int targetWidth = 0, targetHeight = 0;
+  BaseTexture *waterReflectTex = nullptr, *waterRefractTex = nullptr;
+  TextureId waterReflectTexId = BAD_TEXTUREID, waterRefractTexId = BAD_TEXTUREID;
+
+private:
+  WaterPassState waterState;
+};
+
+// Owned by the world renderer: null before it exists and after it is gone.
+extern WorldRenderer *world_renderer;
+extern PostFx *post_fx;
+extern WaterRender *water_render;
+
+// The start-up module's steps: made and installed as the work cycle's scene renderer; uninstalled and deleted.
+void create_world_renderer();
+void delete_world_renderer();

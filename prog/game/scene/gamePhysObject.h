@@ -1,0 +1,37 @@
+// A loose physical object of the level (a crate, a barrel): a physics-object game resource instanced
+// in the world's PhysX scene, lit by a grid lighting provider, drawn while visible.
+#pragma once
+#include <math/mvu_math3d.h>
+
+class PhysSystemInstance;
+class ShLightProvider;
+struct PhysObjSource;
+
+class GamePhysObject
+{
+public:
+  // Null when the resource makes no instance.
+  static GamePhysObject *create(const char *name);
+  void destroy();
+
+  void setTm(const TMatrix &tm);
+  TMatrix getTm() const;
+  void sleep();
+  void beforeRender();
+  void render();
+  void renderTrans();
+  const float *getLighting() const;
+
+  // The average of the bodies' positions.
+  Point3 getCenter() const;
+  // The shapes' bounding sphere; radius -1 without shapes.
+  Point3 sphereCenter = Point3(0, 0, 0);
+  float sphereRadius = -1;
+  PhysSystemInstance *instance = nullptr;
+  ShLightProvider *light = nullptr;
+  bool visible = false;
+
+  void computeBoundingSphere(const PhysObjSource &source);
+  // Merges a shape sphere into the running one.
+  void mergeSphere(const Point3 &c, float r);
+};

@@ -1,0 +1,81 @@
+// The game's physical world: the per-level owner of what moves physically (cars, the level's loose
+// objects, the scripted objects that act and draw with them), the PhysX scene with the level's static
+// collision and land heightfield, and the level's static ray tracers. One world at a time, behind
+// game_phys_world; creating one deletes the previous. It joins the game scene's physical-world slot and
+// the debug-render group "phys".
+#pragma once
+#include <generic/mvu_dynArray.h>
+#include <scene/mvu_sceneRayTracers.h>
+
+class DataBlock;
+class IGenLoad;
+class IPhysCar;
+class PhysWorld;
+class GamePhysObject;
+
+// An object that registers itself with the world to be acted and drawn with it (scripted effects,
+// spawned effects); the world never deletes it.
+class GameScriptedObject
+{
+public:
+  virtual void act(float dt) = 0;
+  virtual void beforeRender(float dt) = 0;
+  virtual void render() = 0;
+  virtual void renderTrans() = 0;
+
+protected:
+  ~GameScriptedObject() = default;
+};
+
+class GamePhysWorld
+{
+public:
+  GamePhysWorld();
+  ~GamePhysWorld();
+  GamePhysWorld(const GamePhysWorld &) = delete;
+  GamePhysWorld &operator=(const GamePhysWorld &) = delete;
+
+  // The physical objects of a level data block's sub-blocks (resources of class PhysObj).
+  void load(const DataBlock &blk);
+  // The level sections 00 'F' 'R' 'T' (a ray tracer, id -1) and "NXRT" (static meshes); false for others.
+  bool loadLevelTag(int tag, IGenLoad &stream);
+
+  // Timers of every car, one physics step, every car's update; scripted objects last to first; the
+  // cars removed since the last act destroyed at the end.
+  void act(float dt);
+  // dt: real seconds since the previous drawn frame.
+  void beforeRender(float dt);
+  void render();
+  void renderTrans();
+  void renderDebug();
+
+  void addCar(IPhysCar *car);
+  // False when the car is not in the world.
+  bool removeObject(IPhysCar *car);
+
+  void addScriptedObject(GameScriptedObject *o);
+  void removeScriptedObject(GameScriptedObject *o);
+
+  void setDebugRender(bool on) { debugRender = on; }
+
+  // Null until the level data or an "NXRT" section needs it.
+  PhysWorld *getPhysWorld() const { return physWorld; }
+  // Creates the PhysX scene when there is none yet.
+  PhysWorld &ensurePhysWorld();
+
+  Tab<IPhysCar *> cars;
+  Tab<GamePhysObject *> objects;
+  Tab<GameScriptedObject *> scriptedObjects;
+  Tab<IPhysCar *> removed;
+  bool paused = false;
+  SceneRayTracers rayTracers;
+  bool debugRender = false;
+
+private:
+  PhysWorld *physWorld = nullptr;
+  struct Hooks;
+  Hooks *hooks; // the game-scene part and the debug-render object
+};
+
+// Null when no level is loaded.
+extern GamePhysWorld *game_phys_world;
