@@ -61,6 +61,8 @@ void BM_UserInputRing(benchmark::State &state)
         ring->endMessage();
       },
       [&](Message &m) {
+        if (ring->empty()) // as read_user_input_event does
+          return false;
         ring->lock();
         int32_t kind = 0, length = 0;
         const bool got = ring->readInt(kind) && ring->readInt(length) && ring->read(m.data(), length);

@@ -25,7 +25,7 @@ void UserInputBuffer::write(const void *src, int n)
 {
   if (n < 1)
     return;
-  if (n + readable + pending > CAPACITY)
+  if (n + readable.load() + pending > CAPACITY)
   {
     overflow = true;
     return;
@@ -89,8 +89,7 @@ bool UserInputBuffer::skip(int n)
 
 int UserInputBuffer::readUpTo(void *dst, int n)
 {
-  if (n > readable)
-    n = readable;
+  n = n < readable.load() ? n : readable.load();
   if (n > 0)
     copyOut(dst, n);
   return n > 0 ? n : 0;

@@ -69,7 +69,7 @@ struct BufferLock
 Event *read_user_input_event()
 {
   UserInputBuffer *in = get_user_input_buffer();
-  if (!in)
+  if (!in || in->empty())
     return nullptr;
   BufferLock held(*in);
   int32_t kind = 0, length = 0;

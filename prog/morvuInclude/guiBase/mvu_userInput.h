@@ -6,6 +6,7 @@
 #include <guiLua/mvu_eventSys.h>
 #include <osApiWrappers/mvu_critSec.h>
 #include <stdint.h>
+#include <atomic>
 
 typedef struct HWND__ *HWND;
 
@@ -43,13 +44,16 @@ public:
   // At most n bytes; answers how many were read.
   int readUpTo(void *data, int n);
 
-  int readableBytes() const { return readable; }
+  int readableBytes() const { return readable.load(); }
+  // Without the lock: a reader that finds nothing never holds the writers up.
+  bool empty() const { return readable.load(std::memory_order_acquire) == 0; }
   bool underflowed() const { return underflow; }
 
 private:
   void copyOut(void *data, int n);
   uint8_t data[CAPACITY];
-  int readable = 0, pending = 0;
+  std::atomic<int> readable{0};
+  int pending = 0;
   int readPos = 0, writePos = 0, committedPos = 0;
   int lengthPos = -1;
   bool underflow = false, overflow = false;
