@@ -125,7 +125,7 @@ void BM_ScriptHandlerReadsKeyEvent(benchmark::State &state)
   lua_setglobal(L, "node");
   luaL_dostring(L, "node:addHandler('STD_PC_INPUT_EVENT', function(e) if e.buttonId == 28 and e:isKeyPressed(28) then return 1 end end)");
   HeldKey keys;
-  StdPcInputEvent key(STD_PC_INPUT_EVENT, KEYBOARD_DOWN_EVENT, 28, nullptr, &keys, nullptr, false);
+  StdPcInputEvent key(STD_PC_INPUT_EVENT, KEYBOARD_DOWN_EVENT, 28, 0, nullptr, &keys, false);
   for (auto _ : state)
     benchmark::DoNotOptimize(node.handleEvent(key, nullptr));
   state.SetItemsProcessed(state.iterations());

@@ -21,6 +21,7 @@ namespace
 {
 GuiOsWindow *main_os_window = nullptr;
 GuiNode *mouse_capture = nullptr, *keyboard_focus = nullptr;
+const GuiInputOwners *input_owners = nullptr;
 unsigned last_node_uid = 0;
 
 // A hidden node keeps its layout and sees nothing else.
@@ -48,10 +49,11 @@ void send_to_self(GuiNode &node, int event_id)
 
 GuiOsWindow *get_main_gui_os_window() { return main_os_window; }
 void set_main_gui_os_window(GuiOsWindow *window) { main_os_window = window; }
-GuiNode *get_mouse_capture() { return mouse_capture; }
-void set_mouse_capture(GuiNode *node) { mouse_capture = node; }
-GuiNode *get_keyboard_focus() { return keyboard_focus; }
-void set_keyboard_focus(GuiNode *node) { keyboard_focus = node; }
+GuiNode *get_mouse_capture() { return input_owners ? input_owners->getMouseCapture() : mouse_capture; }
+void set_mouse_capture(GuiNode *node) { input_owners ? input_owners->setMouseCapture(node) : void(mouse_capture = node); }
+GuiNode *get_keyboard_focus() { return input_owners ? input_owners->getKeyboardFocus() : keyboard_focus; }
+void set_keyboard_focus(GuiNode *node) { input_owners ? input_owners->setKeyboardFocus(node) : void(keyboard_focus = node); }
+void set_gui_input_owners(const GuiInputOwners *owners) { input_owners = owners; }
 
 static void give_up_capture_and_focus(GuiNode *node)
 {

@@ -12,10 +12,16 @@ static int take_input_event_id(int id)
   return id;
 }
 
-StdPcInputEvent::StdPcInputEvent(int event_id, int input_event_id, int button_id, InputDeviceState *mouse_state,
-  InputDeviceState *keyboard_state, GuiOsWindow *target, bool owns_snapshots, EventHandlerNode *sender, bool pass_up)
-  : Event(event_id, sender, pass_up), mouse(mouse_state), keyboard(keyboard_state), targetWindow(target), buttonId(button_id),
-    inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshots)
+StdPcInputEvent::StdPcInputEvent(int event_id, int input_event_id, int button_id, int target_window,
+  InputDeviceState *mouse, InputDeviceState *keyboard, bool owns_snapshots, EventHandlerNode *sender, bool pass_up)
+  : Event(event_id, sender, pass_up), mouseSnapshot(mouse), keyboardSnapshot(keyboard), targetWindow(target_window),
+    buttonId(button_id), inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshots)
+{
+}
+
+StdPcInputEvent::StdPcInputEvent(const StdPcInputEvent &src, int event_id, EventHandlerNode *sender)
+  : StdPcInputEvent(event_id, src.inputEventId, src.buttonId, src.targetWindow, src.mouseSnapshot, src.keyboardSnapshot,
+      false, sender)
 {
 }
 
@@ -24,22 +30,25 @@ StdPcInputEvent::~StdPcInputEvent()
   release_lua_event_id(inputEventId);
   if (ownsSnapshots)
   {
-    delete mouse;
-    delete keyboard;
+    delete mouseSnapshot;
+    delete keyboardSnapshot;
   }
 }
 
 void StdPcInputEvent::pushToLua(lua_State *L) { lua_gui_push<Event>(L, this, "StdPcInputEvent"); }
 
-bool StdPcInputEvent::getMousePosition(Point2 &pos) const { return mouse && mouse->getPosition(pos); }
+bool StdPcInputEvent::getMousePosition(Point2 &pos) const { return mouseSnapshot && mouseSnapshot->getPosition(pos); }
 
 int StdPcInputEvent::sendAsProcessMouseEvent(EventHandlerNode &node)
 {
-  StdPcInputEvent processed(GUI_PROCESS_MOUSE_EVENT, inputEventId, buttonId, mouse, keyboard, targetWindow, false, &node, false);
+  StdPcInputEvent processed(*this, GUI_PROCESS_MOUSE_EVENT, &node);
   return node.handleEvent(processed, nullptr);
 }
 
-bool StdPcInputEvent::isKeyPressed(int scan_code) const { return keyboard && scan_code >= 0 && scan_code <= 255 && keyboard->isButtonDown(scan_code); }
+bool StdPcInputEvent::isKeyPressed(int scan_code) const
+{
+  return keyboardSnapshot && scan_code >= 0 && scan_code <= 255 && keyboardSnapshot->isButtonDown(scan_code);
+}
 
 // The fields both input events share: inputEventId, inputEventName, buttonId.
 static bool push_input_field(lua_State *L, const char *key, int input_event_id, int button_id)
@@ -67,7 +76,7 @@ bool StdPcInputEvent::luaGetField(lua_State *L)
   for (int b = 0; b < 3; b++)
     if (strcmp(key, buttons[b]) == 0)
     {
-      lua_pushboolean(L, mouse && (mouse->getButtonWord() >> b & 1u));
+      lua_pushboolean(L, mouseButtons() >> b & 1u);
       return true;
     }
   bool x = strcmp(key, "x") == 0;
@@ -81,10 +90,16 @@ bool StdPcInputEvent::luaGetField(lua_State *L)
   return Event::luaGetField(L);
 }
 
-JoystickInputEvent::JoystickInputEvent(int event_id, int input_event_id, int button_id, int device_type,
-  InputDeviceState *joystick_state, GuiOsWindow *target, bool owns_snapshot, EventHandlerNode *sender, bool pass_up)
-  : Event(event_id, sender, pass_up), joystick(joystick_state), targetWindow(target), buttonId(button_id), deviceType(device_type),
-    inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshot)
+JoystickInputEvent::JoystickInputEvent(int event_id, int device_type, int input_event_id, int button_id,
+  int target_window, InputDeviceState *joystick, bool owns_snapshot, EventHandlerNode *sender, bool pass_up)
+  : Event(event_id, sender, pass_up), joystickSnapshot(joystick), targetWindow(target_window), buttonId(button_id),
+    deviceType(device_type), inputEventId(take_input_event_id(input_event_id)), ownsSnapshots(owns_snapshot)
+{
+}
+
+JoystickInputEvent::JoystickInputEvent(const JoystickInputEvent &src, int event_id, EventHandlerNode *sender)
+  : JoystickInputEvent(event_id, src.deviceType, src.inputEventId, src.buttonId, src.targetWindow, src.joystickSnapshot,
+      false, sender)
 {
 }
 
@@ -92,12 +107,15 @@ JoystickInputEvent::~JoystickInputEvent()
 {
   release_lua_event_id(inputEventId);
   if (ownsSnapshots)
-    delete joystick;
+    delete joystickSnapshot;
 }
 
 void JoystickInputEvent::pushToLua(lua_State *L) { lua_gui_push<Event>(L, this, "JoystickInputEvent"); }
 
-bool JoystickInputEvent::isKeyPressed(int button_id) const { return joystick && button_id >= 0 && joystick->isButtonDown(button_id); }
+bool JoystickInputEvent::isKeyPressed(int button_id) const
+{
+  return joystickSnapshot && button_id >= 0 && joystickSnapshot->isButtonDown(button_id);
+}
 
 bool JoystickInputEvent::luaGetField(lua_State *L)
 {

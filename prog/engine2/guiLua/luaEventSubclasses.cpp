@@ -15,7 +15,7 @@ void *new_std_pc_input_event(lua_State *L)
 {
   EventHandlerNode *from = lua_event_sender(L, 2);
   int id = lua_get_event_id(L, 1);
-  Event *e = new StdPcInputEvent(id, -1, -1, nullptr, nullptr, nullptr, false, from, lua_toboolean(L, 3));
+  Event *e = new StdPcInputEvent(id, -1, -1, 0, nullptr, nullptr, false, from, lua_toboolean(L, 3));
   release_lua_event_id(id);
   return lua_script_event(e);
 }
@@ -24,7 +24,7 @@ void *new_joystick_input_event(lua_State *L)
 {
   EventHandlerNode *from = lua_event_sender(L, 2);
   int id = lua_get_event_id(L, 1);
-  Event *e = new JoystickInputEvent(id, -1, -1, 0, nullptr, nullptr, false, from, lua_toboolean(L, 3));
+  Event *e = new JoystickInputEvent(id, 0, -1, -1, 0, nullptr, false, from, lua_toboolean(L, 3));
   release_lua_event_id(id);
   return lua_script_event(e);
 }

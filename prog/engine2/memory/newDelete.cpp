@@ -7,6 +7,7 @@
 
 void free_anywhere(void *block) { counted_free(block); }
 
+#ifndef MVU_RUNTIME_NEW_DELETE
 void *operator new(size_t size) { return default_allocator->alloc(size); }
 void *operator new[](size_t size) { return default_allocator->alloc(size); }
 void *operator new(size_t size, const std::nothrow_t &) noexcept { return default_allocator->tryAlloc(size); }
@@ -39,3 +40,4 @@ void operator delete(void *block, size_t, std::align_val_t) noexcept { free_anyw
 void operator delete[](void *block, size_t, std::align_val_t) noexcept { free_anywhere(block); }
 void operator delete(void *block, std::align_val_t, const std::nothrow_t &) noexcept { free_anywhere(block); }
 void operator delete[](void *block, std::align_val_t, const std::nothrow_t &) noexcept { free_anywhere(block); }
+#endif

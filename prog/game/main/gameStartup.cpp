@@ -3,6 +3,7 @@
 
 #include "accessibilityKeys.h"
 #include "engineServices.h"
+#include "gameInput.h"
 #include "gameModules.h"
 #include "gameOptions.h"
 #include "processSetup.h"
@@ -143,6 +144,7 @@ int game_main(const CommandLine &cmd)
     if (frames_to_run <= 0)
       frames_to_run = headless_frames;
   }
+  install_game_input();
   int result = game_startup(cmd);
   unlink("running");
   return result;

@@ -112,9 +112,19 @@ void sendToChildren(GuiNode &node, Event &event);
 GuiOsWindow *get_main_gui_os_window();
 void set_main_gui_os_window(GuiOsWindow *window);
 
-// The nodes holding the mouse capture and the keyboard focus. Until the OS-window roots take them
-// over, one process-wide pair; a node that is destroyed or hidden gives up what it holds.
+// The nodes holding the mouse capture and the keyboard focus; a node that is destroyed or hidden
+// gives up what it holds. One process-wide pair until the OS-window roots install their owners.
 GuiNode *get_mouse_capture();
 void set_mouse_capture(GuiNode *node);
 GuiNode *get_keyboard_focus();
 void set_keyboard_focus(GuiNode *node);
+
+struct GuiInputOwners
+{
+  GuiNode *(*getMouseCapture)();
+  void (*setMouseCapture)(GuiNode *node);
+  GuiNode *(*getKeyboardFocus)();
+  void (*setKeyboardFocus)(GuiNode *node);
+};
+// Null goes back to the process-wide pair.
+void set_gui_input_owners(const GuiInputOwners *owners);

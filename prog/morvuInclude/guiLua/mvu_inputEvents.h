@@ -5,8 +5,6 @@
 #pragma once
 #include <guiLua/mvu_eventSys.h>
 
-class GuiOsWindow;
-
 class InputDeviceState
 {
 public:
@@ -19,26 +17,29 @@ public:
   virtual bool getPosition(Point2 &pos) const { return (void)pos, false; }
 };
 
-// Script-made events have no snapshots, no window and button id -1.
+// Script-made events have no snapshots, no window and button id -1. Events name their target window by
+// its GuiOsWindow id (0 for none), never by address: a window made where a closed one was gets none of
+// its input.
 class StdPcInputEvent : public Event
 {
 public:
   // Takes its own reference on input_event_id; with owns_snapshots the event deletes them.
-  StdPcInputEvent(int event_id, int input_event_id, int button_id, InputDeviceState *mouse_state,
-    InputDeviceState *keyboard_state, GuiOsWindow *target, bool owns_snapshots, EventHandlerNode *from = nullptr,
-    bool pass_up = false);
+  StdPcInputEvent(int event_id, int input_event_id, int button_id, int target_window, InputDeviceState *mouse,
+    InputDeviceState *keyboard, bool owns_snapshots, EventHandlerNode *from = nullptr, bool pass_up = false);
+  // A routing copy under another event id; it borrows the snapshots.
+  StdPcInputEvent(const StdPcInputEvent &src, int event_id, EventHandlerNode *from);
   ~StdPcInputEvent() override;
 
   void pushToLua(lua_State *L) override;
   bool luaGetField(lua_State *L) override;
   bool getMousePosition(Point2 &pos) const override;
-  // The routing copy borrows the snapshots.
   int sendAsProcessMouseEvent(EventHandlerNode &node) override;
   // False without a keyboard snapshot and for codes outside 0..255.
   bool isKeyPressed(int scan_code) const;
+  unsigned mouseButtons() const { return mouseSnapshot ? mouseSnapshot->getButtonWord() : 0; }
 
-  InputDeviceState *mouse, *keyboard;
-  GuiOsWindow *targetWindow;
+  InputDeviceState *mouseSnapshot, *keyboardSnapshot;
+  int targetWindow;
   int buttonId;
   int inputEventId; // one reference
   bool ownsSnapshots;
@@ -47,8 +48,9 @@ public:
 class JoystickInputEvent : public Event
 {
 public:
-  JoystickInputEvent(int event_id, int input_event_id, int button_id, int device_type, InputDeviceState *joystick_state,
-    GuiOsWindow *target, bool owns_snapshot, EventHandlerNode *from = nullptr, bool pass_up = false);
+  JoystickInputEvent(int event_id, int device_type, int input_event_id, int button_id, int target_window,
+    InputDeviceState *joystick, bool owns_snapshot, EventHandlerNode *from = nullptr, bool pass_up = false);
+  JoystickInputEvent(const JoystickInputEvent &src, int event_id, EventHandlerNode *from);
   ~JoystickInputEvent() override;
 
   void pushToLua(lua_State *L) override;
@@ -56,8 +58,8 @@ public:
   // False without a snapshot.
   bool isKeyPressed(int button_id) const;
 
-  InputDeviceState *joystick;
-  GuiOsWindow *targetWindow;
+  InputDeviceState *joystickSnapshot;
+  int targetWindow;
   int buttonId;
   int deviceType; // 3 + the joystick's index
   int inputEventId; // one reference

@@ -23,6 +23,7 @@ void (*idle_listener)() = nullptr;
 int system_menu_count = 0;
 bool cursor_hidden = false;
 DWORD last_key_down = 0; // the key a lone Alt or F10 release is compared with
+HWND focus_window = nullptr; // the last window given the focus by SetFocus
 
 HCURSOR arrow_cursor() { return reinterpret_cast<HCURSOR>(intptr_t(32512)); }
 
@@ -234,6 +235,8 @@ BOOL DestroyWindow(HWND window)
   for (size_t i = 0; i < windows.size(); i++)
     if (windows[i] == window)
       windows.erase(windows.begin() + i);
+  if (focus_window == window)
+    focus_window = nullptr;
   SDL_DestroyWindow(window->sdl);
   delete window;
   return TRUE;
@@ -361,6 +364,17 @@ void w32_set_event_listener(void (*on_event)(const SDL_Event &), void (*on_idle)
 {
   listener = on_event;
   idle_listener = on_idle;
+}
+
+HWND SetFocus(HWND window)
+{
+  HWND previous = focus_window;
+  if (live(window))
+  {
+    SDL_RaiseWindow(window->sdl);
+    focus_window = window;
+  }
+  return previous;
 }
 
 SDL_Window *w32_sdl_window(HWND window) { return live(window) ? window->sdl : nullptr; }

@@ -128,8 +128,8 @@ class LuaOwnership : public GuiLuaState
 TEST_F(LuaOwnership, InputEventsAnswerFromTheirSnapshotsAndRoutingCopiesBorrowThem)
 {
   int deletions = 0;
-  auto *e = new StdPcInputEvent(STD_PC_INPUT_EVENT, MOUSE_LBDOWN_EVENT, 0, new FixedState(5, -1, Point2(12, 34), &deletions),
-    new FixedState(0, 57, Point2(0, 0), &deletions), nullptr, true);
+  auto *e = new StdPcInputEvent(STD_PC_INPUT_EVENT, MOUSE_LBDOWN_EVENT, 0, 0, new FixedState(5, -1, Point2(12, 34), &deletions),
+    new FixedState(0, 57, Point2(0, 0), &deletions), true);
   GuiNode node;
   setGlobalNode("node", &node);
   EXPECT_EQ(run("node:addHandler('GUI_PROCESS_MOUSE_EVENT', function(e) seen = table.concat({e.className, e.inputEventName, e.x, e.y, "
@@ -142,8 +142,8 @@ TEST_F(LuaOwnership, InputEventsAnswerFromTheirSnapshotsAndRoutingCopiesBorrowTh
   delete e;
   EXPECT_EQ(deletions, 2);
 
-  auto *j = new JoystickInputEvent(JOYSTICK_INPUT_EVENT, JOYSTICK_BUTTON_UP_EVENT, 33, 4, new FixedState(0, 33, Point2(0, 0), &deletions),
-    nullptr, true);
+  auto *j = new JoystickInputEvent(JOYSTICK_INPUT_EVENT, 4, JOYSTICK_BUTTON_UP_EVENT, 33, 0, new FixedState(0, 33, Point2(0, 0), &deletions),
+    true);
   j->pushToLua(L);
   lua_setglobal(L, "j");
   EXPECT_EQ(run("return j.inputEventName, j.buttonId, j:isKeyPressed(33), j:isKeyPressed(32), j.className"),

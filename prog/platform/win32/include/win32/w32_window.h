@@ -127,6 +127,8 @@ HWND CreateWindowExA(DWORD ex_style, const char *class_name, const char *title, 
 BOOL DestroyWindow(HWND window);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, int command);
+// Raises the window and asks for the keyboard focus; the window that had it before (or null).
+HWND SetFocus(HWND window);
 BOOL SetWindowTextA(HWND window, const char *text);
 int GetWindowTextA(HWND window, char *text, int size);
 BOOL GetClientRect(HWND window, RECT *rect);

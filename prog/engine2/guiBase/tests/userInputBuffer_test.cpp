@@ -1,0 +1,159 @@
+#include <guiBase/mvu_userInput.h>
+#include <testing/mvu_testing.h>
+#include <gtest/gtest.h>
+#include <atomic>
+#include <memory>
+#include <string.h>
+#include <thread>
+#include <vector>
+
+namespace
+{
+constexpr int HEAD = 8; // kind and length words
+
+void write_message(UserInputBuffer &b, int kind, const std::vector<uint8_t> &payload)
+{
+  b.beginMessage(kind);
+  b.write(payload.data(), int(payload.size()));
+  b.endMessage();
+}
+
+std::vector<uint8_t> pattern(int n, uint8_t seed)
+{
+  std::vector<uint8_t> v(n);
+  for (int i = 0; i < n; i++)
+    v[i] = uint8_t(seed + i * 7);
+  return v;
+}
+
+// Kind and payload of the next message, or kind -1 when the buffer is empty.
+std::pair<int, std::vector<uint8_t>> read_message(UserInputBuffer &b)
+{
+  b.lock();
+  int32_t kind = -1, length = 0;
+  std::vector<uint8_t> payload;
+  if (b.readInt(kind) && b.readInt(length))
+  {
+    payload.resize(length);
+    EXPECT_TRUE(b.read(payload.data(), length));
+  }
+  b.unlock();
+  return {kind, payload};
+}
+} // namespace
+
+TEST(UserInputRing, ExactFitIsKeptOneByteMoreIsDroppedWithTheEarlierMessagesKept)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  const auto first = pattern(12, 1);
+  write_message(*b, 5, first);
+  const int free_payload = UserInputBuffer::CAPACITY - (HEAD + 12) - HEAD;
+  write_message(*b, 6, pattern(free_payload + 1, 2));
+  EXPECT_EQ(b->readableBytes(), HEAD + 12);
+  const auto fit = pattern(free_payload, 3);
+  write_message(*b, 7, fit);
+  EXPECT_EQ(b->readableBytes(), UserInputBuffer::CAPACITY);
+  EXPECT_EQ(read_message(*b), std::make_pair(5, first));
+  EXPECT_EQ(read_message(*b), std::make_pair(7, fit));
+  EXPECT_EQ(read_message(*b).first, -1);
+}
+
+TEST(UserInputRing, MessageWrappingTheEndReadsBackUnchanged)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  const auto big = pattern(40000, 9);
+  write_message(*b, 1, big);
+  EXPECT_EQ(read_message(*b), std::make_pair(1, big));
+  const auto wrapped = pattern(40000, 77); // starts at 40008, ends past the buffer's end
+  write_message(*b, 2, wrapped);
+  EXPECT_EQ(read_message(*b), std::make_pair(2, wrapped));
+  EXPECT_EQ(b->readableBytes(), 0);
+}
+
+TEST(UserInputRing, MessageWithAWriteThatDidNotFitIsRolledBackWhole)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  b->beginMessage(3);
+  b->writeInt(11);
+  b->write(pattern(UserInputBuffer::CAPACITY, 0).data(), UserInputBuffer::CAPACITY);
+  b->writeInt(12); // fits, but the message is already marked
+  b->endMessage();
+  EXPECT_EQ(b->readableBytes(), 0);
+  const auto after = pattern(5, 4);
+  write_message(*b, 4, after);
+  EXPECT_EQ(read_message(*b), std::make_pair(4, after));
+}
+
+TEST(UserInputRing, ReadsPastTheCommittedBytesUnderflowAndCopyNothing)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  write_message(*b, 1, pattern(2, 0));
+  b->lock();
+  uint8_t out[16] = {};
+  EXPECT_FALSE(b->read(out, 11));
+  EXPECT_TRUE(b->underflowed());
+  EXPECT_EQ(b->readableBytes(), 10);
+  EXPECT_FALSE(b->skip(11));
+  EXPECT_EQ(b->readUpTo(out, 16), 10);
+  EXPECT_EQ(b->readableBytes(), 0);
+  b->unlock();
+}
+
+TEST(UserInputRing, WritingBeforeTheBufferExistsIsTheLowLevelFatalError)
+{
+  ASSERT_EQ(get_user_input_buffer(), nullptr);
+  int code = 0;
+  const std::string text = mvu::fatal_text_of([] { begin_user_input_message(1); }, &code);
+  EXPECT_NE(text.find("msgBuffer is not initialized yet!"), std::string::npos) << text;
+  EXPECT_NE(text.find("UserInput"), std::string::npos) << text;
+  EXPECT_EQ(code, -1);
+}
+
+// Three device threads and the main thread at once: every message arrives whole and each
+// writer's messages keep their order (full-buffer drops may leave gaps).
+TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  constexpr int per_writer = 20000;
+  std::atomic<int> finished_writers{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; w++)
+    writers.emplace_back([&b, &finished_writers, w] {
+      for (int32_t seq = 0; seq < per_writer; seq++)
+      {
+        b->beginMessage(100 + w);
+        b->writeInt(seq);
+        for (int i = 0; i < 4; i++)
+          b->writeInt(seq * 31 + w + i);
+        b->endMessage();
+      }
+      finished_writers++;
+    });
+  int last[3] = {-1, -1, -1}, received = 0;
+  for (;;)
+  {
+    const bool finished = finished_writers.load() == 3;
+    auto [kind, payload] = read_message(*b);
+    if (kind < 0)
+    {
+      if (finished)
+        break;
+      std::this_thread::yield();
+      continue;
+    }
+    ASSERT_GE(kind, 100);
+    ASSERT_LT(kind, 103);
+    ASSERT_EQ(payload.size(), 20u);
+    int32_t words[5];
+    memcpy(words, payload.data(), 20);
+    const int w = kind - 100;
+    ASSERT_GT(words[0], last[w]);
+    for (int i = 0; i < 4; i++)
+      ASSERT_EQ(words[1 + i], words[0] * 31 + w + i);
+    last[w] = words[0];
+    received++;
+  }
+  for (auto &t : writers)
+    t.join();
+  EXPECT_GT(received, 3 * 1000);
+}
