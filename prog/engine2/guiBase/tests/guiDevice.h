@@ -37,12 +37,17 @@ inline GuiFontDesc box_font(const char *name, int ascent, int boxW)
   return f;
 }
 
-inline void write_font_file(const std::string &path, const GuiFontDesc &f)
+inline bool write_file_in_folder(const std::string &path, const std::vector<uint8_t> &bytes)
 {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   if (!folder.empty())
     std::filesystem::create_directories(folder);
-  ASSERT_TRUE(write_bytes_file(path.c_str(), write_gui_font(f)));
+  return write_bytes_file(path.c_str(), bytes);
+}
+
+inline void write_font_file(const std::string &path, const GuiFontDesc &f)
+{
+  ASSERT_TRUE(write_file_in_folder(path, write_gui_font(f)));
 }
 
 class GuiDevice : public ::testing::Test

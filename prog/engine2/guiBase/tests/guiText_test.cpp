@@ -46,7 +46,7 @@ TEST_F(GuiTextTest, MissingAndDamagedFontFilesAreFatal)
     "cannot find font file for: <fonts/absent>, h=" + std::to_string(height));
   std::vector<uint8_t> bytes = write_gui_font(box_font("fonts/bad", 10, 4));
   bytes[0] = 'X';
-  ASSERT_TRUE(write_bytes_file("fonts/bad.bin", bytes));
+  ASSERT_TRUE(write_file_in_folder("fonts/bad.bin", bytes));
   DataBlock bad;
   bad.addBlock("fontbins")->addStr("font", "fonts/bad");
   EXPECT_EQ(fatal_message([&] { load_fonts(bad); }), "cannot load font: fonts/bad.bin");
