@@ -15,12 +15,73 @@ namespace
 {
 constexpr int MAX_VERTS = 8192, MAX_FACES = 4096;
 
+bool valid_box(const BBox2 &r) { return r.lim[0].x <= r.lim[1].x && r.lim[0].y <= r.lim[1].y; }
+
+bool overlaps(const BBox2 &a, const BBox2 &r)
+{
+  return a.lim[0].x < r.lim[1].x && a.lim[1].x > r.lim[0].x && a.lim[0].y < r.lim[1].y && a.lim[1].y > r.lim[0].y;
+}
+
+// The bounding boxes of a batch's primitives, binned in a coarse grid of logical pixels so that an
+// overlap query looks only at the boxes near the new one. Boxes beyond the grid go to its edge cells.
+class RectList
+{
+public:
+  void clear()
+  {
+    for (int c : usedCells)
+      cells[size_t(c)].clear();
+    usedCells.clear();
+    boxes.clear();
+  }
+  void add(const BBox2 &r)
+  {
+    const int index = int(boxes.size());
+    boxes.push_back(r);
+    if (!valid_box(r))
+      return; // an empty box overlaps nothing
+    for_cells(r, [&](int c) {
+      if (cells[size_t(c)].empty())
+        usedCells.push_back(c);
+      cells[size_t(c)].push_back(index);
+      return false;
+    });
+  }
+  bool overlaps(const BBox2 &r) const
+  {
+    return valid_box(r) && for_cells(r, [&](int c) {
+      for (int i : cells[size_t(c)])
+        if (::overlaps(r, boxes[size_t(i)]))
+          return true;
+      return false;
+    });
+  }
+
+private:
+  static constexpr int GRID = 32;
+  static constexpr float CELL = 64;
+  std::vector<BBox2> boxes;
+  std::vector<int> cells[GRID * GRID];
+  std::vector<int> usedCells;
+
+  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v / CELL); }
+  template <class F>
+  static bool for_cells(const BBox2 &r, F &&f)
+  {
+    for (int y = cell_of(r.lim[0].y); y <= cell_of(r.lim[1].y); y++)
+      for (int x = cell_of(r.lim[0].x); x <= cell_of(r.lim[1].x); x++)
+        if (f(y * GRID + x))
+          return true;
+    return false;
+  }
+};
+
 struct Batch
 {
   int texture;
   int blend;
   DynamicShadersBuffer *buffer;
-  std::vector<BBox2> *rects; // null for a cache-mode batch
+  RectList *rects; // null for a cache-mode batch
   int faces;
 };
 
@@ -29,7 +90,7 @@ struct Cache
   std::vector<Batch> batches;
   std::vector<std::unique_ptr<DynamicShadersBuffer>> buffers;
   size_t nextBuffer = 0;
-  std::vector<std::unique_ptr<std::vector<BBox2>>> rectLists;
+  std::vector<std::unique_ptr<RectList>> rectLists;
   size_t nextRects = 0;
   ShaderMaterial *material = nullptr;
   ShaderElement *element = nullptr;
@@ -60,11 +121,11 @@ DynamicShadersBuffer *next_buffer()
   return cache.buffers[cache.nextBuffer++].get();
 }
 
-std::vector<BBox2> *next_rects()
+RectList *next_rects()
 {
   if (cache.nextRects == cache.rectLists.size())
-    cache.rectLists.push_back(std::make_unique<std::vector<BBox2>>());
-  std::vector<BBox2> *list = cache.rectLists[cache.nextRects++].get();
+    cache.rectLists.push_back(std::make_unique<RectList>());
+  RectList *list = cache.rectLists[cache.nextRects++].get();
   list->clear();
   return list;
 }
@@ -80,30 +141,14 @@ bool has_room(const Batch &b, int vertexCount, int faceCount)
   return b.buffer->getBatchVerts() + vertexCount <= MAX_VERTS && b.buffer->getBatchFaces() + faceCount <= MAX_FACES;
 }
 
-bool overlaps(const BBox2 &a, const BBox2 &r)
-{
-  return a.lim[0].x < r.lim[1].x && a.lim[1].x > r.lim[0].x && a.lim[0].y < r.lim[1].y && a.lim[1].y > r.lim[0].y;
-}
-
 // The oldest batch of this state reachable without passing one that overlaps the primitive.
 Batch *find_target(const BBox2 &box, int texture, int blend, int vertexCount, int faceCount)
 {
-  const bool boxValid = box.lim[0].x <= box.lim[1].x && box.lim[0].y <= box.lim[1].y;
   Batch *target = nullptr;
   for (size_t i = cache.batches.size(); i-- > 0;)
   {
     Batch &b = cache.batches[i];
-    if (!b.rects)
-      break;
-    bool hit = false;
-    if (boxValid)
-      for (const BBox2 &r : *b.rects)
-        if (overlaps(box, r))
-        {
-          hit = true;
-          break;
-        }
-    if (hit)
+    if (!b.rects || b.rects->overlaps(box))
       break;
     // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
     if (b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount))
@@ -165,7 +210,7 @@ void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices
     target = &open_batch(texture, blend, true);
   target->buffer->addFaces(verts, vertexCount, indices, faceCount);
   target->faces += faceCount;
-  target->rects->push_back(box);
+  target->rects->add(box);
 }
 
 void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount)
