@@ -10,6 +10,7 @@
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_strCase.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdio.h>
 
@@ -32,12 +33,15 @@ void relocate(GuiFont &f)
   f.name = reinterpret_cast<const char *>(base + h.nameOfs);
 }
 
-GuiFontTexture make_font_texture(const GuiFont &f, const GuiFontTexels &t, int index)
+// Texels the file did not store are 0.
+GuiFontTexture make_font_texture(const GuiFont &f, const GuiFontTexels &t, int index, std::vector<uint8_t> &scratch)
 {
+  scratch.assign(size_t(t.width) * size_t(t.height), 0);
+  std::copy(t.texels.begin(), t.texels.end(), scratch.begin());
   char name[256];
   snprintf(name, sizeof(name), "f@%s@%p-%d", f.name, static_cast<const void *>(&f), index);
   BaseTexture *tex = Driver3d::create_tex(nullptr, t.width, t.height, FONT_TEXTURE_FLAGS, 1, name);
-  if (!tex || !static_cast<Tex *>(tex)->updateTex8(t.texels.data(), t.width, 0, 1))
+  if (!tex || !static_cast<Tex *>(tex)->updateTex8(scratch.data(), t.width, 0, 1))
     MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error());
   tex->setAddress(3);
   return {tex, texmgr_add_texture(name, tex)};
@@ -52,8 +56,9 @@ bool read_font(FILE *file, GuiFont &f)
   f.header = data.header;
   f.block = std::move(data.block);
   relocate(f);
+  std::vector<uint8_t> scratch;
   for (size_t i = 0; i < data.textures.size(); i++)
-    f.textures.push_back(make_font_texture(f, data.textures[i], int(i)));
+    f.textures.push_back(make_font_texture(f, data.textures[i], int(i), scratch));
   return true;
 }
 

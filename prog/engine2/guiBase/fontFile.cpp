@@ -49,9 +49,10 @@ bool read_texture_block(IGenLoad &stream, GuiFontTexels &out)
   out.height = stream.readUInt16();
   const uint32_t size = uint32_t(stream.readInt());
   const uint64_t texels = uint64_t(out.width) * uint64_t(out.height);
-  if (out.width == 0 || out.height == 0 || size > texels || size > uint32_t(length - 8))
+  if (out.width == 0 || out.height == 0 || out.width > GUI_FONT_MAX_TEXTURE_SIZE ||
+      out.height > GUI_FONT_MAX_TEXTURE_SIZE || size > texels || size > uint32_t(length - 8))
     return false;
-  out.texels.assign(size_t(texels), 0);
+  out.texels.resize(size);
   stream.read(out.texels.data(), int(size));
   stream.endBlock();
   return true;

@@ -44,7 +44,10 @@ struct GuiFontGlyph
 static_assert(sizeof(GuiFontHeader) == 552 && sizeof(GuiFontGlyph) == 24, "stored font records");
 inline constexpr int GUI_FONT_TEXTURE_ENTRY_SIZE = 8;
 
-// One texture block of a font file: width x height 8-bit texels, rows from the top.
+// One texture block of a font file: width x height 8-bit texels, rows from the top; the file may
+// store fewer texels than that (the rest are 0). A side beyond the limit makes the file invalid, so
+// that a small file cannot ask for gigabytes.
+inline constexpr int GUI_FONT_MAX_TEXTURE_SIZE = 4096;
 struct GuiFontTexels
 {
   int width = 0, height = 0;
@@ -61,7 +64,7 @@ struct GuiFontFileData
 };
 // False for a file that is not a consistent font: bad magic, lengths that do not add up, tables,
 // counts or the name outside the block, a glyph index at or beyond the glyph count, texels beyond
-// width x height. A stream that ends inside a fixed field is the stream's fatal read error.
+// width x height or a side beyond GUI_FONT_MAX_TEXTURE_SIZE. A stream that ends inside a fixed field is the stream's fatal read error.
 bool read_gui_font_file(IGenLoad &stream, int fileLength, GuiFontFileData &out);
 
 // A loaded font: the stored header with native pointers into its block beside it.

@@ -1,5 +1,6 @@
 // Fuzz target of the font file reader: any bytes as a font file; what it accepts must have its
-// tables, name and glyph indices inside the block and its texels within each texture.
+// tables, name and glyph indices inside the block and its texels within each texture, and no
+// input may cost more memory than its texture sides allow.
 #include <guiBase/mvu_guiFont.h>
 #include <ioSys/mvu_memIo.h>
 #include <testing/mvu_testing.h>
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     sum += glyphs[h.glyphIndex[c]].advance;
   sum += int(strlen(reinterpret_cast<const char *>(base + h.nameOfs)));
   for (const GuiFontTexels &t : font.textures)
-    if (t.texels.size() != size_t(t.width) * size_t(t.height))
+    if (t.texels.size() > size_t(t.width) * size_t(t.height) || t.width > GUI_FONT_MAX_TEXTURE_SIZE)
       __builtin_trap();
   return sum == 0x7FFFFFFF;
 }

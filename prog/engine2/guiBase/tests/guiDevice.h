@@ -62,6 +62,11 @@ protected:
       texmgr_set_default_factory(get_stub_texture_factory());
     }
   }
+  static void TearDownTestSuite()
+  {
+    term_startup_modules(1);
+    Driver3d::release_driver();
+  }
   void SetUp() override
   {
     StdGuiRender::init();

@@ -23,8 +23,8 @@ GuiFontDesc two_glyph_font()
   f.biasX = -1;
   f.biasY = -12;
   f.glyphs = {{0, 0, 0, 0, 0, 0, 0, 0, 4, 1}, {0, 0, 1, 1, 1, 0, 7, 12, 7, 0}};
-  f.glyphIndex['A'] = 1;
-  f.textures.push_back({4, 2, {1, 2, 3, 4, 5, 6}}); // two texels short: zero-filled
+  f.glyphIndex[int('A')] = 1;
+  f.textures.push_back({4, 2, {1, 2, 3, 4, 5, 6}}); // two texels short
   return f;
 }
 
@@ -49,7 +49,8 @@ TEST(GuiFontFile, AWrittenFontReadsBack)
   EXPECT_STREQ(reinterpret_cast<const char *>(data.block.data() + data.header.nameOfs - 8), "gui/system");
   ASSERT_EQ(data.textures.size(), 1u);
   EXPECT_EQ(data.textures[0].width, 4);
-  EXPECT_EQ(data.textures[0].texels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 0, 0}));
+  EXPECT_EQ(data.textures[0].height, 2);
+  EXPECT_EQ(data.textures[0].texels, (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(GuiFontFile, DamagedFilesAreRefused)
@@ -80,6 +81,7 @@ TEST(GuiFontFile, DamagedFilesAreRefused)
     {"glyph index at the count", [&](auto &b) { b[HEADER + 32 + 2 * 'B'] = 2; }},
     {"texels beyond width x height", [](auto &b) { set_i32(b, b.size() - 6 - 4, 9); }},
     {"zero width", [](auto &b) { b[b.size() - 6 - 8] = 0; }},
+    {"width beyond the limit", [](auto &b) { b[b.size() - 6 - 7] = 0x20; }}, // 8196
   };
   for (const auto &c : cases)
   {
