@@ -1,39 +1,399 @@
-// The frame bracket and logical screen of the GUI render state.
-#include <guiBase/mvu_stdGuiRender.h>
+// The GUI render state: frames, the viewport stack, colour, texture and blending, the primitives and
+// the triangle sink that turns logical pixels into clip space of the current viewport.
+#include "guiRender_local.h"
+
+#include <3d/mvu_drv3d.h>
+#include <3d/mvu_drv3dTex.h>
+#include <debug/mvu_fatal.h>
+#include <shaders/mvu_rElemCache.h>
+#include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaderMesh.h>
+
+#include <algorithm>
+#include <math.h>
+#include <string.h>
 
 namespace
 {
-struct FrameState
+guirender::RenderState render;
+
+constexpr float TINY = 5.421011e-20f; // 2^-64
+constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
+GuiVertex quad[4];
+
+bool equal_rects(const BBox2 &a, const BBox2 &b)
 {
-  Point2 deviceSize{0, 0};
-  Point2 screenSize{0, 0};
-  bool started = false;
+  return a.lim[0].x == b.lim[0].x && a.lim[0].y == b.lim[0].y && a.lim[1].x == b.lim[1].x && a.lim[1].y == b.lim[1].y;
+}
+
+BBox2 rect(float l, float t, float r, float b)
+{
+  BBox2 box;
+  box.lim[0] = Point2(l, t);
+  box.lim[1] = Point2(r, b);
+  return box;
+}
+
+void set_device_viewport(const BBox2 &vp)
+{
+  const BBox2 &r = vp;
+  Driver3d::setview(int(r.lim[0].x * render.scale.x), int(r.lim[0].y * render.scale.y),
+    int((r.lim[1].x - r.lim[0].x) * render.scale.x), int((r.lim[1].y - r.lim[0].y) * render.scale.y), 0, 1);
+}
+
+void clip_to_current(BBox2 &r)
+{
+  StdGuiRender::normalize_viewport_rect(r);
+  const BBox2 &cur = render.viewport;
+  const bool overlap = r.lim[1].x >= cur.lim[0].x && r.lim[1].y >= cur.lim[0].y && r.lim[0].x <= cur.lim[1].x &&
+                       r.lim[0].y <= cur.lim[1].y;
+  if (guirender::is_empty_viewport(cur) || !overlap)
+  {
+    r = rect(0, 0, 0, 0);
+    return;
+  }
+  r = rect(std::max(r.lim[0].x, cur.lim[0].x), std::max(r.lim[0].y, cur.lim[0].y), std::min(r.lim[1].x, cur.lim[1].x),
+    std::min(r.lim[1].y, cur.lim[1].y));
+  if (r.lim[0].x >= r.lim[1].x || r.lim[0].y >= r.lim[1].y)
+    r = rect(0, 0, 0, 0);
+}
+
+float scale_of(float device, float logical)
+{
+  return fabsf(logical) < TINY ? device : device / logical;
+}
+
+void set_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2 &p3, const Point2 &t0,
+  const Point2 &t1, const Point2 &t2, const Point2 &t3)
+{
+  const Point2 *p[4] = {&p0, &p1, &p2, &p3}, *t[4] = {&t0, &t1, &t2, &t3};
+  for (int i = 0; i < 4; i++)
+    quad[i] = {p[i]->x, p[i]->y, render.color, t[i]->x, t[i]->y};
+}
+
+void deselect_texture()
+{
+  if (render.texture != -1)
+    guirender::select_texture_code(-1, false);
+}
+
+// Sorted corners of a rectangle and whether each axis was swapped.
+struct SortedRect
+{
+  float l, t, r, b;
+  bool swapX, swapY;
 };
-FrameState frame;
+SortedRect sort_rect(float x0, float y0, float x1, float y1)
+{
+  return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), x0 > x1, y0 > y1};
+}
+
+// The quad of a sorted rectangle with the texture coordinate of fractions (fx, fy) of the caller's
+// corners from tc(fx, fy).
+template <class TC>
+void emit_rect(const SortedRect &s, TC tc)
+{
+  const float fl = s.swapX ? 1.f : 0.f, fr = 1.f - fl, ft = s.swapY ? 1.f : 0.f, fb = 1.f - ft;
+  set_quad(Point2(s.l, s.t), Point2(s.l, s.b), Point2(s.r, s.b), Point2(s.r, s.t), tc(fl, ft), tc(fl, fb), tc(fr, fb),
+    tc(fr, ft));
+  StdGuiRender::render_faces(quad, 4, QUAD_INDICES, 2);
+}
 } // namespace
+
+namespace guirender
+{
+RenderState &state() { return render; }
+
+bool is_empty_viewport(const BBox2 &r)
+{
+  return r.lim[0].x == 0 && r.lim[0].y == 0 && r.lim[1].x == 0 && r.lim[1].y == 0;
+}
+
+bool touches_viewport(float left, float top, float right, float bottom)
+{
+  const BBox2 &vp = render.viewport;
+  return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
+}
+
+void select_texture_code(int code, bool hasAlpha)
+{
+  render.textureHasAlpha = hasAlpha;
+  render.texture = code;
+  StdGuiRender::update_alpha_blend();
+}
+} // namespace guirender
 
 namespace StdGuiRender
 {
-void start_render(int width, int height)
+const Point2 TC_LT(0, 0), TC_RB(1, 1), TC_RT(1, 0), TC_LB(0, 1);
+
+void init()
 {
-  frame.screenSize = Point2(width > 0 ? float(width) : frame.deviceSize.x, height > 0 ? float(height) : frame.deviceSize.y);
-  frame.started = true;
+  set_default_states();
+  render.shaderClass = nullptr;
+  set_shader(nullptr);
+  render.pen = Point2(0, 0);
+  render.fontId = guirender::font_count() ? 0 : -1;
+  render.spacing = 0;
+  render.viewports.clear();
+  int w = 0, h = 0;
+  Driver3d::get_target_size(w, h);
+  set_device_size(float(w), float(h));
+  render.scale = render.invScale = Point2(1, 1);
+  render.savedElemCache = RElemCache::isEnabled();
+  render.texture = -1;
+  render.textureHasAlpha = false;
+  render.alphaBlend = false;
+  render.started = false;
 }
 
-void end_render() { frame.started = false; }
-bool is_render_started() { return frame.started; }
-float screen_width() { return frame.screenSize.x; }
-float screen_height() { return frame.screenSize.y; }
-Point2 *get_screen_size() { return &frame.screenSize; }
-float device_width() { return frame.deviceSize.x; }
-float device_height() { return frame.deviceSize.y; }
+void close_renderer()
+{
+  guirender::cache_release();
+  render.started = false;
+  render.shaderClass = nullptr;
+}
+
+void start_render(int width, int height)
+{
+  if (!render.viewports.empty())
+    MVU_FATAL("you must call StdGuiRender::end_render() before new StdGuiRender::start_render()!");
+  if (render.shaderClass)
+  {
+    render.savedElemCache = RElemCache::setEnabled(false);
+    shadermesh_reset_state();
+    Driver3d::set_fog_mode(0);
+  }
+  const float dw = device_width(), dh = device_height();
+  render.screenSize = Point2(width ? float(width) : dw, height ? float(height) : dh);
+  render.scale = Point2(scale_of(dw, render.screenSize.x), scale_of(dh, render.screenSize.y));
+  render.invScale = Point2(render.scale.x < TINY ? 0 : 1 / render.scale.x, render.scale.y < TINY ? 0 : 1 / render.scale.y);
+  render.viewport = rect(0, 0, render.screenSize.x, render.screenSize.y);
+  render.viewports.push_back(render.viewport);
+  render.fontId = guirender::font_count() ? 0 : -1;
+  render.spacing = 0;
+  render.started = true;
+}
+
+void end_render()
+{
+  render.started = false;
+  flush_cache();
+  if (render.shaderClass)
+  {
+    shadermesh_end_render();
+    RElemCache::setEnabled(render.savedElemCache);
+  }
+  if (render.viewports.size() != 1)
+    MVU_FATAL("set_viewport/restore_viewport mismatch! left %d viewports in the stack!", int(render.viewports.size()) - 1);
+  render.viewports.clear();
+  render.viewports.shrink_to_fit();
+}
+
+bool is_render_started() { return render.started; }
+float screen_width() { return render.screenSize.x; }
+float screen_height() { return render.screenSize.y; }
+Point2 *get_screen_size() { return &render.screenSize; }
+float device_width() { return render.deviceRect[2] - render.deviceRect[0]; }
+float device_height() { return render.deviceRect[3] - render.deviceRect[1]; }
+Point2 *get_scale() { return &render.scale; }
 
 void set_device_size(float width, float height)
 {
-  frame.deviceSize = Point2(width, height);
-  frame.screenSize = frame.deviceSize;
+  render.deviceRect[0] = render.deviceRect[1] = 0;
+  render.deviceRect[2] = width;
+  render.deviceRect[3] = height;
+  render.screenSize = Point2(width, height);
+  render.viewport = rect(0, 0, width, height);
 }
 
-// No fonts are loaded yet: every id is beyond the count.
-Point2 get_font_cell_size(int) { return Point2(1, 1); }
+void set_viewport(const BBox2 &r)
+{
+  BBox2 entry = r;
+  clip_to_current(entry);
+  render.viewports.push_back(entry);
+  if (equal_rects(entry, render.viewport))
+    return;
+  flush_cache();
+  render.viewport = entry;
+  if (entry.lim[1].x - entry.lim[0].x > 0 && entry.lim[1].y - entry.lim[0].y > 0)
+    set_device_viewport(entry);
+}
+
+bool restore_viewport()
+{
+  if (render.viewports.size() <= 1)
+    return false;
+  render.viewports.pop_back();
+  const BBox2 &top = render.viewports.back();
+  if (equal_rects(top, render.viewport))
+    return true;
+  flush_cache();
+  render.viewport = top;
+  set_device_viewport(top);
+  return true;
+}
+
+const BBox2 *get_viewport() { return &render.viewport; }
+
+void normalize_viewport_rect(BBox2 &r)
+{
+  if (r.lim[0].x > r.lim[1].x)
+    std::swap(r.lim[0].x, r.lim[1].x);
+  if (r.lim[0].y > r.lim[1].y)
+    std::swap(r.lim[0].y, r.lim[1].y);
+}
+
+void set_color(const E3DCOLOR &color)
+{
+  render.color = color;
+  update_alpha_blend();
+  if (guirender::cache_mode() && render.alphaBlend)
+    guirender::cache_set_open_blend();
+}
+
+E3DCOLOR get_color() { return render.color; }
+
+void set_texture(TextureId id)
+{
+  if (id == render.texture)
+    return;
+  if (id == -1)
+  {
+    guirender::select_texture_code(-1, false);
+    return;
+  }
+  bool hasAlpha = false;
+  if (BaseTexture *tex = texmgr_acquire(id))
+  {
+    TextureInfo info{};
+    if (tex->restype() == RES3D_TEX && static_cast<Tex *>(tex)->getinfo(&info, 0))
+      hasAlpha = (info.flags & TEXCF_ALPHAMASK) != 0;
+    texmgr_release(id);
+  }
+  guirender::select_texture_code(id, hasAlpha);
+}
+
+int get_texture_code() { return render.texture; }
+void set_alpha_blend(bool on) { render.alphaBlend = on; }
+bool get_alpha_blend() { return render.alphaBlend; }
+void update_alpha_blend() { render.alphaBlend = render.color.a() != 255 || render.textureHasAlpha; }
+
+void set_shader(const char *className)
+{
+  const char *name = className ? className : "gui_default";
+  if (render.shaderClass && strcmp(name, render.shaderClass) == 0)
+    return;
+  flush_cache();
+  MaterialData data;
+  data.setClassName(name);
+  ShaderMaterial *material = new_shader_material(data);
+  if (!material)
+    MVU_FATAL("StdGuiRender - shader '%s' not found!", name);
+  guirender::cache_set_material(material);
+  render.shaderClass = material->getShaderClassName();
+  set_color(render.color);
+}
+
+void render_rect(float x0, float y0, float x1, float y1)
+{
+  const SortedRect s = sort_rect(x0, y0, x1, y1);
+  if (!guirender::touches_viewport(s.l, s.t, s.r, s.b))
+    return;
+  deselect_texture();
+  emit_rect(s, [](float, float) { return Point2(0, 0); });
+}
+
+void render_rect_t(float x0, float y0, float x1, float y1, const Point2 &origin, const Point2 &du, const Point2 &dv)
+{
+  if (render.texture == -1)
+    return render_rect(x0, y0, x1, y1);
+  const SortedRect s = sort_rect(x0, y0, x1, y1);
+  if (!guirender::touches_viewport(s.l, s.t, s.r, s.b))
+    return;
+  emit_rect(s, [&](float fx, float fy) { return origin + du * fx + dv * fy; });
+}
+
+void render_rect_tc(float x0, float y0, float x1, float y1, const Point2 &tc0, const Point2 &tc1)
+{
+  if (render.texture == -1)
+    return render_rect(x0, y0, x1, y1);
+  const SortedRect s = sort_rect(x0, y0, x1, y1);
+  if (!guirender::touches_viewport(s.l, s.t, s.r, s.b))
+    return;
+  emit_rect(s, [&](float fx, float fy) { return Point2(fx ? tc1.x : tc0.x, fy ? tc1.y : tc0.y); });
+}
+
+void render_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2 &p3, const Point2 &tc0,
+  const Point2 &tc1, const Point2 &tc2, const Point2 &tc3)
+{
+  const float minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
+  const float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+  if (!guirender::touches_viewport(minX, minY, maxX, maxY))
+    return;
+  set_quad(p0, p1, p2, p3, tc0, tc1, tc2, tc3);
+  render_faces(quad, 4, QUAD_INDICES, 2);
+}
+
+void draw_line(float x0, float y0, float x1, float y1, float thickness)
+{
+  if (fabsf(thickness) < TINY)
+    return;
+  const float h = thickness / 2;
+  if (fabsf(x0 - x1) < TINY)
+    return render_rect(x0 - h, y0, x0 + h, y1);
+  if (fabsf(y0 - y1) < TINY)
+    return render_rect(x0, y0 - h, x1, y0 + h);
+  deselect_texture();
+  Point2 n(y0 - y1, x1 - x0);
+  const float len = sqrtf(n.x * n.x + n.y * n.y);
+  n = len > 0 ? n * (h / len) : Point2(0, 0);
+  render_quad(Point2(x0 - n.x, y0 - n.y), Point2(x1 - n.x, y1 - n.y), Point2(x1 + n.x, y1 + n.y),
+    Point2(x0 + n.x, y0 + n.y), TC_LT, TC_LB, TC_RB, TC_RT);
+}
+
+void render_frame(float x0, float y0, float x1, float y1, float t)
+{
+  if (fabsf(t) < TINY)
+    return;
+  render_rect(x0, y0, x1, y0 + t);
+  render_rect(x0, y1 - t, x1, y1);
+  render_rect(x0, y0 + t, x0 + t, y1 - t);
+  render_rect(x1 - t, y0 + t, x1, y1 - t);
+}
+
+void render_box(float x0, float y0, float x1, float y1, const E3DCOLOR &fill, const E3DCOLOR &border, float t)
+{
+  if (x0 + t < x1 - t)
+  {
+    set_color(fill);
+    render_rect(x0 + t, y0 + t, x1 - t, y1 - t);
+  }
+  if (t > 0)
+  {
+    set_color(border);
+    render_frame(x0, y0, x1, y1, t);
+  }
+}
+
+void render_faces(GuiVertex *v, int count, const int *indices, int faces)
+{
+  const BBox2 &vp = render.viewport;
+  if (guirender::is_empty_viewport(vp) || count == 0)
+    return;
+  const bool cached = guirender::cache_mode();
+  BBox2 box;
+  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
+  for (int i = 0; i < count; i++)
+  {
+    if (!cached)
+      box += Point2(v[i].x, v[i].y);
+    v[i].x = ((v[i].x - 0.5f - vp.lim[0].x) / w) * 2 - 1;
+    v[i].y = ((v[i].y - 0.5f - vp.lim[0].y) / h) * -2 + 1;
+  }
+  if (cached)
+    guirender::cache_add_to_open(v, count, indices, faces);
+  else
+    guirender::cache_add_faces(v, count, indices, faces, box, render.texture, render.alphaBlend);
+}
 } // namespace StdGuiRender

@@ -264,12 +264,13 @@ void Device::applyUniforms()
   const DeviceState &st = state_;
   const DWORD *rs = st.renderStates;
   CommonUniforms u = {};
-  // Direct3D's pixel centres are half a pixel off OpenGL's. Moving only 63/64 of that keeps edges off the
-  // centres, so Direct3D's top-left rule decides and not OpenGL's, whose top edge is Direct3D's bottom in the
-  // window (rows stored bottom first).
-  constexpr float kCentreShift = 63.0f / 64.0f; // half a pixel is 1/size in clip space
-  u.posFix[0] = kCentreShift / float(st.viewport.Width);
-  u.posFix[1] = kCentreShift / float(st.viewport.Height);
+  // Direct3D's pixel centres are half a pixel off OpenGL's (half a pixel is 1/size in clip space). In the
+  // window, rows stored bottom first, OpenGL's top edge is Direct3D's bottom: there rows move only 63/64 of
+  // that, which keeps edges off the centres so Direct3D's top-left rule decides. Elsewhere the move is exact,
+  // so texels sample at their centres.
+  constexpr float kWindowRowShift = 63.0f / 64.0f;
+  u.posFix[0] = 1.0f / float(st.viewport.Width);
+  u.posFix[1] = (flipY_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
   u.posFix[2] = flipY_ ? -1.0f : 1.0f;
   u.viewport[0] = float(st.viewport.X);
   u.viewport[1] = float(st.viewport.Y);

@@ -1,0 +1,271 @@
+// GUI fonts: the font list, the file choice by screen height, the loaded fonts with their 8-bit
+// textures, and the text functions that draw and measure 8-bit strings at the pen.
+#include "guiRender_local.h"
+
+#include <3d/mvu_drv3d.h>
+#include <3d/mvu_drv3dTex.h>
+#include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fatal.h>
+#include <ioSys/mvu_fileIo.h>
+#include <osApiWrappers/mvu_files.h>
+#include <osApiWrappers/mvu_strCase.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdio.h>
+
+namespace
+{
+std::vector<std::unique_ptr<GuiFont>> fonts;
+
+// One draw_str call never sends more glyphs than one buffer of the render cache holds.
+constexpr int MAX_GLYPHS_PER_CALL = 2048;
+constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
+constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
+
+// Native pointers into the checked block.
+void relocate(GuiFont &f)
+{
+  const GuiFontHeader &h = f.header;
+  const uint8_t *base = f.block.data() - 8;
+  f.glyphs = reinterpret_cast<const GuiFontGlyph *>(base + h.glyphOfs);
+  f.secondTable = h.secondCount ? base + h.secondOfs : nullptr;
+  f.name = reinterpret_cast<const char *>(base + h.nameOfs);
+}
+
+// Texels the file did not store are 0.
+GuiFontTexture make_font_texture(const GuiFont &f, const GuiFontTexels &t, int index, std::vector<uint8_t> &scratch)
+{
+  scratch.assign(size_t(t.width) * size_t(t.height), 0);
+  std::copy(t.texels.begin(), t.texels.end(), scratch.begin());
+  char name[256];
+  snprintf(name, sizeof(name), "f@%s@%p-%d", f.name, static_cast<const void *>(&f), index);
+  BaseTexture *tex = Driver3d::create_tex(nullptr, t.width, t.height, FONT_TEXTURE_FLAGS, 1, name);
+  if (!tex || !static_cast<Tex *>(tex)->updateTex8(scratch.data(), t.width, 0, 1))
+    MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error());
+  tex->setAddress(3);
+  return {tex, texmgr_add_texture(name, tex)};
+}
+
+bool read_font(FILE *file, GuiFont &f)
+{
+  FileLoadStream stream(file);
+  GuiFontFileData data;
+  if (!read_gui_font_file(stream, file_length(file), data))
+    return false;
+  f.header = data.header;
+  f.block = std::move(data.block);
+  relocate(f);
+  std::vector<uint8_t> scratch;
+  for (size_t i = 0; i < data.textures.size(); i++)
+    f.textures.push_back(make_font_texture(f, data.textures[i], int(i), scratch));
+  return true;
+}
+
+void load_font(GuiFont &f, const char *baseName, int height)
+{
+  for (const std::string &path : gui_font_file_candidates(baseName, height))
+  {
+    FILE *file = file_open(path.c_str(), 1);
+    if (!file)
+      continue;
+    const bool ok = read_font(file, f);
+    file_close(file);
+    if (!ok)
+      MVU_FATAL("cannot load font: %s", path.c_str());
+    return;
+  }
+  MVU_FATAL("cannot find font file for: <%s>, h=%d", baseName, height);
+}
+
+void add_font(const char *baseName, int height)
+{
+  fonts.push_back(std::make_unique<GuiFont>());
+  load_font(*fonts.back(), baseName, height);
+}
+
+const GuiFont *valid_font(int id) { return id >= 0 && id < int(fonts.size()) ? fonts[size_t(id)].get() : nullptr; }
+
+const GuiFont &current_font()
+{
+  const GuiFont *f = valid_font(guirender::state().fontId);
+  if (!f)
+    MVU_FATAL("StdGuiRender: no font selected");
+  return *f;
+}
+
+void send_gathered()
+{
+  guirender::RenderState &s = guirender::state();
+  if (!s.textVerts.empty())
+    StdGuiRender::render_faces(s.textVerts.data(), int(s.textVerts.size()), s.textIndices.data(),
+      int(s.textIndices.size() / 3));
+  s.textVerts.clear();
+  s.textIndices.clear();
+}
+
+void render_glyph(const GuiFont &f, unsigned char code, bool gather)
+{
+  guirender::RenderState &s = guirender::state();
+  const GuiFontGlyph &g = f.glyph(code);
+  const float advance = float(g.advance + s.spacing);
+  if (g.texture >= f.textures.size())
+  {
+    s.pen.x += advance;
+    return;
+  }
+  const float left = float(f.header.biasX + g.x0) + s.pen.x, top = float(f.header.biasY + g.y0) + s.pen.y;
+  const float right = float(f.header.biasX + g.x1) + s.pen.x, bottom = float(f.header.biasY + g.y1) + s.pen.y;
+  s.pen.x += advance;
+  if (!guirender::touches_viewport(left, top, right, bottom))
+    return;
+  const int code2 = guirender::font_texture_code(f.textures[g.texture].id);
+  if (s.texture != code2)
+  {
+    // The glyphs gathered so far were on the previous texture.
+    if (gather)
+      send_gathered();
+    guirender::select_texture_code(code2, true);
+  }
+  const GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
+    {right, bottom, s.color, g.tu1, g.tv1}, {right, top, s.color, g.tu1, g.tv0}};
+  if (!gather)
+  {
+    GuiVertex v[4] = {quad[0], quad[1], quad[2], quad[3]};
+    StdGuiRender::render_faces(v, 4, QUAD_INDICES, 2);
+    return;
+  }
+  const int base = int(s.textVerts.size());
+  s.textVerts.insert(s.textVerts.end(), quad, quad + 4);
+  for (int i : QUAD_INDICES)
+    s.textIndices.push_back(base + i);
+  if (s.textVerts.size() >= size_t(MAX_GLYPHS_PER_CALL) * 4)
+    send_gathered();
+}
+} // namespace
+
+namespace guirender
+{
+int font_count() { return int(fonts.size()); }
+const GuiFont *font(int id) { return valid_font(id); }
+} // namespace guirender
+
+namespace StdGuiRender
+{
+void load_fonts(const DataBlock &fontList)
+{
+  int w = 0, h = 0;
+  Driver3d::get_target_size(w, h);
+  const DataBlock *bins = fontList.getBlockByName("fontbins");
+  if (!bins)
+  {
+    add_font("gui/system", h);
+    return;
+  }
+  for (int i = 0; i < bins->paramCount(); i++)
+    if (bins->getParamType(i) == 1)
+      add_font(bins->getStr(i), h);
+}
+
+void close_fonts()
+{
+  for (auto &f : fonts)
+    for (GuiFontTexture &t : f->textures)
+    {
+      texmgr_evict(t.id);
+      if (t.tex)
+        t.tex->destroy();
+    }
+  fonts.clear();
+  guirender::state().fontId = -1;
+}
+
+int get_font_count() { return int(fonts.size()); }
+
+int set_font(int fontId, int spacing)
+{
+  guirender::RenderState &s = guirender::state();
+  const int previous = s.fontId;
+  s.fontId = valid_font(fontId) ? fontId : -1;
+  s.spacing = spacing;
+  return previous;
+}
+
+int get_spacing() { return guirender::state().spacing; }
+
+int get_font_id(const char *name)
+{
+  for (size_t i = 0; i < fonts.size(); i++)
+    if (name && compare_strings_nocase(fonts[i]->name, name) == 0)
+      return int(i);
+  return -1;
+}
+
+const char *get_font_name(int fontId)
+{
+  const GuiFont *f = valid_font(fontId);
+  return f ? f->name : nullptr;
+}
+
+Point2 get_font_cell_size(int fontId)
+{
+  if (fontId >= int(fonts.size()))
+    return Point2(1, 1);
+  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  return Point2(float(f->glyph(' ').advance), float(f->header.ascent));
+}
+
+float get_font_line_spacing(int fontId)
+{
+  if (fontId >= int(fonts.size()))
+    return 0;
+  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  return float(f->header.lineSpacing);
+}
+
+void goto_xy(const Point2 &pen) { guirender::state().pen = pen; }
+Point2 get_pen() { return guirender::state().pen; }
+
+void draw_char(unsigned char code) { render_glyph(current_font(), code, false); }
+
+void draw_str(const char *text, int length)
+{
+  const GuiFont &f = current_font();
+  guirender::RenderState &s = guirender::state();
+  if (!text || s.pen.x >= s.viewport.lim[1].x || s.pen.y - f.header.ascent >= s.viewport.lim[1].y)
+    return;
+  for (int i = 0; (length < 0 || i < length) && text[i]; i++)
+    render_glyph(f, (unsigned char)text[i], true);
+  send_gathered();
+}
+
+BBox2 get_char_bbox(unsigned char code)
+{
+  const GuiFont &f = current_font();
+  BBox2 box;
+  box.lim[0] = Point2(0, -float(f.header.ascent));
+  box.lim[1] = Point2(float(f.glyph(code).advance), 0);
+  return box;
+}
+
+BBox2 get_str_bbox(const char *text, int length)
+{
+  BBox2 box;
+  if (!text)
+    return box;
+  const GuiFont &f = current_font();
+  const float ascent = float(f.header.ascent);
+  float x = 0;
+  for (int i = 0; (length < 0 || i < length) && text[i]; i++)
+  {
+    const float advance = float(f.glyph((unsigned char)text[i]).advance);
+    if (x <= x + advance)
+    {
+      box += Point2(x, -ascent);
+      box += Point2(x + advance, 0);
+    }
+    x += advance + float(guirender::state().spacing);
+  }
+  return box;
+}
+} // namespace StdGuiRender

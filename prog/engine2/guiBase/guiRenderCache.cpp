@@ -1,0 +1,295 @@
+// The GUI render cache: the GUI material, batches of triangles that share a texture and blending,
+// and the reordering of primitives into earlier batches where no later batch overlaps them, so the
+// picture equals drawing every primitive in call order.
+#include "guiRender_local.h"
+
+#include <debug/mvu_fatal.h>
+#include <shaders/mvu_dynShaderBuf.h>
+#include <shaders/mvu_shElement.h>
+#include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaders.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int MAX_VERTS = 8192, MAX_FACES = 4096;
+
+bool valid_box(const BBox2 &r) { return r.lim[0].x <= r.lim[1].x && r.lim[0].y <= r.lim[1].y; }
+
+bool overlaps(const BBox2 &a, const BBox2 &r)
+{
+  return a.lim[0].x < r.lim[1].x && a.lim[1].x > r.lim[0].x && a.lim[0].y < r.lim[1].y && a.lim[1].y > r.lim[0].y;
+}
+
+// The bounding boxes of a batch's primitives, binned in a coarse grid of logical pixels so that an
+// overlap query looks only at the boxes near the new one. Boxes beyond the grid go to its edge cells.
+class RectList
+{
+public:
+  void clear()
+  {
+    for (int c : usedCells)
+      cells[size_t(c)].clear();
+    usedCells.clear();
+    boxes.clear();
+  }
+  void add(const BBox2 &r)
+  {
+    const int index = int(boxes.size());
+    boxes.push_back(r);
+    if (!valid_box(r))
+      return; // an empty box overlaps nothing
+    for_cells(r, [&](int c) {
+      if (cells[size_t(c)].empty())
+        usedCells.push_back(c);
+      cells[size_t(c)].push_back(index);
+      return false;
+    });
+  }
+  bool overlaps(const BBox2 &r) const
+  {
+    return valid_box(r) && for_cells(r, [&](int c) {
+      for (int i : cells[size_t(c)])
+        if (::overlaps(r, boxes[size_t(i)]))
+          return true;
+      return false;
+    });
+  }
+
+private:
+  static constexpr int GRID = 32;
+  static constexpr float CELL = 64;
+  std::vector<BBox2> boxes;
+  std::vector<int> cells[GRID * GRID];
+  std::vector<int> usedCells;
+
+  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v / CELL); }
+  template <class F>
+  static bool for_cells(const BBox2 &r, F &&f)
+  {
+    for (int y = cell_of(r.lim[0].y); y <= cell_of(r.lim[1].y); y++)
+      for (int x = cell_of(r.lim[0].x); x <= cell_of(r.lim[1].x); x++)
+        if (f(y * GRID + x))
+          return true;
+    return false;
+  }
+};
+
+struct Batch
+{
+  int texture;
+  int blend;
+  DynamicShadersBuffer *buffer;
+  RectList *rects; // null for a cache-mode batch
+  int faces;
+};
+
+struct Cache
+{
+  std::vector<Batch> batches;
+  std::vector<std::unique_ptr<DynamicShadersBuffer>> buffers;
+  size_t nextBuffer = 0;
+  std::vector<std::unique_ptr<RectList>> rectLists;
+  size_t nextRects = 0;
+  ShaderMaterial *material = nullptr;
+  ShaderElement *element = nullptr;
+  ShaderChannel channels[3] = {};
+  int texVar = -1, transparentVar = -1, hasTextureVar = -1;
+  bool cacheMode = false;
+  int drawnBatches = 0;
+};
+Cache cache;
+
+void release_material()
+{
+  if (cache.element)
+    cache.element->delRef();
+  if (cache.material)
+    cache.material->delRef();
+  cache.element = nullptr;
+  cache.material = nullptr;
+}
+
+DynamicShadersBuffer *next_buffer()
+{
+  if (cache.nextBuffer == cache.buffers.size())
+  {
+    cache.buffers.push_back(std::make_unique<DynamicShadersBuffer>(cache.channels, 3, MAX_VERTS, MAX_FACES));
+    cache.buffers.back()->setCurrentShader(cache.element);
+  }
+  return cache.buffers[cache.nextBuffer++].get();
+}
+
+RectList *next_rects()
+{
+  if (cache.nextRects == cache.rectLists.size())
+    cache.rectLists.push_back(std::make_unique<RectList>());
+  RectList *list = cache.rectLists[cache.nextRects++].get();
+  list->clear();
+  return list;
+}
+
+Batch &open_batch(int texture, int blend, bool withRects)
+{
+  cache.batches.push_back({texture, blend, next_buffer(), withRects ? next_rects() : nullptr, 0});
+  return cache.batches.back();
+}
+
+bool has_room(const Batch &b, int vertexCount, int faceCount)
+{
+  return b.buffer->getBatchVerts() + vertexCount <= MAX_VERTS && b.buffer->getBatchFaces() + faceCount <= MAX_FACES;
+}
+
+// The oldest batch of this state reachable without passing one that overlaps the primitive.
+Batch *find_target(const BBox2 &box, int texture, int blend, int vertexCount, int faceCount)
+{
+  Batch *target = nullptr;
+  for (size_t i = cache.batches.size(); i-- > 0;)
+  {
+    Batch &b = cache.batches[i];
+    if (!b.rects || b.rects->overlaps(box))
+      break;
+    // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
+    if (b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount))
+      target = &b;
+  }
+  return target;
+}
+
+void draw_batches()
+{
+  if (cache.batches.empty())
+    return;
+  for (Batch &b : cache.batches)
+  {
+    cache.material->setIntVariable(cache.transparentVar, b.blend);
+    if (b.texture == -1)
+      cache.material->setIntVariable(cache.hasTextureVar, 0);
+    else
+    {
+      const bool fontTex = b.texture <= -2;
+      cache.material->setTextureVariable(cache.texVar, fontTex ? -2 - b.texture : b.texture);
+      cache.material->setIntVariable(cache.hasTextureVar, fontTex ? 2 : 1);
+    }
+    b.buffer->flush();
+    cache.drawnBatches++;
+  }
+  cache.batches.clear();
+  cache.nextBuffer = cache.nextRects = 0;
+  cache.material->setTextureVariable(cache.texVar, -1);
+}
+} // namespace
+
+namespace guirender
+{
+void cache_set_material(ShaderMaterial *material)
+{
+  if (material == cache.material)
+    return;
+  if (cache.material)
+    draw_batches();
+  material->addRef();
+  release_material();
+  cache.material = material;
+  if (!material->checkChannels(cache.channels, 3))
+    MVU_FATAL("StdGuiRender - invalid channels for shader '%s'!", material->getShaderClassName());
+  cache.element = material->makeElem();
+  cache.element->addRef();
+  for (auto &b : cache.buffers)
+    b->setCurrentShader(cache.element);
+}
+
+void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount, const BBox2 &box,
+  int texture, bool blend)
+{
+  if (!cache.element)
+    return; // no device to draw on
+  Batch *target = find_target(box, texture, blend, vertexCount, faceCount);
+  if (!target)
+    target = &open_batch(texture, blend, true);
+  target->buffer->addFaces(verts, vertexCount, indices, faceCount);
+  target->faces += faceCount;
+  target->rects->add(box);
+}
+
+void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount)
+{
+  if (!cache.element || cache.batches.empty())
+    return;
+  Batch *open = &cache.batches.back();
+  if (!has_room(*open, vertexCount, faceCount))
+    open = &open_batch(open->texture, open->blend, false);
+  open->buffer->addFaces(verts, vertexCount, indices, faceCount);
+  open->faces += faceCount;
+}
+
+void cache_set_open_blend()
+{
+  if (!cache.batches.empty())
+    cache.batches.back().blend = 1;
+}
+
+bool cache_mode() { return cache.cacheMode; }
+
+void cache_release()
+{
+  cache.batches.clear();
+  release_material();
+  for (auto &b : cache.buffers)
+    b->close();
+  cache.buffers.clear();
+  cache.rectLists.clear();
+  cache.nextBuffer = cache.nextRects = 0;
+  cache.cacheMode = false;
+}
+} // namespace guirender
+
+namespace StdGuiRender
+{
+void start_cache()
+{
+  flush_cache();
+  if (cache.element)
+    open_batch(guirender::state().texture, 0, false);
+  cache.cacheMode = true;
+}
+
+void end_cache()
+{
+  if (cache.material)
+    draw_batches();
+  cache.cacheMode = false;
+}
+
+void flush_cache()
+{
+  if (cache.material)
+    draw_batches();
+  if (cache.cacheMode && cache.element)
+    open_batch(guirender::state().texture, 0, false);
+}
+
+void set_default_states()
+{
+  release_material();
+  cache.batches.clear();
+  cache.nextBuffer = cache.nextRects = 0;
+  cache.texVar = get_shader_variable_id("tex");
+  cache.transparentVar = get_shader_variable_id("transparent");
+  cache.hasTextureVar = get_shader_variable_id("hasTexture");
+  cache.channels[0] = {CHANNEL_FLOAT2, CHANNEL_USAGE_POSITION, 0};
+  cache.channels[1] = {CHANNEL_D3DCOLOR, CHANNEL_USAGE_VCOLOR, 0};
+  cache.channels[2] = {CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0};
+}
+
+int get_batch_count() { return int(cache.batches.size()); }
+
+BatchInfo get_batch_info(int index)
+{
+  const Batch &b = cache.batches.at(size_t(index));
+  return {b.texture, b.blend, b.faces};
+}
+
+int get_drawn_batch_count() { return cache.drawnBatches; }
+} // namespace StdGuiRender

@@ -1,0 +1,58 @@
+// The GUI render state shared by the renderer, the render cache and the text functions.
+#pragma once
+#include <guiBase/mvu_guiFont.h>
+#include <guiBase/mvu_stdGuiRender.h>
+
+#include <vector>
+
+class ShaderMaterial;
+
+namespace guirender
+{
+// Texture codes of the render cache: -1 none, >= 0 a colour texture, <= -2 the font texture -2 - code.
+inline int font_texture_code(TextureId id) { return -2 - id; }
+
+struct RenderState
+{
+  float deviceRect[4] = {0, 0, 0, 0};
+  Point2 screenSize{0, 0};
+  Point2 scale{1, 1}, invScale{1, 1};
+  std::vector<BBox2> viewports;
+  BBox2 viewport;
+  bool started = false;
+  bool savedElemCache = false;
+  E3DCOLOR color{0xFFFFFFFFu};
+  int texture = -1;
+  bool alphaBlend = false;
+  bool textureHasAlpha = false;
+  const char *shaderClass = nullptr; // the material's own name; null when none
+
+  // Text.
+  int fontId = -1;
+  int spacing = 0;
+  Point2 pen{0, 0};
+  std::vector<GuiVertex> textVerts;
+  std::vector<int> textIndices;
+};
+RenderState &state();
+
+// The empty rectangle {0, 0, 0, 0}.
+bool is_empty_viewport(const BBox2 &r);
+// Whether the rectangle touches the current viewport (inclusive).
+bool touches_viewport(float left, float top, float right, float bottom);
+// The current texture becomes a code the caller knows (font textures carry alpha).
+void select_texture_code(int code, bool hasAlpha);
+
+// The render cache (guiRenderCache.cpp).
+void cache_set_material(ShaderMaterial *material);
+void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount, const BBox2 &box,
+  int texture, bool blend);
+void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount);
+void cache_set_open_blend();
+bool cache_mode();
+void cache_release();
+
+// Fonts (font.cpp).
+int font_count();
+const GuiFont *font(int id);
+} // namespace guirender

@@ -1,0 +1,124 @@
+// The render cache's batching: primitives join the oldest batch of their state that no later batch
+// overlaps; full batches open a new batch of the same state; cache mode puts everything into one
+// batch; font and picture textures of one id never share a batch.
+#include "guiDevice.h"
+
+using namespace StdGuiRender;
+
+namespace
+{
+class GuiRenderCacheTest : public GuiDevice
+{
+protected:
+  void SetUp() override
+  {
+    GuiDevice::SetUp();
+    tex = texmgr_add("gui_cache_test_tex");
+    start_render(0, 0);
+  }
+  void TearDown() override
+  {
+    end_render();
+    GuiDevice::TearDown();
+  }
+  void textured_rect(float x0, float y0, float x1, float y1)
+  {
+    set_texture(tex);
+    render_rect_tc(x0, y0, x1, y1, Point2(0, 0), Point2(1, 1));
+  }
+  std::vector<int> batch_textures()
+  {
+    std::vector<int> out;
+    for (int i = 0; i < get_batch_count(); i++)
+      out.push_back(get_batch_info(i).texture);
+    return out;
+  }
+  TextureId tex = -1;
+};
+} // namespace
+
+TEST_F(GuiRenderCacheTest, PrimitivesJoinEarlierBatchesOnlyWhenNothingLaterOverlaps)
+{
+  const struct
+  {
+    const char *name;
+    float texX0; // the textured rectangle between the two plain ones
+    std::vector<int> batches;
+  } cases[] = {{"apart", 300, {-1, 0}}, {"over the second", 150, {-1, 0, -1}}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    flush_cache();
+    render_rect(0, 0, 50, 50);
+    textured_rect(c.texX0, 0, c.texX0 + 50, 50);
+    render_rect(140, 0, 190, 50);
+    std::vector<int> expected = c.batches;
+    for (int &t : expected)
+      t = t == 0 ? tex : t;
+    EXPECT_EQ(batch_textures(), expected);
+  }
+  // A rectangle over an earlier one of the same state comes after it.
+  flush_cache();
+  render_rect(0, 0, 50, 50);
+  render_rect(25, 25, 75, 75);
+  EXPECT_EQ(get_batch_count(), 2);
+  // Touching edges do not overlap.
+  flush_cache();
+  render_rect(0, 0, 50, 50);
+  render_rect(50, 0, 100, 50);
+  EXPECT_EQ(get_batch_count(), 1);
+}
+
+TEST_F(GuiRenderCacheTest, BlendingSplitsBatches)
+{
+  render_rect(0, 0, 10, 10);
+  set_color(E3DCOLOR(0x80FFFFFFu));
+  render_rect(20, 0, 30, 10);
+  set_color(E3DCOLOR(0xFFFFFFFFu));
+  render_rect(40, 0, 50, 10);
+  ASSERT_EQ(get_batch_count(), 2);
+  EXPECT_EQ(get_batch_info(0).blend, 0);
+  EXPECT_EQ(get_batch_info(0).faces, 4);
+  EXPECT_EQ(get_batch_info(1).blend, 1);
+}
+
+TEST_F(GuiRenderCacheTest, AFullBatchOpensAnotherOfTheSameState)
+{
+  // 2100 separate rectangles: 4200 triangles, more than one buffer holds.
+  for (int i = 0; i < 2100; i++)
+    render_rect(float(i % 100) * 2, float(i / 100) * 2, float(i % 100) * 2 + 1, float(i / 100) * 2 + 1);
+  ASSERT_EQ(get_batch_count(), 2);
+  EXPECT_EQ(get_batch_info(0).faces, 4096);
+  EXPECT_EQ(get_batch_info(1).faces, 104);
+  EXPECT_EQ(get_batch_info(1).texture, -1);
+  EXPECT_EQ(get_batch_info(1).blend, 0);
+}
+
+TEST_F(GuiRenderCacheTest, CacheModeKeepsOneBatchWhateverTheTexture)
+{
+  start_cache();
+  render_rect(0, 0, 10, 10);
+  textured_rect(0, 0, 10, 10);
+  EXPECT_EQ(get_batch_count(), 1);
+  EXPECT_EQ(get_batch_info(0).texture, -1);
+  EXPECT_EQ(get_batch_info(0).blend, 0);
+  set_color(E3DCOLOR(0x40FFFFFFu));
+  EXPECT_EQ(get_batch_info(0).blend, 1);
+  set_color(E3DCOLOR(0xFFFFFFFFu));
+  EXPECT_EQ(get_batch_info(0).blend, 1); // never back to 0
+  EXPECT_EQ(get_batch_info(0).faces, 4);
+  end_cache();
+  EXPECT_EQ(get_batch_count(), 0);
+}
+
+TEST_F(GuiRenderCacheTest, AFlushDrawsEveryBatch)
+{
+  const int before = get_drawn_batch_count();
+  render_rect(0, 0, 10, 10);
+  textured_rect(20, 0, 30, 10);
+  flush_cache();
+  EXPECT_EQ(get_batch_count(), 0);
+  EXPECT_EQ(get_drawn_batch_count(), before + 2);
+  flush_cache(); // nothing pending: nothing drawn
+  EXPECT_EQ(get_drawn_batch_count(), before + 2);
+}
