@@ -1,0 +1,3 @@
+mvu_test(gameEnvFx_tests
+  SOURCES carShadows_test.cpp
+  DEPS gameEnvFx rtDumpBuilder drvTesting osApiWrappers mvuTesting)
