@@ -115,7 +115,7 @@ TEST_F(PostFxSettingsTest, SettingsRecordGoesInWholeAndRecomputesTheColourMatrix
   ASSERT_TRUE(postfx_get_zalto_settings(s));
   s.saturation = 0; // grey: every output channel takes the same mix of the inputs
   s.contrast = s.brightness = 100;
-  s.saturationColor = s.grayColor = s.contrastColor = s.brightnessColor = Color3(1, 1, 1);
+  s.saturationColor = s.grayColor = s.contrastColor = s.brightnessColor = Color3{1, 1, 1};
   postfx_set_zalto_settings(s);
   ZaltoPostFxSettings back{};
   ASSERT_TRUE(postfx_get_zalto_settings(back));
