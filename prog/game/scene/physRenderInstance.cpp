@@ -13,6 +13,7 @@ public:
   explicit ModelPart(DynamicRenderableSceneLodsResource *model) : DynamicRenderableSceneInstance(model) {}
   using DynamicRenderableSceneInstance::render;
   using DynamicRenderableSceneInstance::renderTrans;
+  using DynamicRenderableSceneInstance::setLighting;
   ~ModelPart() noexcept override {}
   int nodeCount() override { return DynamicRenderableSceneInstance::nodeCount(); }
   const char *nodeName(int node) override { return getLods()->nodeNames ? getLods()->nodeNames->getName(node) : nullptr; }
@@ -25,7 +26,7 @@ public:
   {
     SH3Lighting sh;
     for (int i = 0; i < 9; i++)
-      sh.sh[i] = Color3(coeffs[i * 3], coeffs[i * 3 + 1], coeffs[i * 3 + 2]);
+      sh.sh[i] = Color3{coeffs[i * 3], coeffs[i * 3 + 1], coeffs[i * 3 + 2]};
     DynamicRenderableSceneInstance::setLighting(sh);
   }
   void render() override
