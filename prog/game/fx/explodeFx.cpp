@@ -137,11 +137,10 @@ void render_smoke()
   st.buffer->setCurrentShader(st.smoke.element);
   for (const ExplodeSprite &s : st.sprites)
   {
-    if (!(s.life > 0 && s.life < st.smokeLimit))
+    const float alpha = ExplodeFx::smoke_alpha(s.life);
+    if (alpha < 0)
       continue;
     const float t = s.life / st.smokeLimit;
-    const float q = t > st.smokeMid ? (1 - t) / (1 - st.smokeMid) : t / st.smokeMid;
-    const float alpha = (3 - 2 * q) * q * q;
     add_quad(s, s.radius * (1 + st.smokeGrowth * (1 - t)), 0, 0, 1, 1, E3DCOLOR(255, 255, 255, color_byte(alpha)));
   }
 }
@@ -149,14 +148,12 @@ void render_smoke()
 void render_flame()
 {
   st.buffer->setCurrentShader(st.flame.element);
-  const int frames = st.xFrames * st.yFrames;
   const float du = 1.f / float(st.xFrames), dv = 1.f / float(st.yFrames);
   for (const ExplodeSprite &s : st.sprites)
   {
-    if (!(s.life > st.flameThreshold))
+    const int frame = ExplodeFx::flame_frame(s.life);
+    if (frame < 0)
       continue;
-    // The last frame also covers life 1 exactly and a threshold at 1.
-    const int frame = std::min(frames - 1, int(floorf(float(frames) * (1 - s.life) / (1 - st.flameThreshold))));
     add_quad(s, s.radius, float(frame % st.xFrames) * du, float(frame / st.xFrames) * dv, du, dv, E3DCOLOR(0xFFFFFFFFu));
   }
 }
@@ -243,6 +240,24 @@ void ExplodeFx::render()
   render_flame();
   st.buffer->flush();
   shadermesh_end_render();
+}
+
+int ExplodeFx::flame_frame(float life)
+{
+  if (!(life > st.flameThreshold))
+    return -1;
+  const int frames = st.xFrames * st.yFrames;
+  // A threshold at 1 shows no flame; frame counts stay inside the atlas.
+  return std::min(frames - 1, int(floorf(float(frames) * (1 - life) / (1 - st.flameThreshold))));
+}
+
+float ExplodeFx::smoke_alpha(float life)
+{
+  if (!(life > 0 && life < st.smokeLimit))
+    return -1;
+  const float t = life / st.smokeLimit;
+  const float q = t > st.smokeMid ? (1 - t) / (1 - st.smokeMid) : t / st.smokeMid;
+  return (3 - 2 * q) * q * q;
 }
 
 const std::vector<ExplodeSprite> &ExplodeFx::sprites() { return st.sprites; }

@@ -41,6 +41,11 @@ void spawnCarExplodeBurst(const Point3 &pos, const Point3 &carVel);
 void act(float dt);
 void render();
 
+// The flame atlas frame shown at that life, -1 past the flame phase; the smoke's opacity at that
+// life, -1 outside the smoke phase.
+int flame_frame(float life);
+float smoke_alpha(float life);
+
 // For tests and statistics.
 const std::vector<ExplodeSprite> &sprites();
 int free_slot_count();

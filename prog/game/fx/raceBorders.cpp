@@ -101,7 +101,8 @@ void RaceBorders::addBorder(const Point3 &p0, const Point3 &p1, const Point3 &q0
   const size_t before = vertices.size();
   int A = addVertex(p0, 1 - D, 0, n), B = addVertex(p0 + up, 1 - D, 1, n);
   int C1 = addVertex(p1, 1, 0, n), D1 = addVertex(p1 + up, 1, 1, n);
-  if (vertices.size() == before)
+  // All four corners known: a segment added before, or the one closing a loop (drawn).
+  if (vertices.size() == before && hasQuad(A, B, C1, D1))
     return;
 
   const Point3 a = (c - q0).normalized(), b = (q1 - c).normalized(), m = ((p0 + p1) * 0.5f - c).normalized();
@@ -119,10 +120,19 @@ void RaceBorders::addBorder(const Point3 &p0, const Point3 &p1, const Point3 &q0
   walkU(quad[4]);
 }
 
+bool RaceBorders::hasQuad(int a, int b, int c, int d) const
+{
+  auto in = [&](size_t q, int v) { return indices[q] == v || indices[q + 1] == v || indices[q + 2] == v || indices[q + 4] == v; };
+  for (size_t q = 0; q + 6 <= indices.size(); q += 6)
+    if (in(q, a) && in(q, b) && in(q, c) && in(q, d))
+      return true;
+  return false;
+}
+
 // Carries u back along the chain of quads that ends at vertex from, one diagonal at a time.
 void RaceBorders::walkU(int from)
 {
-  // Every step moves to a quad that comes before the one it started from, so the walk ends.
+  // A closed loop would walk round for ever: at most one step per quad.
   size_t limit = indices.size() / 6 + 1;
   for (int v = from; limit--;)
   {
@@ -143,9 +153,9 @@ void RaceBorders::render()
 {
   if (vertices.empty() || indices.empty())
     return;
-  shadermesh_reset_state();
   if (!element)
     MVU_FATAL("no element");
+  shadermesh_reset_state();
   DynamicShadersBuffer buffer(channels, 3, MAX_VERTS, MAX_FACES);
   buffer.setCurrentShader(element);
   const int faces = int(indices.size() / 3);

@@ -53,4 +53,5 @@ private:
   TextureId acquired = BAD_TEXTUREID; // the texture the material holds
   int addVertex(const Point3 &pos, float u, float v, E3DCOLOR normal);
   void walkU(int from);
+  bool hasQuad(int a, int b, int c, int d) const;
 };

@@ -228,12 +228,18 @@ void add_ribbon(const SparkTrail &t)
 }
 } // namespace
 
-void SparkTrails::init()
+void SparkTrails::readConfig()
 {
   DataBlock file("config/fx.blk");
-  const DataBlock &b = *file.getBlockByNameEx("sparkTrails");
   st.cfg = Settings();
-  read_settings(b, st.cfg);
+  read_settings(*file.getBlockByNameEx("sparkTrails"), st.cfg);
+}
+
+void SparkTrails::init()
+{
+  readConfig();
+  DataBlock file("config/fx.blk");
+  const DataBlock &b = *file.getBlockByNameEx("sparkTrails");
   st.shader.init(b.getStr("shader", "additive_trails"), FX_VERTEX_CHANNELS, 3, "SparkTrails");
   st.texVarId = get_tex_variable_id();
   st.buffer = new DynamicShadersBuffer(FX_VERTEX_CHANNELS, 3, 5000, 5000);

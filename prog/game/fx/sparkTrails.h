@@ -25,6 +25,8 @@ namespace SparkTrails
 {
 inline constexpr int MAX_POINTS = 8;
 
+// Reads the settings of "config/fx.blk" (init does it first).
+void readConfig();
 void init();
 void release();
 
