@@ -16,6 +16,7 @@
 #include <debug/mvu_exception.h>
 #include <debug/mvu_fatal.h>
 #include <debugRender.h>
+#include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
@@ -199,6 +200,16 @@ int game_startup(const CommandLine &cmd)
     do_work_cycle();
 }
 
+// The game's effects through the start-up modules' hooks (read when the modules run).
+static void install_game_fx_hooks()
+{
+  GameModuleHooks &h = game_module_hooks;
+  h.createFxPool = create_fx_pool;
+  h.fxPoolExists = fx_pool_exists;
+  h.initLevelEffects = init_level_effects;
+  h.termLevel = term_level_effects;
+}
+
 void game_init()
 {
   switch_off_accessibility_keys();
@@ -207,6 +218,7 @@ void game_init()
   register_game_resource_factories(game_startup_hooks.registerVehicleAttachmentsFactory);
   install_level_dump_readers();
   call(game_startup_hooks.registerGameConsole);
+  install_game_fx_hooks();
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);
