@@ -35,6 +35,8 @@ struct State
   ExplodeEmitterSettings emitters[5];
   std::vector<ExplodeSprite> sprites;
   std::vector<int> freeList;
+  std::vector<FxVertex> quads;   // the batch being built
+  std::vector<int> quadIndices; // the pattern of as many quads as one call of the buffer takes
 };
 State st;
 
@@ -122,14 +124,29 @@ void spawn(const ExplodeEmitterSettings &s, int n, const Point3 &pos, const Poin
     spawn_one(s, pos, carVel);
 }
 
+// A call of the buffer takes at most 1000 faces: 500 quads.
+const int QUADS_PER_CALL = 500;
+
+void submit_quads()
+{
+  if (st.quadIndices.empty())
+    for (int q = 0; q < QUADS_PER_CALL; q++)
+      for (int k : {0, 1, 2, 2, 1, 3})
+        st.quadIndices.push_back(4 * q + k);
+  if (!st.quads.empty())
+    st.buffer->addFaces(st.quads.data(), int(st.quads.size()), st.quadIndices.data(), int(st.quads.size() / 2));
+  st.quads.clear();
+}
+
 void add_quad(const ExplodeSprite &s, float r, float fu, float fv, float du, float dv, E3DCOLOR c)
 {
   const Point3 &R = game_camera_tm.col[0], &U = game_camera_tm.col[1];
   const Point3 A = (R * s.rotCos - U * s.rotSin) * r, B = (R * s.rotSin + U * s.rotCos) * r;
   const FxVertex v[4] = {{s.pos - A - B, c, fu, fv}, {s.pos + A - B, c, fu + du, fv}, {s.pos - A + B, c, fu, fv + dv},
     {s.pos + A + B, c, fu + du, fv + dv}};
-  static const int QUAD[6] = {0, 1, 2, 2, 1, 3};
-  st.buffer->addFaces(v, 4, QUAD, 2);
+  st.quads.insert(st.quads.end(), v, v + 4);
+  if (st.quads.size() == size_t(QUADS_PER_CALL) * 4)
+    submit_quads();
 }
 
 void render_smoke()
@@ -143,6 +160,7 @@ void render_smoke()
     const float t = s.life / st.smokeLimit;
     add_quad(s, s.radius * (1 + st.smokeGrowth * (1 - t)), 0, 0, 1, 1, E3DCOLOR(255, 255, 255, color_byte(alpha)));
   }
+  submit_quads();
 }
 
 void render_flame()
@@ -156,6 +174,7 @@ void render_flame()
       continue;
     add_quad(s, s.radius, float(frame % st.xFrames) * du, float(frame / st.xFrames) * dv, du, dv, E3DCOLOR(0xFFFFFFFFu));
   }
+  submit_quads();
 }
 } // namespace
 
@@ -183,6 +202,7 @@ void ExplodeFx::release()
 {
   st.sprites = {};
   st.freeList = {};
+  st.quads = {};
   delete_dynamic_shaders_buffer(st.buffer);
   st.buffer = nullptr;
   st.flame.close();
