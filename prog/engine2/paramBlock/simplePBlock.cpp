@@ -120,6 +120,12 @@ void SimplePBlock::setColor(uint32_t id, E3DCOLOR value)
     write_value(*p, value.u);
 }
 
+const char *SimplePBlock::getStr(uint32_t id, const char *def) const
+{
+  const Param *p = find(id);
+  return p && p->type == DataBlock::TYPE_STRING ? read_value<const char *>(*p) : def;
+}
+
 int SimplePBlock::getInt(uint32_t id, int def) const
 {
   const Param *p = find(id);

@@ -17,6 +17,7 @@
 #include <debug/mvu_exception.h>
 #include <debug/mvu_fatal.h>
 #include <debugRender.h>
+#include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
@@ -202,6 +203,16 @@ int game_startup(const CommandLine &cmd)
     do_work_cycle();
 }
 
+// The game's effects through the start-up modules' hooks (read when the modules run).
+static void install_game_fx_hooks()
+{
+  GameModuleHooks &h = game_module_hooks;
+  h.createFxPool = create_fx_pool;
+  h.fxPoolExists = fx_pool_exists;
+  h.initLevelEffects = init_level_effects;
+  h.termLevel = term_level_effects;
+}
+
 void game_init()
 {
   switch_off_accessibility_keys();
@@ -213,6 +224,7 @@ void game_init()
   GameModuleHooks &h = game_module_hooks;
   if (!h.createWorldRenderer && !h.deleteWorldRenderer)
     h.createWorldRenderer = create_world_renderer, h.deleteWorldRenderer = delete_world_renderer;
+  install_game_fx_hooks();
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);

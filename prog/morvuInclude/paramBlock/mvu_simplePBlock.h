@@ -41,6 +41,7 @@ public:
   void setColor(uint32_t id, E3DCOLOR value);
 
   // The default for an absent id and for one of another type.
+  const char *getStr(uint32_t id, const char *def) const; // valid until the block changes
   int getInt(uint32_t id, int def) const;
   float getReal(uint32_t id, float def) const;
   // Valid until the block changes.

@@ -1,0 +1,27 @@
+#include "gameFx_local.h"
+
+#include <debug/mvu_fatal.h>
+#include <gameRes/mvu_gameResFactories.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <shaders/mvu_shaders.h>
+
+#include <stdint.h>
+
+namespace gamefx
+{
+TextureId get_texture_resource(const char *name)
+{
+  // A texture resource's handle is its texture id, and id 0 is a null handle: the class tells.
+  if (!name || !*name || get_game_resource_class_id_by_name(name) != TEXTURE_GAMERES_CLASS)
+    return BAD_TEXTUREID;
+  return TextureId(intptr_t(get_game_resource(name)));
+}
+
+int get_tex_variable_id()
+{
+  int id = get_shader_variable_id("tex");
+  if (id < 0)
+    MVU_FATAL("Shader variable '%s' not found.", "tex");
+  return id;
+}
+} // namespace gamefx

@@ -1,0 +1,11 @@
+// The game's effects joining the game scene: the spark trails and explosion sprites of a level
+// (made after the level, released with it) and the level effects pool (made once by "racers"),
+// each in its scene slot. The start-up modules call these through their hooks.
+#pragma once
+
+void init_level_effects();
+// Also destroys the scripts' effect objects that are left.
+void term_level_effects();
+// Any previous pool is deleted.
+void create_fx_pool();
+bool fx_pool_exists();
