@@ -121,6 +121,26 @@ bool PushReference(HSQUIRRELVM v, T *object)
   return true;
 }
 
+// Instances that refer to a native object without owning it, for natives that may go while scripts
+// hold them: track_native_ref remembers the instance at idx (weakly), forget_native_refs(native) leaves
+// every such instance without a native object, so that its methods fail as "Invalid Instance Type".
+void track_native_ref(HSQUIRRELVM v, SQInteger idx, void *native);
+void forget_native_refs(void *native);
+// PushReference, remembered for forget_native_refs; a null pointer pushes null.
+template <class T>
+bool PushTracked(HSQUIRRELVM v, T *object)
+{
+  if (!object)
+  {
+    sq_pushnull(v);
+    return true;
+  }
+  if (!PushReference(v, object))
+    return false;
+  track_native_ref(v, -1, object);
+  return true;
+}
+
 // Fatal pushes: "Push(): could not create INSTANCE copy (check registration name)" and
 // "Push(): could not create INSTANCE (check registration name)"; a null pointer pushes null.
 template <class T>
