@@ -59,8 +59,7 @@ SQInteger setup_for_local_player(HSQUIRRELVM v)
   IPhysCar *car = car_of_first_argument(v);
   if (!car)
     return sq_throwerror(v, "Invalid Instance Type");
-  attachments_of(car); // the attachment set has no local-player set-up of its own yet
-  return 0;
+  return 0; // the attachment set and its local-player set-up are not in the program yet
 }
 
 SQInteger get_player(HSQUIRRELVM v)

@@ -2,6 +2,8 @@
 #include "carTestVm.h"
 #include <cameraClip.h>
 #include <carCamera.h>
+#include <carSceneCamera.h>
+#include <gameScene.h>
 #include <chaseCamera.h>
 #include <obstacleSpace.h>
 
@@ -305,4 +307,32 @@ TEST_F(CameraTest, ChaseCameraVariables)
     "rot_k", "rot_thres", "clipAdjustRadius", "shake_factor"};
   for (const char *n : names)
     EXPECT_EQ(error_of(std::string("local v = cam.") + n), "ok") << n;
+}
+
+namespace
+{
+ICarCamera *scene_camera = nullptr;
+BaseCarPlayer *scene_player = nullptr;
+} // namespace
+
+TEST_F(CameraTest, SceneCameraFollowsTheCamViewPlayersCar)
+{
+  run("class P extends BaseCarPlayer {} pl <- P(); pl.setCar(car); cam <- Scripted()");
+  set_global("nextTm", at(Point3(4, 5, 6)));
+  TMatrix tm;
+  EXPECT_FALSE(current_car_camera_tm(tm)) << "no camera";
+  car_camera_scene_part().act(0.01f);
+
+  scene_camera = native_of<CarCamera>("cam");
+  scene_player = native_of<BaseCarPlayer>("pl");
+  car_camera_hooks.currentCamera = [] { return scene_camera; };
+  car_camera_hooks.camViewPlayer = [] { return scene_player; };
+  car_camera_scene_part().act(0.01f);
+  EXPECT_EQ(run("return cam.cars").ToInteger(), 1);
+  game_scene_fov = 90;
+  ASSERT_TRUE(current_car_camera_tm(tm));
+  EXPECT_EQ(tm.col[3], Point3(4, 5, 6));
+  EXPECT_EQ(game_scene_fov, 70.f);
+  car_camera_hooks = {};
+  game_scene_fov = 90;
 }
