@@ -1,0 +1,84 @@
+// A car of the tests: its matrix, velocities, capsule and gear are set directly.
+#pragma once
+#include <vehiclePhys/mvu_carInterfaces.h>
+
+struct FakeCar final : IPhysCar, ICarMachinery
+{
+  TMatrix tm = TMatrix::IDENT;
+  Point3 speed, angVel;
+  float capsuleRadius = 1, capsuleLength = 3; // along the car's z axis from tm.p
+  int gearStep = 1;
+  int physState = 0;
+  ICarDriver *player = nullptr;
+  float mass = 1200;
+
+  Point3 getPos() override { return tm.col[3]; }
+  Point3 getSpeed() override { return speed; }
+  Point3 getAngularVelocity() override { return angVel; }
+  Point3 getDirection() override { return tm.col[2]; }
+  TMatrix getTm() override { return tm; }
+  void destroy() override {}
+  void setPlayer(ICarDriver *d) override { player = d; }
+  void addImpulse(const Point3 &, const Point3 &i, IPhysCar *other) override;
+  void setTm(const TMatrix &m) override { tm = m; }
+  void setSpeed(float) override {}
+  float getMaxSteerAngle() override { return 0; }
+  float getSteerAngle() override { return 0; }
+  Point3 getWheelLocalPos(int) override { return {}; }
+  void setLightingK(float) override {}
+  void setPhysState(int32_t s) override { physState = s; }
+  int32_t getPhysState() override { return physState; }
+  void setDeformer(ModelDeformer *) override {}
+  void setWheelsModel(const char *) override {}
+  bool traceRay(const Point3 &, const Point3 &, float &, Point3 *) override { return false; }
+  void setModelColor(const Color4 &) override {}
+  Color4 getModelColor() override { return {}; }
+  void setSidesDamage(const Color4 &) override {}
+  void setAttachment(ICarPart *) override {}
+  ICarPart *getAttachment() override { return nullptr; }
+  void setCollisionCallback(ICarCollisionCallback *) override {}
+  void setContactListener(ICarContactListener *) override {}
+  void reloadParams() override {}
+  void setLightProbe(ICarLightProbe *) override {}
+  ICarLightProbe *getLightProbe() override { return nullptr; }
+  void postReset() override {}
+  float getDirectSpeed() override { return speed * tm.col[2]; }
+  float getWheelAxleSpeed(int) override { return 0; }
+  void setAngularVelocity(const Point3 &w) override { angVel = w; }
+  TMatrix getRenderTm() override { return tm; }
+  bool isVisible() override { return true; }
+  float getMass() override { return mass; }
+  Point3 getSize() override { return {}; }
+  float getWidth() override { return 2; }
+  CarBounds *updateBounds(CarBounds *out) override;
+  BBox3 getBoundBox() override { return {}; }
+  Point3 getMassCenter() override { return tm.col[3]; }
+  int32_t wheelsCount() override { return 4; }
+  int32_t wheelsOnGround() override { return 4; }
+  int32_t wheelsSlide() override { return 0; }
+  bool hasBodyContact() override { return false; }
+  ICarDriver *getPlayer() override { return player; }
+  ICarMachinery *getMachinery() override { return this; }
+  PhysRenderInstance *getBodyModel(int) override { return nullptr; }
+  PhysRenderInstance *getWheelModel(int) override { return nullptr; }
+  ModelDeformer *getDeformer() override { return nullptr; }
+  ICarRenderObject *getVisObject() override { return nullptr; }
+  void setWheelParamsPreset(const char *) override {}
+  void updateTimers(float) override {}
+  void update(float) override {}
+  void beforeRender() override {}
+  void render() override {}
+  void renderTrans() override {}
+  void addImpulseScaled(const Point3 &, const Point3 &, IPhysCar *) override {}
+  PhysBody *getBody(int) override { return nullptr; }
+
+  void setAutomaticGearBox(bool) override {}
+  bool isAutomatic() override { return true; }
+  void requestGear(int32_t s) override { gearStep = s; }
+  int32_t getGearStep() override { return gearStep; }
+  float getEngineRPM() override { return 1000; }
+  void setNitro(float) override {}
+  void setClutch(float) override {}
+};
+
+TMatrix at(const Point3 &p);
