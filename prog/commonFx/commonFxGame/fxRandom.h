@@ -1,6 +1,7 @@
 // Private to the effects library: the per-instance random generator of the effects, a linear
 // congruential step in 32-bit unsigned arithmetic, 15 bits a draw.
 #pragma once
+#include <cmath>
 #include <math.h>
 #include <stdint.h>
 
@@ -34,10 +35,11 @@ struct FxRandom
     seed = int32_t(mulAcc * uint32_t(seed) + addAcc);
   }
   // The draws of passes (a whole number, however large) of drawsPerPass each; the step repeats
-  // itself after 2^32 draws.
+  // itself after 2^32 draws. A count with no value (infinite, from a file's rate) skips nothing.
   void skipPasses(float passes, int drawsPerPass)
   {
-    if (passes > 0)
-      skip(uint64_t(fmod(double(passes) * drawsPerPass, 4294967296.0)));
+    const double draws = double(passes) * drawsPerPass;
+    if (draws > 0 && std::isfinite(draws))
+      skip(uint64_t(fmod(draws, 4294967296.0)));
   }
 };

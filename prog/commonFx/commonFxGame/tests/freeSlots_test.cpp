@@ -83,6 +83,22 @@ TEST(FxRandomSkip, SkippingEqualsDrawingOneByOne)
   EXPECT_EQ(whole.seed, 77);
 }
 
+// Pass counts come from a file's rates: one without a value (infinite, NaN, negative) skips nothing.
+TEST(FxRandomSkip, PassesWithoutAValueSkipNothing)
+{
+  for (float passes : {INFINITY, -INFINITY, NAN, -2.f, 0.f})
+  {
+    FxRandom r;
+    r.seed = 99;
+    r.skipPasses(passes, 3);
+    EXPECT_EQ(r.seed, 99) << passes;
+  }
+  FxRandom r;
+  r.seed = 99;
+  r.skipPasses(2.f, 3);
+  EXPECT_EQ(r.seed, after_draws(FxRandom{99}, 6));
+}
+
 TEST(EffectPools, BloodTakesTheLowestFreeDropAndAFullPoolDrawsNothing)
 {
   BloodPsDesc d;

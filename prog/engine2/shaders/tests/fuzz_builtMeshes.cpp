@@ -20,6 +20,10 @@
 #include <stdlib.h>
 #include <vector>
 
+// Vertex declarations and shader state blocks are process-wide caches that the first inputs fill:
+// they live for the run and are no input's leak.
+extern "C" const char *__lsan_default_suppressions() { return "leak:find_or_add_vdecl\nleak:get_shader_state_block\n"; }
+
 namespace
 {
 // Every node sits a little apart; every channel is half on.

@@ -24,6 +24,10 @@
 #include <string>
 #include <unistd.h>
 
+// Vertex declarations and shader state blocks are process-wide caches that the first inputs fill:
+// they live for the run and are no input's leak.
+extern "C" const char *__lsan_default_suppressions() { return "leak:find_or_add_vdecl\nleak:get_shader_state_block\n"; }
+
 namespace
 {
 class Client final : public BinDumpLoadClientBase
