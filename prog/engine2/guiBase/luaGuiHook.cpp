@@ -141,7 +141,7 @@ public:
         exit_program(0);
       case SC_MODESWITCH: toggle_fly_mode(); return 0;
       case SC_SETUP_ACCEL: call(game_gui_actions.toggleShortcutDialog); return 0;
-      case SC_WIRE: work_cycle_wireframe = !work_cycle_wireframe; return 0;
+      case SC_WIRE: debug_wireframe = !debug_wireframe; return 0;
       case SC_USE_FOG: call(game_gui_actions.toggleFog); return 0;
       case SC_FOG_RB: call(game_gui_actions.toggleRangeFog); return 0;
       case SC_SCREENSHOT: call(game_gui_actions.requestScreenshot, 0); return 0;
