@@ -96,9 +96,25 @@ struct Grids
   }
 };
 
+std::vector<size_t> boost_route(Graph &g, size_t from, size_t to, std::vector<float> &dist, std::vector<size_t> &pred);
+
+// Both searches pass the same number of equally long roads, or the comparison is void.
 Grids &grids()
 {
   static Grids g;
+  static bool checked = false;
+  if (!checked)
+  {
+    checked = true;
+    std::vector<float> dist(boost::num_vertices(g.graph));
+    std::vector<size_t> pred(boost::num_vertices(g.graph));
+    const size_t peer = boost_route(g.graph, 0, size_t(SIDE * SIDE - 1), dist, pred).size() - 1;
+    if (!g.map->findPath(FROM, g.map->roads.front().get(), TO, g.map->roads.back().get()) || g.map->pathBorders.size() != peer)
+    {
+      fprintf(stderr, "the searches disagree: %zu roads against %zu\n", g.map->pathBorders.size(), peer);
+      abort();
+    }
+  }
   return g;
 }
 
