@@ -31,14 +31,31 @@ Point3 read_point3(IGenLoad &s)
   return p;
 }
 
+// A block's length is not held to the stream's, so a count that fits it may still be far beyond the
+// data: records are stored as they are read, and a short stream ends in its read error before the
+// memory is spent.
+template <class T, class F>
+void read_each(int32_t n, std::vector<T> &out, F readOne)
+{
+  out.reserve(size_t(n < 1024 ? n : 1024));
+  for (int32_t i = 0; i < n; i++)
+    out.push_back(readOne());
+}
+
 // int32 n, n bytes, padding to a multiple of 4.
 bool read_name(IGenLoad &s, std::string &out)
 {
   int32_t n;
   if (!read_count(s, 1, n))
     return false;
-  out.assign(size_t(n), '\0');
-  s.read(out.data(), n);
+  out.clear();
+  char piece[256];
+  for (int left = n; left > 0; left -= int(sizeof(piece)))
+  {
+    const int size = left < int(sizeof(piece)) ? left : int(sizeof(piece));
+    s.read(piece, size);
+    out.append(piece, size_t(size));
+  }
   out.resize(strnlen(out.c_str(), out.size()));
   const int pad = (4 - n % 4) % 4;
   if (pad > s.blockRemaining())
@@ -202,33 +219,29 @@ bool RoadMap::load(IGenLoad &s)
   s.beginTaggedBlock();
   if (!read_count(s, 12, n))
     return false;
-  joints.resize(size_t(n));
-  for (Point3 &p : joints)
-    p = read_point3(s);
+  read_each(n, joints, [&] { return read_point3(s); });
   s.endBlock();
 
   s.beginTaggedBlock();
   if (!read_count(s, 8, n))
     return false;
-  borders.resize(size_t(n));
-  for (RoadBorder &b : borders)
-  {
+  read_each(n, borders, [&] {
     const int32_t a = s.readInt(), c = s.readInt();
-    const Point3 *ja = joint(a), *jb = joint(c);
-    if (!ja || !jb)
+    RoadBorder b;
+    b.jointA = joint(a);
+    b.jointB = joint(c);
+    if (!b.jointA || !b.jointB)
     {
       fatal_at(__LINE__);
-      fatal_error("invalid joint(%d) total count=%d", ja ? c : a, int(joints.size()));
+      fatal_error("invalid joint(%d) total count=%d", b.jointA ? c : a, int(joints.size()));
     }
-    b.jointA = ja;
-    b.jointB = jb;
-  }
+    return b;
+  });
   s.endBlock();
 
   s.beginTaggedBlock();
   if (!read_count(s, 8, n)) // every road block has at least its length and tag
     return false;
-  roads.reserve(size_t(n));
   for (int i = 0; i < n; i++)
   {
     const int tag = s.beginTaggedBlock();
@@ -243,15 +256,18 @@ bool RoadMap::load(IGenLoad &s)
   s.beginTaggedBlock();
   if (!read_count(s, int(sizeof(RoadMeshVertex)), n))
     return false;
-  meshVertices.resize(size_t(n));
-  if (n)
-    s.read(meshVertices.data(), n * int(sizeof(RoadMeshVertex)));
+  read_each(n, meshVertices, [&] {
+    RoadMeshVertex v;
+    s.read(&v, sizeof(v));
+    return v;
+  });
   if (!read_count(s, 4, n))
     return false;
-  meshIndices.resize(size_t(n));
-  if (n)
-    s.read(meshIndices.data(), n * 4);
+  read_each(n, meshIndices, [&] { return s.readInt(); });
   s.endBlock();
+  for (int32_t i : meshIndices)
+    if (i < 0 || i >= int32_t(meshVertices.size()))
+      return false; // the minimap would draw from outside its vertices
   return true;
 }
 
@@ -273,7 +289,6 @@ bool RoadMap::readBaseRoad(IGenLoad &s, BaseRoad &road)
   int32_t n;
   if (!read_count(s, 4, n))
     return false;
-  road.borders.reserve(size_t(n));
   for (int i = 0; i < n; i++)
   {
     RoadBorder *b = border(s.readInt());

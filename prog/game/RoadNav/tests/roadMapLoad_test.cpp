@@ -146,19 +146,36 @@ TEST_F(RoadMapTest, BadDataEndsInItsFatalError)
     {"road border count past the block", with_count("basr", 0x7FFFFFFF), nullptr},
     {"mesh vertex count past the block", with_count("rmms", 5000), nullptr},
     {"name length past the block", with([](RoadMapDesc &m) { m.roads[1].street = "x"; }), nullptr},
+    {"mesh index past the vertices", with([](RoadMapDesc &m) { add_road_mesh(m); m.meshIndices[4] = 8; }), nullptr},
+    {"negative mesh index", with([](RoadMapDesc &m) { add_road_mesh(m); m.meshIndices[0] = -1; }), nullptr},
   };
-  {
-    // The last road's street length (its block ends the roads block before the mesh block).
-    std::vector<uint8_t> &p = cases[std::size(cases) - 1].payload;
-    const size_t mesh = find_tag(p, "rmms");
-    const size_t street = mesh - 4 - 8; // length, "x" and padding, then the mesh block's length
-    p[street] = 0x40;
-  }
+  for (Case &c : cases)
+    if (!strcmp(c.what, "name length past the block"))
+    {
+      // The last road's street length (its block ends the roads block before the mesh block).
+      std::vector<uint8_t> &p = c.payload;
+      const size_t mesh = find_tag(p, "rmms");
+      const size_t street = mesh - 4 - 8; // length, "x" and padding, then the mesh block's length
+      p[street] = 0x40;
+    }
   for (const Case &c : cases)
   {
     const std::string text = fault_of(c.payload);
     EXPECT_NE(text.find(c.fault ? c.fault : "error on load roadmap"), std::string::npos) << c.what << ": " << text;
   }
+}
+
+TEST_F(RoadMapTest, CountsBeyondTheDataEndAtTheStreamsEnd)
+{
+  // A block may claim more than the stream holds: a count within the claim reads on into what follows
+  // (whose bytes make no valid joints) or to the stream's end, either of which stops it, and it does
+  // not take the memory of its hundred million records first.
+  std::vector<uint8_t> p = with_count("rmbr", 100000000);
+  std::vector<uint8_t> claim;
+  put_i32(claim, 0x7FFFFF00);
+  memcpy(&p[find_tag(p, "rmbr") - 4], claim.data(), 4);
+  const std::string text = fault_of(p);
+  EXPECT_TRUE(text.find("invalid joint(") != std::string::npos || text.find("read error") != std::string::npos) << text;
 }
 
 TEST_F(RoadMapTest, TrafficRoadsWithoutTrafficAreBaseRoads)
