@@ -181,10 +181,25 @@ RoadMap::RoadMap(const char *name) : levelName(name ? name : "")
   stopPoints.load(own ? *own : DataBlock());
 }
 
+void RoadMap::joinDebugRender(bool join)
+{
+  DebugRenderRegistry *registry = get_debug_render_registry();
+  if (!registry)
+    return;
+  auto one = [&](DebugRenderObject *o) { join ? (void)registry->add(o) : registry->remove(o); };
+  for (RoadBorder &b : borders)
+    one(&b);
+  for (const std::unique_ptr<BaseRoad> &r : roads)
+    one(r.get());
+  one(&stopPoints);
+}
+
 RoadMap::~RoadMap()
 {
   if (the_road_map == this)
     the_road_map = nullptr;
+  if (debugRenderJoined)
+    joinDebugRender(false);
   for (const std::unique_ptr<BaseRoad> &r : roads)
     SqPlus::forget_native_refs(r.get());
   for (RoadBorder &b : borders)
@@ -268,6 +283,7 @@ bool RoadMap::load(IGenLoad &s)
   for (int32_t i : meshIndices)
     if (i < 0 || i >= int32_t(meshVertices.size()))
       return false; // the minimap would draw from outside its vertices
+  joinDebugRender(debugRenderJoined = true);
   return true;
 }
 

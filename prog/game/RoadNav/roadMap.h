@@ -117,6 +117,10 @@ public:
   std::string levelName;
 
 protected:
+  // The borders, roads and stop points in the debug-render groups "RoadMap", "TrafficRails" and
+  // "StopPoints" (when the game has the registry), or out of them.
+  void joinDebugRender(bool join);
+  bool debugRenderJoined = false;
   // The border at index, or the fatal "invalid border(%d) total count=%d".
   RoadBorder *border(int index);
   // One road record (the base part of every kind), linked to its borders.

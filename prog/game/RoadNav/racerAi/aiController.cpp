@@ -1,5 +1,18 @@
 #include "racerAi.h"
+#include <debugRender.h>
 #include <cmath>
+
+AIController::AIController(HSQUIRRELVM v) : ScriptLink(v), updateFn(lookup("update"))
+{
+  if (DebugRenderRegistry *registry = get_debug_render_registry())
+    registry->add(&obstacleMap);
+}
+
+AIController::~AIController()
+{
+  if (DebugRenderRegistry *registry = get_debug_render_registry())
+    registry->remove(&obstacleMap);
+}
 
 SQInteger AIController::construct(HSQUIRRELVM v)
 {

@@ -40,8 +40,8 @@ public:
 
 private:
   friend class ScriptLink;
-  explicit AIController(HSQUIRRELVM v) : ScriptLink(v), updateFn(lookup("update")) {}
-  ~AIController() override = default;
+  explicit AIController(HSQUIRRELVM v);
+  ~AIController() override;
   float resultOf(int i, float ObstacleInfo::*field) const;
 
   ScriptHook updateFn;

@@ -227,3 +227,22 @@ TEST_F(RoadMapTest, AddStopPointOnlyOffTheRoads)
   ASSERT_EQ(map->stopPoints.points.size(), 1);
   EXPECT_EQ(map->stopPoints.points[0], Point3(15, 1, 5));
 }
+
+TEST_F(RoadMapTest, TheMapJoinsItsDebugRenderGroups)
+{
+  FILE *f = fopen("settings.blk", "w");
+  ASSERT_NE(f, nullptr);
+  fputs("debugRender{ enabled:b=yes; RoadMap:b=yes; TrafficRails:b=yes; StopPoints:b=yes; }\n", f);
+  fclose(f);
+  create_debug_render_registry();
+  DebugRenderRegistry *registry = get_debug_render_registry();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_EQ(registry->groups.size(), 3);
+  load_road_map(road_row(2));
+  EXPECT_EQ(registry->groups[0]->objects.size(), 7) << "the borders";
+  EXPECT_EQ(registry->groups[1]->objects.size(), 2) << "the roads";
+  EXPECT_EQ(registry->groups[2]->objects.size(), 1) << "the stop points";
+  delete_road_map();
+  for (DebugRenderRegistry::Group *g : registry->groups)
+    EXPECT_EQ(g->objects.size(), 0) << g->name.str();
+}
