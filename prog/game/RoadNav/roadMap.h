@@ -52,8 +52,9 @@ public:
   // In the rectangle and inside the ring in x/z; a point level with a border's upper end counts it.
   virtual bool inside(const Point3 &p) const;
 
-  // Walking the ring from its start: b1 or b2, whichever was met last before b3, and which way b3 runs.
-  // Bounded to two passes: false when b3 does not follow b1 or b2 within them.
+  // Walking the ring from its start to the first b3 after b1 or b2: true when b1 was the last of the
+  // two met and b3 runs on into the next border (its jointB is one of the next's joints), or b2 was
+  // and it does not. Bounded to two passes: false when no such b3 comes within them.
   bool checkDirection(const RoadBorder *b1, const RoadBorder *b2, const RoadBorder *b3) const;
   Point3 getCenter() const;
   bool isNeighbour(const BaseRoad *r) const { return getSplitBorder(r) != nullptr; }
