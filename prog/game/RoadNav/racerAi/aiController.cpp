@@ -29,11 +29,11 @@ void AIController::update(IPhysCar *car, float dt)
   ICarMachinery *m = car ? car->getMachinery() : nullptr;
   if (!m)
     return;
-  // Step 0 is the vehicle model's reverse: braking on past a standstill backs the car up.
+  // Gas takes the car out of neutral or reverse into first; braking in a forward gear drops to neutral.
   if (gasBrake > 0.1f && m->getGearStep() < CAR_GEAR_STEP_FIRST)
     m->requestGear(CAR_GEAR_STEP_FIRST);
-  else if (gasBrake < -0.1f && m->getGearStep() > CAR_GEAR_STEP_REVERSE)
-    m->requestGear(CAR_GEAR_STEP_REVERSE);
+  else if (gasBrake < -0.1f && m->getGearStep() >= CAR_GEAR_STEP_FIRST)
+    m->requestGear(CAR_GEAR_STEP_NEUTRAL);
 }
 
 void AIController::updateObstacleMap(IObstacleRaysGenerator *gen, BaseRoad *road, BaseCarPlayer *player, BaseCarPlayer *ignore)

@@ -28,17 +28,19 @@ TEST_F(RacerAiTest, OutputsFollowTheScriptVariables)
 
 TEST_F(RacerAiTest, GearRequests)
 {
-  // Steps as the drive line counts them: 0 the drive line's reverse, 1 the first gear, 3 the third.
+  // Steps as the vehicle model counts them: -1 neutral, 0 reverse, 1 the first gear, 3 the third.
   struct Case
   {
     float gasBrake;
     int before, after;
   } cases[] = {
-    {0.05f, 0, 0},  // too little gas: no request
-    {0.2f, 0, 1},   // first gear
-    {0.2f, -1, 1},
-    {0.2f, 2, 2},   // already driving
-    {-0.2f, 3, 0},  // braking out of a forward gear
+    {0.05f, -1, -1}, // too little gas: no request
+    {0.2f, -1, 1},   // first gear out of neutral
+    {0.2f, 0, 1},    // and out of reverse
+    {0.2f, 2, 2},    // already driving
+    {-0.2f, 3, -1},  // braking out of a forward gear: neutral
+    {-0.2f, 1, -1},
+    {-0.2f, -1, -1}, // neutral and reverse stay
     {-0.2f, 0, 0},
     {-0.05f, 3, 3},
   };
