@@ -1,8 +1,8 @@
 // The effect-render visual: its own instance of an effect resource, updated with the act steps and
 // drawn centred on the rectangle with the GUI frame ended around it.
+#include "guiVisuals_local.h"
 #include <guiBase/mvu_guiFxRenderVisual.h>
 #include <guiBase/mvu_stdGuiRender.h>
-#include <guiLua/mvu_luaGuiCore.h>
 #include <3d/mvu_drv3d.h>
 #include <fx/mvu_baseEffectObject.h>
 #include <fx/mvu_commonFx.h>
@@ -164,8 +164,7 @@ const LuaGuiMethod fx_methods[] = {{"init", lua_gui_method<GuiFXRenderVisual, fx
 
 void *new_fx_visual(lua_State *) { return static_cast<GuiVisual *>(new GuiFXRenderVisual); }
 
-const LuaGuiClass fx_class = {"GuiFXRenderVisual", "GuiVisual", new_fx_visual, lua_gui_visual_destroy, fx_methods,
-  lua_gui_visual_index, lua_gui_visual_newindex, lua_gui_visual_name, nullptr, nullptr};
+const LuaGuiClass fx_class = gui_visual_lua_class("GuiFXRenderVisual", new_fx_visual, fx_methods);
 } // namespace
 
 void lua_register_gui_fx_visual(lua_State *L) { lua_register_gui_class(L, fx_class); }

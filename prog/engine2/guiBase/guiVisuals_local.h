@@ -52,6 +52,8 @@ inline GuiVisual *lua_visual_arg(lua_State *L, int index)
 }
 
 // The class descriptor of a visual class under GuiVisual.
-#define GUI_VISUAL_LUA_CLASS(name, construct, methods)                                                         \
-  LuaGuiClass{name, "GuiVisual", construct, lua_gui_visual_destroy, methods, lua_gui_visual_index,               \
-    lua_gui_visual_newindex, lua_gui_visual_name, nullptr, nullptr}
+inline LuaGuiClass gui_visual_lua_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
+{
+  return {name, "GuiVisual", construct, lua_gui_visual_destroy, methods, lua_gui_visual_index, lua_gui_visual_newindex,
+    lua_gui_visual_name, nullptr, nullptr};
+}

@@ -83,15 +83,15 @@ const LuaGuiMethod graph_methods[] = {{"setLineThickness", lua_gui_method<StdGui
   {"setTopValue", lua_gui_method<StdGuiGraphVisual, graph_set_top_value>}, {nullptr, nullptr}};
 
 const LuaGuiClass visual_classes[] = {
-  GUI_VISUAL_LUA_CLASS("StdGuiBoxVisual", new_box, nullptr),
-  GUI_VISUAL_LUA_CLASS("StdGuiSimpleTextVisual", new_simple_text, nullptr),
-  GUI_VISUAL_LUA_CLASS("GuiHLSwitchVisual", construct<GuiHLSwitchVisual>, switch_methods),
-  GUI_VISUAL_LUA_CLASS("StdGuiTextVisual", new_text, nullptr),
-  GUI_VISUAL_LUA_CLASS("StdGuiPictureVisual", construct<StdGuiPictureVisual>, picture_methods),
-  GUI_VISUAL_LUA_CLASS("GuiTilerVisual", construct<GuiTilerVisual>, tiler_methods),
-  GUI_VISUAL_LUA_CLASS("GuiMorphingVisual", construct<GuiMorphingVisual>, morph_methods),
-  GUI_VISUAL_LUA_CLASS("StdGuiGraphVisual", construct<StdGuiGraphVisual>, graph_methods),
-  GUI_VISUAL_LUA_CLASS("GuiTextureTextVisual", construct<GuiTextureTextVisual>, nullptr),
+  gui_visual_lua_class("StdGuiBoxVisual", new_box, nullptr),
+  gui_visual_lua_class("StdGuiSimpleTextVisual", new_simple_text, nullptr),
+  gui_visual_lua_class("GuiHLSwitchVisual", construct<GuiHLSwitchVisual>, switch_methods),
+  gui_visual_lua_class("StdGuiTextVisual", new_text, nullptr),
+  gui_visual_lua_class("StdGuiPictureVisual", construct<StdGuiPictureVisual>, picture_methods),
+  gui_visual_lua_class("GuiTilerVisual", construct<GuiTilerVisual>, tiler_methods),
+  gui_visual_lua_class("GuiMorphingVisual", construct<GuiMorphingVisual>, morph_methods),
+  gui_visual_lua_class("StdGuiGraphVisual", construct<StdGuiGraphVisual>, graph_methods),
+  gui_visual_lua_class("GuiTextureTextVisual", construct<GuiTextureTextVisual>, nullptr),
 };
 
 // gui.calcMultilineTextHeight(text, font name, width, alignment name [, maximum height]).
