@@ -177,6 +177,7 @@ TEST_F(VisualsLua, TilerCountsTilesAndCutsTheLastOnes)
   t->buildGeometry();
   EXPECT_EQ(t->vertices.size(), 3u * 2u * 4u);
   EXPECT_EQ(t->vertices[2 * 4 + 2].x, 64.f);
+  run("ti:delete()");
 }
 
 TEST_F(VisualsLua, TilerAnglesTurnByQuarters)
@@ -261,7 +262,7 @@ TEST_F(VisualsLua, BitmapFontsByNameAndTheirCharacters)
   const Snippet cases[] = {
     {"f = gui.createBitmapFont('digits') return f:getName()", "digits"},
     {"return gui.getBitmapFont('DIGITS') == f, gui.getBitmapFont(''), gui.getBitmapFont('none')", "true nil nil"},
-    {"return GuiBitmapFont():getName()", ""},
+    {"local u = GuiBitmapFont() local n = u:getName() u:delete() return n", ""},
     {"f:setCharTex(321, 'ui/quad32.dds')", ""},
     {"f:setCharTex('AB', 'x')", "error: illegal character 'AB' for BitmapFont(digits)"},
     {"f:setCharTex('', 'x')", "error: no character for BitmapFont(digits)"},
