@@ -121,17 +121,34 @@ void StdGuiCursor::pushToLua(lua_State *L) { lua_gui_push<GuiCursor>(L, this, "S
 GuiCursor *get_gui_cursor() { return current_cursor; }
 void set_gui_cursor(GuiCursor *cursor) { current_cursor = cursor; }
 
+namespace
+{
+bool arrow_pending = false;
+
+// The arrow's texture is looked up the first time the normal mode is drawn without a visual of a
+// script's: at the module's init the texture system may not be up yet.
+void make_pending_arrow(GuiCursor &c)
+{
+  if (!arrow_pending || !same_gui_name(c.mode, GUI_CURSOR_NORMAL))
+    return;
+  arrow_pending = false;
+  if (!c.getModeVisual(GUI_CURSOR_NORMAL))
+    c.setPictureMode(GUI_CURSOR_NORMAL, 32, 32, 8, 8, "ui/arrowcur.dds");
+}
+} // namespace
+
 void install_gui_cursor()
 {
   gui_draw_seam.createCursor = [] {
     auto *cursor = new StdGuiCursor;
     set_gui_cursor(cursor);
     cursor->setMode(GUI_CURSOR_HIDDEN);
-    cursor->setPictureMode(GUI_CURSOR_NORMAL, 32, 32, 8, 8, "ui/arrowcur.dds");
+    arrow_pending = true;
   };
   gui_draw_seam.destroyCursor = [] {
     delete get_gui_cursor();
     set_gui_cursor(nullptr);
+    arrow_pending = false;
   };
   gui_draw_seam.actCursor = [](float dt) {
     if (GuiCursor *c = get_gui_cursor())
@@ -140,6 +157,9 @@ void install_gui_cursor()
   gui_draw_seam.cursorVisible = [] { return get_gui_cursor() && get_gui_cursor()->isVisible(); };
   gui_draw_seam.renderCursor = [](const Point2 &pos, const GuiScreenInfo &screen) {
     if (GuiCursor *c = get_gui_cursor())
+    {
+      make_pending_arrow(*c);
       c->render(pos, &screen);
+    }
   };
 }

@@ -67,7 +67,8 @@ private:
 GuiCursor *get_gui_cursor();
 void set_gui_cursor(GuiCursor *cursor);
 // The module "GUI"'s cursor and the drawing of the current one, through the GUI's draw seam: the
-// standard cursor, hidden, with the arrow "ui/arrowcur.dds" (32 x 32, hot spot 8, 8) for "normal".
+// standard cursor, hidden, with the arrow "ui/arrowcur.dds" (32 x 32, hot spot 8, 8) for "normal",
+// made when "normal" is first drawn unless a script gave that mode a visual before.
 void install_gui_cursor();
 
 // The classes GuiCursor and StdGuiCursor (no constructors), and gui.cursor when there is a cursor.

@@ -54,6 +54,7 @@ TEST_F(GuiCursorTest, TheModulesCursorDrawsNothingUntilItsModeIsNormal)
   EXPECT_EQ(get_gui_cursor()->mode, GUI_CURSOR_HIDDEN);
   std::vector<uint32_t> f = drawCursor(100, 100);
   EXPECT_PRED2(near_rgb, at(f, 100, 100), BLACK);
+  EXPECT_EQ(get_gui_cursor()->getModeVisual(GUI_CURSOR_NORMAL), nullptr); // no texture looked up yet
   EXPECT_EQ(run("gui.cursor:setMode(GUI_CURSOR_NORMAL) return gui.cursor:getModeName(), gui.cursor:getModeId() == GUI_CURSOR_NORMAL"),
     "normal true");
   // The arrow's top-left corner lies 8 pixels left of and above the pointer; it is 32 x 32.
@@ -79,6 +80,10 @@ TEST_F(GuiCursorTest, ModesGetVisualsWhenScriptsNameThem)
   EXPECT_PRED2(near_rgb, at(f, 105, 105), GREEN);
   EXPECT_PRED2(near_rgb, at(f, 111, 105), BLACK);
   EXPECT_EQ(run("return gui.cursor:getModeVisual('never set')"), "nil");
+  // A script's visual for "normal" before it was first drawn keeps the arrow from being made.
+  ASSERT_EQ(run("n = StdGuiBoxVisual() gui.cursor:setModeVisual(GUI_CURSOR_NORMAL, n) gui.cursor:setMode('normal')"), "");
+  drawCursor(100, 100);
+  EXPECT_EQ(run("return gui.cursor:getModeVisual('normal') == n"), "true");
   EXPECT_THAT(run("gui.cursor:setModeVisual('busy', 5)"), ::testing::HasSubstr("GuiVisual expected"));
   EXPECT_EQ(run("return tostring(gui.cursor):match('^<StdGuiCursor') ~= nil, getmetatable(gui.cursor) ~= nil"), "true true");
 }
