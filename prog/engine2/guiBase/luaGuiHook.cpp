@@ -196,13 +196,18 @@ class GuiModule final : public StartupModule
 public:
   GuiModule() : StartupModule(100, 0x21) {}
   const char *getModuleName() override { return "GUI"; }
-  void init() override { dispatcher = new RootGuiDispatcher; }
+  void init() override
+  {
+    dispatcher = new RootGuiDispatcher;
+    call(gui_draw_seam.createCursor);
+  }
   void term() override
   {
     destroy_all_gui_os_windows();
     main_root = nullptr;
     delete dispatcher;
     dispatcher = nullptr;
+    call(gui_draw_seam.destroyCursor);
   }
 };
 

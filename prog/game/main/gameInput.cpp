@@ -5,6 +5,7 @@
 
 #include <gameScene.h>
 #include <guiBase/mvu_controlMode.h>
+#include <guiBase/mvu_guiCursor.h>
 #include <guiBase/mvu_guiInputModules.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiBase/mvu_shortcuts.h>
@@ -27,6 +28,7 @@ TMatrix start_camera()
 
 void create_gui_and_fly_mode(const char *font_list)
 {
+  install_gui_cursor();
   create_gui_modules(font_list);
   create_lua_gui_modules();
   FlyModeControl *fly = create_fly_mode();
