@@ -50,7 +50,7 @@ private:
     float amount;
   };
 
-  friend class ScriptLink; // its release hook deletes
+  friend class SqAutoWrapper; // its release hook deletes
   explicit BaseCarPlayer(HSQUIRRELVM v);
   ~BaseCarPlayer() override;
 
@@ -58,7 +58,7 @@ private:
   ICarController *controller = nullptr;
   SquirrelObject controllerScript; // keeps an AI or script controller alive while it drives
   Tab<Damage> damage;
-  ScriptHook onDamageFn, resetAfterDestroyFn, setVisibleFn;
+  SquirrelObject onDamageFn, resetAfterDestroyFn, setVisibleFn;
 };
 
 class CarPlayerSpace final : public ObstacleSpace
