@@ -204,3 +204,40 @@ TEST(CameraDescriptions, UseModesAndDefaults)
   expect_near(d.springef, Point3(30000, 10000, 500000), 0);
   EXPECT_EQ(d.shakes.size(), 0);
 }
+
+TEST(AnimatedCameraOrbit, TheWrittenOrbitCirclesTheTargetFacingIt)
+{
+  init_math3d();
+  const std::vector<uint8_t> bytes = anim_clip_bytes(camera_orbit_clip(7, 2.5f, 16), 0x200);
+  MemoryLoadStream s(bytes.data(), int(bytes.size()));
+  AnimData *clip = new AnimData;
+  ASSERT_TRUE(clip->load(s));
+  clip->addRef();
+  AnimatedCamera *cam = AnimatedCamera::make(clip, true, 16);
+  ASSERT_NE(cam, nullptr);
+  FakeCar car;
+  car.tm = turned(0.6f, Point3(3, 0, -4));
+  for (float t : {0.f, 4.f, 9.f})
+  {
+    cam->setTarget(&car); // the path's start, taken directly
+    if (t > 0)
+    {
+      cam->playTime = t - 0.01f;
+      cam->step(0.01f);
+      for (int i = 0; i < 400; i++) // the orientation settles, the spring follows
+      {
+        cam->playTime -= 0.01f;
+        cam->step(0.01f);
+      }
+    }
+    TMatrix m;
+    cam->getITm(m);
+    const Point3 to_car = car.tm.col[3] - m.col[3];
+    EXPECT_NEAR(sqrtf(to_car.x * to_car.x + to_car.z * to_car.z), 7.f, 0.1f) << t;
+    EXPECT_NEAR(m.col[3].y, 2.5f, 0.05f) << t;
+    const Point3 flat = Point3(to_car.x, 0, to_car.z).normalized();
+    EXPECT_GT(m.col[2] * flat, 0.99f) << t; // looking at the car
+  }
+  delete cam;
+  clip->delRef();
+}

@@ -102,6 +102,23 @@ TEST_F(CarControlTest, SlowMotionRampsSlowerInRealTime)
   EXPECT_NEAR(control->getGasFactor(), 0.25f, 1e-5f);
 }
 
+bool frozen_now = false;
+bool frozen() { return frozen_now; }
+
+TEST_F(CarControlTest, FreezeKeepsTheOutputs)
+{
+  car_control_hooks.frozen = frozen;
+  HeldShortcuts::set("car/gas", true);
+  steps(10);
+  frozen_now = true;
+  HeldShortcuts::set("car/gas", false);
+  steps(5);
+  EXPECT_NEAR(control->getGasFactor(), 0.2f, 1e-5f);
+  frozen_now = false;
+  steps(1);
+  EXPECT_EQ(control->getGasFactor(), 0.f);
+}
+
 TEST_F(CarControlTest, PauseKeepsTheOutputsWhileScriptKeysStillReact)
 {
   HeldShortcuts::set("car/gas", true);
