@@ -1,9 +1,11 @@
 // The player drives the demo car through the real input path: the car shows in front of the chase
-// camera; W held for 3 s moves it forward, A then turns it left, S stops it. Positions, headings and
-// speeds come from the game's own script API. Quits 0 when all holds, 1 at the first failure (logged).
+// camera; W held for 3 s moves it forward, A then turns it left, S stops it; C (a key the script
+// declares) switches to the orbiting camera. Positions, headings, speeds and the camera come from
+// the game's own script API. Quits 0 when all holds, 1 at the first failure (logged).
 KEY_W <- 0x11
 KEY_A <- 0x1E
 KEY_S <- 0x1F
+KEY_C <- 0x2E
 
 steps <- 0
 startPos <- null
@@ -91,11 +93,27 @@ function autotest_step(dt)
     {
       autotest.log(format("stopped after %.2f s of brake", brakeSteps * 0.01))
       autotest.pushKey(KEY_S, false)
-      autotest.log("passed")
-      autotest.quit(0)
-      phase = "done"
+      autotest.pushKey(KEY_C, true)
+      autotest.pushKey(KEY_C, false)
+      brakeSteps = 0
+      phase = "orbit"
     }
     else if (brakeSteps == 600)
       fail(format("still %.2f m/s after 6 s of brake", speed(c)))
+  }
+  else if (phase == "orbit" && ++brakeSteps == 300)
+  {
+    local mode = game.getMode(), tm = TMatrix()
+    if (mode.getCamera() != mode.orbit)
+      return fail("C did not switch to the orbiting camera")
+    mode.getCamera().getITm(tm)
+    local p = c.getPos(), e = tm[3]
+    local dist = sqrt((e.x - p.x) * (e.x - p.x) + (e.z - p.z) * (e.z - p.z))
+    autotest.log(format("orbiting camera %.2f m from the car, %.2f m up", dist, e.y - p.y))
+    if (dist < 5 || dist > 9)
+      return fail("the orbiting camera is not on its path")
+    autotest.log("passed")
+    autotest.quit(0)
+    phase = "done"
   }
 }
