@@ -1,5 +1,5 @@
 // The player drives the demo car through the real input path: the car shows in front of the chase
-// camera; W held for 3 s moves it forward, A then turns it left, S stops it; C (a key the script
+// camera, and the level's parked car beyond it; W held for 3 s moves it forward, A then turns it left, S stops it; C (a key the script
 // declares) switches to the orbiting camera. Positions, headings, speeds and the camera come from
 // the game's own script API. Quits 0 when all holds, 1 at the first failure (logged).
 KEY_W <- 0x11
@@ -55,6 +55,11 @@ function autotest_step(dt)
     autotest.log("frame " + w + "x" + h + " car " + colorText(carColor) + " road " + colorText(road) + " sky " + colorText(sky))
     if (channelDiff(carColor, road) < 60 || channelDiff(carColor, sky) < 60)
       return fail("the car does not show in front of the chase camera")
+    // The level's parked car (a loose object of the level) on the far kerb, right of the street.
+    local parked = autotest.frameColor(w * 636 / 1024, h * 394 / 768)
+    autotest.log("parked car " + colorText(parked))
+    if (((parked >> 16) & 255) - ((parked >> 8) & 255) < 40)
+      return fail("the parked car does not show")
     startPos = c.getPos()
     startDir = heading(c)
     autotest.log(format("start %.2f %.2f %.2f heading %.3f", startPos.x, startPos.y, startPos.z, startDir))
