@@ -167,12 +167,11 @@ public:
         if (handled)
           return 1;
       }
-      else if (event.is(GUI_KEYBOARD_EVENT) && pc)
-      {
-        if (mode->onKey(pc->buttonId, !same_event_id(pc->inputEventId, KEYBOARD_UP_EVENT), event))
-          return 1;
-      }
-      else if (id != -1 && mode->onShortcut(id))
+      else if (event.is(GUI_KEYBOARD_EVENT) && pc &&
+               mode->onKey(pc->buttonId, !same_event_id(pc->inputEventId, KEYBOARD_UP_EVENT), event))
+        return 1;
+      // A key or button the mode did not take may still complete one of its shortcuts.
+      if (id != -1 && mode->onShortcut(id))
         return 1;
     }
     if (id != -1 && dispatcher)

@@ -88,6 +88,15 @@ int frame_color(int x, int y)
   return int(color);
 }
 
+// The presented frame's width and height (0 when it cannot be read).
+int frame_size(bool height)
+{
+  ScreenShot shot;
+  const int size = shot.make() ? (height ? shot.height : shot.width) : 0;
+  shot.release();
+  return size;
+}
+
 bool save_frame(const char *path)
 {
   ScreenShot shot;
@@ -135,6 +144,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &push_mouse_move, "pushMouseMove");
   Register(table, &push_mouse_button, "pushMouseButton");
   Register(table, &frame_color, "frameColor");
+  Register(table, &frame_size, "frameSize");
   Register(table, &save_frame, "saveFrame");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");

@@ -3,6 +3,8 @@
 #include "gameModules.h"
 #include "gameStartup.h"
 
+#include <carControl.h>
+#include <carSceneCamera.h>
 #include <gameScene.h>
 #include <guiBase/mvu_controlMode.h>
 #include <guiBase/mvu_guiCursor.h>
@@ -42,12 +44,15 @@ void load_key_bindings(const DataBlock &bindings, const char *file)
   set_hotkey_blk_name(file);
 }
 
+// The car controller gives no camera while the game mode has none; no mode at all: the game mode's camera.
 bool control_camera(TMatrix &tm)
 {
   IControlMode *mode = get_control_mode();
+  if (mode == &car_control())
+    return car_control().cameraTm(tm);
   if (mode)
     mode->getCameraTm(tm);
-  return mode != nullptr;
+  return mode != nullptr || current_car_camera_tm(tm);
 }
 
 void current_camera(TMatrix &tm)

@@ -11,6 +11,9 @@ struct FakeCar final : IPhysCar, ICarMachinery
   int physState = 0;
   ICarDriver *player = nullptr;
   float mass = 1200;
+  float maxSteer = 0, steerAngle = 0;
+  int reloads = 0, clutchCalls = 0;
+  float clutch = -1;
 
   Point3 getPos() override { return tm.col[3]; }
   Point3 getSpeed() override { return speed; }
@@ -22,8 +25,8 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void addImpulse(const Point3 &, const Point3 &i, IPhysCar *other) override;
   void setTm(const TMatrix &m) override { tm = m; }
   void setSpeed(float) override {}
-  float getMaxSteerAngle() override { return 0; }
-  float getSteerAngle() override { return 0; }
+  float getMaxSteerAngle() override { return maxSteer; }
+  float getSteerAngle() override { return steerAngle; }
   Point3 getWheelLocalPos(int) override { return {}; }
   void setLightingK(float) override {}
   void setPhysState(int32_t s) override { physState = s; }
@@ -38,7 +41,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   ICarPart *getAttachment() override { return nullptr; }
   void setCollisionCallback(ICarCollisionCallback *) override {}
   void setContactListener(ICarContactListener *) override {}
-  void reloadParams() override {}
+  void reloadParams() override { reloads++; }
   void setLightProbe(ICarLightProbe *) override {}
   ICarLightProbe *getLightProbe() override { return nullptr; }
   void postReset() override {}
@@ -78,7 +81,11 @@ struct FakeCar final : IPhysCar, ICarMachinery
   int32_t getGearStep() override { return gearStep; }
   float getEngineRPM() override { return 1000; }
   void setNitro(float) override {}
-  void setClutch(float) override {}
+  void setClutch(float x) override
+  {
+    clutch = x;
+    clutchCalls++;
+  }
 };
 
 TMatrix at(const Point3 &p);

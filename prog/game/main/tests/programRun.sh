@@ -81,5 +81,12 @@ autotest)
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
+drive)
+  # The player drives the demo car with pushed keys: it shows, goes forward, turns left and stops.
+  cp "$4/drive.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:drive.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac
