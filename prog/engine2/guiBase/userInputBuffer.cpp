@@ -14,10 +14,10 @@ UserInputBuffer::UserInputBuffer() { critsec_init(&section); }
 
 void UserInputBuffer::beginMessage(int kind)
 {
-  lock();
+  critsec_enter(&section);
   overflow = false;
   writeInt(kind);
-  lengthPos = writePos;
+  lengthAt = written;
   writeInt(0);
 }
 
@@ -25,73 +25,87 @@ void UserInputBuffer::write(const void *src, int n)
 {
   if (n < 1)
     return;
-  if (n + readable.load() + pending > CAPACITY)
+  // The reader frees space at any time: a stale count only makes the room look smaller.
+  if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
   {
-    overflow = true;
-    return;
+    consumedSeen = consumed.load(std::memory_order_acquire);
+    if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
+    {
+      overflow = true;
+      return;
+    }
   }
-  const int first = n < CAPACITY - writePos ? n : CAPACITY - writePos;
-  memcpy(data + writePos, src, first);
+  const uint32_t at = written & MASK;
+  const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
+  memcpy(data + at, src, first);
   memcpy(data, static_cast<const uint8_t *>(src) + first, n - first);
-  writePos = (writePos + n) % CAPACITY;
-  pending += n;
+  written += uint32_t(n);
 }
 
 void UserInputBuffer::endMessage()
 {
-  if (!overflow && lengthPos >= 0)
+  if (!overflow && lengthAt >= 0)
   {
-    int32_t length = (writePos - lengthPos + CAPACITY) % CAPACITY - 4;
-    for (int i = 0; i < 4; i++)
-      data[(lengthPos + i) % CAPACITY] = uint8_t(uint32_t(length) >> (8 * i));
-    committedPos = writePos;
-    readable += pending;
+    const uint32_t length = written - uint32_t(lengthAt) - 4;
+    for (uint32_t i = 0; i < 4; i++)
+      data[(uint32_t(lengthAt) + i) & MASK] = uint8_t(length >> (8 * i));
+    committed.store(written, std::memory_order_release);
   }
   else
-  {
-    writePos = committedPos;
-    overflow = false;
-  }
-  pending = 0;
-  lengthPos = -1;
-  unlock();
+    written = committed.load(std::memory_order_relaxed);
+  overflow = false;
+  lengthAt = -1;
+  critsec_leave(&section);
 }
 
-void UserInputBuffer::copyOut(void *dst, int n)
+// Writers only add bytes: a stale count only makes fewer look readable.
+bool UserInputBuffer::available(int n)
 {
-  const int first = n < CAPACITY - readPos ? n : CAPACITY - readPos;
-  memcpy(dst, data + readPos, first);
-  memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
-  readPos = (readPos + n) % CAPACITY;
-  readable -= n;
+  const uint32_t from = consumed.load(std::memory_order_relaxed);
+  if (int64_t(n) <= int64_t(committedSeen - from))
+    return true;
+  committedSeen = committed.load(std::memory_order_acquire);
+  return int64_t(n) <= int64_t(committedSeen - from);
+}
+
+// The bytes are copied before the space is given back to the writers.
+void UserInputBuffer::take(void *dst, int n)
+{
+  const uint32_t from = consumed.load(std::memory_order_relaxed);
+  if (dst)
+  {
+    const uint32_t at = from & MASK;
+    const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
+    memcpy(dst, data + at, first);
+    memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
+  }
+  consumed.store(from + uint32_t(n), std::memory_order_release);
 }
 
 bool UserInputBuffer::read(void *dst, int n)
 {
-  if (n > readable)
+  if (!available(n))
     return !(underflow = true);
   if (n > 0)
-    copyOut(dst, n);
+    take(dst, n);
   return true;
 }
 
 bool UserInputBuffer::skip(int n)
 {
-  if (n > readable)
+  if (!available(n))
     return !(underflow = true);
   if (n > 0)
-  {
-    readPos = (readPos + n) % CAPACITY;
-    readable -= n;
-  }
+    take(nullptr, n);
   return true;
 }
 
 int UserInputBuffer::readUpTo(void *dst, int n)
 {
-  n = n < readable.load() ? n : readable.load();
+  const int readable = readableBytes();
+  n = n < readable ? n : readable;
   if (n > 0)
-    copyOut(dst, n);
+    take(dst, n);
   return n > 0 ? n : 0;
 }
 
