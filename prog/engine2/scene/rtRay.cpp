@@ -89,33 +89,34 @@ bool box_crossing(const BBox3 &box, const Point3 &p, const Point3 &e, float &w_m
     }
   return crossed;
 }
-// The ray as the box tests take it: an axis it does not move along gets a huge inverse, never an
-// infinite one, so a start on a box face gives no 0 * inf.
+// The ray as the box tests take it, four boxes at a time: an axis it does not move along gets a
+// huge inverse, never an infinite one, so no box corner gives 0 * inf.
 struct BoxRay
 {
-  float start[3], inverse[3];
+  __m128 start[3], inverse[3];
 
   explicit BoxRay(const Point3 &p, const Point3 &d)
   {
     for (int a = 0; a < 3; a++)
     {
-      start[a] = p[a];
-      inverse[a] = std::fabs(d[a]) > 1e-30f ? 1 / d[a] : std::copysign(1e30f, d[a]);
+      start[a] = _mm_set1_ps(p[a]);
+      inverse[a] = _mm_set1_ps(std::fabs(d[a]) > 1e-30f ? 1 / d[a] : std::copysign(1e30f, d[a]));
     }
   }
 
-  // Where the ray enters the box, when it does before far.
-  bool enters(const float lo[3], const float hi[3], float far, float &enter) const
+  // Bit i: the ray enters box i before far, at enter[i].
+  int enters(const float lo[3][4], const float hi[3][4], float far, float enter[4]) const
   {
-    float near = 0;
+    __m128 near = _mm_setzero_ps(), until = _mm_set1_ps(far);
     for (int a = 0; a < 3; a++)
     {
-      const float t0 = (lo[a] - start[a]) * inverse[a], t1 = (hi[a] - start[a]) * inverse[a];
-      near = std::max(near, std::min(t0, t1));
-      far = std::min(far, std::max(t0, t1));
+      const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo[a]), start[a]), inverse[a]);
+      const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi[a]), start[a]), inverse[a]);
+      near = _mm_max_ps(near, _mm_min_ps(t0, t1));
+      until = _mm_min_ps(until, _mm_max_ps(t0, t1));
     }
-    enter = near;
-    return near <= far;
+    _mm_storeu_ps(enter, near);
+    return _mm_movemask_ps(_mm_cmple_ps(near, until));
   }
 };
 } // namespace
@@ -185,53 +186,44 @@ __attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(con
 void StaticSceneRayTracer::walkRayTree(RayState &ray)
 {
   const BoxRay box(ray.start, ray.dir);
-  float enter;
-  if (!box.enters(rayNode(0).lo, rayNode(0).hi, ray.best, enter))
-    return;
   RayEntry *stack = rayStack.data();
   int n = 0;
   uint32_t at = 0;
   for (;;)
   {
-    const RayNode &node = rayNode(at);
-    if (node.count)
+    // The children the ray enters go on the stack nearest on top.
+    const RayNode &node = rayNodes[at];
+    float enter[4];
+    const int hits = box.enters(node.lo, node.hi, ray.best, enter);
+    const int below = n;
+    for (int i = 0; i < 4; i++)
     {
-      for (const RayTriangle *tri = &rayTriangles[node.first], *end = tri + node.count; tri < end; tri++)
-        if (testRayFace(*tri, ray) && ray.anyHit)
-          return;
-    }
-    else
-    {
-      const RayNodePair &pair = rayNodes[node.first >> 1];
-      const RayNode &a = pair.half[0], &b = pair.half[1];
-      float enterA, enterB;
-      const bool inA = box.enters(a.lo, a.hi, ray.best, enterA), inB = box.enters(b.lo, b.hi, ray.best, enterB);
-      // The pairs below are what the walk reads next or soon: start their loads now.
-      if (inA && !a.count)
-        __builtin_prefetch(&rayNodes[a.first >> 1]);
-      if (inB && !b.count)
-        __builtin_prefetch(&rayNodes[b.first >> 1]);
-      if (inA && inB)
-      {
-        const bool aFirst = enterA <= enterB;
-        stack[n++] = {node.first + aFirst, aFirst ? enterB : enterA};
-        at = node.first + !aFirst;
+      if (!(hits >> i & 1) || (!node.child[i] && !node.count[i]))
         continue;
-      }
-      if (inA || inB)
-      {
-        at = node.first + inB;
-        continue;
-      }
+      const RayEntry e{node.child[i], node.count[i], enter[i]};
+      __builtin_prefetch(e.count ? static_cast<const void *>(&rayTriangles[e.child]) : &rayNodes[e.child]);
+      int k = n++;
+      for (; k > below && stack[k - 1].enter < e.enter; k--)
+        stack[k] = stack[k - 1];
+      stack[k] = e;
     }
-    // The nearest box put aside that still begins before the best hit.
-    do
+    // The nearest node put aside that still begins before the best hit; leaves on the way are tested.
+    for (;;)
     {
       if (!n)
         return;
-      n--;
-    } while (stack[n].enter > ray.best);
-    at = stack[n].node;
+      const RayEntry e = stack[--n];
+      if (e.enter > ray.best)
+        continue;
+      if (!e.count)
+      {
+        at = e.child;
+        break;
+      }
+      for (const RayTriangle *tri = &rayTriangles[e.child], *end = tri + e.count; tri < end; tri++)
+        if (testRayFace(*tri, ray) && ray.anyHit)
+          return;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
-// The rays' tree: a bounding-box hierarchy over every face some cell lists, made at load by the
-// surface-area heuristic over binned centroids. Only rays use it; box queries keep to the cells.
+// The rays' tree: a bounding-box hierarchy over every face some cell lists, made at load as a binary
+// tree by the surface-area heuristic over binned centroids, then folded into nodes of four children.
+// Only rays use it; box queries keep to the cells.
 #include "rayTracer_local.h"
 
 #include <algorithm>
@@ -98,6 +99,14 @@ Split best_split(const Item *items, uint32_t n, const Bounds &centres)
 }
 } // namespace
 
+// A node of the binary tree: a leaf of faces [first, first + count), or (count 0) an inner node
+// with children first and first + 1.
+struct StaticSceneRayTracer::BinaryNode
+{
+  Bounds box;
+  uint32_t first = 0, count = 0;
+};
+
 void StaticSceneRayTracer::buildRayTree()
 {
   rayTriangles.clear();
@@ -177,26 +186,22 @@ void StaticSceneRayTracer::buildRayTree()
 
   struct Task
   {
-    uint32_t node, begin, end, depth;
+    uint32_t node, begin, end;
   };
-  std::vector<Task> tasks = {{0, 0, uint32_t(items.size()), 1}};
-  rayNodes.resize(1);
+  std::vector<Task> tasks = {{0, 0, uint32_t(items.size())}};
+  std::vector<BinaryNode> binary(1);
   rayTriangles.reserve(items.size());
-  uint32_t depth = 1;
   while (!tasks.empty())
   {
     const Task t = tasks.back();
     tasks.pop_back();
-    depth = std::max(depth, t.depth);
     Bounds box, centres;
     for (uint32_t i = t.begin; i < t.end; i++)
     {
       box.add(items[i].lo, items[i].hi);
       centres.add(items[i].centre, items[i].centre);
     }
-    RayNode &node = rayNodes[t.node >> 1].half[t.node & 1];
-    std::copy(box.lo, box.lo + 3, node.lo);
-    std::copy(box.hi, box.hi + 3, node.hi);
+    binary[t.node].box = box;
     const uint32_t n = t.end - t.begin;
     const Split split = n > 1 ? best_split(&items[t.begin], n, centres) : Split{};
     uint32_t middle = t.begin;
@@ -206,8 +211,8 @@ void StaticSceneRayTracer::buildRayTree()
       middle = t.begin + n / 2; // centres in one point: any halves keep the tree shallow
     if (middle == t.begin || middle == t.end)
     {
-      node.first = uint32_t(rayTriangles.size());
-      node.count = n;
+      binary[t.node].first = uint32_t(rayTriangles.size());
+      binary[t.node].count = n;
       for (uint32_t i = t.begin; i < t.end; i++)
       {
         const Item &it = items[i];
@@ -218,14 +223,72 @@ void StaticSceneRayTracer::buildRayTree()
       }
       continue;
     }
-    const uint32_t children = 2 * uint32_t(rayNodes.size());
-    node.first = children;
-    node.count = 0;
-    rayNodes.emplace_back(); // node is not used after this
-    tasks.push_back({children + 1, middle, t.end, t.depth + 1});
-    tasks.push_back({children, t.begin, middle, t.depth + 1});
+    const uint32_t children = uint32_t(binary.size());
+    binary[t.node].first = children;
+    binary.resize(binary.size() + 2);
+    tasks.push_back({children + 1, middle, t.end});
+    tasks.push_back({children, t.begin, middle});
   }
-  rayStack.resize(depth + 1);
+  foldRayTree(binary);
+}
+
+// Each node of four takes a binary node's children, and splits the largest inner one among them
+// until it holds four.
+void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
+{
+  struct Fold
+  {
+    uint32_t from; // binary node, or a leaf at the root of a one-leaf tree
+    uint32_t node, depth;
+  };
+  std::vector<Fold> folds = {{0, 0, 1}};
+  rayNodes.resize(1);
+  uint32_t depth = 1;
+  while (!folds.empty())
+  {
+    const Fold f = folds.back();
+    folds.pop_back();
+    depth = std::max(depth, f.depth);
+    uint32_t kids[4], n = 0;
+    if (binary[f.from].count)
+      kids[n++] = f.from;
+    else
+      kids[n++] = binary[f.from].first, kids[n++] = binary[f.from].first + 1;
+    while (n < 4)
+    {
+      int widest = -1;
+      for (uint32_t i = 0; i < n; i++)
+        if (!binary[kids[i]].count && (widest < 0 || binary[kids[i]].box.area() > binary[kids[widest]].box.area()))
+          widest = int(i);
+      if (widest < 0)
+        break;
+      const uint32_t split = kids[widest];
+      kids[widest] = binary[split].first;
+      kids[n++] = binary[split].first + 1;
+    }
+    RayNode node{};
+    for (int i = 0; i < 4; i++)
+    {
+      // An empty place: a point beyond every ray's reach, and no child.
+      for (int a = 0; a < 3; a++)
+        node.lo[a][i] = node.hi[a][i] = std::numeric_limits<float>::max();
+      if (uint32_t(i) >= n)
+        continue;
+      const BinaryNode &kid = binary[kids[i]];
+      for (int a = 0; a < 3; a++)
+        node.lo[a][i] = kid.box.lo[a], node.hi[a][i] = kid.box.hi[a];
+      node.count[i] = kid.count;
+      node.child[i] = kid.first;
+      if (!kid.count)
+      {
+        node.child[i] = uint32_t(rayNodes.size());
+        rayNodes.emplace_back();
+        folds.push_back({kids[i], node.child[i], f.depth + 1});
+      }
+    }
+    rayNodes[f.node] = node;
+  }
+  rayStack.resize(3 * depth + 4);
 }
 
 void StaticSceneRayTracer::copyRayFlags()

@@ -114,23 +114,17 @@ private:
     uint32_t flags; // of that reference
   };
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
-  // for box queries, and a long ray crosses many of them. A leaf holds rayTriangles[first,
-  // first + count), an inner node (count 0) has its children at nodes first and first + 1: the two
-  // halves of one cache-line pair, which a walk always reads together.
-  struct RayNode
+  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes,
+  // axis by axis, so one ray meets all four at once. A child of count n > 0 is a leaf of
+  // rayTriangles[child, child + n); of count 0, node child; child and count 0, no child.
+  struct alignas(64) RayNode
   {
-    float lo[3];
-    uint32_t first;
-    float hi[3];
-    uint32_t count;
-  };
-  struct alignas(64) RayNodePair
-  {
-    RayNode half[2];
+    float lo[3][4], hi[3][4];
+    uint32_t child[4], count[4];
   };
   struct RayEntry
   {
-    uint32_t node;
+    uint32_t child, count;
     float enter;
   };
 
@@ -162,8 +156,8 @@ private:
 
   uint8_t *image = nullptr;
   std::vector<RayTriangle> rayTriangles; // per listed face, in the order of the tree's leaves
-  std::vector<RayNodePair> rayNodes;     // node 0 the root, node 1 unused; empty when no cell lists a face
-  std::vector<RayEntry> rayStack;        // as deep as the tree
+  std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
+  std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
@@ -172,7 +166,8 @@ private:
   bool markVisited(int face);
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
   void buildRayTree();
-  const RayNode &rayNode(uint32_t n) const { return rayNodes[n >> 1].half[n & 1]; }
+  struct BinaryNode;
+  void foldRayTree(const std::vector<BinaryNode> &binary);
   void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void walkRayTree(RayState &ray);
