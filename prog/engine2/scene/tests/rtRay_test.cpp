@@ -186,6 +186,30 @@ TEST(RayTracer, TiesIgnoredFacesAndDirectionLength)
   EXPECT_FALSE(rt->rayHit({-0.5f, -0.5f, -0.5f}, {0, 1, 0}, 0));
 }
 
+TEST(RayTracer, TiesAmongManyFacesInOnePlaceGoToTheLowest)
+{
+  // Forty copies of one face (more than a leaf holds, so they are spread over several) behind a
+  // face off to the side; the rays start on the copies' box faces and move along one axis only.
+  RtSoup soup;
+  soup.addTriangle({5, -1, -1}, {5, -1, 1}, {5, 1, -1}, 3);
+  for (int i = 0; i < 40; i++)
+    soup.addTriangle({-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, 3);
+  auto rt = load_tracer(soup);
+  for (float y : {2.f, 0.f + 1e-3f})
+  {
+    float dist = 10;
+    EXPECT_EQ(rt->traceRayNormalized({-1, y, -0.5f}, {0, -1, 0}, dist), 1) << y;
+    EXPECT_NEAR(dist, y, 1e-6f);
+  }
+  float dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({-0.5f, 1, -1}, {0, -1, 0}, dist, 1), 2);
+  dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({0, 0, -0.5f}, {1, 0, 0}, dist), 0); // in the copies' plane
+  EXPECT_FLOAT_EQ(dist, 5);
+  EXPECT_TRUE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 2));
+  EXPECT_FALSE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 0.5f));
+}
+
 TEST(RayTracer, AxisAlignedRaysWalkOneAxis)
 {
   // A row of walls along x, one per cell, crossed by rays exactly along x in both directions.
