@@ -58,28 +58,45 @@ void UserInputBuffer::endMessage()
   critsec_leave(&section);
 }
 
-// Writers only add bytes: a stale count only makes fewer look readable.
+// Writers only add bytes: a stale count only makes fewer look readable. With nothing more to read,
+// whatever was taken goes back.
 bool UserInputBuffer::available(int n)
 {
-  const uint32_t from = consumed.load(std::memory_order_relaxed);
-  if (int64_t(n) <= int64_t(committedSeen - from))
+  if (int64_t(n) <= int64_t(committedSeen - readAt))
     return true;
   committedSeen = committed.load(std::memory_order_acquire);
-  return int64_t(n) <= int64_t(committedSeen - from);
+  if (int64_t(n) <= int64_t(committedSeen - readAt))
+    return true;
+  giveBack();
+  return false;
 }
 
-// The bytes are copied before the space is given back to the writers.
+// The bytes are copied before their space goes back to the writers, at the end of their message.
 void UserInputBuffer::take(void *dst, int n)
 {
-  const uint32_t from = consumed.load(std::memory_order_relaxed);
+  if (readAt == messageEnd)
+  {
+    // At a message's head: messages are committed whole, so its length word is there. One that
+    // does not lie within the committed bytes means the reads left the messages' bounds.
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < 4; i++)
+      length |= uint32_t(data[(readAt + 4 + i) & MASK]) << (8 * i);
+    const uint32_t left = committedSeen - readAt;
+    messageEnd = left >= 8 && length <= left - 8 ? readAt + 8 + length : readAt;
+  }
   if (dst)
   {
-    const uint32_t at = from & MASK;
+    const uint32_t at = readAt & MASK;
     const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
     memcpy(dst, data + at, first);
     memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
   }
-  consumed.store(from + uint32_t(n), std::memory_order_release);
+  readAt += uint32_t(n);
+  if (int32_t(readAt - messageEnd) >= 0)
+  {
+    messageEnd = readAt;
+    giveBack();
+  }
 }
 
 bool UserInputBuffer::read(void *dst, int n)
@@ -102,11 +119,14 @@ bool UserInputBuffer::skip(int n)
 
 int UserInputBuffer::readUpTo(void *dst, int n)
 {
-  const int readable = readableBytes();
+  if (n < 1)
+    return 0;
+  available(n); // brings the committed count up to date
+  const int readable = int(committedSeen - readAt);
   n = n < readable ? n : readable;
   if (n > 0)
     take(dst, n);
-  return n > 0 ? n : 0;
+  return n;
 }
 
 void create_user_input_buffer()

@@ -45,7 +45,7 @@ public:
   // At most n bytes; answers how many were read.
   int readUpTo(void *data, int n);
 
-  int readableBytes() const { return int(committed.load(std::memory_order_acquire) - consumed.load(std::memory_order_relaxed)); }
+  int readableBytes() const { return int(committed.load(std::memory_order_acquire) - readAt); }
   // The reader's poll; what it sees is kept for the reads that follow.
   bool empty() { return !available(1); }
   bool underflowed() const { return underflow; }
@@ -53,14 +53,18 @@ public:
 private:
   static constexpr uint32_t MASK = CAPACITY - 1;
   // Byte counts since the start, wrapping at 2^32; a count masked is its position in data.
-  // committed: the writers' last whole message; consumed: what the reader has copied out. Each side
-  // keeps the other's count as last seen and looks again only when that is not enough, so the
-  // shared lines move between threads about once per message, not once per field.
+  // committed: the writers' last whole message; consumed: what the reader has given back, a whole
+  // message at a time. Each side keeps the other's count as last seen and looks again only when
+  // that is not enough, so the shared lines move between threads about once per message, not once
+  // per field.
   bool available(int n);
   void take(void *data, int n);
+  void giveBack() { consumed.store(readAt, std::memory_order_release); }
   uint8_t data[CAPACITY];
   alignas(64) std::atomic<uint32_t> committed{0};
   alignas(64) std::atomic<uint32_t> consumed{0};
+  uint32_t readAt = 0;        // the reader's own count
+  uint32_t messageEnd = 0;    // of the message being read
   uint32_t committedSeen = 0; // the reader's
   bool underflow = false;
   alignas(64) uint32_t written = 0; // committed plus the open message

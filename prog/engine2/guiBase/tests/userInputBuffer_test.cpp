@@ -122,6 +122,26 @@ TEST(UserInputRing, ReaderTakesCommittedMessagesWhileAWriterHoldsTheSection)
   EXPECT_TRUE(b->empty());
 }
 
+// Space goes back to the writers once the reader is through a message, also when its reads cut
+// across the messages' bounds.
+TEST(UserInputRing, SpaceComesBackHoweverTheReaderCutsTheBytes)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  write_message(*b, 1, pattern(100, 1));
+  write_message(*b, 2, pattern(50, 2));
+  std::vector<uint8_t> all(2 * HEAD + 150);
+  EXPECT_EQ(b->readUpTo(all.data(), 13), 13); // the first head and a little of its payload
+  EXPECT_TRUE(b->skip(100));                  // into the second message
+  EXPECT_EQ(b->readUpTo(all.data(), 1000), int(all.size()) - 113);
+  EXPECT_TRUE(b->empty());
+  const auto whole = pattern(UserInputBuffer::CAPACITY - HEAD, 3);
+  write_message(*b, 3, whole);
+  EXPECT_EQ(b->readableBytes(), UserInputBuffer::CAPACITY);
+  EXPECT_EQ(read_message(*b), std::make_pair(3, whole));
+  write_message(*b, 4, whole);
+  EXPECT_EQ(read_message(*b), std::make_pair(4, whole));
+}
+
 TEST(UserInputRing, WritingBeforeTheBufferExistsIsTheLowLevelFatalError)
 {
   ASSERT_EQ(get_user_input_buffer(), nullptr);
