@@ -61,12 +61,12 @@ Split best_split(const Item *items, uint32_t n, const Bounds &centres)
   Split best;
   for (int a = 0; a < 3; a++)
   {
-    const double lo = centres.lo[a], extent = double(centres.hi[a]) - lo;
-    if (!(extent > 0))
+    const double lo = centres.lo[a], extent = double(centres.hi[a]) - lo, scale = BINS / extent;
+    // Centres that spread by less than a double resolves stay together.
+    if (!(extent > 0) || !std::isfinite(scale))
       continue;
     Bounds bin[BINS];
     uint32_t count[BINS] = {};
-    const double scale = BINS / extent;
     for (uint32_t i = 0; i < n; i++)
     {
       const int b = bin_of(items[i].centre[a], lo, scale);
@@ -177,10 +177,12 @@ void StaticSceneRayTracer::buildRayTree()
   // Boxes grow by far more than the rounding of a hit point within the level's reach, so a face
   // the face test takes is never behind a box the ray misses.
   const float pad = reach * 1e-5f + 1e-6f;
+  // Kept finite, so that no box or centre is infinite.
+  constexpr float most = std::numeric_limits<float>::max();
   for (Item &it : items)
     for (int a = 0; a < 3; a++)
     {
-      it.lo[a] -= pad, it.hi[a] += pad;
+      it.lo[a] = std::max(it.lo[a] - pad, -most), it.hi[a] = std::min(it.hi[a] + pad, most);
       it.centre[a] = it.lo[a] * 0.5f + it.hi[a] * 0.5f;
     }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace rttest;
 
@@ -208,6 +210,31 @@ TEST(RayTracer, TiesAmongManyFacesInOnePlaceGoToTheLowest)
   EXPECT_FLOAT_EQ(dist, 5);
   EXPECT_TRUE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 2));
   EXPECT_FALSE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 0.5f));
+}
+
+TEST(RayTracer, FacesAtTheEndsOfTheFloatRangeLeaveTheOthersHittable)
+{
+  // Eight faces moved in the image to the largest floats, where any margin around them overflows.
+  RtSoup soup;
+  soup.addTriangle({-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, 3);
+  for (int i = 0; i < 8; i++)
+    soup.addTriangle({2, 0, 2}, {2, 0, 3}, {3, 0, 2}, 3);
+  std::vector<uint8_t> image = build_rt_image(soup);
+  int32_t vertsAt;
+  memcpy(&vertsAt, image.data() + rtdump::HDR_VERTS, 4);
+  const float big = std::numeric_limits<float>::max();
+  for (int v = 3; v < 27; v++)
+  {
+    const Point3 p(big, v < 15 ? big : -big, big);
+    memcpy(image.data() + vertsAt + 12 * v, &p, 12);
+  }
+  auto rt = load_tracer(image);
+  ASSERT_TRUE(rt);
+  float dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({-0.5f, 1, -0.5f}, {0, -1, 0}, dist), 0);
+  EXPECT_FLOAT_EQ(dist, 1);
+  dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({2.2f, 1, 2.2f}, {0, -1, 0}, dist), -1);
 }
 
 TEST(RayTracer, AxisAlignedRaysWalkOneAxis)
