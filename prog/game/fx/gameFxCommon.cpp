@@ -1,6 +1,8 @@
 #include "gameFx_local.h"
 
 #include <debug/mvu_fatal.h>
+#include <fx/mvu_baseEffectObject.h>
+#include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <shaders/mvu_shaders.h>
@@ -15,6 +17,18 @@ TextureId get_texture_resource(const char *name)
   if (!name || !*name || get_game_resource_class_id_by_name(name) != TEXTURE_GAMERES_CLASS)
     return BAD_TEXTUREID;
   return TextureId(intptr_t(get_game_resource(name)));
+}
+
+BaseEffectObject *clone_effect(const char *name)
+{
+  if (!name || !*name || get_game_resource_class_id_by_name(name) != EFFECT_GAMERES_CLASS)
+    return nullptr;
+  GameResource *r = get_game_resource(name);
+  if (!r)
+    return nullptr;
+  BaseEffectObject *fx = reinterpret_cast<BaseEffectObject *>(r)->clone();
+  release_game_resource(r);
+  return fx;
 }
 
 int get_tex_variable_id()

@@ -8,6 +8,8 @@
 
 #include <math.h>
 
+class BaseEffectObject;
+
 namespace gamefx
 {
 // [0, 1) and [-1, 1) from the engine's one generator.
@@ -30,6 +32,8 @@ inline const ShaderChannel FX_VERTEX_CHANNELS[3] = {{CHANNEL_FLOAT3, CHANNEL_USA
 
 // A texture game resource's id; BAD_TEXTUREID for a null name or a resource of another class.
 TextureId get_texture_resource(const char *name);
+// A clone of an effect game resource; null for a null or empty name or a resource of another class.
+BaseEffectObject *clone_effect(const char *name);
 // The "tex" shader variable's id; fatal "Shader variable '%s' not found." without it.
 int get_tex_variable_id();
 } // namespace gamefx

@@ -7,6 +7,9 @@
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_objectShadows.h>
+#include <envFogSphere.h>
+#include <envTextures.h>
+#include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <levelLoad.h>
@@ -272,6 +275,9 @@ void install_game_script_hooks()
   h.startGameMode = start_game_mode;
   h.localCarPosition = game_mode_local_car_position;
   h.shutdownGame = shutdown_game_scripts;
+  install_game_fx_world_hooks();
+  h.createFogSphere = create_env_fog_sphere;
+  h.forceCubeMapUpdate = force_cube_map_update;
   GameScriptHooks &s = game_script_hooks;
   s.levelName = get_level_name;
   s.loadLevel = [](const char *name) {
