@@ -42,7 +42,16 @@ SQInteger start_fx(HSQUIRRELVM v)
     SqPlus::sq_plus_fatal("Push(): could not create INSTANCE (check registration name)");
   return 1;
 }
-void stop_fx(FxPoolInstance *fx) { FxPool::stopFx(fx); }
+// stopFx(effect or null): an Effect cut off when its pool went stops nothing.
+SQInteger stop_fx(HSQUIRRELVM v)
+{
+  const SQUserPointer tag = SqPlus::ClassType<FxPoolInstance>::tag();
+  if (sq_gettop(v) < 2 || (sq_gettype(v, 2) != OT_NULL && !SqPlus::instance_has_tag(v, 2, tag)))
+    return sq_throwerror(v, "Incorrect function argument");
+  if (sq_gettype(v, 2) != OT_NULL)
+    FxPool::stopFx(static_cast<FxPoolInstance *>(SqPlus::instance_up(v, 2, tag)));
+  return 0;
+}
 void init_rain_splashes(const char *res, float count)
 {
   if (fx_pool)
@@ -183,7 +192,7 @@ void register_scene_table()
   SquirrelObject scene = get_or_create_script_table("scene");
   Register(scene, &load, "load");
   SqPlus::RegisterVarArgs(scene, &start_fx, "startFx");
-  Register(scene, &stop_fx, "stopFx");
+  SqPlus::RegisterVarArgs(scene, &stop_fx, "stopFx");
   Register(scene, &spawn_fx, "spawnFx");
   Register(scene, &init_rain_splashes, "initRainSplashes");
   Register(scene, &init_rain, "initRain");
