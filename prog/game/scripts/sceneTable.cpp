@@ -10,6 +10,7 @@
 
 #include <bindSquirrel/mvu_sqBind.h>
 #include <fxPool.h>
+#include <gamePhysWorld.h>
 #include <spawnedFx.h>
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
@@ -50,6 +51,19 @@ SQInteger stop_fx(HSQUIRRELVM v)
     return sq_throwerror(v, "Incorrect function argument");
   if (sq_gettype(v, 2) != OT_NULL)
     FxPool::stopFx(static_cast<FxPoolInstance *>(SqPlus::instance_up(v, 2, tag)));
+  return 0;
+}
+// spawnFx(resource, tm, velocity, lifetime): the main script runs before any level, with no world to
+// spawn into: a script error then.
+SQInteger spawn_fx_script(HSQUIRRELVM v)
+{
+  using SqPlus::Arg;
+  if (sq_gettop(v) < 5 || !Arg<const char *>::match(v, 2) || !Arg<const TMatrix &>::match(v, 3) ||
+      !Arg<const Point3 &>::match(v, 4) || !Arg<float>::match(v, 5))
+    return sq_throwerror(v, "Incorrect function argument");
+  if (!game_phys_world)
+    return sq_throwerror(v, "spawnFx: no level is loaded");
+  spawn_fx(Arg<const char *>::get(v, 2), Arg<const TMatrix &>::get(v, 3), Arg<const Point3 &>::get(v, 4), Arg<float>::get(v, 5));
   return 0;
 }
 void init_rain_splashes(const char *res, float count)
@@ -193,7 +207,7 @@ void register_scene_table()
   Register(scene, &load, "load");
   SqPlus::RegisterVarArgs(scene, &start_fx, "startFx");
   SqPlus::RegisterVarArgs(scene, &stop_fx, "stopFx");
-  Register(scene, &spawn_fx, "spawnFx");
+  SqPlus::RegisterVarArgs(scene, &spawn_fx_script, "spawnFx");
   Register(scene, &init_rain_splashes, "initRainSplashes");
   Register(scene, &init_rain, "initRain");
   Register(scene, &init_far_rain, "initFarRain");

@@ -68,7 +68,8 @@ TEST_F(SceneFx, WeatherCallsReachThePoolAndSpawnsNeedALevel)
   EXPECT_EQ(pool->farScale, 6.f);
   EXPECT_NEAR(pool->sunElevation, 45 * 3.1415927f / 180, 1e-6f);
   EXPECT_TRUE(pool->surfacePoints.empty()); // a negative count is none
-  EXPECT_EQ(error_of("scene.spawnFx(\"no_such_fx\", TMatrix(), Point3(), 1)"), "ok"); // no level: nothing made
+  EXPECT_EQ(error_of("scene.spawnFx(\"no_such_fx\", TMatrix(), Point3(), 1)"), "spawnFx: no level is loaded");
+  EXPECT_EQ(error_of("scene.spawnFx(\"no_such_fx\", TMatrix(), 1, 1)"), "Incorrect function argument");
 }
 
 TEST(SpawnedFxColour, AmbientColourFromTheFirstTwoBands)
