@@ -13,6 +13,7 @@
 #include <utility>
 
 bool (*cube_tex_game_camera)(TMatrix &camera_tm) = nullptr;
+void (*cube_tex_render_car_lights)() = nullptr;
 
 namespace
 {
@@ -234,6 +235,18 @@ void CubTex::renderFace(int face, float fadeTime)
   current_camera_pos = pos;
   if (quality >= 2)
     render_world_for_environment();
+  if (cube_tex_render_car_lights)
+  {
+    current_camera_pos = Point3(main_camera_pos.x, 2 * pos.y - main_camera_pos.y, main_camera_pos.z);
+    current_camera_tm.col[3] = current_camera_pos;
+    current_view_tm = inverse(current_camera_tm);
+    Driver3d::settm43(Driver3d::TM_VIEW, current_view_tm);
+    cube_tex_render_car_lights();
+    current_camera_tm = camera;
+    current_camera_pos = pos;
+    current_view_tm = inverse(camera);
+    Driver3d::settm43(Driver3d::TM_VIEW, current_view_tm);
+  }
   Driver3d::endscene();
   f.blendElapsed = 0;
   f.blendTime = fadeTime;

@@ -60,3 +60,6 @@ CubTex &get_cube_tex();
 
 // The game mode's camera for the face passes (false: none, the faces are drawn around the origin).
 extern bool (*cube_tex_game_camera)(TMatrix &camera_tm);
+// The car light effects queued this frame, drawn into a face with its camera mirrored below the main
+// camera's height; null: none.
+extern void (*cube_tex_render_car_lights)();
