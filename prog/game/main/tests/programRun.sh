@@ -81,5 +81,13 @@ autotest)
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
+effects)
+  # The effects script's checks in the running city ($4: the scripts' folder); its log says what it saw.
+  cp "$4/effects.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:effects.nut -autotest-log:log.txt; code=$?
+  cat log.txt
+  test $code -eq 0 || fail "exit code $code"
+  grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
+  ;;
 *) fail "unknown case $case" ;;
 esac
