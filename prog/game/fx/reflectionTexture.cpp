@@ -26,8 +26,7 @@ namespace ReflectionTexture
 {
 void init(CfgReader &level)
 {
-  level.selectSection("reflection");
-  if (!level.getBool("use", false))
+  if (!level.selectSection("reflection") || !level.getBool("use", false))
     return;
   release(); // one target only
   int w = 0, h = 0;

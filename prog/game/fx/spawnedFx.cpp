@@ -73,7 +73,7 @@ Color3 ambient_color_of_sh(const float sh[27])
     const float a = sh[3 + ch], b = sh[6 + ch], d = sh[9 + ch];
     c[ch] = sh[ch] * 0.88622755f + sqrtf(a * a + b * b + d * d) * 1.0233277f;
   }
-  return Color3(c[0], c[1], c[2]);
+  return Color3{c[0], c[1], c[2]};
 }
 
 void spawn_fx(const char *resourceName, const TMatrix &tm, const Point3 &velocity, float lifetime)

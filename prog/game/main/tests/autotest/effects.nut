@@ -1,6 +1,6 @@
 // The game's effects in the running city, by pixels: a crowd fan made in front of the camera shows up
-// in the frame and swings its legs (a quarter stride later the frame differs inside the fan's area), and
-// the effects pool hands out and takes back a spark effect. Quits with 0 when all holds, else with the
+// in the frame and swings its legs (a later frame differs inside the fan's area), and the effects pool
+// hands out and takes back a spark effect. Quits with 0 when all holds, else with the
 // failed check's number.
 steps <- 0
 first <- null
@@ -45,12 +45,17 @@ function bounds(cells)
   }
   return [b[0] - 1, b[1] - 1, b[2] + 1, b[3] + 1]
 }
+// Waits for drawn frames: a frame comes only once the game has caught up with its steps, so each
+// check looks again every step until it holds or its time is up.
+stage <- "still"
+since <- 0
 function autotest_step(dt)
 {
   steps++
-  if (steps == 5)
+  since++
+  if (stage == "still" && steps == 5)
     first = grid()
-  if (steps == 20)
+  else if (stage == "still" && steps == 20)
   {
     before = grid()
     local cam = autotest.cameraTm()
@@ -59,30 +64,42 @@ function autotest_step(dt)
     tm[2] = Point3(1, 0, 0)
     tm[3] = cam[3] + cam[2] * 4 - Point3(0, 0.3, 0)
     scene.createFan("demo_pedestrian", "walk", tm, 0)
+    stage = "drawn"
+    since = 0
   }
-  if (steps == 60)
+  else if (stage == "drawn")
   {
-    drawn = grid()
-    local fan = changes(before, drawn, null)
-    autotest.log("fan drawn at " + fan.len() + " points")
-    if (fan.len() < 3)
+    local now = grid()
+    local fan = changes(before, now, null)
+    if (fan.len() >= 3)
+    {
+      autotest.log("fan drawn at " + fan.len() + " points")
+      box = bounds(fan)
+      if (changes(first, before, box).len() > 0) // the frame there must hold still without the fan
+        autotest.quit(4)
+      drawn = now
+      stage = "moved"
+      since = 0
+    }
+    else if (since > 1000)
       autotest.quit(1)
-    box = bounds(fan)
-    if (changes(first, before, box).len() > 0) // the frame there must hold still without the fan
-      autotest.quit(4)
   }
-  if (steps == 85) // a quarter stride later: the legs pass under the body
+  else if (stage == "moved")
   {
     local n = changes(drawn, grid(), box).len()
-    autotest.log("fan moved at " + n + " points")
-    if (n < 1)
+    if (n > 0)
+    {
+      autotest.log("fan moved at " + n + " points")
+      scene.removeFans()
+      local fx = scene.startFx("sparks", autotest.cameraTm())
+      if (fx == null)
+        autotest.quit(3)
+      scene.stopFx(fx)
+      autotest.log("sparks started and stopped")
+      autotest.quit(0)
+      stage = "done"
+    }
+    else if (since > 1000)
       autotest.quit(2)
-    scene.removeFans()
-    local fx = scene.startFx("sparks", autotest.cameraTm())
-    if (fx == null)
-      autotest.quit(3)
-    scene.stopFx(fx)
-    autotest.log("sparks started and stopped")
-    autotest.quit(0)
   }
 }
