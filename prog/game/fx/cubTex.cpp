@@ -1,4 +1,5 @@
 #include "cubTex.h"
+#include "gameFx_local.h"
 
 #include <gameScene.h>
 #include <gameSettings.h>
@@ -22,17 +23,6 @@ constexpr int CLAMP = 3;
 int tex0_var = -1, tex1_var = -1, factor_var = -1, texsz_var = -1;
 Point3 main_camera_pos, main_camera_forward{0, 0, 1};
 
-[[noreturn]] void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
-
-void forget(BaseTexture *&tex, TextureId &id)
-{
-  if (id != BAD_TEXTUREID)
-    texmgr_evict(id);
-  if (tex)
-    tex->destroy();
-  tex = nullptr;
-  id = BAD_TEXTUREID;
-}
 
 // The frame's camera, projection and target, put back when a face update ends.
 struct SavedView
@@ -92,7 +82,7 @@ void CubTex::init(CfgReader &levelCfg)
       staticTex->setAddress(CLAMP);
   }
   if (!(cubeTex = Driver3d::create_cubetex(size, CUBE_FLAGS, 1, nullptr)))
-    driver_fatal();
+    gamefx::driver_fatal();
   cubeTexId = texmgr_add_texture("cubic_tex", cubeTex);
   cubeTex->setAddress(CLAMP);
   for (int i = 0; i < CUBE_FACES; i++)
@@ -101,7 +91,7 @@ void CubTex::init(CfgReader &levelCfg)
     f.oldTex = Driver3d::create_tex(nullptr, size, size, FACE_FLAGS, 1, nullptr);
     f.newTex = Driver3d::create_tex(nullptr, size, size, FACE_FLAGS, 1, nullptr);
     if (!f.oldTex || !f.newTex)
-      driver_fatal();
+      gamefx::driver_fatal();
     char name[32];
     snprintf(name, sizeof(name), "cubtex@face_o%d", i);
     f.oldTexId = texmgr_add_texture(name, f.oldTex);
@@ -133,15 +123,15 @@ void CubTex::release()
   blendRenderer.clear();
   for (CubTexFace &f : faces)
   {
-    forget(f.oldTex, f.oldTexId);
-    forget(f.newTex, f.newTexId);
+    gamefx::release_render_target(f.oldTex, f.oldTexId);
+    gamefx::release_render_target(f.newTex, f.newTexId);
     f.blendElapsed = f.blendTime = 0;
   }
   if (activeTexId != BAD_TEXTUREID)
     texmgr_release(activeTexId);
   activeTexId = BAD_TEXTUREID;
   activeTex = nullptr;
-  forget(cubeTex, cubeTexId);
+  gamefx::release_render_target(cubeTex, cubeTexId);
   if (staticTexId != BAD_TEXTUREID)
   {
     texmgr_release(staticTexId);
@@ -225,7 +215,7 @@ void CubTex::renderFace(int face, float fadeTime)
   std::swap(f.oldTex, f.newTex);
   std::swap(f.oldTexId, f.newTexId);
   if (!Driver3d::set_render_target(0, f.newTex, 0, true) || !Driver3d::clearview(7, E3DCOLOR(0), 1.f, 0))
-    driver_fatal();
+    gamefx::driver_fatal();
   Driver3d::beginscene();
   const Point3 pos = current_camera_pos;
   current_camera_tm.col[3] = Point3(0, 0, 0);

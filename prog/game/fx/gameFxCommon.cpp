@@ -1,6 +1,8 @@
 #include "gameFx_local.h"
 
 #include <debug/mvu_fatal.h>
+#include <3d/mvu_baseTexture.h>
+#include <3d/mvu_drv3d.h>
 #include <fx/mvu_baseEffectObject.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResFactories.h>
@@ -29,6 +31,18 @@ BaseEffectObject *clone_effect(const char *name)
   BaseEffectObject *fx = reinterpret_cast<BaseEffectObject *>(r)->clone();
   release_game_resource(r);
   return fx;
+}
+
+void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
+
+void release_render_target(BaseTexture *&tex, TextureId &id)
+{
+  if (id != BAD_TEXTUREID)
+    texmgr_evict(id);
+  if (tex)
+    tex->destroy();
+  tex = nullptr;
+  id = BAD_TEXTUREID;
 }
 
 int get_tex_variable_id()

@@ -1,4 +1,5 @@
 #include "reflectionTexture.h"
+#include "gameFx_local.h"
 
 #include <gameScene.h>
 
@@ -19,7 +20,6 @@ BaseTexture *reflection_target = nullptr;
 TextureId reflection_id = BAD_TEXTUREID;
 int rtex_var = -1;
 
-[[noreturn]] void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
 } // namespace
 
 namespace ReflectionTexture
@@ -31,11 +31,11 @@ void init(CfgReader &level)
   release(); // one target only
   int w = 0, h = 0;
   if (!Driver3d::get_target_size(w, h))
-    driver_fatal();
+    gamefx::driver_fatal();
   const DriverDesc *desc = Driver3d::get_driver_desc();
   const uint32_t flags = TARGET_FLAGS | (desc && (desc->caps & NPOT_CAP) ? NPOT_FLAG : 0);
   if (!(reflection_target = Driver3d::create_tex(nullptr, w, h, flags, 1, nullptr)))
-    driver_fatal();
+    gamefx::driver_fatal();
   reflection_target->setAddress(CLAMP);
   rtex_var = get_required_shader_variable_id("rtex");
   reflection_id = texmgr_add_texture("rtex", reflection_target);
@@ -54,7 +54,7 @@ void render(float)
   RenderTarget saved;
   Driver3d::get_render_target(saved);
   if (!Driver3d::set_render_target(0, reflection_target, 0, true) || !Driver3d::clearview(7, E3DCOLOR(0), 1.f, 0))
-    driver_fatal();
+    gamefx::driver_fatal();
   render_flares();
   for (int pass = 0; pass < 2; pass++) // the object passes draw nothing but the view with the cull inverted
   {
@@ -69,12 +69,7 @@ void release()
 {
   if (rtex_var >= 0)
     set_shader_global_texture(rtex_var, BAD_TEXTUREID);
-  if (reflection_id != BAD_TEXTUREID)
-    texmgr_evict(reflection_id);
-  if (reflection_target)
-    reflection_target->destroy();
-  reflection_target = nullptr;
-  reflection_id = BAD_TEXTUREID;
+  gamefx::release_render_target(reflection_target, reflection_id);
   rtex_var = -1;
 }
 
