@@ -14,6 +14,9 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <fx/mvu_objectShadows.h>
+#include <envFogSphere.h>
+#include <envTextures.h>
+#include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <levelLoad.h>
@@ -304,6 +307,9 @@ void install_game_script_hooks()
   h.startGameMode = start_game_mode;
   h.localCarPosition = game_mode_local_car_position;
   h.shutdownGame = shutdown_game_scripts;
+  h.createFogSphere = create_env_fog_sphere;
+  h.forceCubeMapUpdate = force_cube_map_update;
+  install_game_fx_world_hooks();
   GameScriptHooks &s = game_script_hooks;
   s.levelName = get_level_name;
   s.loadLevel = [](const char *name) {

@@ -5,7 +5,10 @@
 #include "gameScripts_local.h"
 #include "tableScanner.h"
 
+#include <animObjects.h>
 #include <gameScene.h>
+#include <postFxSettings.h>
+#include <scriptedFx.h>
 #include <musicRadio.h>
 #include <roadsScriptApi.h>
 #include <soundEvent.h>
@@ -20,6 +23,7 @@ void register_game_globals()
   register_sound_event_class();
   register_scene_table();
   register_game_table();
+  register_postfx_bindings();
 }
 
 void register_game_script_api()
@@ -30,6 +34,8 @@ void register_game_script_api()
   register_game_globals();
   register_roads_script_api();
   register_music_script_api();
+  register_scripted_fx();
+  register_fans_script_api();
   game_scene().setPart(PART_CAMERA_FILTERS, &camera_filters_scene_part());
   game_scene().setPart(PART_GAME_MODE, &game_mode_scene_part());
 }

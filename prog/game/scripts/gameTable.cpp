@@ -10,6 +10,7 @@
 #include "scriptMath.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
+#include <cubTex.h>
 #include <fmod/fmod_event.hpp>
 #include <sound/mvu_fmodSound.h>
 #include <gamePause.h>
@@ -28,7 +29,7 @@ using SqPlus::Register;
 namespace
 {
 void no_control_mode() {}
-void update_cube_tex(bool) {}
+void update_cube_tex(bool keep_dynamic) { get_cube_tex().forceUpdate(keep_dynamic); }
 
 TextureId reduced_texture(const char *name, const char *source, int factor, bool premultiply, bool save)
 {
