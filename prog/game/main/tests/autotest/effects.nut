@@ -45,7 +45,8 @@ function bounds(cells)
   }
   return [b[0] - 1, b[1] - 1, b[2] + 1, b[3] + 1]
 }
-// Waits for drawn frames: a frame comes only once the game has caught up with its steps, so each
+// The demo's car drops onto its start and the chase camera settles behind it: the still frames come
+// after two seconds. Waits for drawn frames: a frame comes only once the game has caught up with its steps, so each
 // check looks again every step until it holds or its time is up.
 stage <- "still"
 since <- 0
@@ -53,9 +54,9 @@ function autotest_step(dt)
 {
   steps++
   since++
-  if (stage == "still" && steps == 5)
+  if (stage == "still" && steps == 200)
     first = grid()
-  else if (stage == "still" && steps == 20)
+  else if (stage == "still" && steps == 215)
   {
     before = grid()
     local cam = autotest.cameraTm()
