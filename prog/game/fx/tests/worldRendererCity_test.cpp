@@ -12,6 +12,7 @@
 
 #include <3d/mvu_drv3d.h>
 #include <fx/mvu_islLightRender.h>
+#include <fx/mvu_shadowMaps.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_physMat.h>
@@ -126,6 +127,10 @@ TEST_F(WorldRendererCity, TheStreetLampLightsTheStreetAtItsFoot)
   const uint32_t far_lit = at(lit, 0.5f, 0.12f), far_unlit = at(unlit, 0.5f, 0.12f);
   for (int c = 0; c < 3; c++)
     EXPECT_NEAR(channel(far_lit, c), channel(far_unlit, c), 3) << c;
+  // The shadow maps came with the first frame of lights; the lamp casts no shadow and asks for no map.
+  ASSERT_TRUE(renderer->shadowMaps);
+  EXPECT_EQ(shadow_maps, renderer->shadowMaps);
+  EXPECT_EQ(renderer->shadowMaps->entryCount(), 0);
 }
 
 // The environment views the world renderer asks for, in order: "env" a drawn view, "clear" a cleared one.
