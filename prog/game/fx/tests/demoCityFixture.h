@@ -12,6 +12,7 @@
 #include <scene/mvu_physMat.h>
 #include <testing/mvu_demoShaders.h>
 #include <testing/mvu_frameReadBack.h>
+#include <texPack/mvu_texPack.h>
 #include <workCycle/mvu_startupModules.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@ protected:
     ASSERT_EQ(chdir(MVU_DEMO_DATA), 0);
     ASSERT_TRUE(open_demo_shader_device("demo city")) << Driver3d::get_last_error();
     load_game_settings();
+    install_default_texture_factory(); // the light renderer's spot texture is a file
     PhysMat::init("config/physmat.blk");
     register_game_resource_factories(nullptr);
     install_level_dump_readers();
