@@ -104,6 +104,9 @@ void log_text(const char *text)
 
 void quit(int code) { PostQuitMessage(code); }
 
+// The game scene's horizontal field of view in degrees.
+float field_of_view() { return game_scene_fov; }
+
 void step(float dt)
 {
   if (SqPlus::RootFunctionExists("autotest_step"))
@@ -138,6 +141,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &save_frame, "saveFrame");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
+  Register(table, &field_of_view, "fieldOfView");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

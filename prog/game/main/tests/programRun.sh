@@ -81,5 +81,18 @@ autotest)
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
+console)
+  # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
+  # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the
+  # intro video plays.
+  cp "$4/console.nut" . || fail "no script"
+  rm -f "$demo/levels/city.stat.bin"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:console.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  grep -q "^fov before 90$" log.txt && grep -q "^fov after 50$" log.txt || fail "no field of view change: $(cat log.txt)"
+  grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
+  grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
+  test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  ;;
 *) fail "unknown case $case" ;;
 esac
