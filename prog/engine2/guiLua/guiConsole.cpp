@@ -18,6 +18,19 @@ constexpr int GRAVE_KEY = 41;
 
 int stop_mouse(void *, Event &, EventHandlerHub *) { return STOP_HANDLING; }
 
+// Whether the node is the tree's root or below it, found by address.
+bool in_tree(GuiNode *tree, const GuiNode *node)
+{
+  if (!tree || !node)
+    return false;
+  if (tree == node)
+    return true;
+  for (GuiNode *child : tree->children)
+    if (in_tree(child, node))
+      return true;
+  return false;
+}
+
 class Console final : public ConsoleDriver, public EventHandlerNode
 {
 public:
@@ -66,6 +79,17 @@ public:
     if (group)
       unregister_shortcut_group(group);
     group = nullptr;
+    // The panel's script handlers live in the state: the nodes go first, while it is still open.
+    // Nodes are looked for by address only: the window may have taken them down already.
+    GuiNode *root = main_gui_root();
+    if (!in_tree(root, consoleRoot))
+      consoleRoot = nullptr;
+    if (!in_tree(root, consoleHandler) || in_tree(consoleRoot, consoleHandler))
+      consoleHandler = nullptr;
+    if (in_tree(consoleHandler, consoleRoot))
+      consoleRoot = nullptr;
+    delete consoleHandler;
+    delete consoleRoot;
     if (L)
       lua_close(L);
     L = nullptr;

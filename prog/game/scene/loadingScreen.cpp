@@ -6,6 +6,7 @@
 #include <localization/mvu_localization.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <algorithm>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -38,16 +39,13 @@ void read_timings(const char *name)
     parse_load_timings(bytes.data(), length, timings);
 }
 
+// Whole or not at all: a load running meanwhile (another instance) never reads half a file.
 void write_timings()
 {
-  FILE *f = file_open(timings_file.c_str(), FILE_OPEN_WRITE);
-  if (!f)
-    return;
-  const int32_t count = int32_t(timings.size());
-  file_write(f, &count, 4);
-  if (count)
-    file_write(f, timings.data(), 4 * count);
-  file_close(f);
+  std::vector<int32_t> bytes(timings.size() + 1);
+  bytes[0] = int32_t(timings.size());
+  std::copy(timings.begin(), timings.end(), bytes.begin() + 1);
+  write_file_replacing(timings_file.c_str(), bytes.data(), int(bytes.size() * 4));
 }
 
 void draw_screen(float p)

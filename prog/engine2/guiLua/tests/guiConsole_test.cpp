@@ -3,6 +3,7 @@
 // and the lines carried over a driver change.
 #include <guiBase/mvu_guiOsWindow.h>
 #include <guiBase/mvu_shortcuts.h>
+#include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_guiConsole.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
@@ -211,7 +212,9 @@ TEST_F(GuiConsole, LinesSurviveADriverChange)
   console::set_driver(&other, "");
   EXPECT_EQ(other.kept, (std::vector<std::string>{"first", "second"}));
   other.kept = {"carried", ""};
+  EXPECT_EQ(window->rootNode->children.size(), 0); // the panel went with its script's state
   console::set_driver(get_gui_console(), "scripts/GUI/console.gui");
   ASSERT_EQ(gui_console_list()->count(), 2);
   EXPECT_STREQ(gui_console_list()->item(0), "carried");
+  EXPECT_EQ(window->rootNode->children.size(), 2); // consoleHandler and consoleRoot, once
 }

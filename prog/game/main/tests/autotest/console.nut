@@ -28,12 +28,13 @@ function autotest_step(dt)
     autotest.log("fov before " + autotest.fieldOfView())
     autotest.pushKey(0x29, true)
   }
-  if (steps == 32)
+  if (steps == 34)
     autotest.pushKey(0x29, false)
+  // Each key held for 4 steps and 4 steps apart: a slow frame may hold several act steps.
   local t = steps - 80
-  if (t >= 0 && t < 2 * typing.len())
-    autotest.pushKey(typing[t / 2], t % 2 == 0)
-  if (steps == 120)
+  if (t >= 0 && t < 8 * typing.len() && t % 4 == 0)
+    autotest.pushKey(typing[t / 8], t % 8 == 0)
+  if (steps == 200)
   {
     local over = autotest.frameColor(620, 40)
     autotest.log("fov after " + autotest.fieldOfView())
@@ -41,7 +42,7 @@ function autotest_step(dt)
     game.playMovie("video/intro.ogg")
     autotest.log("movie played")
   }
-  if (steps == 130)
+  if (steps == 210)
     autotest.quit(0)
   if (steps == 3000)
     autotest.quit(3)
