@@ -11,6 +11,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_files.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -187,6 +188,19 @@ TEST_F(GuiConsole, TypedCommandRunsOnEnterAndTheGraveKeyNeverTypes)
   EXPECT_EQ(command_log.lines[0], "fov 50");
   press(KEY_F1);
   EXPECT_EQ(gui_console_direction(), -1);
+}
+
+TEST_F(GuiConsole, TypedCommandsAreKeptInTheHistoryFile)
+{
+  step();
+  console::show();
+  for (int code : {20, 18, 31, 20, 28}) // t e s t Enter
+    press(code);
+  press(KEY_GRAVE); // closing saves the history
+  console::load_history(); // as the next start reads it
+  ASSERT_GE(console::history_count(), 1);
+  EXPECT_STREQ(console::get_prev_command(), "test");
+  EXPECT_TRUE(file_exists("console_cmd.blk"));
 }
 
 TEST_F(GuiConsole, KeepsTheNewest100Lines)
