@@ -205,6 +205,6 @@ TEST(ConsoleListLua, MethodsPropertiesAndClassChecks)
   ASSERT_NE(l, nullptr);
   EXPECT_EQ(lines_of(*l), (std::vector<std::string>{"bc"}));
   EXPECT_FLOAT_EQ(l->scroll, 5);
-  ASSERT_EQ(luaL_dostring(L, "l:delete()"), 0) << lua_tostring(L, -1);
+  ASSERT_EQ(luaL_dostring(L, "l:delete() n:delete()"), 0) << lua_tostring(L, -1);
   lua_close(L);
 }

@@ -70,7 +70,9 @@ TEST_F(LuaGuiSceneTest, RestartRecordsTheScriptsOfTheNewState)
   lua_getglobal(scene.luaState, "loaded");
   EXPECT_EQ(lua_tonumber(scene.luaState, -1), 3);
   lua_pop(scene.luaState, 1);
-  scene.onScriptLoaded(luaL_newstate(), "other.lua"); // another state's file is not this scene's
+  lua_State *other = luaL_newstate();
+  scene.onScriptLoaded(other, "other.lua"); // another state's file is not this scene's
+  lua_close(other);
   EXPECT_EQ(scene.watched.size(), 4u);
 }
 
