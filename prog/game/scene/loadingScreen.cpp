@@ -18,6 +18,7 @@ std::string timings_file;
 std::vector<int32_t> timings;
 int32_t total = 1, step_estimate = 100, step_index = 0, expected = 0, elapsed = 0, last_time = 0;
 TextureId splash = BAD_TEXTUREID;
+BaseTexture *splash_texture = nullptr;
 float last_drawn = -1.f;
 std::string caption;
 int draw_count = 0;
@@ -66,10 +67,13 @@ void draw_screen(float p)
     StdGuiRender::start_render(0, 0);
   const BBox2 vp = *StdGuiRender::get_viewport();
   const float x0 = vp.lim[0].x, y0 = vp.lim[0].y, x1 = vp.lim[1].x, y1 = vp.lim[1].y;
-  StdGuiRender::set_color(0xFFFFFFFFu);
-  StdGuiRender::set_texture(splash);
-  StdGuiRender::render_rect(x0, y0, x1, y1);
-  StdGuiRender::set_texture(BAD_TEXTUREID);
+  if (splash_texture) // a missing picture draws nothing
+  {
+    StdGuiRender::set_color(0xFFFFFFFFu);
+    StdGuiRender::set_texture(splash);
+    StdGuiRender::render_rect_tc(x0, y0, x1, y1, Point2(0, 0), Point2(1, 1));
+    StdGuiRender::set_texture(BAD_TEXTUREID);
+  }
   const float yb = roundf(y1 - 0.07f * (y1 - y0)), xp = x0 + (x1 - x0) * p;
   StdGuiRender::set_color(0xFF000000u);
   StdGuiRender::render_rect(x0, yb, xp, yb + 5);
@@ -136,7 +140,7 @@ void begin_loading_screen(const char *path, int estimate)
   step_index = elapsed = expected = 0;
   last_time = now();
   splash = texmgr_add("tex/splash/main.dds");
-  texmgr_acquire(splash);
+  splash_texture = texmgr_acquire(splash);
   last_drawn = -1.f;
   caption = localization_entry_text(find_localization_entry("demo_version"));
 }
@@ -167,9 +171,10 @@ void loading_progress()
 
 void end_loading_screen()
 {
-  if (splash != BAD_TEXTUREID)
+  if (splash != BAD_TEXTUREID && splash_texture)
     texmgr_release(splash);
   splash = BAD_TEXTUREID;
+  splash_texture = nullptr;
   if (timings_file.empty())
     return;
   if (step_index < int(timings.size()))

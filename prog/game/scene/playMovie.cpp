@@ -47,7 +47,7 @@ void draw_frame(TextureId frame, float top, float bottom)
   const BBox2 vp = *StdGuiRender::get_viewport();
   StdGuiRender::set_color(0xFFFFFFFFu);
   StdGuiRender::set_texture(frame);
-  StdGuiRender::render_rect(0, vp.lim[0].y + top, vp.lim[1].x, vp.lim[0].y + bottom);
+  StdGuiRender::render_rect_tc(0, vp.lim[0].y + top, vp.lim[1].x, vp.lim[0].y + bottom, Point2(0, 0), Point2(1, 1));
   StdGuiRender::set_texture(BAD_TEXTUREID);
   StdGuiRender::flush_cache();
   StdGuiRender::end_render();

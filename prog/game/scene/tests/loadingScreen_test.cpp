@@ -7,6 +7,8 @@
 #include <3d/mvu_texMgr.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <testing/mvu_demoShaders.h>
+#include <texPack/mvu_texPack.h>
+#include <texWriters.h>
 #include <testing/mvu_frameReadBack.h>
 #include <workCycle/mvu_startupModules.h>
 #include <gtest/gtest.h>
@@ -201,5 +203,29 @@ TEST_F(LoadingScreen, TheBarIsDrawnAtItsRow)
   const int row = int(h - 0.07f * h + 0.5f) + 2;
   EXPECT_EQ(px[size_t(row) * w + w / 4] & 0xFFFFFF, 0xA00000u) << std::hex << px[size_t(row) * w + w / 4];
   EXPECT_EQ(px[size_t(row - 2) * w + w / 4] & 0xFFFFFF, 0u); // the black edge
+  EXPECT_EQ(px[size_t(h / 2) * w + w / 2] & 0xFFFFFF, 0u); // no splash picture: nothing drawn over the black
   EXPECT_NE(px[size_t(row) * w + 3 * w / 4] & 0xFFFFFF, 0xA00000u); // beyond the progress
+}
+
+TEST_F(LoadingScreen, TheSplashPictureCoversTheScreen)
+{
+  std::filesystem::create_directories("tex/splash");
+  std::vector<uint8_t> green(4 * 4 * 4);
+  for (size_t i = 0; i < green.size(); i += 4)
+    green[i] = 0x40, green[i + 1] = 0xC0, green[i + 2] = 0x20, green[i + 3] = 0xFF; // B, G, R, A
+  const std::vector<uint8_t> dds = dds_argb_bytes(green.data(), 4, 4, 1);
+  write_test_file("tex/splash/main.dds", std::string(dds.begin(), dds.end()));
+  init_texture_factories();
+  install_dds_texture_creator();
+  int w = 0, h = 0;
+  Driver3d::get_target_size(w, h);
+  begin_loading_screen("levels/test", 200);
+  fake_ms += 1;
+  loading_progress();
+  std::vector<uint32_t> px = read_back_frame(w, h);
+  end_loading_screen();
+  texmgr_set_default_factory(get_stub_texture_factory());
+  ASSERT_FALSE(px.empty());
+  EXPECT_EQ(px[size_t(h / 2) * w + w / 2] & 0xFFFFFF, 0x20C040u) << std::hex << px[size_t(h / 2) * w + w / 2];
+  EXPECT_EQ(px[size_t(10) * w + w - 10] & 0xFFFFFF, 0x20C040u);
 }
