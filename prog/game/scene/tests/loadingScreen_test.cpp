@@ -9,6 +9,7 @@
 #include <testing/mvu_demoShaders.h>
 #include <texPack/mvu_texPack.h>
 #include <texWriters.h>
+#include <theoraWriter.h>
 #include <testing/mvu_frameReadBack.h>
 #include <workCycle/mvu_startupModules.h>
 #include <gtest/gtest.h>
@@ -228,4 +229,26 @@ TEST_F(LoadingScreen, TheSplashPictureCoversTheScreen)
   ASSERT_FALSE(px.empty());
   EXPECT_EQ(px[size_t(h / 2) * w + w / 2] & 0xFFFFFF, 0x20C040u) << std::hex << px[size_t(h / 2) * w + w / 2];
   EXPECT_EQ(px[size_t(10) * w + w - 10] & 0xFFFFFF, 0x20C040u);
+}
+
+TEST_F(LoadingScreen, AMoviePlaysOverTheWholeScreenToItsEnd)
+{
+  TheoraClip clip; // four coloured quadrants, 4:3: the picture spans the whole screen
+  clip.width = 64, clip.height = 48, clip.frames = 12; // more than the player decodes ahead
+  ASSERT_TRUE(write_theora_clip("clip.ogg", clip));
+  play_movie("clip.ogg"); // no sound track beside it: the picture alone
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = read_back_frame(w, h);
+  ASSERT_FALSE(px.empty());
+  auto dominant = [&](int x, int y, int shift) {
+    const uint32_t c = px[size_t(y) * w + x];
+    const int main = (c >> shift) & 255;
+    for (int s : {16, 8, 0})
+      if (s != shift && int((c >> s) & 255) > main - 60)
+        return false;
+    return true;
+  };
+  EXPECT_TRUE(dominant(w / 4, h / 4, 16)) << std::hex << px[size_t(h / 4) * w + w / 4];         // red, top left
+  EXPECT_TRUE(dominant(3 * w / 4, h / 4, 8)) << std::hex << px[size_t(h / 4) * w + 3 * w / 4];  // green, top right
+  EXPECT_TRUE(dominant(w / 4, 3 * h / 4, 0)) << std::hex << px[size_t(3 * h / 4) * w + w / 4]; // blue, bottom left
 }
