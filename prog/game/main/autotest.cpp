@@ -142,6 +142,8 @@ void quit(int code) { PostQuitMessage(code); }
 
 // The frame's camera (camera to world), for placing things in view.
 TMatrix camera_tm() { return current_camera_tm; }
+// The game scene's horizontal field of view in degrees.
+float field_of_view() { return game_scene_fov; }
 
 void step(float dt)
 {
@@ -180,6 +182,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &quit, "quit");
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
+  Register(table, &field_of_view, "fieldOfView");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

@@ -315,7 +315,11 @@ void install_game_script_hooks()
   s.loadLevel = [](const char *name) {
     unload_level();
     set_level_name(name);
+    char level_path[600];
+    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
+    call(game_module_hooks.beginLoadingScreen, level_path, 200);
     load_level(get_level_name(), level_dump);
+    call(game_module_hooks.endLoadingScreen);
   };
   s.traceRay = [](const Point3 &from, const Point3 &dir, float &dist, Point3 &normal) {
     int mat = -1;

@@ -4,6 +4,7 @@
 #include "accessibilityKeys.h"
 #include "autotest.h"
 #include "engineServices.h"
+#include "gameGui.h"
 #include "gameInput.h"
 #include "gameModules.h"
 #include "gameOptions.h"
@@ -147,6 +148,7 @@ int game_main(const CommandLine &cmd)
       frames_to_run = headless_frames;
   }
   install_game_input();
+  install_game_gui();
   int result = game_startup(cmd);
   unlink("running");
   return result;

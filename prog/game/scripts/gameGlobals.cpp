@@ -2,6 +2,7 @@
 #include "cameraFilters.h"
 #include "gameMode.h"
 #include "gameScripts.h"
+#include "guiScriptApi.h"
 #include "gameScripts_local.h"
 #include "tableScanner.h"
 
@@ -31,6 +32,7 @@ void register_game_script_api()
   register_console_and_bbox();
   register_game_mode_classes();
   register_debug_render_class();
+  register_gui_script_api();
   register_game_globals();
   register_roads_script_api();
   register_music_script_api();

@@ -97,5 +97,16 @@ effects)
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
   ;;
+console)
+  # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
+  # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the
+  # intro video plays.
+  rm -f "$demo/levels/city.stat.bin"
+  run_autotest "$4" console
+  grep -q "^fov before 90$" log.txt && grep -q "^fov after 50$" log.txt || fail "no field of view change: $(cat log.txt)"
+  grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
+  grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
+  test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  ;;
 *) fail "unknown case $case" ;;
 esac
