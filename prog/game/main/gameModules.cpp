@@ -7,6 +7,8 @@
 #include <carControl.h>
 #include <carPlayer.h>
 #include <carSceneCamera.h>
+#include <cubTex.h>
+#include <fxPool.h>
 #include <chaseCamera.h>
 #include <obstacleSpace.h>
 #include <cfgReader/mvu_cfgReader.h>
@@ -297,6 +299,13 @@ static void install_car_hooks()
   c.screenMessage = [](const char *text, E3DCOLOR color) { add_screen_message(text, nullptr, 0, color); };
   c.applyCameraFilters = apply_camera_filters;
   game_scene().setPart(PART_GAME_CAMERA, &car_camera_scene_part());
+  // The effects see the game mode's camera and the car it shows.
+  cube_tex_game_camera = current_car_camera_tm;
+  fx_pool_hooks.hasCamera = [] { return car_camera_hooks.currentCamera() != nullptr; };
+  fx_pool_hooks.camViewCar = []() -> IPhysCar * {
+    BaseCarPlayer *player = car_camera_hooks.camViewPlayer();
+    return player ? player->getCar() : nullptr;
+  };
 }
 
 void install_game_script_hooks()
