@@ -163,6 +163,16 @@ void texmgr_evict(TextureId id)
   *r = ManagedTexture{};
 }
 
+void texmgr_release_target(BaseTexture *&tex, TextureId &id)
+{
+  if (id != BAD_TEXTUREID)
+    texmgr_evict(id);
+  if (tex)
+    tex->destroy();
+  tex = nullptr;
+  id = BAD_TEXTUREID;
+}
+
 const char *texmgr_get_name(TextureId id)
 {
   ManagedTexture *r = live_record(id);

@@ -123,15 +123,15 @@ void CubTex::release()
   blendRenderer.clear();
   for (CubTexFace &f : faces)
   {
-    gamefx::release_render_target(f.oldTex, f.oldTexId);
-    gamefx::release_render_target(f.newTex, f.newTexId);
+    texmgr_release_target(f.oldTex, f.oldTexId);
+    texmgr_release_target(f.newTex, f.newTexId);
     f.blendElapsed = f.blendTime = 0;
   }
   if (activeTexId != BAD_TEXTUREID)
     texmgr_release(activeTexId);
   activeTexId = BAD_TEXTUREID;
   activeTex = nullptr;
-  gamefx::release_render_target(cubeTex, cubeTexId);
+  texmgr_release_target(cubeTex, cubeTexId);
   if (staticTexId != BAD_TEXTUREID)
   {
     texmgr_release(staticTexId);

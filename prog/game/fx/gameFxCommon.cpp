@@ -35,16 +35,6 @@ BaseEffectObject *clone_effect(const char *name)
 
 void driver_fatal() { MVU_FATAL("Driver3d error:\n%s", Driver3d::get_last_error()); }
 
-void release_render_target(BaseTexture *&tex, TextureId &id)
-{
-  if (id != BAD_TEXTUREID)
-    texmgr_evict(id);
-  if (tex)
-    tex->destroy();
-  tex = nullptr;
-  id = BAD_TEXTUREID;
-}
-
 int get_tex_variable_id()
 {
   int id = get_shader_variable_id("tex");

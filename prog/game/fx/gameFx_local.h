@@ -37,8 +37,6 @@ TextureId get_texture_resource(const char *name);
 BaseEffectObject *clone_effect(const char *name);
 // The fatal "Driver3d error:\n%s" with the driver's last error text.
 [[noreturn]] void driver_fatal();
-// Evicts the id (when set) and destroys the texture (when there is one); both forgotten.
-void release_render_target(BaseTexture *&tex, TextureId &id);
 // The "tex" shader variable's id; fatal "Shader variable '%s' not found." without it.
 int get_tex_variable_id();
 } // namespace gamefx

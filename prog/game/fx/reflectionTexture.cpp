@@ -69,7 +69,7 @@ void release()
 {
   if (rtex_var >= 0)
     set_shader_global_texture(rtex_var, BAD_TEXTUREID);
-  gamefx::release_render_target(reflection_target, reflection_id);
+  texmgr_release_target(reflection_target, reflection_id);
   rtex_var = -1;
 }
 

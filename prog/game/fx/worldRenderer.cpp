@@ -36,16 +36,6 @@ BaseTexture *water_target(WaterRender &water, int index, const char *name, Textu
   }
   return tex;
 }
-
-void release_target(BaseTexture *&tex, TextureId &id)
-{
-  if (id != BAD_TEXTUREID)
-    texmgr_evict(id);
-  if (tex)
-    tex->destroy();
-  tex = nullptr;
-  id = BAD_TEXTUREID;
-}
 } // namespace
 
 WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer *environment_renderer) :
@@ -92,7 +82,7 @@ WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer 
 
 WorldRenderer::~WorldRenderer()
 {
-  release_target(targetTex, targetTexId);
+  texmgr_release_target(targetTex, targetTexId);
   if (game_scene().postFx == post_fx)
     game_scene().postFx = nullptr;
   delete post_fx;
@@ -101,8 +91,8 @@ WorldRenderer::~WorldRenderer()
     scene_water_render = nullptr;
   delete water_render;
   water_render = nullptr;
-  release_target(waterReflectTex, waterReflectTexId);
-  release_target(waterRefractTex, waterRefractTexId);
+  texmgr_release_target(waterReflectTex, waterReflectTexId);
+  texmgr_release_target(waterRefractTex, waterRefractTexId);
   deleteLightRender();
 }
 

@@ -39,6 +39,9 @@ BaseTexture *texmgr_acquire(TextureId id);
 void texmgr_release(TextureId id);
 // Frees the record; the texture is not released and the factory is not told (release first).
 void texmgr_evict(TextureId id);
+// For a texture its owner made and registered (a render target): evicts the id when set and destroys
+// the texture when there is one; both are forgotten.
+void texmgr_release_target(BaseTexture *&tex, TextureId &id);
 
 // The normalised, lower-cased name; null for a bad id or a free record.
 const char *texmgr_get_name(TextureId id);

@@ -70,8 +70,8 @@ void LdrGlow::term()
   glow_add.clear();
   copy.clear();
   blur.clear();
-  drop_postfx_target(low_a, low_a_id);
-  drop_postfx_target(low_b, low_b_id);
+  texmgr_release_target(low_a, low_a_id);
+  texmgr_release_target(low_b, low_b_id);
 }
 
 bool LdrGlow::is_initialized() { return low_a != nullptr; }

@@ -54,9 +54,9 @@ MotionBlurFx::~MotionBlurFx() noexcept(false)
   h_blur_filter.release();
   v_blur_filter.release();
   screenMesh.clear();
-  drop_postfx_target(targ, targId);
-  drop_postfx_target(lowresA, lowresAId);
-  drop_postfx_target(lowresB, lowresBId);
+  texmgr_release_target(targ, targId);
+  texmgr_release_target(lowresA, lowresAId);
+  texmgr_release_target(lowresB, lowresBId);
   if (blurMaskTexId != BAD_TEXTUREID)
     texmgr_evict(blurMaskTexId);
 }

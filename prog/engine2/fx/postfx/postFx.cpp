@@ -139,7 +139,7 @@ void PostFx::close()
   dropTempTarget();
 }
 
-void PostFx::dropTempTarget() { drop_postfx_target(tempTex, tempTexId); }
+void PostFx::dropTempTarget() { texmgr_release_target(tempTex, tempTexId); }
 
 BaseTexture *PostFx::getTempTarget()
 {

@@ -16,12 +16,3 @@ BaseTexture *make_postfx_target(const char *name, int width, int height, uint32_
   return tex;
 }
 
-void drop_postfx_target(BaseTexture *&tex, TextureId &id)
-{
-  if (id != BAD_TEXTUREID)
-    texmgr_evict(id);
-  if (tex)
-    tex->destroy();
-  tex = nullptr;
-  id = BAD_TEXTUREID;
-}

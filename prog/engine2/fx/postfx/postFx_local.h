@@ -7,8 +7,6 @@
 
 // A target that cannot be made is the fatal error "Driver3d error:\n%s".
 BaseTexture *make_postfx_target(const char *name, int width, int height, uint32_t flags, TextureId &id);
-// Evicts the record, destroys the texture; both become none.
-void drop_postfx_target(BaseTexture *&tex, TextureId &id);
 [[noreturn]] void postfx_driver_fatal();
 // (0.5, -0.5, 0.5 / w + 0.5, 0.5 / h + 0.5): the texel constants of a pass over a w x h picture.
 inline Color4 half_texel_consts(int w, int h) { return {0.5f, -0.5f, 0.5f / float(w) + 0.5f, 0.5f / float(h) + 0.5f}; }

@@ -284,9 +284,9 @@ ZaltoPostFx::~ZaltoPostFx() noexcept(false)
     p.clear();
   rays.clear();
   for (Target *t : {&prevFrameTex, &lowresA, &lowresB, &glowTex, &skyTex, &curAdaptTex, &lastAdaptTex})
-    drop_postfx_target(t->tex, t->id);
+    texmgr_release_target(t->tex, t->id);
   for (Target &t : downsample)
-    drop_postfx_target(t.tex, t.id);
+    texmgr_release_target(t.tex, t.id);
 }
 
 void ZaltoPostFx::updateColorMatrix()

@@ -192,7 +192,7 @@ TEST_F(ZaltoFrameTest, StarRaysGrowFromTheAlphaChannel)
     EXPECT_RGB(pixel(dst.tex, 0.5f, 0.5f), c.expected) << std::hex << c.src;
   }
   fx.reset(); // its passes hold the source
-  drop_postfx_target(src, id);
+  texmgr_release_target(src, id);
 }
 
 TEST_F(ZaltoFrameTest, SkyPlaneMarksWhereTheSceneLeftTheSky)
