@@ -1,5 +1,6 @@
 #include "carPaint.h"
 #include "vehicleAttachments.h"
+#include <worldRenderer.h>
 #include <3d/mvu_texMgr.h>
 #include <dynPaint/mvu_dynPaint.h>
 #include <image/mvu_image.h>
@@ -11,8 +12,6 @@
 
 namespace
 {
-float paint_reflect_scale = 1.0f;
-
 void make_folders_of(const std::string &path)
 {
   for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
@@ -20,9 +19,6 @@ void make_folders_of(const std::string &path)
       mkdir(path.substr(0, slash).c_str(), 0755); // an existing folder is no failure worth telling
 }
 } // namespace
-
-void set_paint_reflect_scale(float scale) { paint_reflect_scale = scale; }
-float get_paint_reflect_scale() { return paint_reflect_scale; }
 
 bool is_confined_paint_path(const char *path)
 {

@@ -46,9 +46,6 @@ bool is_confined_paint_path(const char *path);
 // "%s.%d.tga" of the path and the slot.
 std::string paint_file_name(const char *path, int slot);
 
-// The reflect-colour scale of the renderer: 1 without HDR, 5 with it.
-void set_paint_reflect_scale(float scale);
-float get_paint_reflect_scale();
 DynPaintResource *paintable_resource(PhysRenderInstance *model);
 
 // The script class "CarPaint".

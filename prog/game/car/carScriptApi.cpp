@@ -2,6 +2,7 @@
 // operation, so a call reaches whatever implementation stands behind the pointer. Cars, drive lines
 // and deformers reach scripts as instances that are cut off when their car goes.
 #include "carCamera.h"
+#include "carPaint.h"
 #include "carPlayer.h"
 #include "vehicleAttachments.h"
 #include "vehicleAttachmentsScript.h"
@@ -195,4 +196,5 @@ void register_car_players()
   register_car_faces();
   register_vehicle_attachments();
   register_base_car_player();
+  register_car_paint();
 }

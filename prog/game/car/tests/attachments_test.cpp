@@ -5,6 +5,7 @@
 #include "testEffects.h"
 #include <vehicleAttachments.h>
 #include <vehicleAttachmentsScript.h>
+#include <carPaint.h>
 #include <explodeFx.h>
 #include <sparkTrails.h>
 #include <gameScene.h>
@@ -470,5 +471,14 @@ return !ok && m[3].x == 7)").ToBool());
   EXPECT_EQ(error_of("va.getHelperId(3)"), "Incorrect function argument");
   forget_script_car(&car); // the car goes: its set with it
   EXPECT_EQ(error_of("va.getNumExhausts()"), "Invalid Instance Type");
+  EXPECT_EQ(error_of("va.explode(true)"), "Invalid Instance Type");
+}
+
+TEST_F(AttachmentsTest, CarPaintScriptClass)
+{
+  EXPECT_FALSE(run("cp <- CarPaint(); cp.startPaint(null); cp.vinylPaintFlags(false, true, false, false); return cp.saveDiffuse(\"my\")").ToBool());
+  EXPECT_FALSE(run("return cp.loadDiffuse(\"my\")").ToBool());
+  EXPECT_EQ(error_of("cp.saveDiffuse(3)"), "Incorrect function argument");
+  EXPECT_TRUE(native_of<CarPaint>("cp")->spray);
 }
 } // namespace
