@@ -2,21 +2,21 @@
 // resource of that name in its own pack.
 // attachmentsWriter corpus <folder>: the starting corpus of fuzz_vehicleAttachments.
 #include "attachmentsWriter.h"
-#include <osApiWrappers/mvu_basePath.h>
 #include <toolInput.h>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main(int argc, char **argv)
 {
   show_fatal_errors_on_stderr("attachmentsWriter");
   if (argc == 5 && strcmp(argv[1], "pack") == 0)
   {
-    add_base_path("");
+    std::string text, error;
     DataBlock desc;
-    if (!desc.load(argv[2]))
+    if (!read_tool_input(argv[2], text, error) || !desc.loadTextCopy(text.data(), int(text.size()), argv[2]))
     {
-      fprintf(stderr, "attachmentsWriter: cannot read %s\n", argv[2]);
+      fprintf(stderr, "attachmentsWriter: cannot read %s %s\n", argv[2], error.c_str());
       return 1;
     }
     return write_vehicle_attachments_pack(argv[3], argv[4], desc) ? 0 : 1;

@@ -342,6 +342,21 @@ void reset_batched_attachment_effects()
     r.count = 0;
 }
 
+namespace
+{
+struct AttachmentFxPart final : GameScenePart
+{
+  void render() override { reset_batched_attachment_effects(); }
+  void renderTrans() override { render_batched_attachment_effects(true); }
+};
+} // namespace
+
+GameScenePart &attachment_fx_scene_part()
+{
+  static AttachmentFxPart part;
+  return part;
+}
+
 int batched_attachment_records() { return int(flare_batch.size()); }
 
 int batched_attachment_queue(void *key)
@@ -351,6 +366,15 @@ int batched_attachment_queue(void *key)
 }
 
 // ---- effects
+
+namespace
+{
+// Where a queried effect may write its answer (a matrix at most) besides returning it.
+struct EffectQueryValue
+{
+  alignas(16) uint8_t bytes[64] = {};
+};
+} // namespace
 
 EffectAttachment::~EffectAttachment()
 {
@@ -384,7 +408,8 @@ void EffectAttachment::read(const DataBlock &block)
   release_game_resource(r);
   if (!effect)
     return;
-  uint8_t *b = static_cast<uint8_t *>(effect->getParam(HUID_BURST, nullptr));
+  EffectQueryValue q;
+  uint8_t *b = static_cast<uint8_t *>(effect->getParam(HUID_BURST, &q));
   burst = b && *b;
   bool finished = true;
   finishable = effect->getParam(HUID_FINISHED, &finished) != nullptr;
@@ -397,9 +422,10 @@ void EffectAttachment::setUpEffect()
   TMatrix ident = TMatrix::IDENT;
   effect->setParam(HUID_TM, &ident);
   effect->setParam(HUID_EMITTER_TM, &ident);
+  EffectQueryValue q;
   if (!burst && finishable)
-    emitter = effect->getParam(HUID_EMITTER, nullptr);
-  batchKey = effect->getParam(HUID_TEXTURE, nullptr);
+    emitter = effect->getParam(HUID_EMITTER, &q);
+  batchKey = effect->getParam(HUID_TEXTURE, &q);
   if (batchKey)
     batch_add_ref(batchKey);
 }

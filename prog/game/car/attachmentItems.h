@@ -183,6 +183,10 @@ bool dynamic_lights_enabled();
 // Flares of every car, one queue per shared render object.
 void render_batched_attachment_effects(bool all);
 void reset_batched_attachment_effects();
+class GameScenePart;
+// The scene's slot of the batched effects: its opaque pass empties the queues, its transparent pass
+// draws them all.
+GameScenePart &attachment_fx_scene_part();
 // For tests: records in the table and the queue length of a key (-1 without a record).
 int batched_attachment_records();
 int batched_attachment_queue(void *key);

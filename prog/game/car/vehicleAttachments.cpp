@@ -92,7 +92,11 @@ VehicleAttachments::VehicleAttachments(const DataBlock &desc)
     if (const DataBlock *b = common.getBlockByName("commonAttachments"))
       for (int i = 0; i < b->blockCount(); i++)
         createItem(*this, *b->getBlock(i));
-  if (const DataBlock *g = desc.getBlockByName("gearboxSnd"))
+  // A car without a gearbox sound of its own takes the one every car shares.
+  const DataBlock *g = desc.getBlockByName("gearboxSnd");
+  if (!g)
+    g = common.getBlockByName("gearboxSnd");
+  if (g)
   {
     const char *group = g->getStr("group", ""), *event = g->getStr("event", "");
     if (*group && *event && fmod_event_system)

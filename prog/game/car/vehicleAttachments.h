@@ -20,8 +20,8 @@ class VehicleAttachments final : public ICarPart, public ICarContactListener
 public:
   static constexpr unsigned CLASS_ID = 0x56674DF9;
 
-  // The common items of "config/car_common.blk" and the gearbox sound of the description; the
-  // description's own items are added by the resource loader (createItem).
+  // The common items of "config/car_common.blk" and the gearbox sound of the description (else the
+  // common file's); the description's own items are added by the resource loader (createItem).
   explicit VehicleAttachments(const DataBlock &desc);
   ~VehicleAttachments();
   VehicleAttachments(const VehicleAttachments &) = delete;

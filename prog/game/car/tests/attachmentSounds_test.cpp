@@ -209,6 +209,19 @@ TEST_F(AttachmentSoundsTest, GearChangesClickWithTheRetriggerGap)
   EXPECT_TRUE(s.gearboxSound->isPlaying());
 }
 
+TEST_F(AttachmentSoundsTest, CarsWithoutAGearboxSoundShareTheCommonOne)
+{
+  std::string common = "gearboxSnd{ group:t=\"cars\"; event:t=\"gear\"; }\n";
+  write_file("config/car_common.blk", std::vector<uint8_t>(common.begin(), common.end()));
+  VehicleAttachments &s = build({sound("engine", "engine", "engine", true)});
+  EXPECT_NE(s.gearboxSound, nullptr);
+  DataBlock own;
+  own.addNewBlock("gearboxSnd")->addStr("group", ""); // its own block, empty: no gearbox sound
+  VehicleAttachments silent(own);
+  EXPECT_EQ(silent.gearboxSound, nullptr);
+  remove("config/car_common.blk");
+}
+
 TEST_F(AttachmentSoundsTest, ScriptsSwitchSoundItemsAndMuteTheEngine)
 {
   build({sound("engine", "engine", "engine", true), sound("sound", "horn", "idle", false)});
