@@ -2,6 +2,7 @@
 #include "gameStartup.h"
 
 #include "accessibilityKeys.h"
+#include "autotest.h"
 #include "engineServices.h"
 #include "gameInput.h"
 #include "gameModules.h"
@@ -200,6 +201,7 @@ int game_startup(const CommandLine &cmd)
   reset_work_cycle_timer();
   if (!get_game_params_blk()->getBool("tgaScreenShots", false))
     set_screenshot_writer(save_screenshot_jpeg, "jpg");
+  start_autotest(cmd);
   printf("Kestrovan2: running%s\n", frames_to_run > 0 ? " for a set number of frames" : "");
   fflush(stdout);
   for (;;)

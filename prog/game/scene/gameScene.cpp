@@ -64,6 +64,8 @@ void GameScene::act()
   TMatrix camera;
   if (getControlCameraTm && updateMotionBlur && getControlCameraTm(camera))
     updateMotionBlur(camera, inverse(camera), dt);
+  if (afterAct)
+    afterAct(dt);
 }
 
 void GameScene::actWorld(float gdt)

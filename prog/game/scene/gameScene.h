@@ -162,6 +162,7 @@ public:
   bool windLoaded = false;      // the level load set vegetation_wind up: its shader variables exist
 
   float slowMotionTimer = 0; // game seconds the world stands still (setSlomo)
+  void (*afterAct)(float dt) = nullptr; // after every act step, also paused (the autotest script)
   bool hidden = false;       // neither acted nor drawn: during a level load, or as the GUI asks
   float zNear = 1.f, zFar = 1000.f;
 

@@ -1,5 +1,7 @@
 #include "di_keys.h"
 
+#include <dinput8/mvu_dinput8_feed.h>
+
 #include <array>
 
 namespace
@@ -133,6 +135,13 @@ const std::array<const char *, 512> nameByDik = index_table<const char *>(
   keyNames, [](const KeyName &k) { return k.dik; }, [](const KeyName &k) { return k.name; });
 const std::array<DWORD, 512> dikBySdl = index_table<DWORD>(
   sdlKeys, [](const SdlKey &k) { return unsigned(k.sdl); }, [](const SdlKey &k) { return k.dik; });
+const std::array<int, 256> sdlByDik = [] {
+  std::array<int, 256> table{};
+  for (const SdlKey &k : sdlKeys)
+    if (k.dik < table.size() && !table[k.dik]) // the first scan code listed for a key wins
+      table[k.dik] = int(k.sdl);
+  return table;
+}();
 } // namespace
 
 const char *di_key_name(DWORD dik)
@@ -143,4 +152,9 @@ const char *di_key_name(DWORD dik)
 DWORD di_key_from_sdl(SDL_Scancode scancode)
 {
   return unsigned(scancode) < dikBySdl.size() ? dikBySdl[scancode] : 0;
+}
+
+int dinput8_scancode_of_key(unsigned dik)
+{
+  return dik < sdlByDik.size() ? sdlByDik[dik] : 0;
 }

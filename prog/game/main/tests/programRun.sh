@@ -72,5 +72,14 @@ script_mode)
   test $code -eq 1 || fail "exit code $code"
   grep -q 'SquirrelFunction<> call failed' fatalerr || fail "no script call failure in fatalerr"
   ;;
+autotest)
+  # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game.
+  # Scripts open through the game's search folders, which take names relative to them.
+  cp "$4/escape.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:escape.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code"
+  grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
+  grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
+  ;;
 *) fail "unknown case $case" ;;
 esac

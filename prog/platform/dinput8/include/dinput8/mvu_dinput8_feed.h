@@ -18,6 +18,10 @@ bool dinput8_is_foreground();
 // True while an exclusive mouse device is acquired.
 bool dinput8_relative_mouse_wanted();
 
+// The SDL scan code of a DIK key code (0 for none): for pushing keyboard events the way the game
+// names its keys.
+int dinput8_scancode_of_key(unsigned dik);
+
 // Whether the DirectInput object opens SDL's joysticks (true at start). Tests switch it off so
 // that only scripted joysticks exist, whatever is plugged into the machine.
 void dinput8_use_sdl_joysticks(bool use);

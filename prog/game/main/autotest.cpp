@@ -1,0 +1,144 @@
+// The autotest script's table and its step.
+#include "autotest.h"
+
+#include <bindSquirrel/mvu_sqBind.h>
+#include <debug/mvu_fatal.h>
+#include <dinput8/mvu_dinput8_feed.h>
+#include <gameScene.h>
+#include <screenShot/mvu_screenShot.h>
+#include <sqplus/mvu_sqplus.h>
+#include <workCycle/mvu_mainWindow.h>
+#include <SDL2/SDL.h>
+#include <stdio.h>
+#include <string>
+#include <strings.h>
+#include <win32/w32_window.h>
+
+namespace
+{
+FILE *log_file = stdout;
+
+void push_event(SDL_Event &e)
+{
+  e.common.timestamp = SDL_GetTicks();
+  SDL_PushEvent(&e);
+}
+
+Uint32 window_id() { return SDL_GetWindowID(w32_sdl_window(get_main_window())); }
+
+bool push_key(int dik, bool down)
+{
+  const int code = dinput8_scancode_of_key(unsigned(dik));
+  if (!code)
+    return false;
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = window_id();
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = SDL_Scancode(code);
+  e.key.keysym.sym = SDL_GetKeyFromScancode(SDL_Scancode(code));
+  push_event(e);
+  return true;
+}
+
+void push_mouse_move(int dx, int dy)
+{
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = window_id();
+  int x = 0, y = 0;
+  SDL_GetMouseState(&x, &y);
+  e.motion.x = x + dx;
+  e.motion.y = y + dy;
+  e.motion.xrel = dx;
+  e.motion.yrel = dy;
+  push_event(e);
+}
+
+// Buttons as the game counts them: 0 left, 1 right, 2 middle.
+bool push_mouse_button(int button, bool down)
+{
+  static const Uint8 sdl_buttons[] = {SDL_BUTTON_LEFT, SDL_BUTTON_RIGHT, SDL_BUTTON_MIDDLE};
+  if (button < 0 || button > 2)
+    return false;
+  SDL_Event e{};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = window_id();
+  e.button.button = sdl_buttons[button];
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  SDL_GetMouseState(&e.button.x, &e.button.y);
+  push_event(e);
+  return true;
+}
+
+// 0xAARRGGBB of the presented frame's pixel (top row 0); 0 outside the frame or when it cannot be read.
+int frame_color(int x, int y)
+{
+  ScreenShot shot;
+  if (!shot.make())
+    return 0;
+  unsigned color = 0;
+  if (x >= 0 && y >= 0 && x < shot.width && y < shot.height)
+  {
+    const uint8_t *p = shot.pixels + size_t(y) * shot.stride + size_t(x) * 4;
+    color = unsigned(p[3]) << 24 | unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+  }
+  shot.release();
+  return int(color);
+}
+
+bool save_frame(const char *path)
+{
+  ScreenShot shot;
+  const bool saved = shot.make() && shot.saveAs(path);
+  shot.release();
+  return saved;
+}
+
+void log_text(const char *text)
+{
+  fprintf(log_file, "%s\n", text);
+  fflush(log_file);
+}
+
+void quit(int code) { PostQuitMessage(code); }
+
+void step(float dt)
+{
+  if (SqPlus::RootFunctionExists("autotest_step"))
+    SquirrelFunction<void>("autotest_step")(dt);
+}
+
+const char *option_value(const CommandLine &cmd, const char *prefix)
+{
+  const size_t n = strlen(prefix);
+  const char *value = nullptr;
+  for (int i = 1; i < cmd.argc; i++)
+    if ((cmd.argv[i][0] == '-' || cmd.argv[i][0] == '/') && !strncasecmp(cmd.argv[i] + 1, prefix, n))
+      value = cmd.argv[i] + 1 + n;
+  return value && *value ? value : nullptr;
+}
+} // namespace
+
+void start_autotest(const CommandLine &cmd)
+{
+  const char *script = option_value(cmd, "autotest:");
+  if (!script)
+    return;
+  if (const char *log = option_value(cmd, "autotest-log:"))
+    if (!(log_file = fopen(log, "w")))
+      MVU_FATAL("autotest: cannot write %s", log);
+  SquirrelObject table = get_or_create_script_table("autotest");
+  using SqPlus::Register;
+  Register(table, &push_key, "pushKey");
+  Register(table, &push_mouse_move, "pushMouseMove");
+  Register(table, &push_mouse_button, "pushMouseButton");
+  Register(table, &frame_color, "frameColor");
+  Register(table, &save_frame, "saveFrame");
+  Register(table, &log_text, "log");
+  Register(table, &quit, "quit");
+  if (!runScript(script))
+    MVU_FATAL("autotest: cannot open %s", script);
+  game_scene().afterAct = step;
+}

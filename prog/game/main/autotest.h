@@ -1,0 +1,10 @@
+// Tests of the running game: "-autotest:<file.nut>" runs a Squirrel script beside the game. Its
+// `autotest_step(dt)` runs after every act step (also paused), and the table `autotest` lets it push
+// input as SDL events, read the presented frame back, log and quit; it sees the game's whole script API.
+// "-autotest-log:<file>" names the log (standard output otherwise).
+#pragma once
+#include "gameOptions.h"
+
+// After start-up, before the first pass: runs the script when the option names one. A script that
+// does not open is the fatal error.
+void start_autotest(const CommandLine &cmd);
