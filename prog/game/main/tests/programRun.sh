@@ -81,5 +81,14 @@ autotest)
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
+attachments)
+  # The demo car's attachments while it is driven: engine voice, brake lamps (attachments.nut says why not).
+  cp "$4/attachments.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  if grep -q "^skipped:" log.txt; then cat log.txt; exit 77; fi
+  grep -q "^exhausts 1$" log.txt || fail "no exhaust: $(cat log.txt)"
+  grep -q "^ok$" log.txt || fail "$(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac
