@@ -20,7 +20,9 @@
 
 void AttachmentItem::read(const DataBlock &block)
 {
-  name = block.getStr("name", block.getBlockName());
+  const char *own = block.getBlockName();
+  const char *n = block.getStr("name", own ? own : "");
+  name = n ? n : "";
   descTm = block.getTm("tm", TMatrix::IDENT);
   wtm = localTm = descTm;
 }
@@ -44,9 +46,7 @@ AttachmentItem *CharacterAttachment::clone() const { return new CharacterAttachm
 void CharacterAttachment::read(const DataBlock &block)
 {
   AttachmentItem::read(block);
-  // Read for the descriptions' sake; no character exists yet when the set is built.
-  block.getBool("createWithCar", false);
-  block.getStr("defaultState", "");
+  // "createWithCar" and "defaultState" stay unread: no character exists while the set is built.
   descTm.col[0] = -descTm.col[0]; // half a turn about the item's own y axis
   descTm.col[2] = -descTm.col[2];
   wtm = localTm = descTm;

@@ -137,7 +137,7 @@ VehicleAttachments *VehicleAttachments::of(IPhysCar *car)
 
 void VehicleAttachments::createItem(VehicleAttachments &set, const DataBlock &block)
 {
-  const char *name = block.getBlockName();
+  const char *name = block.getBlockName() ? block.getBlockName() : ""; // a damaged binary block may have none
   if (ends_with(name, "exhaust"))
     name = "effect";
   AttachmentItem *item;

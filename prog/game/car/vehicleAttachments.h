@@ -122,5 +122,5 @@ private:
   void releaseLocalPlayerParts();
 };
 
-// One step of the car-body point deformation (the lattice, without clipping).
+// Where the body deformer moves a point of the undeformed car (its lattice, without clipping).
 Point3 deformed_point(const ModelDeformer &deformer, const Point3 &p);
