@@ -5,7 +5,16 @@
 #include <dynPaint/mvu_dynPaint.h>
 #include <image/mvu_image.h>
 #include <osApiWrappers/mvu_strCase.h>
+#include <debug/mvu_fatal.h>
+#include <nameMap/mvu_nameMap.h>
 #include <phys/mvu_physResource.h>
+#include <shaders/mvu_shElement.h>
+#include <shaders/mvu_shMaterial.h>
+#include <shaders/mvu_shaders.h>
+#include <shaders/mvu_shadersRes.h>
+#include <algorithm>
+#include <strings.h>
+#include <vector>
 #include <sqplus/mvu_sqplus.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -17,6 +26,43 @@ void make_folders_of(const std::string &path)
   for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1))
     if (slash > 0)
       mkdir(path.substr(0, slash).c_str(), 0755); // an existing folder is no failure worth telling
+}
+struct BodyElems
+{
+  std::vector<ShaderMesh::RElem *> window, other;
+};
+
+// The render elements of every level of the model, split by whether their node is a window.
+BodyElems body_elems(DynPaintResource &model)
+{
+  BodyElems out;
+  for (DynSceneLod &lod : model.lods)
+  {
+    if (!lod.scene)
+      continue;
+    for (DynSceneNode &node : lod.scene->nodes)
+    {
+      const char *name = model.nodeNames ? model.nodeNames->getName(node.nodeId) : nullptr;
+      std::vector<ShaderMesh::RElem *> &to = name && strncasecmp(name, "window", 6) == 0 ? out.window : out.other;
+      for (DynSceneMeshRef<ShaderMeshResource> &m : node.meshes)
+        if (ShaderMesh *mesh = m.resource ? m.resource->getMesh() : nullptr)
+          for (Tab<ShaderMesh::RElem> *list : {&mesh->elems, &mesh->transElems})
+            for (ShaderMesh::RElem &e : *list)
+              to.push_back(&e);
+    }
+  }
+  return out;
+}
+
+int window_variable(const char *name)
+{
+  int id = get_shader_variable_id(name);
+  if (id < 0)
+  {
+    set_fatal_location("car/CarPaint", __LINE__);
+    fatal_error("Shader variable '%s' not found.", name);
+  }
+  return id;
 }
 } // namespace
 
@@ -88,6 +134,41 @@ void CarPaint::setPartColor(const char *part, const char *variable, const Color3
   r->setColorParam(variable, c);
 }
 
+void CarPaint::setWindowsColor(const Color3 &color, float opacity, float minReflect)
+{
+  DynPaintResource *model = target ? paintable_resource(target->getBodyModel(0)) : nullptr;
+  if (!model)
+    return;
+  BodyElems elems = body_elems(*model);
+  if (elems.window.empty())
+    return;
+  ShaderMaterial *mat = elems.window[0]->mat;
+  if (std::any_of(elems.other.begin(), elems.other.end(), [&](ShaderMesh::RElem *e) { return e->mat == mat; }))
+  {
+    // The rest of the body keeps the shared material; the windows get a copy with an element of its own.
+    ShaderMaterial *copy = mat->clone();
+    ShaderElement *elem = copy->makeElem();
+    for (ShaderMesh::RElem *e : elems.window)
+    {
+      copy->addRef();
+      if (e->mat)
+        e->mat->delRef();
+      e->mat = copy;
+      if (elem)
+        elem->addRef();
+      if (e->e)
+        e->e->delRef();
+      e->e = elem;
+    }
+    mat = copy;
+  }
+  const int opacityId = window_variable("opacity"), glassId = window_variable("glass_color_multiply"),
+            minReflectId = window_variable("min_reflect");
+  mat->setColor4Variable(glassId, Color4{color.r, color.g, color.b, 1.0f});
+  mat->setRealVariable(opacityId, opacity);
+  mat->setRealVariable(minReflectId, minReflect);
+}
+
 void CarPaint::startVinylPaint(const char *name, float size, float angle, const Color4 &color)
 {
   if (!target)
@@ -154,6 +235,7 @@ namespace
 {
 void start_paint(CarPaint &p, IPhysCar *car) { p.startPaint(car); }
 void set_part_color(CarPaint &p, const char *part, const char *var, Color3 &c) { p.setPartColor(part, var, c); }
+void set_windows_color(CarPaint &p, Color3 &c, float opacity, float minReflect) { p.setWindowsColor(c, opacity, minReflect); }
 void start_vinyl_paint(CarPaint &p, const char *name, float size, float angle, Color4 &c) { p.startVinylPaint(name, size, angle, c); }
 void vinyl_paint_flags(CarPaint &p, bool c, bool s, bool m, bool f) { p.vinylPaintFlags(c, s, m, f); }
 void end_vinyl_paint(CarPaint &p) { p.endVinylPaint(); }
@@ -167,6 +249,7 @@ void register_car_paint()
   SqPlus::SQClassDef<CarPaint>("CarPaint")
     .func(&start_paint, "startPaint")
     .func(&set_part_color, "setPartColor")
+    .func(&set_windows_color, "setWindowsColor")
     .func(&start_vinyl_paint, "startVinylPaint")
     .func(&vinyl_paint_flags, "vinylPaintFlags")
     .func(&end_vinyl_paint, "endVinylPaint")

@@ -20,6 +20,9 @@ public:
   void startPaint(IPhysCar *car) { target = car; }
   // part: "body", "wheels", "bumper", "spoiler" (case ignored); the reflect variables are scaled.
   void setPartColor(const char *part, const char *variable, const Color3 &color);
+  // On the body's window nodes (names beginning "window"): a material of their own when the rest of
+  // the body shares theirs, then its glass colour, opacity and least reflection.
+  void setWindowsColor(const Color3 &color, float opacity, float minReflect);
   void startVinylPaint(const char *name, float size, float angle, const Color4 &color);
   void vinylPaintFlags(bool colorMode, bool spray, bool mirror, bool flip);
   void endVinylPaint();

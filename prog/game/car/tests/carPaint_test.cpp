@@ -49,7 +49,7 @@ protected:
     register_paintable_texture_gameres_factory();
     register_dynmodel_gameres_factory();
     register_texture_gameres_factory();
-    makeCar();
+    makeCar(false);
   }
   void TearDown() override
   {
@@ -57,7 +57,8 @@ protected:
     copy.reset();
     DynSceneDevice::TearDown();
   }
-  void makeCar()
+  // withWindow: a second node "window_front" whose mesh shares the body's material.
+  void makeCar(bool withWindow)
   {
     static int serial = 0;
     const std::string id = std::to_string(serial++);
@@ -80,6 +81,14 @@ protected:
     ModelNodeRecord node;
     node.meshes = {box_mesh(car, 0, LO, HI)};
     lod.nodes = {node};
+    if (withWindow)
+    {
+      car.nodeNames.push_back("window_front");
+      ModelNodeRecord glass;
+      glass.nodeId = 1;
+      glass.meshes = {box_mesh(car, 0, Point3(-0.7f, 0.9f, 0.7f), Point3(0.7f, 1.2f, 0.75f))};
+      lod.nodes.push_back(glass);
+    }
     car.lods = {lod};
     std::vector<uint8_t> carData(4, 0);
     const std::vector<uint8_t> carModel = model_bytes(car);
@@ -95,6 +104,7 @@ protected:
     read_game_resource_pack_index(pack.c_str());
     auto *model = reinterpret_cast<DynPaintResource *>(get_game_resource(("painted_car" + id).c_str()));
     ASSERT_TRUE(model);
+    body.reset();
     copy = hold(DObjectRef<DynamicRenderableSceneLodsResource>(model->clone()));
     release_game_resource(reinterpret_cast<GameResource *>(model));
     body = std::make_unique<BodyPart>(copy.get());
@@ -181,5 +191,35 @@ TEST_F(CarPaintTest, PartColoursRepaintThePaintableParts)
   // Discarding uploads the committed image again.
   painter.endPaint();
   painter.endVinylPaint();
+}
+// Windows sharing the body's material get a copy of their own before their variables are set; a
+// shader without the glass variables is fatal.
+TEST_F(CarPaintTest, WindowsGetAMaterialOfTheirOwn)
+{
+  painter.setWindowsColor(Color3{0, 0, 1}, 0.5f, 0.1f); // no window nodes: nothing happens
+  makeCar(true);
+  auto mesh_of = [&](int node) {
+    int nameId = -1;
+    return copy->lods[0].scene->getNodeMesh(node, 0, nameId)->getMesh();
+  };
+  ShaderMaterial *shared = mesh_of(0)->elems[0].mat;
+  ASSERT_EQ(mesh_of(1)->elems[0].mat, shared);
+  const bool hasGlass = get_shader_variable_id("opacity") >= 0 && get_shader_variable_id("glass_color_multiply") >= 0 &&
+                        get_shader_variable_id("min_reflect") >= 0;
+  std::string text = mvu::fatal_text_of([&] { painter.setWindowsColor(Color3{0, 0, 1}, 0.5f, 0.1f); });
+  EXPECT_EQ(mesh_of(0)->elems[0].mat, shared);
+  ShaderMaterial *glass = mesh_of(1)->elems[0].mat;
+  EXPECT_NE(glass, shared);
+  if (hasGlass)
+  {
+    EXPECT_EQ(text, "");
+    float opacity = 0;
+    EXPECT_TRUE(glass->getRealVariable(get_shader_variable_id("opacity"), opacity));
+    EXPECT_FLOAT_EQ(opacity, 0.5f);
+  }
+  else
+    EXPECT_NE(text.find("Shader variable '"), std::string::npos) << text;
+  mvu::fatal_text_of([&] { painter.setWindowsColor(Color3{0, 1, 0}, 0.5f, 0.1f); }); // no longer shared: no second copy
+  EXPECT_EQ(mesh_of(1)->elems[0].mat, glass);
 }
 } // namespace
