@@ -48,6 +48,11 @@ struct AnimWriterClip
 // track each); other channels, or velocities in 0x100, are std::invalid_argument.
 std::vector<uint8_t> anim_clip_bytes(const AnimWriterClip &clip, int version);
 
+// A camera path for the animated camera: the node "camera" circling its target once at the radius and
+// height (in the target's frame, z ahead), keys + 1 keys ORBIT_KEY_TICKS apart, always facing the target.
+inline constexpr int32_t ORBIT_KEY_TICKS = 100;
+AnimWriterClip camera_orbit_clip(float radius, float height, int keys);
+
 // Offsets in the stream form, for tests that damage a clip on purpose.
 enum AnimStreamLayout : int
 {

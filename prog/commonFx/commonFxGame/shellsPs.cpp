@@ -13,6 +13,7 @@
 #include <shaders/mvu_shaderMesh.h>
 #include <shaders/mvu_shaders.h>
 
+#include <iterator>
 #include <math.h>
 #include <string.h>
 
@@ -111,10 +112,22 @@ const ShellGaussTable &shell_gauss_table()
 {
   static const ShellGaussTable table = [] {
     ShellGaussTable t;
-    t.base[0] = -1;
-    // Each base a little below its quantile: rounded down to 1/32768.
-    for (int i = 1; i < 256; i++)
-      t.base[i] = float(floor(0.3 * normal_quantile(i / 256.0) * 32768) / 32768);
+    // The effects' table was made by sampling: each base lies a little below its quantile, by an amount
+    // known at these rows (the rest interpolated between them) and stored in steps of 1/32768.
+    static const struct
+    {
+      int i;
+      double base;
+    } known[] = {{0, -1}, {1, -0.79873657}, {2, -0.72567749}, {128, -0.000122}, {129, 0.0028076}, {254, 0.72143549},
+      {255, 0.79101563}, {256, 1}};
+    auto quantile = [](int i) { return i == 0 ? -1.0 : i == 256 ? 1.0 : 0.3 * normal_quantile(i / 256.0); };
+    for (int k = 0; k + 1 < int(std::size(known)); k++)
+      for (int i = known[k].i; i < known[k + 1].i; i++)
+      {
+        const double below0 = known[k].base - quantile(known[k].i), below1 = known[k + 1].base - quantile(known[k + 1].i);
+        const double f = double(i - known[k].i) / (known[k + 1].i - known[k].i);
+        t.base[i] = float(round((quantile(i) + below0 + (below1 - below0) * f) * 32768) / 32768);
+      }
     for (int i = 0; i < 256; i++)
       t.slope[i] = ((i < 255 ? t.base[i + 1] : 1.f) - t.base[i]) / 128;
     return t;

@@ -141,7 +141,7 @@ public:
         exit_program(0);
       case SC_MODESWITCH: toggle_fly_mode(); return 0;
       case SC_SETUP_ACCEL: call(game_gui_actions.toggleShortcutDialog); return 0;
-      case SC_WIRE: work_cycle_wireframe = !work_cycle_wireframe; return 0;
+      case SC_WIRE: debug_wireframe = !debug_wireframe; return 0;
       case SC_USE_FOG: call(game_gui_actions.toggleFog); return 0;
       case SC_FOG_RB: call(game_gui_actions.toggleRangeFog); return 0;
       case SC_SCREENSHOT: call(game_gui_actions.requestScreenshot, 0); return 0;
@@ -167,12 +167,11 @@ public:
         if (handled)
           return 1;
       }
-      else if (event.is(GUI_KEYBOARD_EVENT) && pc)
-      {
-        if (mode->onKey(pc->buttonId, !same_event_id(pc->inputEventId, KEYBOARD_UP_EVENT), event))
-          return 1;
-      }
-      else if (id != -1 && mode->onShortcut(id))
+      else if (event.is(GUI_KEYBOARD_EVENT) && pc &&
+               mode->onKey(pc->buttonId, !same_event_id(pc->inputEventId, KEYBOARD_UP_EVENT), event))
+        return 1;
+      // A key or button the mode did not take may still complete one of its shortcuts.
+      if (id != -1 && mode->onShortcut(id))
         return 1;
     }
     if (id != -1 && dispatcher)
@@ -196,13 +195,18 @@ class GuiModule final : public StartupModule
 public:
   GuiModule() : StartupModule(100, 0x21) {}
   const char *getModuleName() override { return "GUI"; }
-  void init() override { dispatcher = new RootGuiDispatcher; }
+  void init() override
+  {
+    dispatcher = new RootGuiDispatcher;
+    call(gui_draw_seam.createCursor);
+  }
   void term() override
   {
     destroy_all_gui_os_windows();
     main_root = nullptr;
     delete dispatcher;
     dispatcher = nullptr;
+    call(gui_draw_seam.destroyCursor);
   }
 };
 

@@ -217,15 +217,30 @@ ShaderMeshResource *DynamicRenderableSceneResource::getNodeMesh(int nodeId, int 
 
 void DynamicRenderableSceneResource::makeMaterialsUnique(TextureId tex, Tab<ShaderMaterial *> &sources, Tab<ShaderMaterial *> &copies)
 {
+  auto unique = [&](ShaderMesh &mesh) {
+    ShaderMesh::makeMaterialsUnique(mesh.elems, tex, sources, copies);
+    ShaderMesh::makeMaterialsUnique(mesh.transElems, tex, sources, copies);
+  };
   for (DynSceneNode &n : nodes)
+  {
     for (DynSceneMeshRef<ShaderMeshResource> &m : n.meshes)
-    {
-      DObjectRef<ShaderMeshResource> res = m.resource;
-      if (!res || !res->replaceTexture(tex, tex) || !res->getMesh())
-        continue;
-      ShaderMesh::makeMaterialsUnique(res->getMesh()->elems, tex, sources, copies);
-      ShaderMesh::makeMaterialsUnique(res->getMesh()->transElems, tex, sources, copies);
-    }
+      if (m.resource && m.resource->getMesh())
+        unique(*m.resource->getMesh());
+    for (DynSceneMeshRef<ShaderMorphMeshResource> &m : n.morphs)
+      if (m.resource && m.resource->getMesh())
+        unique(m.resource->getMesh()->mesh);
+  }
+  for (DObjectRef<ShaderSkinnedMeshResource> &s : skins)
+  {
+    if (!s || !s->getMesh())
+      continue;
+    unique(s->getMesh()->mesh);
+    // The bone constants go to the material each part draws with: the copy, where it has one.
+    for (ShaderSkinnedMesh::Part &p : s->getMesh()->parts)
+      for (int k = 0; k < sources.size(); k++)
+        if (p.mat.get() == sources[k])
+          p.mat = copies[k];
+  }
 }
 
 bool DynamicRenderableSceneResource::replaceTexture(TextureId oldId, TextureId newId)

@@ -48,7 +48,7 @@ void PostFxRenderer::render()
     return;
   Driver3d::set_fill_mode(false);
   drawBracketed(false);
-  Driver3d::set_fill_mode(work_cycle_wireframe);
+  Driver3d::set_fill_mode(debug_wireframe);
 }
 
 void PostFxRenderer::drawBracketed(bool bothLists)

@@ -96,7 +96,7 @@ unsigned work_cycle_act_step = 10000;
 float work_cycle_game_speed = 1.f;
 bool work_cycle_limit_fps = false;
 bool work_cycle_draw_fps = false;
-bool work_cycle_wireframe = false;
+bool debug_wireframe = false;
 void (*work_cycle_before_draw_hook)() = nullptr;
 void (*work_cycle_after_present_hook)() = nullptr;
 
@@ -143,11 +143,11 @@ void work_cycle_draw(int real_usec, float game_sec)
 
   if (draw_scene)
   {
-    if (work_cycle_wireframe)
+    if (debug_wireframe)
       driver3d().setWireframe(true);
     if (current_scene)
       renderer->renderScene(current_scene);
-    if (work_cycle_wireframe)
+    if (debug_wireframe)
       driver3d().setWireframe(false);
   }
   else if (clear_screen)

@@ -12,16 +12,16 @@ void orthonormalize_axes(TMatrix &tm)
 
 CarCamera::CarCamera(HSQUIRRELVM v) : ScriptLink(v)
 {
-  updateFn = lookup("update");
-  resetFn = lookup("reset");
-  getFovFn = lookup("getFov");
+  updateFn = getMember("update");
+  resetFn = getMember("reset");
+  getFovFn = getMember("getFov");
 }
 
 SQInteger CarCamera::construct(HSQUIRRELVM v)
 {
   CarCamera *cam = new CarCamera(v);
   cam->reset();
-  attach(v, cam);
+  bind(v, cam);
   cam->callPostConstruct();
   return 0;
 }
@@ -31,13 +31,13 @@ void CarCamera::reset()
   itm = TMatrix::IDENT;
   viewTm = itm;
   viewTmValid = false;
-  if (resetFn.defined())
+  if (!resetFn.IsNull())
     call(resetFn, false);
 }
 
 void CarCamera::update(IPhysCar *car, float dt)
 {
-  if (updateFn.defined())
+  if (!updateFn.IsNull())
   {
     HSQUIRRELVM v = SquirrelVM::GetVMPtr();
     SQInteger top = sq_gettop(v);
@@ -63,9 +63,9 @@ bool CarCamera::getViewTm(TMatrix &out)
   return true;
 }
 
-bool call_script_fov(ScriptLink &link, const ScriptHook &hook, float &out)
+bool call_script_fov(ScriptLink &link, const SquirrelObject &hook, float &out)
 {
-  if (!hook.defined())
+  if (hook.IsNull())
     return false;
   HSQUIRRELVM v = SquirrelVM::GetVMPtr();
   SQInteger top = sq_gettop(v);

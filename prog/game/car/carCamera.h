@@ -45,13 +45,13 @@ public:
   bool lookBackOn = false;
 
 private:
-  friend class ScriptLink; // its release hook deletes
+  friend class SqAutoWrapper; // its release hook deletes
   explicit CarCamera(HSQUIRRELVM v);
-  ScriptHook updateFn, resetFn, getFovFn;
+  SquirrelObject updateFn, resetFn, getFovFn;
 };
 
 // The script getFov hook: false without one, else its number (fatal for another value).
-bool call_script_fov(ScriptLink &link, const ScriptHook &hook, float &out);
+bool call_script_fov(ScriptLink &link, const SquirrelObject &hook, float &out);
 
 // ICarCamera and CarCamera, the function moveCamera of the table "scene", then ChaseScriptedCamera.
 void register_car_cameras();

@@ -15,9 +15,9 @@ CarPlayerSpace *the_space = nullptr;
 
 BaseCarPlayer::BaseCarPlayer(HSQUIRRELVM v) : ScriptLink(v)
 {
-  onDamageFn = lookup("onDamage");
-  resetAfterDestroyFn = lookup("resetAfterDestroy");
-  setVisibleFn = lookup("setVisible");
+  onDamageFn = getMember("onDamage");
+  resetAfterDestroyFn = getMember("resetAfterDestroy");
+  setVisibleFn = getMember("setVisible");
 }
 
 BaseCarPlayer::~BaseCarPlayer()
@@ -32,7 +32,7 @@ SQInteger BaseCarPlayer::construct(HSQUIRRELVM v)
 {
   BaseCarPlayer *player = new BaseCarPlayer(v);
   players_changed();
-  attach(v, player);
+  bind(v, player);
   player->callPostConstruct();
   return 0;
 }
@@ -72,7 +72,7 @@ void BaseCarPlayer::flushDamage()
 {
   if (!damage.size())
     return;
-  if (onDamageFn.defined())
+  if (!onDamageFn.IsNull())
     for (int i = 0; i < damage.size(); i++)
       call(onDamageFn, false, damage[i].other, damage[i].amount);
   damage.clear();
@@ -80,7 +80,7 @@ void BaseCarPlayer::flushDamage()
 
 void BaseCarPlayer::setVisible(bool visible)
 {
-  if (setVisibleFn.defined())
+  if (!setVisibleFn.IsNull())
     call(setVisibleFn, false, visible);
 }
 

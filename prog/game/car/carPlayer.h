@@ -50,7 +50,7 @@ private:
     float amount;
   };
 
-  friend class ScriptLink; // its release hook deletes
+  friend class SqAutoWrapper; // its release hook deletes
   explicit BaseCarPlayer(HSQUIRRELVM v);
   ~BaseCarPlayer() override;
 
@@ -58,7 +58,7 @@ private:
   ICarController *controller = nullptr;
   SquirrelObject controllerScript; // keeps an AI or script controller alive while it drives
   Tab<Damage> damage;
-  ScriptHook onDamageFn, resetAfterDestroyFn, setVisibleFn;
+  SquirrelObject onDamageFn, resetAfterDestroyFn, setVisibleFn;
 };
 
 class CarPlayerSpace final : public ObstacleSpace
@@ -85,5 +85,6 @@ public:
 void release_car_player(IPhysCar *car);
 
 // The script classes of the car players and the cars, in the "racers" module's order: the cameras,
-// ICameraTarget, IPhysCar, ICarDriver, ICarMachinery, ModelDeformer, ICarController, BaseCarPlayer.
+// ICameraTarget, IPhysCar, ICarDriver, ICarMachinery, ModelDeformer, ICarController, BaseCarPlayer;
+// then the car controller's and the animated camera's functions of the table "game".
 void register_car_players();

@@ -1,7 +1,9 @@
 // The script classes of the cars and their players. Every method is bound to the interface's own
 // operation, so a call reaches whatever implementation stands behind the pointer. Cars, drive lines
 // and deformers reach scripts as instances that are cut off when their car goes.
+#include "animatedCamera.h"
 #include "carCamera.h"
+#include "carControl.h"
 #include "carPaint.h"
 #include "carPlayer.h"
 #include "vehicleAttachments.h"
@@ -196,5 +198,7 @@ void register_car_players()
   register_car_faces();
   register_vehicle_attachments();
   register_base_car_player();
+  register_car_control_functions();
+  register_animated_camera();
   register_car_paint();
 }

@@ -39,15 +39,15 @@ ChaseScriptedCamera::ChaseScriptedCamera(HSQUIRRELVM v) : ScriptLink(v)
   init_noise(1193046);
   for (float &p : noisePhase)
     p = 256.f * float(engine_rand()) / 32768.f;
-  updateFn = lookup("update");
-  resetFn = lookup("reset");
-  getFovFn = lookup("getFov");
+  updateFn = getMember("update");
+  resetFn = getMember("reset");
+  getFovFn = getMember("getFov");
 }
 
 SQInteger ChaseScriptedCamera::construct(HSQUIRRELVM v)
 {
   ChaseScriptedCamera *cam = new ChaseScriptedCamera(v);
-  attach(v, cam);
+  bind(v, cam);
   cam->callPostConstruct();
   return 0;
 }
@@ -61,7 +61,7 @@ void ChaseScriptedCamera::reset()
   sphVel = Point3(0, 0, 0);
   shake_factor = 0;
   stableTimer = 0;
-  if (resetFn.defined())
+  if (!resetFn.IsNull())
     call(resetFn, false);
 }
 
@@ -81,7 +81,7 @@ void ChaseScriptedCamera::update(IPhysCar *car, float dt)
   if (!car)
     return;
   const bool slomo = slow_motion_runs();
-  if (!slomo && updateFn.defined())
+  if (!slomo && !updateFn.IsNull())
     call(updateFn, false, car, dt);
 
   const TMatrix T = car->getTm();

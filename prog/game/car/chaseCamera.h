@@ -75,10 +75,10 @@ public:
   bool lookBackOn = false;
 
 private:
-  friend class ScriptLink; // its release hook deletes
+  friend class SqAutoWrapper; // its release hook deletes
   explicit ChaseScriptedCamera(HSQUIRRELVM v);
   void shake(const Point3 &c, const Point3 &a2, float roll, const ShakeRow &row, float dt);
-  ScriptHook updateFn, resetFn, getFovFn;
+  SquirrelObject updateFn, resetFn, getFovFn;
   ShakeRow interpolated;
 };
 

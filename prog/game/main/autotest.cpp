@@ -110,6 +110,15 @@ int count_red_pixels(int x0, int y0, int x1, int y1, int minRed, int maxOther)
 // Voices the sound output is playing now.
 int sound_voices() { return fmod_inspect::voice_count(); }
 
+// The presented frame's width and height (0 when it cannot be read).
+int frame_size(bool height)
+{
+  ScreenShot shot;
+  const int size = shot.make() ? (height ? shot.height : shot.width) : 0;
+  shot.release();
+  return size;
+}
+
 bool save_frame(const char *path)
 {
   ScreenShot shot;
@@ -157,6 +166,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &push_mouse_move, "pushMouseMove");
   Register(table, &push_mouse_button, "pushMouseButton");
   Register(table, &frame_color, "frameColor");
+  Register(table, &frame_size, "frameSize");
   Register(table, &save_frame, "saveFrame");
   Register(table, &count_red_pixels, "countRedPixels");
   Register(table, &sound_voices, "soundVoices");

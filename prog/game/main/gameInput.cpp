@@ -3,8 +3,11 @@
 #include "gameModules.h"
 #include "gameStartup.h"
 
+#include <carControl.h>
+#include <carSceneCamera.h>
 #include <gameScene.h>
 #include <guiBase/mvu_controlMode.h>
+#include <guiBase/mvu_guiCursor.h>
 #include <guiBase/mvu_guiInputModules.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiBase/mvu_shortcuts.h>
@@ -27,6 +30,7 @@ TMatrix start_camera()
 
 void create_gui_and_fly_mode(const char *font_list)
 {
+  install_gui_cursor();
   create_gui_modules(font_list);
   create_lua_gui_modules();
   FlyModeControl *fly = create_fly_mode();
@@ -40,12 +44,15 @@ void load_key_bindings(const DataBlock &bindings, const char *file)
   set_hotkey_blk_name(file);
 }
 
+// The car controller gives no camera while the game mode has none; no mode at all: the game mode's camera.
 bool control_camera(TMatrix &tm)
 {
   IControlMode *mode = get_control_mode();
+  if (mode == &car_control())
+    return car_control().cameraTm(tm);
   if (mode)
     mode->getCameraTm(tm);
-  return mode != nullptr;
+  return mode != nullptr || current_car_camera_tm(tm);
 }
 
 void current_camera(TMatrix &tm)

@@ -3,9 +3,16 @@
 
 #include <animChar/mvu_animCharacter2.h>
 #include <bindSquirrel/mvu_sqBind.h>
+#include <cameraFilters.h>
+#include <carControl.h>
+#include <carPlayer.h>
+#include <carSceneCamera.h>
+#include <chaseCamera.h>
+#include <obstacleSpace.h>
 #include <cfgReader/mvu_cfgReader.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <guiBase/mvu_stdGuiRender.h>
 #include <fx/mvu_objectShadows.h>
 #include <gameScene.h>
 #include <gameSettings.h>
@@ -81,6 +88,7 @@ public:
     progress();
     init_squirrel_vm();
     register_math_api();
+    register_car_players();
     register_morvu_debug_api();
     register_datablock_class();
     call(h.registerScriptApi);
@@ -265,8 +273,32 @@ void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 
   inv_size = Point2(1.f / size.x, 1.f / size.y);
 }
 
+// The cars, their players and cameras and the human controller joined to the game mode and the scene.
+static void install_car_hooks()
+{
+  game_module_hooks.afterMainScript = [] { car_control().registerKeys(); };
+  GameScriptHooks &s = game_script_hooks;
+  s.releaseCarPlayer = release_car_player;
+  s.flushPlayerDamage = [](BaseCarPlayer *p) { p->flushDamage(); };
+  car_player_hooks.playersChanged = GameMode::resetPlayerCaches;
+  car_player_hooks.localCarController = []() -> ICarController * { return &car_control(); };
+  level_ray_tracers_hook = get_level_ray_tracers;
+  slow_motion_time_hook = [] { return game_scene().slowMotionTimer; };
+  car_camera_hooks.currentCamera = []() -> ICarCamera * { return current_game_mode ? current_game_mode->getCamera() : nullptr; };
+  car_camera_hooks.camViewPlayer = []() -> BaseCarPlayer * {
+    return current_game_mode ? current_game_mode->getCamViewPlayer() : nullptr;
+  };
+  CarControlHooks &c = car_control_hooks;
+  c.localCar = GameMode::getLocalCar;
+  c.consoleVisible = console::isVisible;
+  c.screenMessage = [](const char *text, E3DCOLOR color) { add_screen_message(text, nullptr, 0, color); };
+  c.applyCameraFilters = apply_camera_filters;
+  game_scene().setPart(PART_GAME_CAMERA, &car_camera_scene_part());
+}
+
 void install_game_script_hooks()
 {
+  install_car_hooks();
   GameModuleHooks &h = game_module_hooks;
   h.registerScriptApi = register_game_script_api;
   h.startGameMode = start_game_mode;

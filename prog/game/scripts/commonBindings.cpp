@@ -21,7 +21,7 @@ Point3 bbox_width(BBox3 &b) { return b.lim[1] - b.lim[0]; }
 class ScriptDebugRender final : public DebugRenderObject, public SqAutoWrapper
 {
 public:
-  explicit ScriptDebugRender(HSQUIRRELVM v) : DebugRenderObject("script"), SqAutoWrapper(v)
+  explicit ScriptDebugRender(HSQUIRRELVM v) : DebugRenderObject("script"), SqAutoWrapper(v, HOLD_INSTANCE)
   {
     debugRenderFn = getMember("debugRender");
     if (DebugRenderRegistry *registry = get_debug_render_registry())

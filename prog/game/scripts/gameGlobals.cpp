@@ -7,6 +7,7 @@
 
 #include <gameScene.h>
 #include <musicRadio.h>
+#include <roadsScriptApi.h>
 #include <soundEvent.h>
 
 GameScriptHooks game_script_hooks;
@@ -27,6 +28,7 @@ void register_game_script_api()
   register_game_mode_classes();
   register_debug_render_class();
   register_game_globals();
+  register_roads_script_api();
   register_music_script_api();
   game_scene().setPart(PART_CAMERA_FILTERS, &camera_filters_scene_part());
   game_scene().setPart(PART_GAME_MODE, &game_mode_scene_part());

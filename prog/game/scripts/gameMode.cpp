@@ -108,7 +108,7 @@ SQInteger set_mode(HSQUIRRELVM v)
 } // namespace
 
 GameMode::GameMode(HSQUIRRELVM v) :
-  SqAutoWrapper(v), updateFn(getMember("update")), onBeginFn(getMember("onBegin")), onEndFn(getMember("onEnd")),
+  SqAutoWrapper(v, HOLD_INSTANCE), updateFn(getMember("update")), onBeginFn(getMember("onBegin")), onEndFn(getMember("onEnd")),
   getLocalPlayerFn(getMember("getLocalPlayer")), createTrafficPlayerFn(getMember("createTrafficPlayer")),
   playersCountFn(getMember("playersCount")), getPlayerFn(getMember("getPlayer")), getLocalCarFn(getMember("getLocalCar")),
   renderMinimapFn(getMember("renderMinimap")), makeMinimapRouteFn(getMember("makeMinimapRoute")),

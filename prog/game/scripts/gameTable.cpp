@@ -1,7 +1,8 @@
 // The table "game": input modes, textures, the painted-car diffuse files, sounds, cameras, car damage,
 // name hashing, the profiles folder, pause and slow motion, resources and the game mode's cache hooks.
-// Input modes, shortcut groups, cameras and the car controller belong to systems that are not in the
-// program yet: those entries do nothing or give null.
+// The car controller, its control mode and the animated camera are the car module's entries; the shop's
+// control mode and the script shortcut groups belong to systems that are not in the program yet: those
+// entries do nothing.
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"
@@ -23,9 +24,6 @@
 #include <sys/stat.h>
 
 using SqPlus::Register;
-
-class ICarCamera;
-class ICarController;
 
 namespace
 {
@@ -105,8 +103,6 @@ void play_sound(const char *group_path, const char *event_name)
   event->start();
 }
 
-ICarCamera *create_animated_camera(const char *, bool, float) { return nullptr; }
-
 void damage_car(IPhysCar *car, const Point3 &pos, const Point3 &impulse)
 {
   if (car)
@@ -163,7 +159,6 @@ void set_pause(bool on) { on ? pause_game() : resume_game(); }
 void set_slomo(float duration) { game_scene().slowMotionTimer = duration; }
 void optimize_resources(bool) { free_unused_game_resources(); }
 void enable_shortcuts(const char *, bool) {}
-ICarController *get_local_car_controller() { return nullptr; }
 float time_to_contact_fn(const Point3 &p, const Point3 &v, const Point3 &q) { return time_to_contact(p, v, q); }
 void players_changed() { GameMode::resetPlayerCaches(); }
 void local_player_changed() { GameMode::localPlayerChanged(); }
@@ -178,7 +173,6 @@ void register_call_gui_lua() { SqPlus::RegisterVarArgs(SquirrelVM::GetRootTable(
 void register_game_table()
 {
   SquirrelObject game = get_or_create_script_table("game");
-  Register(game, &no_control_mode, "setCarControlMode");
   Register(game, &no_control_mode, "setShopControlMode");
   Register(game, &update_cube_tex, "updateCubeTex");
   Register(game, &reduced_texture, "createReducedTexture");
@@ -186,7 +180,6 @@ void register_game_table()
   Register(game, &remove_diffuses, "removeDiffuses");
   Register(game, &copy_diffuses, "copyDiffuses");
   Register(game, &play_sound, "playSound");
-  Register(game, &create_animated_camera, "createAnimatedCamera");
   Register(game, &damage_car, "damageCar");
   Register(game, &may_reset_car, "mayResetCar");
   Register(game, &hash_name, "hashName");
@@ -195,7 +188,6 @@ void register_game_table()
   Register(game, &set_slomo, "setSlomo");
   Register(game, &optimize_resources, "optimizeResources");
   Register(game, &enable_shortcuts, "enableShortcuts");
-  Register(game, &get_local_car_controller, "getLocalCarController");
   Register(game, &time_to_contact_fn, "timeToContact");
   Register(game, &players_changed, "playersChanged");
   Register(game, &local_player_changed, "localPlayerChanged");

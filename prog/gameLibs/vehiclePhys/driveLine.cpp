@@ -1,6 +1,7 @@
 #include "driveLine.h"
 #include <dataBlock/mvu_dataBlock.h>
 #include <infoFile/mvu_infoFile.h>
+#include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_timer.h>
 #include <win32/w32_file.h>
 #include <algorithm>
@@ -17,9 +18,11 @@ DriveClock drive_clock = system_clock;
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// The file the info-file reader opens: under the search folders, else the name as given.
 long file_size(const char *name)
 {
-  FILE *f = w32_fopen(name, "rb");
+  const char *found = find_file_in_base_paths(name);
+  FILE *f = w32_fopen(found ? found : name, "rb");
   if (!f)
     return 0;
   fseek(f, 0, SEEK_END);

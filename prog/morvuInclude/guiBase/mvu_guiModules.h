@@ -29,6 +29,8 @@ public:
 // null entry is skipped.
 struct GuiDrawSeam
 {
+  void (*createCursor)(); // at the module "GUI"'s init
+  void (*destroyCursor)(); // at its term
   void (*actCursor)(float dt);
   bool (*cursorVisible)();
   void (*renderCursor)(const Point2 &pos, const GuiScreenInfo &screen);

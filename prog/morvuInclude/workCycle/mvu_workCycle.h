@@ -83,6 +83,6 @@ extern unsigned work_cycle_act_step; // microseconds per act step
 extern float work_cycle_game_speed;
 extern bool work_cycle_limit_fps;
 extern bool work_cycle_draw_fps;
-extern bool work_cycle_wireframe;
+extern bool debug_wireframe; // the engine's debug switch (a GUI hot key): scene and post passes draw wireframe
 extern void (*work_cycle_before_draw_hook)();
 extern void (*work_cycle_after_present_hook)();

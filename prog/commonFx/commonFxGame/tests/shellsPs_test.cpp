@@ -71,6 +71,18 @@ protected:
     fx.setParam(HUID_SPAWN, nullptr);
   }
 };
+
+// The standard normal quantile, found independently of the table's own.
+double quantile_by_bisection(double p)
+{
+  double lo = -10, hi = 10;
+  for (int k = 0; k < 200; k++)
+  {
+    const double mid = (lo + hi) / 2;
+    (0.5 * erfc(-mid / sqrt(2.0)) < p ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
 } // namespace
 
 TEST(ShellGauss, TheTableIsAClosedPiecewiseLinearNormalQuantile)
@@ -90,9 +102,17 @@ TEST(ShellGauss, TheTableIsAClosedPiecewiseLinearNormalQuantile)
   } rows[] = {{1, -0.79873657f}, {2, -0.72567749f}, {128, -0.000122f}, {129, 0.0028076f}, {254, 0.72143549f},
     {255, 0.79101563f}};
   for (const auto &r : rows)
-    EXPECT_NEAR(t.base[r.i], r.base, 0.008f) << r.i;
-  EXPECT_NEAR(t.slope[0], 0.0015723703f, 1e-5f);
-  EXPECT_NEAR(t.slope[255], 0.0016326907f, 6e-5f);
+    EXPECT_NEAR(t.base[r.i], r.base, 2e-7f) << r.i;
+  EXPECT_NEAR(t.slope[0], 0.0015723703f, 1e-9f);
+  EXPECT_NEAR(t.slope[255], 0.0016326907f, 1e-9f);
+  // Every base on the 1/32768 grid, below its quantile by 0.00007 to 0.007 (the most at the top).
+  for (int i = 1; i < 256; i++)
+  {
+    EXPECT_EQ(t.base[i] * 32768, std::round(t.base[i] * 32768)) << i;
+    const float below = float(0.3 * quantile_by_bisection(i / 256.0)) - t.base[i];
+    EXPECT_GE(below, 0.00007f) << i;
+    EXPECT_LE(below, 0.0071f) << i;
+  }
   EXPECT_EQ(shell_gauss(0), -1);
   EXPECT_NEAR(shell_gauss(32767), 1, 0.002f);
   EXPECT_NEAR(shell_gauss(16384), 0, 0.001f);

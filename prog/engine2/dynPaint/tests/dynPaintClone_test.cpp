@@ -70,7 +70,15 @@ protected:
       const int vd = add_shape_vertex_data(car.block, box_shape(Point3(-1, -1, -1), Point3(1, 1, 1)), position_normal_layout());
       node.meshes.push_back({m, whole_block_mesh(car.block, vd, m)});
     }
+    // A morph and a skinned mesh over the painted material too.
+    const int morphVd = add_shape_vertex_data(car.block, box_shape(Point3(-1, -1, -1), Point3(1, 1, 1)), position_normal_layout());
+    node.morphs = {{-1, {0}, 0.f, 1.f, whole_block_mesh(car.block, morphVd, 0)}};
     lod.nodes = {node};
+    const int skinVd = add_shape_vertex_data(car.block, box_shape(Point3(-1, -1, -1), Point3(1, 1, 1)), position_normal_layout());
+    SkinVariantRecord skin;
+    skin.bones.resize(1);
+    skin.parts = {{{0}, 0}};
+    lod.skins = {skinned_mesh_bytes({40}, {skin_variant_bytes(skin, whole_block_mesh(car.block, skinVd, 0))})};
     car.lods = {lod};
     std::vector<uint8_t> carData = {0, 0, 0, 0};
     const std::vector<uint8_t> carModel = model_bytes(car);
@@ -97,6 +105,15 @@ protected:
     ShaderMeshResource *mesh = r.lods.at(0).scene->findMesh(meshId);
     EXPECT_TRUE(mesh && mesh->getMesh() && mesh->getMesh()->elems.size() == 1);
     return mesh->getMesh()->elems[0].mat;
+  }
+  // The materials the morph, the skinned mesh and the skinned mesh's part draw with.
+  static std::vector<ShaderMaterial *> deformed_materials(DynamicRenderableSceneLodsResource &r)
+  {
+    DynamicRenderableSceneResource &scene = *r.lods.at(0).scene;
+    ShaderMorphMesh *morph = scene.nodes.at(0).morphs.at(0).resource->getMesh();
+    ShaderSkinnedMesh *skin = scene.skins.at(0)->getMesh();
+    EXPECT_TRUE(morph->mesh.elems.size() == 1 && skin->mesh.elems.size() == 1);
+    return {morph->mesh.elems[0].mat, skin->mesh.elems[0].mat, skin->parts.at(0).mat.get()};
   }
   Color4 colour(DynamicRenderableSceneLodsResource &r, int meshId)
   {
@@ -126,6 +143,14 @@ TEST_F(DynPaintCloneTest, EachCloneDrawsItsOwnPaintThroughItsOwnMaterials)
   // A material without the paint texture stays shared.
   EXPECT_EQ(material(*a, 1), material(*model, 1));
   EXPECT_EQ(material(*a, 1)->getTexture(0), BAD_TEXTUREID);
+
+  // Morphs and skinned meshes draw with the clone's one copy of the painted material.
+  for (ShaderMaterial *m : deformed_materials(*model))
+    EXPECT_EQ(m, material(*model, 0));
+  for (ShaderMaterial *m : deformed_materials(*a))
+    EXPECT_EQ(m, material(*a, 0));
+  for (ShaderMaterial *m : deformed_materials(*b))
+    EXPECT_EQ(m, material(*b, 0));
 
   // Baking a clone changes only that clone's materials.
   a->compressTextures(true);

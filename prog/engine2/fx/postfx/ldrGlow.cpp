@@ -118,6 +118,6 @@ void LdrGlow::render(BaseTexture *src, TextureId srcId, BaseTexture *dst)
   glow_add.render();
 
   Driver3d::set_z_enable(true);
-  Driver3d::set_fill_mode(work_cycle_wireframe);
+  Driver3d::set_fill_mode(debug_wireframe);
   Driver3d::restore_render_target(saved);
 }

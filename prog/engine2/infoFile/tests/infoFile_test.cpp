@@ -1,5 +1,6 @@
 // Info files: the parser's token and block rules, inheritance and lookups by key path.
 #include <infoFile/mvu_infoFile.h>
+#include <osApiWrappers/mvu_basePath.h>
 
 #include <gtest/gtest.h>
 
@@ -114,3 +115,13 @@ TEST(InfoFile, StrayTokensAndMissingFile)
   EXPECT_EQ(missing.getFloat("x", 1.5f), 1.5f);
 }
 } // namespace
+
+TEST(InfoFile, NamesAreFoundUnderTheSearchFolders)
+{
+  std::filesystem::create_directories("searched/config");
+  std::ofstream("searched/config/found.crv", std::ios::binary) << "k = 5\n";
+  EXPECT_EQ(InfoFile("config/found.crv").getInt("k", -1), -1); // not beside the program
+  ASSERT_TRUE(add_base_path("searched/"));
+  EXPECT_EQ(InfoFile("config/found.crv").getInt("k", -1), 5);
+  EXPECT_EQ(InfoFile("searched/config/found.crv").getInt("k", -1), 5); // a name outside them as given
+}

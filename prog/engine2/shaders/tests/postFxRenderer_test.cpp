@@ -16,14 +16,14 @@ TEST_F(PostFxDeviceTest, ThePassCoversTheTargetWithTheClassesPicture)
   r.material->setColor4Variable(get_shader_variable_id("texsz_consts"), Color4{0.5f, -0.5f, 0.5f + 0.5f / 64, 0.5f + 0.5f / 32});
   for (bool wireframe : {false, true})
   {
-    work_cycle_wireframe = wireframe;
+    debug_wireframe = wireframe;
     Driver3d::set_render_target(0, dst.tex, 0, false);
     Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
     r.render();
     EXPECT_RGB(pixel(dst.tex, 0.25f, 0.5f), 0xFF0000u) << wireframe; // drawn solid, inside too
     EXPECT_RGB(pixel(dst.tex, 0.75f, 0.5f), 0x0000FFu) << wireframe;
   }
-  work_cycle_wireframe = false;
+  debug_wireframe = false;
   r.clear();
   EXPECT_FALSE(r.material);
   r.render(); // nothing to draw

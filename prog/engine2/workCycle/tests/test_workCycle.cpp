@@ -24,7 +24,7 @@ protected:
     set_work_cycle_hook(nullptr);
     set_scene_renderer(nullptr);
     set_driver3d_reset_callback(nullptr);
-    work_cycle_limit_fps = work_cycle_draw_fps = work_cycle_wireframe = false;
+    work_cycle_limit_fps = work_cycle_draw_fps = debug_wireframe = false;
     set_driver3d_seam(nullptr);
   }
   void pass_after(uint64_t usec)
@@ -125,7 +125,7 @@ TEST_F(WorkCycle, WireframeWrapsTheSceneRendering)
   d = &driver;
   set_current_scene(&scene);
   scene.onDraw = [] { d->log("draw"); };
-  work_cycle_wireframe = true;
+  debug_wireframe = true;
   pass_after(10000);
   EXPECT_EQ(driver.frameCalls(),
     (std::vector<std::string>{"beginScene", "wireframe on", "draw", "wireframe off", "endScene", "updateScreen"}));

@@ -18,6 +18,9 @@ struct FakeCar final : IPhysCar, ICarMachinery
   ICarContactListener *contactListener = nullptr;
   ICarPart *attachment = nullptr;
   PhysRenderInstance *body = nullptr;
+  float maxSteer = 0, steerAngle = 0;
+  int reloads = 0, clutchCalls = 0;
+  float clutch = -1;
 
   Point3 getPos() override { return tm.col[3]; }
   Point3 getSpeed() override { return speed; }
@@ -29,8 +32,8 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void addImpulse(const Point3 &, const Point3 &i, IPhysCar *other) override;
   void setTm(const TMatrix &m) override { tm = m; }
   void setSpeed(float) override {}
-  float getMaxSteerAngle() override { return 0; }
-  float getSteerAngle() override { return 0; }
+  float getMaxSteerAngle() override { return maxSteer; }
+  float getSteerAngle() override { return steerAngle; }
   Point3 getWheelLocalPos(int) override { return {}; }
   void setLightingK(float) override {}
   void setPhysState(int32_t s) override { physState = s; }
@@ -45,7 +48,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   ICarPart *getAttachment() override { return attachment; }
   void setCollisionCallback(ICarCollisionCallback *) override {}
   void setContactListener(ICarContactListener *l) override { contactListener = l; }
-  void reloadParams() override {}
+  void reloadParams() override { reloads++; }
   void setLightProbe(ICarLightProbe *) override {}
   ICarLightProbe *getLightProbe() override { return nullptr; }
   void postReset() override {}
@@ -85,7 +88,11 @@ struct FakeCar final : IPhysCar, ICarMachinery
   int32_t getGearStep() override { return gearStep; }
   float getEngineRPM() override { return rpm; }
   void setNitro(float) override {}
-  void setClutch(float) override {}
+  void setClutch(float x) override
+  {
+    clutch = x;
+    clutchCalls++;
+  }
 };
 
 TMatrix at(const Point3 &p);

@@ -2,7 +2,14 @@
 # and grass that land.cmake writes beside it (its "section" entries name them).
 set(demo_level_source ${CMAKE_SOURCE_DIR}/data/demo/levels/city.level.blk)
 set(demo_level ${CMAKE_BINARY_DIR}/data/demo/levels/city.bin)
-set(demo_level_sections ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.hmap ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.grsL)
+set(demo_level_sections ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.hmap ${CMAKE_BINARY_DIR}/data/demo/levels/demo_land.grsL
+  ${CMAKE_BINARY_DIR}/data/demo/levels/city.RdMp)
+# The road map's section, from its text source.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/data/demo/levels/city.RdMp
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data/demo/levels
+  COMMAND roadMapWriterTool text ${CMAKE_SOURCE_DIR}/data/demo/levels/city.roads.blk ${CMAKE_BINARY_DIR}/data/demo/levels/city.RdMp
+  DEPENDS roadMapWriterTool ${CMAKE_SOURCE_DIR}/data/demo/levels/city.roads.blk
+  COMMENT "Writing the demo level's road map")
 add_custom_command(OUTPUT ${demo_level}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data/demo/levels
   COMMAND levelWriterTool text ${demo_level_source} ${demo_level}

@@ -86,9 +86,15 @@ attachments)
   cp "$4/attachments.nut" . || fail "no script"
   "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt; code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
-  if grep -q "^skipped:" log.txt; then cat log.txt; exit 77; fi
   grep -q "^exhausts 1$" log.txt || fail "no exhaust: $(cat log.txt)"
   grep -q "^ok$" log.txt || fail "$(cat log.txt)"
+  ;;
+drive)
+  # The player drives the demo car with pushed keys: it shows, goes forward, turns left and stops.
+  cp "$4/drive.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:drive.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
   ;;
 *) fail "unknown case $case" ;;
 esac

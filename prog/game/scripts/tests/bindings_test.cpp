@@ -34,10 +34,9 @@ TEST_F(Bindings, EveryFunctionOfTheTablesIsThere)
     "traceToTriangle", "trace", "createTraffic", "setTrafficDensity", "setTrafficLights", "lockTrafficCar",
     "removeTrafficAround", "physPushObjects", "filterCameraSmooth", "filterCameraShakePos", "filterCameraShakeDir",
     "filterCameraShakeFov", "clearCameraFilters", "getName"};
-  const char *const game[] = {"setCarControlMode", "setShopControlMode", "updateCubeTex", "createReducedTexture",
-    "freeTexture", "removeDiffuses", "copyDiffuses", "playSound", "createAnimatedCamera", "damageCar", "mayResetCar",
-    "hashName", "profilesDir", "setPause", "setSlomo", "optimizeResources", "enableShortcuts", "getLocalCarController",
-    "timeToContact", "playersChanged", "localPlayerChanged", "localCarChanged", "getMode", "setMode"};
+  const char *const game[] = {"setShopControlMode", "updateCubeTex", "createReducedTexture",
+    "freeTexture", "removeDiffuses", "copyDiffuses", "playSound", "damageCar", "mayResetCar",
+    "hashName", "profilesDir", "setPause", "setSlomo", "optimizeResources", "enableShortcuts", "timeToContact", "playersChanged", "localPlayerChanged", "localCarChanged", "getMode", "setMode"};
   EXPECT_EQ(std::size(scene), 33u);
   for (const char *name : scene)
     EXPECT_EQ(run(std::string("return typeof scene.") + name).ToString(), std::string("function")) << name;

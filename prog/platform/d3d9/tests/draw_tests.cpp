@@ -474,3 +474,31 @@ TEST_F(D3d9Draw, FlatShadingTakesTheFirstVertexColour)
                                                       << " type " << c.type;
   }
 }
+
+// The GUI graph's line: screen positions stay in target pixels inside an offset viewport, the parts
+// outside it are cut, and a depth range of 0 to 0 still passes the depth test against a cleared buffer.
+TEST_F(D3d9Draw, PretransformedLineStripInAnOffsetViewportOfDepthZero)
+{
+  device->SetRenderState(D3DRS_ZENABLE, TRUE);
+  device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF00FF00);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+  device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.f, 0);
+  D3DVIEWPORT9 vp{16, 8, 32, 32, 0.f, 0.f};
+  ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+  struct P {
+    float x, y, z, rhw;
+  };
+  const P strip[3] = {{0, 20, 0, 1}, {30, 20, 0, 1}, {30, 60, 0, 1}};
+  device->SetFVF(D3DFVF_XYZRHW);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_LINESTRIP, 2, strip, sizeof(P)), D3D_OK);
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 20, 20), 0xFF00FF00u); // at its target pixel, not moved by the viewport's corner
+  EXPECT_COLOR(at(p, 30, 30), 0xFF00FF00u);
+  EXPECT_COLOR(at(p, 10, 20), 0xFF000000u); // left of the viewport
+  EXPECT_COLOR(at(p, 30, 45), 0xFF000000u); // below it
+  EXPECT_COLOR(at(p, 25, 25), 0xFF000000u);
+}

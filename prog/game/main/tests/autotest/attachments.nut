@@ -1,7 +1,7 @@
 // The demo car's attachments in the running game: the set is there with its exhaust, the engine's
-// voice plays (and goes while muted), and the brake lamps light up red behind the car while S is held.
-// Quits with 0 when all holds (or, saying so, when the program has no car classes); another code says
-// which check failed.
+// voice plays (and goes while muted), and the brake lamps light up red behind the car when S brakes it
+// after a short drive.
+// Quits with 0 when all holds; another code says which check failed.
 steps <- 0
 phase <- 0
 at <- 0
@@ -23,11 +23,6 @@ function autotest_step(dt)
   if (steps > 3000)
     return fail(9, "timed out in phase " + phase)
   local mode = game.getMode()
-  if (phase == 0 && !("IPhysCar" in getroottable()))
-  {
-    autotest.log("skipped: the program has no cars yet")
-    return autotest.quit(0)
-  }
   if (phase == 0)
   {
     if (mode == null || !("car" in mode) || mode.car == null)
@@ -54,12 +49,19 @@ function autotest_step(dt)
     if (voices < 1 || muted != voices - 1)
       return fail(12, "the engine's voice")
     va.muteEngine(false)
-    idleRed = red()
-    autotest.pushKey(0x1F, true) // S: brake
+    autotest.pushKey(0x11, true) // W: drive off
     phase = 3
     at = steps
   }
-  else if (phase == 3 && steps == at + 30)
+  else if (phase == 3 && steps == at + 100)
+  {
+    autotest.pushKey(0x11, false)
+    idleRed = red() // rolling on, the lamps as they were
+    autotest.pushKey(0x1F, true) // S: brake while still going forward
+    phase = 4
+    at = steps
+  }
+  else if (phase == 4 && steps == at + 10)
   {
     local braking = red()
     autotest.pushKey(0x1F, false)

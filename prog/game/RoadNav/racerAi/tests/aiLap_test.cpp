@@ -1,0 +1,119 @@
+// An AI racer drives one lap of the demo level's road loop: the demo car in a physical world on flat
+// ground at the level's height, driven by a LapRacer script through its car player, with the demo's
+// road map loaded as the level loads it and another player's car parked on the loop's north side. It
+// must come round to its start without its centre leaving the roads and without touching the parked
+// car.
+#include <carTestWorld.h>
+#include <racerAi.h>
+#include <roadMap.h>
+#include <roadsScriptApi.h>
+
+#include <bindSquirrel/mvu_sqBind.h>
+#include <ioSys/mvu_memIo.h>
+#include <levelEnvironment.h>
+#include <vehiclePhys/mvu_physCar.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string file_text(const char *path)
+{
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+SquirrelObject run(const std::string &text) { return SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text.c_str(), "lap")); }
+
+template <class T>
+T *native_of(const char *global)
+{
+  return static_cast<T *>(SquirrelVM::GetRootTable().GetValue(global).GetInstanceUP(SqPlus::ClassType<T>::tag()));
+}
+
+class AiLapTest : public CarTest
+{
+protected:
+  void SetUp() override
+  {
+    CarTest::SetUp();
+    const std::string roads = file_text(MVU_DEMO_ROAD_MAP);
+    ASSERT_FALSE(roads.empty());
+    MemoryLoadStream s(roads.data(), int(roads.size()));
+    load_roadmap_block(s, "city");
+    init_math3d();
+    init_squirrel_vm();
+    register_math_api();
+    register_car_players();
+    register_roads_script_api();
+    register_racer_ai();
+    run(file_text(MVU_LAP_RACER));
+  }
+  void TearDown() override
+  {
+    shutdown_squirrel_vm();
+    delete_road_map();
+    CarTest::TearDown();
+  }
+};
+} // namespace
+
+TEST_F(AiLapTest, OneLapAroundTheBlockPastAParkedCar)
+{
+  RoadMap *map = road_map();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->roads.size(), 8u) << "four corners and four sides";
+
+  makeCar("demo_car", {0, 0.1f, -54});
+  IPhysCar *racerCar = cars.back();
+  TMatrix parkedTm = at({27, 0.1f, -2}); // on the north side, facing east, south of its middle
+  parkedTm.col[0] = Point3(0, 0, -1);
+  parkedTm.col[2] = Point3(1, 0, 0);
+  makeCar("demo_car", parkedTm.col[3]);
+  IPhysCar *parkedCar = cars.back();
+  parkedCar->setTm(parkedTm);
+  SquirrelVM::GetRootTable().SetValue("racerCar", racerCar);
+  SquirrelVM::GetRootTable().SetValue("parkedCar", parkedCar);
+  run(R"(
+class Driver extends BaseCarPlayer {}
+class Parked extends BaseCarPlayer {
+  hits = 0
+  function onDamage(other, amount) { hits++ }
+}
+::me <- Driver(); ::me.setCar(::racerCar);
+::parked <- Parked(); ::parked.setCar(::parkedCar);
+::racer <- LapRacer(::me, [::Point3(0, 0, 0), ::Point3(54, 0, 0), ::Point3(54, 0, -54), ::Point3(0, 0, -54)]);
+::me.setController(::racer);
+)");
+  BaseCarPlayer *me = native_of<BaseCarPlayer>("me"), *parked = native_of<BaseCarPlayer>("parked");
+  AIController *racer = native_of<AIController>("racer");
+  ASSERT_TRUE(me && parked && racer);
+  CarPlayerSpace::add(me);
+  CarPlayerSpace::add(parked);
+  step(100); // both settle on their wheels
+  const Point3 parkedAt = parkedCar->getPos();
+
+  int steps = 0;
+  float nearest = 1e9f;
+  const int limit = 9000; // 90 s
+  for (; steps < limit && run("return ::racer.passed").ToInteger() < 4; steps++)
+  {
+    static_cast<ICarController *>(racer)->update(racerCar, 0.01f);
+    step(1);
+    parked->flushDamage();
+    const Point3 p = racerCar->getPos();
+    ASSERT_NE(map->findRoad(p), nullptr) << "left the roads at " << p.x << ", " << p.z << " after " << steps << " steps";
+    const float d = (p - parkedAt).length();
+    nearest = d < nearest ? d : nearest;
+  }
+  EXPECT_LT(steps, limit) << "the lap is not done: " << run("return ::racer.passed").ToInteger() << " corners passed";
+  EXPECT_EQ(run("return ::parked.hits").ToInteger(), 0) << "the parked car was hit";
+  EXPECT_LT((parkedCar->getPos() - parkedAt).length(), 0.2f) << "the parked car was pushed";
+  EXPECT_LT(nearest, 10.f) << "the racer went past the parked car";
+  EXPECT_GT(nearest, 2.f) << "beside it, not through it";
+  EXPECT_LT((racerCar->getPos() - Point3(0, racerCar->getPos().y, -54)).length(), 8.f) << "back at the start";
+}

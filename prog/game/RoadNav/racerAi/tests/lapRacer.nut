@@ -1,0 +1,48 @@
+// An AI racer for the lap test: it heads for the loop's corners in turn and steers along the free ray
+// of its rose nearest that heading, braking before what its rays run into.
+class LapRacer extends AIController {
+  player = null
+  rays = null
+  corners = null
+  next = 0
+  passed = 0
+  cruise = 9.0
+
+  constructor(driver, waypoints) {
+    player = driver
+    corners = waypoints
+    AIController.constructor.call(this)
+  }
+
+  function postConstruct() { rays = nativeRoseRaysGenerator(31, 10) }
+
+  function update(car, dt) {
+    local pos = car.getPos()
+    local aim = corners[next]
+    local dx = aim.x - pos.x, dz = aim.z - pos.z
+    if (dx * dx + dz * dz < 64) {
+      next = (next + 1) % corners.len()
+      passed++
+      aim = corners[next]
+      dx = aim.x - pos.x
+      dz = aim.z - pos.z
+    }
+    local f = car.getDirection()
+    // The car's right is (f.z, 0, -f.x): a positive angle is to the right, as a positive steering angle.
+    local wanted = atan2(dx * f.z - dz * f.x, dx * f.x + dz * f.z)
+    updateObstacleMap(rays, ::scene.findRoad(pos), player, null)
+    local ray = getBestRay(wanted, 0)
+    handbrakeState = 0
+    if (ray < 0) {
+      steeringAngle = 0
+      gasBrake = -1
+      return
+    }
+    steeringAngle = getObstacleAngle(ray)
+    local speed = car.getDirectSpeed()
+    if (getObstacleTime(ray) < 0 && speed > 4)
+      gasBrake = -0.6
+    else
+      gasBrake = speed < cruise ? 0.5 : 0.0
+  }
+}

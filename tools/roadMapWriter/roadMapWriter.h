@@ -1,0 +1,71 @@
+// The road-map writer: the level section "RdMp" version 1 (pedestrian and traffic-joint blocks,
+// joints, borders, roads, the road-surface mesh) from a description in memory or in a data-block
+// text; the test fixtures and the demo level's road map are made with it.
+//
+// Text form:
+//   joint:p3=x, y, z                        one joint per parameter, numbered in order from 0
+//   border:ip2=a, b                         a border between joints a and b, numbered in order
+//   road{ border:i=...; length:r; blocked:b; minY:r; maxY:r; street:t; tag:t }
+//     the ring's borders in order; the rectangle is the one around the ring's joints (or min:p2 and
+//     max:p2, as x, z); tag defaults to "basr"
+//   mesh:b=yes                              the road-surface mesh: each ring as a triangle fan, white,
+//                                           texture coordinates x / 12, z / 12
+// Traffic records (road kinds "drrd" and "crrd", rails, pedestrian points) go into a road's tail and
+// into the pedestrian and traffic-joint blocks, which this form leaves empty.
+#pragma once
+#include <math/mvu_math3d.h>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DataBlock;
+
+struct RoadDesc
+{
+  std::string tag = "basr";
+  std::vector<int32_t> borders;
+  float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+  float length = 0;
+  int32_t blocked = 0;
+  float minY = 0, maxY = 0;
+  std::string street;
+  std::vector<uint8_t> tail; // the kind's payload after the base record
+};
+
+struct RoadMeshVertexDesc
+{
+  Point3 pos;
+  uint32_t color = 0xFFFFFFFF;
+  Point2 tc;
+};
+
+struct RoadMapDesc
+{
+  int32_t version = 1;
+  std::vector<uint8_t> pedestrians = {0, 0, 0, 0}; // the block's payload: no points
+  std::vector<uint8_t> trafficJoints = {0, 0, 0, 0};
+  std::vector<Point3> joints;
+  std::vector<std::pair<int32_t, int32_t>> borders;
+  std::vector<RoadDesc> roads;
+  std::vector<RoadMeshVertexDesc> meshVertices;
+  std::vector<int32_t> meshIndices;
+};
+
+// A little-endian four-character tag as stored ("basr": 62 61 73 72).
+int32_t road_tag(const char *four);
+// int32 length of what follows, the tag, the payload.
+void put_tagged_block(std::vector<uint8_t> &out, int32_t tag, const std::vector<uint8_t> &payload);
+// int32 n, the bytes, zero padding to a multiple of 4.
+void put_name(std::vector<uint8_t> &out, const std::string &name);
+// The base road record (the payload of "basr", the head of "drrd" and "crrd").
+std::vector<uint8_t> base_road_record(const RoadDesc &road);
+// The section's payload: the version and the blocks.
+std::vector<uint8_t> road_map_section(const RoadMapDesc &map);
+
+// The rectangle of a road around the joints of its ring.
+void fit_road_rect(const RoadMapDesc &map, RoadDesc &road);
+// The ring of every road as a triangle fan.
+void add_road_mesh(RoadMapDesc &map);
+// Throws std::invalid_argument naming what the text gets wrong.
+RoadMapDesc road_map_from_text(const DataBlock &text);
+bool write_text_road_map(const char *textPath, const char *sectionPath);
