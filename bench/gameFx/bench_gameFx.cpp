@@ -1,7 +1,8 @@
 // The game's explosion sprites (1,000) and spark ribbons (400 of 8 points) against the effects
 // library's own particle classes on the same counts: each frame moves every particle and draws it
-// through the dynamic buffers of the headless device. "time_per_particle" is one frame's time over
-// the live particles.
+// through the dynamic buffers of the headless device, with the same sprite size (half extent 0.1)
+// and ribbon half-width (0.1) on both sides, so that both fill alike. "time_per_particle" is one
+// frame's time over the live particles.
 #include "commonFxFactories.h"
 #include "flowPs.h"
 #include "trailFx.h"
@@ -46,7 +47,7 @@ bool start()
     std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)
       .write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     // Lives far longer than the run, no gravity: the counts stay as made.
-    std::ofstream("config/ExplodeFx.blk") << "ExplodeFx{ gravity:r=0\n CarExplodeBurst{ amount:r=1000; life{ val:r=1e6; } } }\n";
+    std::ofstream("config/ExplodeFx.blk") << "ExplodeFx{ gravity:r=0\n CarExplodeBurst{ amount:r=1000; life{ val:r=1e6; } radius{ val:r=0.1; } } }\n";
     std::ofstream("config/fx.blk") << "sparkTrails{ fadeTime:r=1e6; minTimeStep:r=0.001; gravity:r=0\n"
                                       " carExplosion{ amount:i=400; vel{ val:r=1; } life{ val:r=1e6; } } }\n";
     init_shaders("compiledShaders/game", 4);
@@ -143,7 +144,7 @@ void BM_TrailFxRibbons(benchmark::State &state)
   int frame = 0;
   auto step = [&] {
     for (int i = 0; i < RIBBONS; i++)
-      fx->addTrailPoint(i, Point3(float(i) * 0.001f, float(frame) * 0.01f, 0.5f), Point3(0, 0.1f, 0), Point3(0, 0, 0.05f));
+      fx->addTrailPoint(i, Point3(float(i) * 0.001f, float(frame) * 0.01f, 0.5f), Point3(0, 0.1f, 0), Point3(0.1f, 0, 0));
     fx->update(DT);
     frame++;
   };

@@ -1,7 +1,9 @@
 // The user input ring: three writer threads and one reader hand over 49-byte keyboard-sized
 // messages, against a std::mutex-guarded std::deque of the same messages (the goal: at least the
-// deque's rate). Counted in messages read per second.
+// deque's rate). Counted in messages read per second; a round's time is that of handing over all
+// three writers' messages, and "lost" counts those the full ring dropped.
 #include <guiBase/mvu_userInput.h>
+#include <fairRounds.h>
 #include <benchmark/benchmark.h>
 #include <array>
 #include <atomic>
@@ -63,13 +65,11 @@ void BM_UserInputRing(benchmark::State &state)
       [&](Message &m) {
         if (ring->empty()) // as read_user_input_event does
           return false;
-        ring->lock();
         int32_t kind = 0, length = 0;
-        const bool got = ring->readInt(kind) && ring->readInt(length) && ring->read(m.data(), length);
-        ring->unlock();
-        return got;
+        return ring->readInt(kind) && ring->readInt(length) && ring->read(m.data(), length);
       });
   state.SetItemsProcessed(total);
+  state.counters["lost"] = benchmark::Counter(double(3 * MESSAGES_PER_WRITER * state.iterations() - total), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -95,4 +95,6 @@ void BM_MutexDeque(benchmark::State &state)
   state.SetItemsProcessed(total);
 }
 BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+const bool compared = fair_compare("BM_UserInputRing/real_time", "BM_MutexDeque/real_time");
 } // namespace

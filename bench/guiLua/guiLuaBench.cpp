@@ -11,6 +11,7 @@
 #include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <bindLua/mvu_luaColorVector3.h>
+#include <fairRounds.h>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -134,6 +135,9 @@ void BM_ScriptHandlerReadsKeyEvent(benchmark::State &state)
 
 void BM_LuaNodeMethodCall(benchmark::State &state) { run_lua_loop(state, "node = GuiNode()", "node:isVisible()"); }
 void BM_LuaRendererMethodCall(benchmark::State &state) { run_lua_loop(state, "r = GuiRenderer()", "r:getBackVisual()"); }
+
+const bool compared = fair_compare("BM_LuaNodeMethodCall", "BM_LuaPlainFunctionCall") &&
+                      fair_compare("BM_LuaRendererMethodCall", "BM_LuaPlainFunctionCall");
 } // namespace
 
 BENCHMARK(BM_MouseMoveThrough500Nodes)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,12 @@
 #include "islLightWriter.h"
 
 #include <byteWriter.h>
+#include <grpWriter.h>
+#include <texWriters.h>
+#include <gameRes/mvu_gameResFactories.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace
@@ -70,4 +75,31 @@ int write_isl2_corpus(const char *folder)
   for (size_t i = 0; i < files.size(); i++)
     written += write_bytes_file((std::string(folder) + "/isl2_" + std::to_string(i)).c_str(), files[i]) ? 1 : 0;
   return written;
+}
+
+Isl2Record demo_street_lamp_light()
+{
+  Isl2Record r;
+  r.diffuse = {1.0f, 0.9f, 0.65f};
+  r.specular = r.diffuse;
+  r.gloss = 0.05f;
+  r.radius = 14;
+  // Falls off with distance and ends at the radius (the last factor is 1 / radius squared).
+  r.attenuation[0] = 1, r.attenuation[1] = 0, r.attenuation[2] = 0.01f, r.attenuation[3] = 1.0f / (14 * 14);
+  return r;
+}
+
+bool write_demo_lights(const char *folder)
+{
+  const std::string root(folder);
+  std::filesystem::create_directories(root + "/res");
+  std::filesystem::create_directories(root + "/fx");
+  GrpWriter pack;
+  pack.addData(ISL_LIGHT_GAMERES_CLASS, "street_lamp_light", isl2_bytes(demo_street_lamp_light()));
+  pack.addResource("demo_street_lamp_light", ISL_LIGHT_GAMERES_CLASS, "street_lamp_light");
+  const std::vector<uint8_t> white(4 * 4 * 4, 0xFF);
+  const std::vector<uint8_t> spot = dds_argb_bytes(white.data(), 4, 4, 1);
+  std::ofstream out(root + "/fx/white_spot.dds", std::ios::binary);
+  out.write(reinterpret_cast<const char *>(spot.data()), std::streamsize(spot.size()));
+  return pack.save((root + "/res/demo_lights.grp").c_str()) && bool(out);
 }

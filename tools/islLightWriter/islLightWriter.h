@@ -30,3 +30,9 @@ std::vector<uint8_t> isl2_bytes(const Isl2Record &r);
 void isl2_projector(Isl2Record &r, float tanHalf, float range);
 // The corpus of the loader's fuzz target; answers the number of files written.
 int write_isl2_corpus(const char *folder);
+
+// The demo's lights into the demo folder: the street lamp's warm point light "demo_street_lamp_light"
+// (the level places it at the lamp's head) in the pack "res/demo_lights.grp", and the light renderer's
+// spot texture "fx/white_spot.dds". False when a file can't be written.
+Isl2Record demo_street_lamp_light();
+bool write_demo_lights(const char *folder);

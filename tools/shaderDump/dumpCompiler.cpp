@@ -359,7 +359,7 @@ private:
     }
   }
 
-  // Draw programs of a variant that captures read texture globals and the array from the snapshot.
+  // Draw programs of a variant that captures read its globals and the array from the snapshot.
   void snapshot_reads(const DynDef &dyn, const std::string &where)
   {
     if (dyn.capture.empty())
@@ -372,10 +372,12 @@ private:
       for (size_t i = 0; i < code.size(); i += size_t(stcode_instruction_words(code.data(), int(i))))
       {
         const int op = stcode_op(code[i]);
-        if (op == SHCOD_GET_GTEX &&
+        const StcodeRole role = op == SHCOD_VPR_ARRAY ? STR_VALUE : stcode_op_info(op).role[1];
+        // With a snapshot every global is read from it: one the capture misses would read its first bytes.
+        if ((role == STR_GLOBAL || role == STR_GLOBALTEX) &&
             std::none_of(dyn.bindings.begin(), dyn.bindings.end(), [&](const GlobalVarBinding &b) { return b.global == stcode_b(code[i]); }))
-          fail(where + ": the draw program reads texture global " + model.globals[size_t(stcode_b(code[i]))].name +
-               ", which the capture does not take");
+          fail(where + ": the draw program reads " + (op == SHCOD_GET_GTEX ? "texture global " : "global ") +
+               model.globals[size_t(stcode_b(code[i]))].name + ", which the capture does not take");
         if (op == SHCOD_VPR_ARRAY && (dyn.bindings.empty() || dyn.bindings.back().global != -1))
           fail(where + ": the draw program sends the array, which the capture does not take last");
       }

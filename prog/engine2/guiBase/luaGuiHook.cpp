@@ -1,5 +1,6 @@
 // The modules "GUI" and "lua_gui" and the work cycle's GUI hook with the "gameGui" shortcuts.
 #include <guiBase/mvu_controlMode.h>
+#include <guiBase/mvu_guiBaseModule.h>
 #include <guiBase/mvu_guiInputModules.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiBase/mvu_guiOsWindow.h>
@@ -269,8 +270,9 @@ public:
 };
 } // namespace
 
-void create_gui_modules(const char *)
+void create_gui_modules(const char *font_config_file)
 {
+  create_gui_base_module(font_config_file);
   static GuiModule module;
   register_startup_module(&module);
   create_lua_gui_modules();

@@ -14,10 +14,10 @@ UserInputBuffer::UserInputBuffer() { critsec_init(&section); }
 
 void UserInputBuffer::beginMessage(int kind)
 {
-  lock();
+  critsec_enter(&section);
   overflow = false;
   writeInt(kind);
-  lengthPos = writePos;
+  lengthAt = written;
   writeInt(0);
 }
 
@@ -25,74 +25,108 @@ void UserInputBuffer::write(const void *src, int n)
 {
   if (n < 1)
     return;
-  if (n + readable.load() + pending > CAPACITY)
+  // The reader frees space at any time: a stale count only makes the room look smaller.
+  if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
   {
-    overflow = true;
-    return;
+    consumedSeen = consumed.load(std::memory_order_acquire);
+    if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
+    {
+      overflow = true;
+      return;
+    }
   }
-  const int first = n < CAPACITY - writePos ? n : CAPACITY - writePos;
-  memcpy(data + writePos, src, first);
+  const uint32_t at = written & MASK;
+  const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
+  memcpy(data + at, src, first);
   memcpy(data, static_cast<const uint8_t *>(src) + first, n - first);
-  writePos = (writePos + n) % CAPACITY;
-  pending += n;
+  written += uint32_t(n);
 }
 
 void UserInputBuffer::endMessage()
 {
-  if (!overflow && lengthPos >= 0)
+  if (!overflow && lengthAt >= 0)
   {
-    int32_t length = (writePos - lengthPos + CAPACITY) % CAPACITY - 4;
-    for (int i = 0; i < 4; i++)
-      data[(lengthPos + i) % CAPACITY] = uint8_t(uint32_t(length) >> (8 * i));
-    committedPos = writePos;
-    readable += pending;
+    const uint32_t length = written - uint32_t(lengthAt) - 4;
+    for (uint32_t i = 0; i < 4; i++)
+      data[(uint32_t(lengthAt) + i) & MASK] = uint8_t(length >> (8 * i));
+    committed.store(written, std::memory_order_release);
   }
   else
-  {
-    writePos = committedPos;
-    overflow = false;
-  }
-  pending = 0;
-  lengthPos = -1;
-  unlock();
+    written = committed.load(std::memory_order_relaxed);
+  overflow = false;
+  lengthAt = -1;
+  critsec_leave(&section);
 }
 
-void UserInputBuffer::copyOut(void *dst, int n)
+// Writers only add bytes: a stale count only makes fewer look readable. With nothing more to read,
+// whatever was taken goes back.
+bool UserInputBuffer::available(int n)
 {
-  const int first = n < CAPACITY - readPos ? n : CAPACITY - readPos;
-  memcpy(dst, data + readPos, first);
-  memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
-  readPos = (readPos + n) % CAPACITY;
-  readable -= n;
+  if (int64_t(n) <= int64_t(committedSeen - readAt))
+    return true;
+  committedSeen = committed.load(std::memory_order_acquire);
+  if (int64_t(n) <= int64_t(committedSeen - readAt))
+    return true;
+  giveBack();
+  return false;
+}
+
+// The bytes are copied before their space goes back to the writers, at the end of their message.
+void UserInputBuffer::take(void *dst, int n)
+{
+  if (readAt == messageEnd)
+  {
+    // At a message's head: messages are committed whole, so its length word is there. One that
+    // does not lie within the committed bytes means the reads left the messages' bounds.
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < 4; i++)
+      length |= uint32_t(data[(readAt + 4 + i) & MASK]) << (8 * i);
+    const uint32_t left = committedSeen - readAt;
+    messageEnd = left >= 8 && length <= left - 8 ? readAt + 8 + length : readAt;
+  }
+  if (dst)
+  {
+    const uint32_t at = readAt & MASK;
+    const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
+    memcpy(dst, data + at, first);
+    memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
+  }
+  readAt += uint32_t(n);
+  if (int32_t(readAt - messageEnd) >= 0)
+  {
+    messageEnd = readAt;
+    giveBack();
+  }
 }
 
 bool UserInputBuffer::read(void *dst, int n)
 {
-  if (n > readable)
+  if (!available(n))
     return !(underflow = true);
   if (n > 0)
-    copyOut(dst, n);
+    take(dst, n);
   return true;
 }
 
 bool UserInputBuffer::skip(int n)
 {
-  if (n > readable)
+  if (!available(n))
     return !(underflow = true);
   if (n > 0)
-  {
-    readPos = (readPos + n) % CAPACITY;
-    readable -= n;
-  }
+    take(nullptr, n);
   return true;
 }
 
 int UserInputBuffer::readUpTo(void *dst, int n)
 {
-  n = n < readable.load() ? n : readable.load();
+  if (n < 1)
+    return 0;
+  available(n); // brings the committed count up to date
+  const int readable = int(committedSeen - readAt);
+  n = n < readable ? n : readable;
   if (n > 0)
-    copyOut(dst, n);
-  return n > 0 ? n : 0;
+    take(dst, n);
+  return n;
 }
 
 void create_user_input_buffer()

@@ -47,13 +47,6 @@ Event *read_joystick(UserInputBuffer &in, int length)
   InputState *snapshot = source->readSnapshot(in);
   return new JoystickInputEvent(JOYSTICK_INPUT_EVENT, device, live_event_id(input_id), button, target, snapshot, true);
 }
-
-struct BufferLock
-{
-  explicit BufferLock(UserInputBuffer &b) : buffer(b) { buffer.lock(); }
-  ~BufferLock() { buffer.unlock(); }
-  UserInputBuffer &buffer;
-};
 } // namespace
 
 Event *read_user_input_event()
@@ -61,7 +54,6 @@ Event *read_user_input_event()
   UserInputBuffer *in = get_user_input_buffer();
   if (!in || in->empty())
     return nullptr;
-  BufferLock held(*in);
   int32_t kind = 0, length = 0;
   if (!in->readInt(kind))
     return nullptr;

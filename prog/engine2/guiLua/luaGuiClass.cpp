@@ -121,12 +121,11 @@ static const char *key_text(lua_State *L)
 static int class_index(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
-  void *object = self_of(L, c, 2);
+  void *object = c.index ? self_of(L, c, 2) : nullptr;
   lua_remove(L, 1);
-  if (object && c.index)
+  if (object)
     if (int pushed = c.index(object, L))
       return pushed;
-  const char *key = key_text(L);
   // The class table as the global holds it now; the key as its text.
   lua_pushvalue(L, lua_upvalueindex(3));
   lua_rawget(L, LUA_GLOBALSINDEX);
@@ -135,11 +134,11 @@ static int class_index(lua_State *L)
     if (lua_type(L, 1) == LUA_TSTRING)
       lua_pushvalue(L, 1);
     else
-      lua_pushstring(L, key);
+      lua_pushstring(L, key_text(L));
     lua_gettable(L, -2);
   }
   if (lua_isnil(L, -1))
-    luaL_error(L, "field or method '%s' in class '%s' does not exist!", key, c.name);
+    luaL_error(L, "field or method '%s' in class '%s' does not exist!", key_text(L), c.name);
   return 1;
 }
 

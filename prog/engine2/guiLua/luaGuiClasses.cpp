@@ -217,7 +217,8 @@ int GuiNode::luaGetNode(lua_State *L)
 // The families' parts of the pattern.
 static int push_properties_first(PropertiesAccess *pa, lua_State *L)
 {
-  if (lua_type(L, 1) == LUA_TSTRING && strcmp(lua_tostring(L, 1), "__properties") == 0)
+  const char *key = lua_type(L, 1) == LUA_TSTRING ? lua_tostring(L, 1) : nullptr;
+  if (key && key[0] == '_' && strcmp(key, "__properties") == 0)
   {
     pa->pushToLua(L);
     return 1;

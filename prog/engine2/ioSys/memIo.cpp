@@ -1,6 +1,7 @@
 #include <ioSys/mvu_memIo.h>
 #include "ioFail.h"
 #include <memory/mvu_mem.h>
+#include <algorithm>
 #include <cstring>
 
 static const char *const UNIT = "ioSys/memIo";
@@ -94,9 +95,13 @@ void MemorySaveStream::write(const void *ptr, int n)
 {
   if (n <= 0)
     return;
-  if (size_t(pos) + n > buf.size())
-    buf.resize(size_t(pos) + n);
-  memcpy(buf.data() + pos, ptr, n);
+  const uint8_t *src = static_cast<const uint8_t *>(ptr);
+  // Over the bytes already there, then appended: growing by resize would zero every new byte only
+  // to overwrite it, a large part of saving a big tree.
+  const int over = std::min(n, int(buf.size()) - pos);
+  if (over > 0)
+    memcpy(buf.data() + pos, src, size_t(over));
+  buf.insert(buf.end(), src + over, src + n);
   pos += n;
 }
 

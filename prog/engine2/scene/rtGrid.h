@@ -74,36 +74,6 @@ __attribute__((always_inline)) inline StaticSceneRayTracer::SlotResult StaticSce
   }
 }
 
-// Starts the loads of a cell's octree path below the part it shares with the last lookup, and of
-// its sphere-tree root, so that they overlap the work on the current cell. Reads nothing else.
-inline void StaticSceneRayTracer::prefetchCellSlot(const int cell[3], const BlockCache &cache) const
-{
-  using namespace rtdump;
-  const int mask = blockSpan - 1;
-  if (!cache.record || !cache.pathLength || (cell[0] & ~mask) != cache.key[0] || (cell[1] & ~mask) != cache.key[1] ||
-      (cell[2] & ~mask) != cache.key[2])
-    return;
-  const int l[3] = {cell[0] & mask, cell[1] & mask, cell[2] & mask};
-  const unsigned diff = unsigned((l[0] ^ cache.local[0]) | (l[1] ^ cache.local[1]) | (l[2] ^ cache.local[2]));
-  if (!diff)
-    return;
-  int k = __builtin_ctz(unsigned(blockSpan)) - 1 - (31 - __builtin_clz(diff));
-  if (k >= cache.pathLength)
-    return;
-  const uint8_t *node = cache.path[k];
-  for (int s = (blockSpan >> 1) >> k;; s >>= 1)
-  {
-    const int oct = octant((l[0] & s) != 0, (l[1] & s) != 0, (l[2] & s) != 0);
-    const uint32_t child = uint32_t(i32_at(node, 4 * oct));
-    if (!child)
-      return;
-    __builtin_prefetch(grid + child);
-    if (s == 1)
-      return;
-    node = grid + child;
-  }
-}
-
 // Every unvisited face reference of the cells the box covers (z, y, x order; whole trees, left
 // first), each face once; visit_ref gets the reference.
 template <class Visit>

@@ -1,6 +1,6 @@
-// Ray queries: the cells along the ray in order (a 3-D digital differential analyser that skips
-// empty octree regions), each cell's sphere tree, and the triangle tests by the faces' solid sides.
-#include "rtGrid.h"
+// Ray queries: the rays' tree of boxes, nearest box first, and the triangle tests by the faces'
+// solid sides.
+#include "rayTracer_local.h"
 
 #include <immintrin.h>
 
@@ -16,6 +16,7 @@ struct StaticSceneRayTracer::RayState
   float best;
   int face = -1;
   bool anyHit;
+  int ignoreFace;
 };
 
 namespace
@@ -88,18 +89,45 @@ bool box_crossing(const BBox3 &box, const Point3 &p, const Point3 &e, float &w_m
     }
   return crossed;
 }
+// The ray as the box tests take it, four boxes at a time: an axis it does not move along gets a
+// huge inverse, never an infinite one, so no box corner gives 0 * inf.
+struct BoxRay
+{
+  __m128 start[3], inverse[3];
+
+  explicit BoxRay(const Point3 &p, const Point3 &d)
+  {
+    for (int a = 0; a < 3; a++)
+    {
+      start[a] = _mm_set1_ps(p[a]);
+      inverse[a] = _mm_set1_ps(std::fabs(d[a]) > 1e-30f ? 1 / d[a] : std::copysign(1e30f, d[a]));
+    }
+  }
+
+  // Bit i: the ray enters box i before far, at enter[i].
+  int enters(const float lo[3][4], const float hi[3][4], float far, float enter[4]) const
+  {
+    __m128 near = _mm_setzero_ps(), until = _mm_set1_ps(far);
+    for (int a = 0; a < 3; a++)
+    {
+      const __m128 t0 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(lo[a]), start[a]), inverse[a]);
+      const __m128 t1 = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(hi[a]), start[a]), inverse[a]);
+      near = _mm_max_ps(near, _mm_min_ps(t0, t1));
+      until = _mm_min_ps(until, _mm_max_ps(t0, t1));
+    }
+    _mm_storeu_ps(enter, near);
+    return _mm_movemask_ps(_mm_cmple_ps(near, until));
+  }
+};
 } // namespace
 
 // Inlined into the leaf loop: the call was a good part of the walk.
-__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(uint32_t ref, RayState &ray)
+__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(const RayTriangle &tri, RayState &ray)
 {
-  const int face = int(ref & REF_FACE_MASK);
-  const int32_t g = int32_t(ref >> REF_FLAGS_SHIFT);
-  if (!markVisited(face))
+  const int face = int(tri.face);
+  const int32_t g = int32_t(tri.flags);
+  if (face == ray.ignoreFace || (g & excludeMask) || !(g & includeMask) || !(g & 3))
     return false;
-  if ((g & excludeMask) || !(g & includeMask) || !(g & 3))
-    return false;
-  const RayTriangle &tri = rayTriangles[size_t(face)];
   if (!sphere_before(tri.center, tri.radius2, ray.start, ray.dir, ray.best))
     return false;
   const Point3 &e1 = tri.e1, &e2 = tri.e2, tv = ray.start - tri.v0;
@@ -145,7 +173,8 @@ __attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(uin
     }
     default: return false;
   }
-  if (!(t < ray.best))
+  // Of faces met at one distance the lowest wins, whatever order the tree gives them in.
+  if (!(t < ray.best || (t == ray.best && face < ray.face)))
     return false;
   ray.best = t;
   hitU = u;
@@ -154,41 +183,53 @@ __attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFace(uin
   return true;
 }
 
-void StaticSceneRayTracer::searchCellTree(uint32_t root, RayState &ray)
+void StaticSceneRayTracer::walkRayTree(RayState &ray)
 {
-  uint32_t *stack = nodeStack.begin();
+  const BoxRay box(ray.start, ray.dir);
+  RayEntry *stack = rayStack.data();
   int n = 0;
-  stack[n++] = root;
-  while (n)
+  uint32_t at = 0;
+  for (;;)
   {
-    const uint8_t *node = grid + stack[--n];
-    const Point3 c = p3_at(node, NODE_CENTER);
-    const float r2 = f32_at(node, NODE_RADIUS2);
-    if (!sphere_before(c, r2, ray.start, ray.dir, ray.best))
-      continue;
-    if (const uint32_t left = uint32_t(i32_at(node, NODE_LEFT)))
+    // The children the ray enters go on the stack nearest on top.
+    const RayNode &node = rayNodes[at];
+    float enter[4];
+    const int hits = box.enters(node.lo, node.hi, ray.best, enter);
+    const int below = n;
+    for (int i = 0; i < 4; i++)
     {
-      const uint32_t right = uint32_t(i32_at(node, NODE_RIGHT));
-      // Both children are read next: start their loads together.
-      __builtin_prefetch(grid + right);
-      __builtin_prefetch(grid + left);
-      stack[n++] = right;
-      stack[n++] = left;
-      continue;
+      if (!(hits >> i & 1) || (!node.child[i] && !node.count[i]))
+        continue;
+      const RayEntry e{node.child[i], node.count[i], enter[i]};
+      __builtin_prefetch(e.count ? static_cast<const void *>(&rayTriangles[e.child]) : &rayNodes[e.child]);
+      int k = n++;
+      for (; k > below && stack[k - 1].enter < e.enter; k--)
+        stack[k] = stack[k - 1];
+      stack[k] = e;
     }
-    const uint32_t first = uint32_t(i32_at(node, LEAF_FIRST)), end = uint32_t(i32_at(node, LEAF_END));
-    for (uint32_t ofs = first; ofs < end; ofs += 4)
-      __builtin_prefetch(&rayTriangles[*reinterpret_cast<const uint32_t *>(image + ofs) & REF_FACE_MASK]);
-    for (uint32_t ofs = first; ofs < end; ofs += 4)
-      if (testRayFace(*reinterpret_cast<const uint32_t *>(image + ofs), ray) && ray.anyHit)
+    // The nearest node put aside that still begins before the best hit; leaves on the way are tested.
+    for (;;)
+    {
+      if (!n)
         return;
+      const RayEntry e = stack[--n];
+      if (e.enter > ray.best)
+        continue;
+      if (!e.count)
+      {
+        at = e.child;
+        break;
+      }
+      for (const RayTriangle *tri = &rayTriangles[e.child], *end = tri + e.count; tri < end; tri++)
+        if (testRayFace(*tri, ray) && ray.anyHit)
+          return;
+    }
   }
 }
 
 int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist, int ignore_face, bool any_hit)
 {
-  // Without cell records no cell holds a face.
-  if (!(dist > 0) || !image || !cellRecordCount)
+  if (!(dist > 0) || rayNodes.empty())
     return -1;
   const Point3 e = p + d * dist;
   float s = 0;
@@ -201,107 +242,8 @@ int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist
       return -1;
     s = dist * 0.9999f * w;
   }
-  beginQuery();
-  if (ignore_face >= 0 && ignore_face < faceCount)
-    markVisited(ignore_face);
-
-  RayState ray{p + d * s, d, dist - s, -1, any_hit};
-  int cur[3], endCell[3], step[3];
-  int64_t stop[3];
-  double tMax[3], tDelta[3];
-  int64_t budget = 1;
-  const int lo[3] = {cellLo.x, cellLo.y, cellLo.z}, hi[3] = {cellHi.x, cellHi.y, cellHi.z};
-  // Puts the walk into cell c on the axis; boundaries are measured from the start.
-  auto place = [&](int a, double c) {
-    const double size = cellSize[a];
-    cur[a] = int(std::clamp(c, -double(1 << 30), double(1 << 30)));
-    // Going up, the next boundary is the cell's upper one even when the start lies on its lower one.
-    const double boundary = d[a] > 0 ? (c + 1) * size : c * size;
-    tMax[a] = d[a] != 0 ? (boundary - ray.start[a]) / d[a] : 3.4028234663852886e38;
-  };
-  for (int a = 0; a < 3; a++)
-  {
-    place(a, std::floor(double(ray.start[a]) / cellSize[a]));
-    endCell[a] = cell_of(e[a], cellSize[a]);
-    budget += 4 * std::abs(int64_t(endCell[a]) - cur[a]);
-    step[a] = d[a] > 0 ? 1 : -1;
-    stop[a] = d[a] > 0 ? int64_t(hi[a]) + 1 : int64_t(lo[a]) - 1;
-    tDelta[a] = cellSize[a] / std::fabs(d[a]);
-  }
-  // A start far before the occupied cells (tiny cells, long rays) jumps to where the ray enters
-  // them: the cells in between are never looked up.
-  bool far = false;
-  for (int a = 0; a < 3; a++)
-    far = far || (step[a] > 0 ? cur[a] < int64_t(lo[a]) - 64 : cur[a] > int64_t(hi[a]) + 64);
-  if (far)
-  {
-    double enter = 0;
-    for (int a = 0; a < 3; a++)
-    {
-      const double lower = double(lo[a]) * cellSize[a], upper = (double(hi[a]) + 1) * cellSize[a];
-      if (d[a] == 0)
-      {
-        if (ray.start[a] < lower || ray.start[a] > upper)
-          return -1;
-        continue;
-      }
-      enter = std::max(enter, ((d[a] > 0 ? lower : upper) - ray.start[a]) / d[a]);
-    }
-    if (!(enter < ray.best))
-      return -1;
-    for (int a = 0; a < 3; a++)
-      place(a, std::clamp(std::floor((ray.start[a] + d[a] * enter) / cellSize[a]), double(lo[a]) - 1, double(hi[a]) + 1));
-  }
-
-  BlockCache cache;
-  for (; budget > 0; budget--)
-  {
-    int emptyShift = 0;
-    if (cur[0] >= cellLo.x && cur[0] <= cellHi.x && cur[1] >= cellLo.y && cur[1] <= cellHi.y && cur[2] >= cellLo.z && cur[2] <= cellHi.z)
-    {
-      const SlotResult slot = findCellSlot(cur, cache);
-      if (slot.root)
-      {
-        // The cell the walk steps into next, unless an empty region or a hit ends it first.
-        int next[3] = {cur[0], cur[1], cur[2]};
-        int axis = tMax[1] <= tMax[0] ? 1 : 0;
-        axis = tMax[2] <= tMax[axis] ? 2 : axis;
-        next[axis] += step[axis];
-        prefetchCellSlot(next, cache);
-        searchCellTree(slot.root, ray);
-        if (ray.anyHit && ray.face >= 0)
-          break;
-      }
-      emptyShift = slot.emptyShift;
-    }
-    // Every face is listed in each cell it touches, so a hit inside the cells walked so far cannot
-    // be bettered by the cells beyond.
-    if (ray.face >= 0 && ray.best < std::min({tMax[0], tMax[1], tMax[2]}))
-      break;
-    const int anchor[3] = {cur[0] >> emptyShift, cur[1] >> emptyShift, cur[2] >> emptyShift};
-    bool done = false;
-    do
-    {
-      if (cur[0] == endCell[0] && cur[1] == endCell[1] && cur[2] == endCell[2])
-      {
-        done = true;
-        break;
-      }
-      int axis = tMax[1] <= tMax[0] ? 1 : 0;
-      axis = tMax[2] <= tMax[axis] ? 2 : axis;
-      cur[axis] += step[axis];
-      // Past the occupied range no cell is looked up again; a start beyond it ends at once.
-      if (step[axis] > 0 ? cur[axis] >= stop[axis] : cur[axis] <= stop[axis])
-      {
-        done = true;
-        break;
-      }
-      tMax[axis] += tDelta[axis];
-    } while (emptyShift && (cur[0] >> emptyShift) == anchor[0] && (cur[1] >> emptyShift) == anchor[1] &&
-      (cur[2] >> emptyShift) == anchor[2]);
-    if (done)
-      break;
-  }
+  RayState ray{p + d * s, d, dist - s, -1, any_hit, ignore_face};
+  walkRayTree(ray);
   if (ray.face >= 0)
     dist = ray.best + s;
   return ray.face;

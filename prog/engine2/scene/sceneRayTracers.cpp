@@ -31,13 +31,7 @@ void apply_material_flags(StaticSceneRayTracer &rt, const int32_t *mats)
   std::vector<uint32_t> flags(PhysMat::materialCount());
   for (size_t m = 0; m < flags.size(); m++)
     flags[m] = material_flags(PhysMat::getMaterial(int(m)));
-  uint32_t *refs = rt.getFaceRefs();
-  for (int i = rt.getFaceRefCount() - 1; i >= 0; i--)
-  {
-    const uint32_t face = refs[i] & REF_FACE_MASK;
-    const uint32_t kept = refs[i] & ((0xFu << REF_FLAGS_SHIFT) | REF_FACE_MASK);
-    refs[i] = kept | flags[mats[face]] << REF_FLAGS_SHIFT;
-  }
+  rt.rewriteFaceFlags([&](uint32_t ref) { return (ref >> REF_FLAGS_SHIFT & 0xFu) | flags[mats[ref & REF_FACE_MASK]]; });
 }
 } // namespace
 

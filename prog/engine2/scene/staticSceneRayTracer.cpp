@@ -1,4 +1,5 @@
-// The tracer's life: loading and checking the image, the header copy and the per-face visit bits.
+// The tracer's life: loading and checking the image, the header copy, the rays' tree and the per-face
+// visit bits.
 #include "rayTracer_local.h"
 
 #include <debug/mvu_fatal.h>
@@ -41,8 +42,9 @@ void StaticSceneRayTracer::freeImage()
 {
   default_allocator->free(image);
   image = nullptr;
-  rayTriangles.clear();
-  rayTriangles.shrink_to_fit();
+  rayTriangles = {};
+  rayNodes = {};
+  rayStack = {};
   box.setEmpty();
   sphere = BSphere3();
   cellLo = {2147483647, 2147483647, 2147483647};
@@ -115,13 +117,7 @@ bool StaticSceneRayTracer::loadDump(IGenLoad &cb)
   cellRecords = cellRecordCount ? grid + i32_at(grid, 0) : grid;
   levels = i32_at(grid, 8);
   blockSpan = i32_at(grid, 12);
-  rayTriangles.resize(size_t(faceCount));
-  for (int f = 0; f < faceCount; f++)
-  {
-    const int32_t *fv = faceVerts + 3 * f;
-    const Point3 &v0 = verts[fv[0]];
-    rayTriangles[size_t(f)] = {faceRecords[f].center, faceRecords[f].radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0};
-  }
+  buildRayTree();
   resizeVisitBits(faceCount);
   return true;
 }

@@ -1,17 +1,23 @@
 #include "cameraClip.h"
+#include <gamePhysWorld.h>
 #include <obstacleSpace.h>
 #include <scene/mvu_sceneRayTracers.h>
 
-bool (*phys_capsule_test_hook)(const CapsuleQuery &q, Point3 &first, Point3 &second, IPhysCar *excluded) = nullptr;
-
 namespace
 {
+bool world_cars_touched(const CapsuleQuery &q, Point3 &first, Point3 &second, IPhysCar *excluded)
+{
+  return game_phys_world && game_phys_world->testCapsule(q, first, second, excluded);
+}
+
 bool static_contact(SceneRayTracers *tracers, const CapsuleQuery &q, Point3 &first, Point3 &second)
 {
   float separation = 1.f;
   return tracers && tracers->clipCapsule(q, first, second, separation, Point3(0, 0, 0));
 }
 } // namespace
+
+bool (*phys_capsule_test_hook)(const CapsuleQuery &q, Point3 &first, Point3 &second, IPhysCar *excluded) = world_cars_touched;
 
 bool sphere_touches_static_scene(const Point3 &center, float radius)
 {

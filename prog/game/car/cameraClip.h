@@ -6,7 +6,7 @@
 class IPhysCar;
 struct CapsuleQuery;
 
-// The physical world's capsule test (the game scene's GamePhysWorld::testCapsule): true at the first
+// The physical world's capsule test (GamePhysWorld::testCapsule of the current world): true at the first
 // object other than excluded that the query touches, with the points on the query and on the object.
 extern bool (*phys_capsule_test_hook)(const CapsuleQuery &q, Point3 &first, Point3 &second, IPhysCar *excluded);
 

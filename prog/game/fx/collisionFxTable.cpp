@@ -1,4 +1,5 @@
 #include "collisionFxTable.h"
+#include "gameFx_local.h"
 
 #include <algorithm>
 #include <gameRes/mvu_animEffectGameRes.h>
@@ -14,14 +15,7 @@ uint32_t id(const char *four) { return SimplePBlock::makeId(four); }
 BaseEffectObject *make_instance(const CollisionFxEntry &fx)
 {
   const char *res = fx.params.getStr(id("res "), nullptr);
-  if (!res || !*res || get_game_resource_class_id_by_name(res) != EFFECT_GAMERES_CLASS)
-    return nullptr;
-  GameResource *r = get_game_resource(res);
-  if (!r)
-    return nullptr;
-  BaseEffectObject *effect = reinterpret_cast<BaseEffectObject *>(r)->clone();
-  release_game_resource(r);
-  return effect;
+  return gamefx::clone_effect(res);
 }
 
 // A frame number written as a real or as an integer.

@@ -1,6 +1,8 @@
 #include "fxPool.h"
+#include "gameFx_local.h"
 
 #include <dataBlock/mvu_dataBlock.h>
+#include <sqplus/mvu_sqplus.h>
 #include <fx/mvu_gameView.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResSystem.h>
@@ -33,19 +35,6 @@ public:
   }
 };
 GameFxRayTracer fx_ray_tracer;
-
-// The named effect resource cloned; null when it is missing or no effect.
-BaseEffectObject *clone_effect(const char *name)
-{
-  if (!name || !*name || get_game_resource_class_id_by_name(name) != EFFECT_GAMERES_CLASS)
-    return nullptr;
-  GameResource *r = get_game_resource(name);
-  if (!r)
-    return nullptr;
-  BaseEffectObject *fx = reinterpret_cast<BaseEffectObject *>(r)->clone();
-  release_game_resource(r);
-  return fx;
-}
 
 TMatrix translation(const Point3 &p)
 {
@@ -143,6 +132,7 @@ FxPool::~FxPool()
   for (FxPoolEntry &e : entries)
     for (FxPoolInstance *i : e.instances)
     {
+      SqPlus::forget_native_refs(i);
       delete i->effect;
       delete i;
     }
@@ -208,7 +198,7 @@ FxPoolInstance *FxPool::startFx(int index, const TMatrix &tm)
 void FxPool::setSunFlare(const char *resource, float azimuthDeg, float elevationDeg)
 {
   delete sunFlare;
-  sunFlare = clone_effect(resource);
+  sunFlare = gamefx::clone_effect(resource);
   sunAzimuth = azimuthDeg * (3.1415927f / 180);
   sunElevation = elevationDeg * (3.1415927f / 180);
 }
@@ -217,7 +207,7 @@ void FxPool::initRain(const char *resource, float ahead, float height, float lea
 {
   if (rain)
     return;
-  if ((rain = clone_effect(resource)) != nullptr)
+  if ((rain = gamefx::clone_effect(resource)) != nullptr)
     rain->setParam(HUID_RAYTRACER, rayTracer);
   rainAhead = ahead;
   rainHeight = height;
@@ -228,7 +218,7 @@ void FxPool::initFarRain(const char *resource, float ahead, float height, float 
 {
   if (farRain)
     return;
-  if ((farRain = clone_effect(resource)) != nullptr)
+  if ((farRain = gamefx::clone_effect(resource)) != nullptr)
     farRain->setParam(HUID_RAYTRACER, rayTracer);
   farAhead = ahead;
   farHeight = height;
@@ -239,7 +229,7 @@ void FxPool::initRainSplashes(const char *resource, float count)
 {
   if (splashes)
     return;
-  if ((splashes = clone_effect(resource)) != nullptr)
+  if ((splashes = gamefx::clone_effect(resource)) != nullptr)
   {
     splashes->setParam(HUID_RAYTRACER, static_cast<FxRayTracer *>(&carTracer));
     splashes->setParam(HUID_EMITTER, static_cast<BaseParticleEmitter *>(&splashEmitter));

@@ -1,10 +1,17 @@
 #include "gameFxParts.h"
+#include "animObjects.h"
+#include "envTextures.h"
 #include "explodeFx.h"
 #include "fxPool.h"
+#include "postFxSettings.h"
 #include "scriptedFx.h"
+#include "spawnedFx.h"
 #include "sparkTrails.h"
 
+#include <gamePhysWorld.h>
 #include <gameScene.h>
+#include <levelLoad.h>
+#include <worldTraces.h>
 
 namespace
 {
@@ -56,6 +63,8 @@ void init_level_effects()
 void term_level_effects()
 {
   ScriptedFxObject::releaseAll();
+  SpawnedFx::releaseAll();
+  release_env_textures();
   game_scene().setPart(PART_EXPLOSIONS, nullptr);
   game_scene().setPart(PART_SPARK_TRAILS, nullptr);
   ExplodeFx::release();
@@ -69,3 +78,37 @@ void create_fx_pool()
 }
 
 bool fx_pool_exists() { return fx_pool != nullptr; }
+
+void install_game_fx_world_hooks()
+{
+  fx_pool_hooks.traceRay = [](const Point3 &from, const Point3 &dir, float &dist, Point3 *normal) {
+    int mat = -1;
+    Point3 n;
+    if (!trace_ray_with_normal(from, dir, dist, n, mat))
+      return false;
+    if (normal)
+      *normal = n;
+    return true;
+  };
+  scripted_fx_world.exists = []() { return game_phys_world != nullptr; };
+  scripted_fx_world.add = [](ScriptedFxObject *o) {
+    if (game_phys_world)
+      game_phys_world->addScriptedObject(o);
+  };
+  scripted_fx_world.remove = [](ScriptedFxObject *o) {
+    if (game_phys_world)
+      game_phys_world->removeScriptedObject(o);
+  };
+  game_scene().updateMotionBlur = update_motion_blur_from_camera;
+
+  LevelLoadHooks &level = level_load_hooks;
+  level.loadAnimObjects = load_animated_objects;
+  level.releaseLevelObjects = unload_animated_objects;
+  install_anim_object_parts();
+  level.initEnvTextures = init_env_textures;
+  level.afterLevelUnload = [] {
+    release_level_env_textures();
+    if (fx_pool)
+      fx_pool->unload();
+  };
+}

@@ -9,3 +9,5 @@ void term_level_effects();
 // Any previous pool is deleted.
 void create_fx_pool();
 bool fx_pool_exists();
+// The pool's level ray, the scripted effects' physical world and the motion blur's camera update.
+void install_game_fx_world_hooks();

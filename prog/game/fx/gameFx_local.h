@@ -8,6 +8,9 @@
 
 #include <math.h>
 
+class BaseEffectObject;
+class BaseTexture;
+
 namespace gamefx
 {
 // [0, 1) and [-1, 1) from the engine's one generator.
@@ -30,6 +33,12 @@ inline const ShaderChannel FX_VERTEX_CHANNELS[3] = {{CHANNEL_FLOAT3, CHANNEL_USA
 
 // A texture game resource's id; BAD_TEXTUREID for a null name or a resource of another class.
 TextureId get_texture_resource(const char *name);
+// A clone of an effect game resource; null for a null or empty name or a resource of another class.
+BaseEffectObject *clone_effect(const char *name);
+// The fatal "Driver3d error:\n%s" with the driver's last error text.
+[[noreturn]] void driver_fatal();
+// Evicts the id (when set) and destroys the texture (when there is one); both forgotten.
+void release_render_target(BaseTexture *&tex, TextureId &id);
 // The "tex" shader variable's id; fatal "Shader variable '%s' not found." without it.
 int get_tex_variable_id();
 } // namespace gamefx

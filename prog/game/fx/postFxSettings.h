@@ -33,3 +33,6 @@ void set_motion_blur_speed_k(const Point3 &speed, float turnX, float turnY);
 // Blur begins at low and is full at high, per camera axis.
 void set_motion_blur_thresholds(const Point3 &low, const Point3 &high);
 void update_motion_blur_from_camera(const TMatrix &camera_tm, const TMatrix &view_tm, float dt);
+
+// The table "postfx" and the class ZaltoPostFxSettings (in the root table).
+void register_postfx_bindings();

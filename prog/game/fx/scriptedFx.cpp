@@ -1,4 +1,5 @@
 #include "scriptedFx.h"
+#include "gameFx_local.h"
 
 #include <algorithm>
 #include <debug/mvu_fatal.h>
@@ -188,12 +189,7 @@ const IdName PARAM_IDS[] = {{"HUID_POS", HUID_POS}, {"HUID_TM", HUID_TM}, {"HUID
 
 ScriptedFxObject::ScriptedFxObject(const char *resourceName, const SquirrelObject &self) : instance(self)
 {
-  if (get_game_resource_class_id_by_name(resourceName) == EFFECT_GAMERES_CLASS)
-    if (GameResource *r = get_game_resource(resourceName))
-    {
-      effect = reinterpret_cast<BaseEffectObject *>(r)->clone();
-      release_game_resource(r);
-    }
+  effect = gamefx::clone_effect(resourceName);
   if (effect && effect->isSubOf(FX_CLASS_PARTICLE_SYSTEM))
     particles = static_cast<BaseParticleEffect *>(effect);
   if (effect && effect->isSubOf(FX_CLASS_TRAIL))

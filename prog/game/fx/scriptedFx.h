@@ -3,6 +3,7 @@
 // script's own update) and drawn by the game's physical world; and their script classes.
 #pragma once
 #include <fx/mvu_particleFx.h>
+#include <gamePhysWorld.h>
 #include <sqplus/mvu_sqplus.h>
 #include <vector>
 
@@ -17,7 +18,7 @@ struct ScriptedFxWorldHooks
 };
 extern ScriptedFxWorldHooks scripted_fx_world;
 
-class ScriptedFxObject
+class ScriptedFxObject : public GameScriptedObject
 {
 public:
   // self: the script instance that owns the object.
@@ -27,10 +28,10 @@ public:
   ScriptedFxObject &operator=(const ScriptedFxObject &) = delete;
 
   // The physical world's four calls.
-  virtual void act(float dt);
-  virtual void beforeRender(float) {}
-  virtual void render();
-  virtual void renderTrans();
+  void act(float dt) override;
+  void beforeRender(float) override {}
+  void render() override;
+  void renderTrans() override;
 
   void updateEffect(float dt);
   // Destroys every live object, last to first (level unload, restart).

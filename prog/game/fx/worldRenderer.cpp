@@ -89,6 +89,7 @@ WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer 
   scene_water_render = water_render;
   waterReflectTex = water_target(*water_render, WaterRender::REFLECTION, "water_reflect", waterReflectTexId);
   waterRefractTex = water_target(*water_render, WaterRender::REFRACTION, "water_refract", waterRefractTexId);
+  createLightRender(params);
 }
 
 WorldRenderer::~WorldRenderer()
@@ -104,6 +105,7 @@ WorldRenderer::~WorldRenderer()
   water_render = nullptr;
   release_target(waterReflectTex, waterReflectTexId);
   release_target(waterRefractTex, waterRefractTexId);
+  deleteLightRender();
 }
 
 void WorldRenderer::renderScene(IWorkCycleScene *)
@@ -122,6 +124,8 @@ void WorldRenderer::renderScene(IWorkCycleScene *)
     }
     water_render->endTargets(waterState);
   }
+  collectDynamicLights();
+  renderShadowMaps();
   RenderTarget saved;
   Driver3d::get_render_target(saved);
   if (!Driver3d::set_render_target(0, targetTex, 0, true))
@@ -129,6 +133,7 @@ void WorldRenderer::renderScene(IWorkCycleScene *)
   scenePasses->renderOpaque();
   scenePasses->renderTrans();
   post_fx->render(targetTex, targetTexId, nullptr, BAD_TEXTUREID, false);
+  endLightFrame();
   Driver3d::set_backbuf_render_target();
   Driver3d::restore_render_target(saved);
 }

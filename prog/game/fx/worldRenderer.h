@@ -1,16 +1,21 @@
 // The world renderer: the game's work-cycle renderer. It owns the frame's world target
-// "WorldRenderer@targtex", the post-effect chain and the water renderer with its two targets; each
-// frame it draws the water's reflection when water was seen (the refraction is only cleared), the game
-// scene's opaque and transparent passes into the target, and runs the post chain into the back buffer.
+// "WorldRenderer@targtex", the post-effect chain, the water renderer with its two targets, the
+// image-space light renderer and the lights' shadow maps; each frame it draws the water's reflection
+// when water was seen (the refraction is only cleared), collects the frame's dynamic lights and draws
+// the shadow maps that are due, draws the game scene's opaque and transparent passes into the target,
+// and runs the post chain into the back buffer.
 #pragma once
 #include <3d/mvu_texMgr.h>
 #include <shaders/mvu_waterRender.h>
 #include <workCycle/mvu_workCycle.h>
 
 class BaseTexture;
+class DataBlock;
 class IGameSceneRenderer;
 class IGameEnvRenderer;
 class PostFx;
+class ShadowMaps;
+class WorldShadowCasters;
 class WaterRender;
 
 class WorldRenderer final : public IWorkCycleRenderer
@@ -30,9 +35,23 @@ public:
   int targetWidth = 0, targetHeight = 0;
   BaseTexture *waterReflectTex = nullptr, *waterRefractTex = nullptr;
   TextureId waterReflectTexId = BAD_TEXTUREID, waterRefractTexId = BAD_TEXTUREID;
+  ShadowMaps *shadowMaps = nullptr; // from the first frame with an enabled light renderer
+  WorldShadowCasters *shadowCasterRenderer = nullptr;
+
+  // The frame's lights into the light renderer: nothing when there is none or it is disabled.
+  void collectDynamicLights();
+  void ensureShadowMaps();
 
 private:
   WaterPassState waterState;
+
+  // Unless settings.blk's graphics "useDynamicLighting" is off: the renderer of GameParams's
+  // "dynamicLighting", enabled.
+  void createLightRender(const DataBlock &params);
+  void deleteLightRender();
+  void renderShadowMaps();
+  // The maps' frame counter on, the frame's lights gone.
+  void endLightFrame();
 };
 
 // Owned by the world renderer: null before it exists and after it is gone.

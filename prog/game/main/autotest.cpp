@@ -73,18 +73,22 @@ bool push_mouse_button(int button, bool down)
   return true;
 }
 
-// 0xAARRGGBB of the presented frame's pixel (top row 0); 0 outside the frame or when it cannot be read.
+// 0xAARRGGBB of the captured frame's pixel (top row 0); 0 outside the frame.
+unsigned pixel_at(const ScreenShot &shot, SQInteger x, SQInteger y)
+{
+  if (x < 0 || y < 0 || x >= shot.width || y >= shot.height)
+    return 0;
+  const uint8_t *p = shot.pixels + size_t(y) * shot.stride + size_t(x) * 4;
+  return unsigned(p[3]) << 24 | unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
+}
+
+// The presented frame's pixel; 0 outside it or when it cannot be read.
 int frame_color(int x, int y)
 {
   ScreenShot shot;
   if (!shot.make())
     return 0;
-  unsigned color = 0;
-  if (x >= 0 && y >= 0 && x < shot.width && y < shot.height)
-  {
-    const uint8_t *p = shot.pixels + size_t(y) * shot.stride + size_t(x) * 4;
-    color = unsigned(p[3]) << 24 | unsigned(p[2]) << 16 | unsigned(p[1]) << 8 | p[0];
-  }
+  const unsigned color = pixel_at(shot, x, y);
   shot.release();
   return int(color);
 }
@@ -119,6 +123,29 @@ int frame_size(bool height)
   return size;
 }
 
+// frameColors(x0, y0, step, columns, rows): frameColor of a grid, row by row, from one read-back (a
+// read-back per pixel costs so much real time that the game catches up with steps and draws no frame).
+SQInteger frame_colors(HSQUIRRELVM v)
+{
+  SQInteger a[5];
+  for (int i = 0; i < 5; i++)
+    if (SQ_FAILED(sq_getinteger(v, 2 + i, &a[i])))
+      return sq_throwerror(v, "Incorrect function argument");
+  ScreenShot shot;
+  const bool made = shot.make();
+  sq_newarray(v, 0);
+  for (SQInteger r = 0; r < a[4]; r++)
+    for (SQInteger c = 0; c < a[3]; c++)
+    {
+      const unsigned color = made ? pixel_at(shot, a[0] + c * a[2], a[1] + r * a[2]) : 0;
+      sq_pushinteger(v, SQInteger(int(color)));
+      sq_arrayappend(v, -2);
+    }
+  if (made)
+    shot.release();
+  return 1;
+}
+
 bool save_frame(const char *path)
 {
   ScreenShot shot;
@@ -134,6 +161,11 @@ void log_text(const char *text)
 }
 
 void quit(int code) { PostQuitMessage(code); }
+
+// The frame's camera (camera to world), for placing things in view.
+TMatrix camera_tm() { return current_camera_tm; }
+// The game scene's horizontal field of view in degrees.
+float field_of_view() { return game_scene_fov; }
 
 void step(float dt)
 {
@@ -172,6 +204,9 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &sound_voices, "soundVoices");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
+  Register(table, &camera_tm, "cameraTm");
+  SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
+  Register(table, &field_of_view, "fieldOfView");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

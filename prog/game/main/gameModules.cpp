@@ -7,6 +7,8 @@
 #include <carControl.h>
 #include <carPlayer.h>
 #include <carSceneCamera.h>
+#include <cubTex.h>
+#include <fxPool.h>
 #include <chaseCamera.h>
 #include <obstacleSpace.h>
 #include <cfgReader/mvu_cfgReader.h>
@@ -14,6 +16,9 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <fx/mvu_objectShadows.h>
+#include <envFogSphere.h>
+#include <envTextures.h>
+#include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <levelLoad.h>
@@ -294,6 +299,13 @@ static void install_car_hooks()
   c.screenMessage = [](const char *text, E3DCOLOR color) { add_screen_message(text, nullptr, 0, color); };
   c.applyCameraFilters = apply_camera_filters;
   game_scene().setPart(PART_GAME_CAMERA, &car_camera_scene_part());
+  // The effects see the game mode's camera and the car it shows.
+  cube_tex_game_camera = current_car_camera_tm;
+  fx_pool_hooks.hasCamera = [] { return car_camera_hooks.currentCamera() != nullptr; };
+  fx_pool_hooks.camViewCar = []() -> IPhysCar * {
+    BaseCarPlayer *player = car_camera_hooks.camViewPlayer();
+    return player ? player->getCar() : nullptr;
+  };
 }
 
 void install_game_script_hooks()
@@ -304,12 +316,19 @@ void install_game_script_hooks()
   h.startGameMode = start_game_mode;
   h.localCarPosition = game_mode_local_car_position;
   h.shutdownGame = shutdown_game_scripts;
+  h.createFogSphere = create_env_fog_sphere;
+  h.forceCubeMapUpdate = force_cube_map_update;
+  install_game_fx_world_hooks();
   GameScriptHooks &s = game_script_hooks;
   s.levelName = get_level_name;
   s.loadLevel = [](const char *name) {
     unload_level();
     set_level_name(name);
+    char level_path[600];
+    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
+    call(game_module_hooks.beginLoadingScreen, level_path, 200);
     load_level(get_level_name(), level_dump);
+    call(game_module_hooks.endLoadingScreen);
   };
   s.traceRay = [](const Point3 &from, const Point3 &dir, float &dist, Point3 &normal) {
     int mat = -1;

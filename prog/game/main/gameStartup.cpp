@@ -4,6 +4,7 @@
 #include "accessibilityKeys.h"
 #include "autotest.h"
 #include "engineServices.h"
+#include "gameGui.h"
 #include "gameInput.h"
 #include "gameModules.h"
 #include "gameOptions.h"
@@ -149,6 +150,7 @@ int game_main(const CommandLine &cmd)
       frames_to_run = headless_frames;
   }
   install_game_input();
+  install_game_gui();
   game_startup_hooks.registerVehicleAttachmentsFactory = register_vehicle_attachments_factory;
   int result = game_startup(cmd);
   unlink("running");

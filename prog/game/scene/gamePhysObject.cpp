@@ -149,3 +149,17 @@ void GamePhysObject::renderTrans()
 }
 
 const float *GamePhysObject::getLighting() const { return light->getSh(); }
+
+void GamePhysObject::getBoundingSphere(BSphere3 &out)
+{
+  out.c = getCenter() + sphereCenter;
+  out.r = sphereRadius;
+  out.r2 = sphereRadius * sphereRadius;
+}
+
+void GamePhysObject::getLighting(SH3Lighting &out)
+{
+  const float *sh = light->getSh();
+  for (int i = 0; i < 9; i++)
+    out.sh[i] = {sh[i * 3], sh[i * 3 + 1], sh[i * 3 + 2]};
+}

@@ -1,13 +1,15 @@
 // A loose physical object of the level (a crate, a barrel): a physics-object game resource instanced
 // in the world's PhysX scene, lit by a grid lighting provider, drawn while visible.
 #pragma once
+#include <fx/mvu_objectShadows.h>
 #include <math/mvu_math3d.h>
 
 class PhysSystemInstance;
 class ShLightProvider;
 struct PhysObjSource;
 
-class GamePhysObject
+// Also a caster of the object shadows: its shapes' sphere, while visible, with its own lighting.
+class GamePhysObject final : public ShadowCaster
 {
 public:
   // Null when the resource makes no instance.
@@ -21,6 +23,11 @@ public:
   void render();
   void renderTrans();
   const float *getLighting() const;
+
+  void getBoundingSphere(BSphere3 &out) override;
+  bool castsShadow() override { return visible; }
+  void getLighting(SH3Lighting &out) override;
+  void renderShadowCaster() override { render(); }
 
   // The average of the bodies' positions.
   Point3 getCenter() const;

@@ -13,6 +13,7 @@
 #include <scene/mvu_binDump.h>
 #include <shaders/mvu_shaderMesh.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
+#include <vehiclePhys/mvu_physCar.h>
 
 GamePhysWorld *game_phys_world = nullptr;
 
@@ -20,6 +21,11 @@ namespace
 {
 constexpr int FRT_TAG = int(make_dump_tag('\0', 'F', 'R', 'T'));
 constexpr int NXRT_TAG = int(make_dump_tag('N', 'X', 'R', 'T'));
+
+// The gearbox's clock: the worlds' stepped act time, so that shifts take game time, stop with the
+// pause and follow the time scale.
+double act_clock_ms = 0;
+int act_clock() { return int(int64_t(act_clock_ms) & 0x7FFFFFFF); }
 
 template <class T>
 bool remove_first(Tab<T> &list, const T &value)
@@ -57,6 +63,7 @@ GamePhysWorld::GamePhysWorld()
   game_phys_world = this;
   physics_init();
   set_allocator_thread_safe(true);
+  set_drive_line_clock(act_clock);
   hooks = new Hooks(*this);
   game_scene().setPart(PART_PHYS_WORLD, hooks);
   if (DebugRenderRegistry *registry = get_debug_render_registry())
@@ -81,7 +88,10 @@ GamePhysWorld::~GamePhysWorld()
   objects.clear();
   delete physWorld;
   if (game_phys_world == this)
+  {
     game_phys_world = nullptr;
+    set_drive_line_clock(nullptr);
+  }
 }
 
 PhysWorld &GamePhysWorld::ensurePhysWorld()
@@ -123,6 +133,7 @@ void GamePhysWorld::act(float dt)
 {
   if (!paused)
   {
+    act_clock_ms += double(dt) * 1000.0;
     for (IPhysCar *car : cars)
       car->updateTimers(dt);
     if (physWorld)
@@ -178,6 +189,8 @@ void GamePhysWorld::renderTrans()
 void GamePhysWorld::renderDebug() {}
 
 void GamePhysWorld::addCar(IPhysCar *car) { cars.append(car); }
+
+int game_act_clock_ms() { return act_clock(); }
 
 bool GamePhysWorld::removeObject(IPhysCar *car)
 {

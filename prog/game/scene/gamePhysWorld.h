@@ -12,6 +12,7 @@ class IGenLoad;
 class IPhysCar;
 class PhysWorld;
 class GamePhysObject;
+struct CapsuleQuery;
 
 // An object that registers itself with the world to be acted and drawn with it (scripted effects,
 // spawned effects); the world never deletes it.
@@ -53,6 +54,10 @@ public:
   // False when the car is not in the world.
   bool removeObject(IPhysCar *car);
 
+  // The first car other than excluded whose capsule the query's overlaps, with the touching points
+  // on the query's surface and on the car's; false (outputs untouched) when none does.
+  bool testCapsule(const CapsuleQuery &q, Point3 &on_query, Point3 &on_car, IPhysCar *excluded);
+
   void addScriptedObject(GameScriptedObject *o);
   void removeScriptedObject(GameScriptedObject *o);
 
@@ -76,6 +81,9 @@ private:
   struct Hooks;
   Hooks *hooks; // the game-scene part and the debug-render object
 };
+
+// The gearbox's clock while a world exists: milliseconds of unpaused act time.
+int game_act_clock_ms();
 
 // Null when no level is loaded.
 extern GamePhysWorld *game_phys_world;

@@ -6,7 +6,9 @@
 
 #include <3d/mvu_drv3d.h>
 #include <animChar/mvu_animCharacter2.h>
+#include <fx/mvu_fxInterface.h>
 #include <fx/mvu_gameView.h>
+#include <fx/mvu_motionBlurFx.h>
 #include <fx/mvu_postFx.h>
 #include <fx/mvu_vegetationWind.h>
 #include <gameSound.h>
@@ -83,6 +85,16 @@ void GameScene::actWorld(float gdt)
     each({PART_TRAFFIC, PART_PEDESTRIANS, PART_FANS}, act);
 }
 
+// Every engine part's name for the frame's camera, written once per frame from the scene's own; the
+// shaders' prepared states see new globals.
+void publish_frame_camera()
+{
+  camera_world_tm = frame_camera_itm = current_camera_tm;
+  camera_world_pos = frame_camera_pos = current_camera_pos;
+  frame_view_tm = current_view_tm;
+  shader_globals_changed = true;
+}
+
 void GameScene::beforeDraw(int real_usec, float game_sec)
 {
   const float real_sec = real_usec * 0.000001f;
@@ -93,8 +105,7 @@ void GameScene::beforeDraw(int real_usec, float game_sec)
     current_view_tm = inverse(camera);
   }
   current_camera_pos = current_camera_tm.col[3];
-  camera_world_tm = current_camera_tm;
-  camera_world_pos = current_camera_pos;
+  publish_frame_camera();
 
   int w = 0, h = 0;
   Driver3d::get_target_size(w, h);

@@ -207,6 +207,9 @@ extern TMatrix &current_view_tm;
 extern Point3 &current_camera_pos;
 // Points the current camera from eye at target, y up (the fixed camera while no control mode sets one).
 void set_camera_look_at(const Point3 &eye, const Point3 &target);
+// The before-draw's step that gives the current camera to every reader of the frame's camera
+// (camera_world_*, frame_camera_*, frame_view_tm).
+void publish_frame_camera();
 // The scene fog as the last pass set it (mode 2 with fog, 0 without; formula 1 exp, 2 exp2).
 extern int &current_fog_mode;
 extern E3DCOLOR &current_fog_color;

@@ -6,6 +6,8 @@
 #include "gameSettings.h"
 #include "levelEnvironment.h"
 #include "levelGrass.h"
+#include "levelLights.h"
+#include "objectShadowsPart.h"
 #include "physRenderInstance.h"
 #include "shLighting.h"
 
@@ -129,6 +131,7 @@ void load_bin_level(const char *bin_path, BinaryDump *&dump)
   progress();
   if (game_phys_world)
     game_phys_world->load(client.levelData);
+  load_level_lights(client.levelData);
   progress();
   progress();
   apply_grass_settings();
@@ -248,6 +251,7 @@ void load_level(const char *name, BinaryDump *&dump)
   scene.streamingLoader = env.streamingLoader;
   scene.setPart(PART_SKY, &sky_part);
   scene.setPart(PART_GRASS, &grass_part);
+  join_object_shadows();
   char bin_path[600];
   snprintf(bin_path, sizeof(bin_path), "levels/%s.bin", name);
   if (file_exists(bin_path))
@@ -266,6 +270,7 @@ void load_level(const char *name, BinaryDump *&dump)
 void unload_level()
 {
   call(level_load_hooks.releaseLevelObjects);
+  unload_level_lights();
   level_fx_clear();
   release_grass();
   call(level_load_hooks.deleteTraffic);
@@ -286,5 +291,6 @@ void unload_level()
   scene.sceneList = nullptr;
   scene.setPart(PART_SKY, nullptr);
   scene.setPart(PART_GRASS, nullptr);
+  leave_object_shadows();
   call(level_load_hooks.afterLevelUnload);
 }

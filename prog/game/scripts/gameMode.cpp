@@ -1,5 +1,6 @@
 #include "gameMode.h"
 #include "gameScripts.h"
+#include "guiScriptApi.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
 #include <gameScene.h>
@@ -181,7 +182,7 @@ BaseCarPlayer *GameMode::createTrafficPlayer(BaseCarPlayer *player, bool flag, f
 void GameMode::renderMinimap(MinimapVisual *minimap)
 {
   if (!renderMinimapFn.IsNull())
-    call<void>(renderMinimapFn, minimap);
+    call<void>(renderMinimapFn, script_minimap(minimap));
 }
 
 void GameMode::makeMinimapRoute()

@@ -7,9 +7,11 @@
 #include "gameScripts.h"
 #include "gameScripts_local.h"
 #include "reducedTexture.h"
+#include "scriptShortcuts.h"
 #include "scriptMath.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
+#include <cubTex.h>
 #include <fmod/fmod_event.hpp>
 #include <sound/mvu_fmodSound.h>
 #include <gamePause.h>
@@ -28,7 +30,7 @@ using SqPlus::Register;
 namespace
 {
 void no_control_mode() {}
-void update_cube_tex(bool) {}
+void update_cube_tex(bool keep_dynamic) { get_cube_tex().forceUpdate(keep_dynamic); }
 
 TextureId reduced_texture(const char *name, const char *source, int factor, bool premultiply, bool save)
 {
@@ -158,7 +160,7 @@ const char *profiles_dir()
 void set_pause(bool on) { on ? pause_game() : resume_game(); }
 void set_slomo(float duration) { game_scene().slowMotionTimer = duration; }
 void optimize_resources(bool) { free_unused_game_resources(); }
-void enable_shortcuts(const char *, bool) {}
+void enable_shortcuts(const char *group, bool on) { enableShortcuts(group, on); }
 float time_to_contact_fn(const Point3 &p, const Point3 &v, const Point3 &q) { return time_to_contact(p, v, q); }
 void players_changed() { GameMode::resetPlayerCaches(); }
 void local_player_changed() { GameMode::localPlayerChanged(); }

@@ -1,6 +1,7 @@
 // The table "scene": the level, effects, weather and fog, cars, traces, traffic and camera filters.
-// Systems that are not in the program yet (the effects pool, traffic, pedestrians, ambient lighting)
-// are absent managers here: their functions do nothing, as the scripts expect of a level without them.
+// Systems that are not in the program yet (traffic, pedestrians, ambient lighting) are absent managers
+// here: their functions do nothing, as the scripts expect of a level without them; so do the effects
+// pool's while there is no pool.
 #include "cameraFilters.h"
 #include "gameMode.h"
 #include "gameScripts.h"
@@ -8,6 +9,9 @@
 #include "scriptMath.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
+#include <fxPool.h>
+#include <gamePhysWorld.h>
+#include <spawnedFx.h>
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameScene.h>
@@ -18,14 +22,6 @@ using SqPlus::Register;
 
 namespace
 {
-// A running instance of the level effects pool as scripts hold it; one made by a script is its own.
-struct FxPoolInstance
-{
-  void *effect = nullptr;
-  bool active = false;
-  Point3 pos;
-};
-
 const char *level_name() { return game_script_hooks.levelName ? game_script_hooks.levelName() : ""; }
 
 void load(const char *level, GameMode *mode)
@@ -35,17 +31,66 @@ void load(const char *level, GameMode *mode)
   begin_game_mode_after_load(mode);
 }
 
-FxPoolInstance *start_fx(const char *, const TMatrix &) { return nullptr; }
-void stop_fx(FxPoolInstance *fx)
+// startFx(name, tm): the pool's record, not owned by the script and cut off when the pool goes.
+SQInteger start_fx(HSQUIRRELVM v)
 {
-  if (fx)
-    fx->active = false;
+  using SqPlus::Arg;
+  if (sq_gettop(v) < 3 || !Arg<const char *>::match(v, 2) || !Arg<const TMatrix &>::match(v, 3))
+    return sq_throwerror(v, "Incorrect function argument");
+  FxPoolInstance *fx =
+    fx_pool ? fx_pool->startFx(fx_pool->findEntry(Arg<const char *>::get(v, 2)), Arg<const TMatrix &>::get(v, 3)) : nullptr;
+  if (!SqPlus::PushTracked(v, fx))
+    SqPlus::sq_plus_fatal("Push(): could not create INSTANCE (check registration name)");
+  return 1;
 }
-void spawn_fx(const char *, const TMatrix &, const Point3 &, float) {}
-void init_rain_splashes(const char *, float) {}
-void init_rain(const char *, float, float, float) {}
-void set_sun_flare(const char *, float, float) {}
-void set_rain_rate(float) {}
+// stopFx(effect or null): an Effect cut off when its pool went stops nothing.
+SQInteger stop_fx(HSQUIRRELVM v)
+{
+  const SQUserPointer tag = SqPlus::ClassType<FxPoolInstance>::tag();
+  if (sq_gettop(v) < 2 || (sq_gettype(v, 2) != OT_NULL && !SqPlus::instance_has_tag(v, 2, tag)))
+    return sq_throwerror(v, "Incorrect function argument");
+  if (sq_gettype(v, 2) != OT_NULL)
+    FxPool::stopFx(static_cast<FxPoolInstance *>(SqPlus::instance_up(v, 2, tag)));
+  return 0;
+}
+// spawnFx(resource, tm, velocity, lifetime): the main script runs before any level, with no world to
+// spawn into: a script error then.
+SQInteger spawn_fx_script(HSQUIRRELVM v)
+{
+  using SqPlus::Arg;
+  if (sq_gettop(v) < 5 || !Arg<const char *>::match(v, 2) || !Arg<const TMatrix &>::match(v, 3) ||
+      !Arg<const Point3 &>::match(v, 4) || !Arg<float>::match(v, 5))
+    return sq_throwerror(v, "Incorrect function argument");
+  if (!game_phys_world)
+    return sq_throwerror(v, "spawnFx: no level is loaded");
+  spawn_fx(Arg<const char *>::get(v, 2), Arg<const TMatrix &>::get(v, 3), Arg<const Point3 &>::get(v, 4), Arg<float>::get(v, 5));
+  return 0;
+}
+void init_rain_splashes(const char *res, float count)
+{
+  if (fx_pool)
+    fx_pool->initRainSplashes(res, count);
+}
+void init_rain(const char *res, float ahead, float height, float lead)
+{
+  if (fx_pool)
+    fx_pool->initRain(res, ahead, height, lead);
+}
+void init_far_rain(const char *res, float ahead, float height, float scale)
+{
+  if (fx_pool)
+    fx_pool->initFarRain(res, ahead, height, scale);
+}
+void set_sun_flare(const char *res, float azimuth, float elevation)
+{
+  if (fx_pool)
+    fx_pool->setSunFlare(res, azimuth, elevation);
+}
+void set_rain_rate(float rate)
+{
+  if (fx_pool)
+    fx_pool->setRainRate(rate);
+}
 
 void set_fog_density(float add1, float add2) { game_scene().setFogDensity(add1, add2); }
 void set_fog_colors(const Color4 &c1, const Color4 &c2, float x) { game_scene().setFogColors(c1, c2, x); }
@@ -160,12 +205,12 @@ void register_scene_table()
 {
   SquirrelObject scene = get_or_create_script_table("scene");
   Register(scene, &load, "load");
-  Register(scene, &start_fx, "startFx");
-  Register(scene, &stop_fx, "stopFx");
-  Register(scene, &spawn_fx, "spawnFx");
+  SqPlus::RegisterVarArgs(scene, &start_fx, "startFx");
+  SqPlus::RegisterVarArgs(scene, &stop_fx, "stopFx");
+  SqPlus::RegisterVarArgs(scene, &spawn_fx_script, "spawnFx");
   Register(scene, &init_rain_splashes, "initRainSplashes");
   Register(scene, &init_rain, "initRain");
-  Register(scene, &init_rain, "initFarRain");
+  Register(scene, &init_far_rain, "initFarRain");
   Register(scene, &set_sun_flare, "setSunFlare");
   Register(scene, &set_rain_rate, "setRainRate");
   Register(scene, &set_fog_density, "setFogDensity");

@@ -5,14 +5,13 @@
 #include "tyreModel.h"
 #include <math/mvu_math3d.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
+#include <vehiclePhys/mvu_physCar.h>
 #include <vector>
 
 class DataBlock;
 class DriveLine;
 
-// The gearbox's clock in milliseconds; the system's by default. Tests drive it with simulated time.
-typedef int (*DriveClock)();
-void set_drive_line_clock(DriveClock clock);
+// The gearbox's clock (set_drive_line_clock, public) now.
 int drive_line_now();
 
 class TorqueCurve

@@ -21,7 +21,9 @@ enum
 };
 
 // The ring. Writers hold the section from beginMessage to endMessage; a message that does not fit
-// whole is rolled back and the earlier ones stay. The reader takes the section per message.
+// whole is rolled back and the earlier ones stay. The one reader (the main thread) takes no section:
+// it sees only whole committed messages and frees their bytes once copied out, so device threads
+// never wait for it, nor it for them.
 class UserInputBuffer
 {
 public:
@@ -36,30 +38,42 @@ public:
   void writeInt(int32_t v) { write(&v, 4); }
   void endMessage();
 
-  void lock() { critsec_enter(&section); }
-  void unlock() { critsec_leave(&section); }
-  // Reader side, under lock(): false (and nothing copied or skipped) when fewer bytes are readable.
+  // Reader side: false (and nothing copied or skipped) when fewer bytes are readable.
   bool read(void *data, int n);
   bool readInt(int32_t &v) { return read(&v, 4); }
   bool skip(int n);
   // At most n bytes; answers how many were read.
   int readUpTo(void *data, int n);
 
-  int readableBytes() const { return readable.load(); }
-  // Without the lock: a reader that finds nothing never holds the writers up.
-  bool empty() const { return readable.load(std::memory_order_acquire) == 0; }
+  int readableBytes() const { return int(committed.load(std::memory_order_acquire) - readAt); }
+  // The reader's poll; what it sees is kept for the reads that follow.
+  bool empty() { return !available(1); }
   bool underflowed() const { return underflow; }
 
 private:
-  void copyOut(void *data, int n);
+  static constexpr uint32_t MASK = CAPACITY - 1;
+  // Byte counts since the start, wrapping at 2^32; a count masked is its position in data.
+  // committed: the writers' last whole message; consumed: what the reader has given back, a whole
+  // message at a time. Each side keeps the other's count as last seen and looks again only when
+  // that is not enough, so the shared lines move between threads about once per message, not once
+  // per field.
+  bool available(int n);
+  void take(void *data, int n);
+  void giveBack() { consumed.store(readAt, std::memory_order_release); }
   uint8_t data[CAPACITY];
-  std::atomic<int> readable{0};
-  int pending = 0;
-  int readPos = 0, writePos = 0, committedPos = 0;
-  int lengthPos = -1;
-  bool underflow = false, overflow = false;
+  alignas(64) std::atomic<uint32_t> committed{0};
+  alignas(64) std::atomic<uint32_t> consumed{0};
+  uint32_t readAt = 0;        // the reader's own count
+  uint32_t messageEnd = 0;    // of the message being read
+  uint32_t committedSeen = 0; // the reader's
+  bool underflow = false;
+  alignas(64) uint32_t written = 0; // committed plus the open message
+  uint32_t consumedSeen = 0;        // the writers'
+  int64_t lengthAt = -1;            // the open message's length word, -1 for none
+  bool overflow = false;
   CritSecStorage section;
 };
+static_assert((UserInputBuffer::CAPACITY & (UserInputBuffer::CAPACITY - 1)) == 0, "positions are masked counts");
 
 class InputStateSource;
 

@@ -66,8 +66,17 @@ public:
   const Point3 *getVerts() const { return verts; }
   const int32_t *getFaceVerts() const { return faceVerts; } // V0, V1, V2 per face
   const RtFaceRecord *getFaceRecords() const { return faceRecords; }
-  // Bits 0-23 face index, 24-31 face flags (rtdump::FACE_*); the registry rewrites the flags.
-  uint32_t *getFaceRefs() const { return faceRefs; }
+  // Bits 0-23 face index, 24-31 face flags (rtdump::FACE_*).
+  const uint32_t *getFaceRefs() const { return faceRefs; }
+  // Every reference gets the flags flags_of(reference) answers (the registry's materials); the rays'
+  // copies of them follow.
+  template <class FlagsOf>
+  void rewriteFaceFlags(FlagsOf &&flags_of)
+  {
+    for (int i = 0; i < faceRefCount; i++)
+      faceRefs[i] = (faceRefs[i] & 0xFFFFFFu) | uint32_t(flags_of(faceRefs[i])) << 24;
+    copyRayFlags();
+  }
   int getFaceRefCount() const { return faceRefCount; }
   const BBox3 &getBox() const { return box; }
   const BSphere3 &getSphere() const { return sphere; }
@@ -93,12 +102,30 @@ private:
   };
   struct BlockCache;
   struct RayState;
-  // What a ray test reads of a face, in one cache line: its sphere, V0 and the edges to V1 and V2.
+  // What a ray test reads of a face, in one cache line: its sphere, V0, the edges to V1 and V2, and
+  // the flags of its first reference.
   struct alignas(64) RayTriangle
   {
     Point3 center;
     float radius2;
     Point3 v0, e1, e2;
+    uint32_t face;
+    uint32_t ref;   // index into faceRefs
+    uint32_t flags; // of that reference
+  };
+  // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
+  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes,
+  // axis by axis, so one ray meets all four at once. A child of count n > 0 is a leaf of
+  // rayTriangles[child, child + n); of count 0, node child; child and count 0, no child.
+  struct alignas(64) RayNode
+  {
+    float lo[3][4], hi[3][4];
+    uint32_t child[4], count[4];
+  };
+  struct RayEntry
+  {
+    uint32_t child, count;
+    float enter;
   };
 
   float hitU = 0, hitV = 0;
@@ -128,7 +155,9 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
-  std::vector<RayTriangle> rayTriangles; // per face, made at load from the image's faces
+  std::vector<RayTriangle> rayTriangles; // per listed face, in the order of the tree's leaves
+  std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
+  std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
@@ -136,10 +165,13 @@ private:
   void beginQuery();
   bool markVisited(int face);
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
-  void prefetchCellSlot(const int cell[3], const BlockCache &cache) const;
+  void buildRayTree();
+  struct BinaryNode;
+  void foldRayTree(const std::vector<BinaryNode> &binary);
+  void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
-  void searchCellTree(uint32_t root, RayState &ray);
-  bool testRayFace(uint32_t ref, RayState &ray);
+  void walkRayTree(RayState &ray);
+  bool testRayFace(const RayTriangle &tri, RayState &ray);
   template <class Visit>
   void walkBoxCells(const BBox3 &query, Visit &&visit_ref);
 };

@@ -18,3 +18,8 @@ IPhysCar *create_phys_car(const char *name, const TMatrix &tm, PhysWorld *world,
 // The process-wide scale of every tyre force (scripts: setGlobCarWheelFrictMul).
 void setGlobCarWheelFrictMul(float k);
 float getGlobCarWheelFrictMul();
+
+// The gearbox's clock in milliseconds: the system's by default (null restores it). The game drives it
+// with its act time, tests with simulated time.
+typedef int (*DriveClock)();
+void set_drive_line_clock(DriveClock clock);

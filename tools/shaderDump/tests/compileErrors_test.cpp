@@ -18,6 +18,7 @@ struct BadSource
 const char *const PREAMBLE = R"(registers:i=16
 global{ name:t="g"; type:t="color4"; }
 global{ name:t="gt"; type:t="texture"; }
+global{ name:t="g2"; type:t="color4"; }
 pixelShader{ name:t="ps"; asm:t="ps_2_0"; asm:t="mov oC0, c0"; }
 )";
 
@@ -61,6 +62,9 @@ const BadSource BAD[] = {
   {"texture global the capture misses",
     R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="GET_GTEX: reg=0 var_ofs=gt"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
     "the draw program reads texture global gt, which the capture does not take"},
+  {"global the capture misses",
+    R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="GET_GVEC: reg=0 var_ofs=g2"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
+    "the draw program reads global g2, which the capture does not take"},
   {"array the capture misses",
     R"(class{ name:t="c"; variant{ dyn{ pass{ draw{ op:t="VPR_ARRAY: reg=8 count=0"; }} capture{ op:t="GET_GVEC src=g target=0"; }}}})",
     "the draw program sends the array, which the capture does not take last"},

@@ -29,7 +29,6 @@ std::vector<uint8_t> pattern(int n, uint8_t seed)
 // Kind and payload of the next message, or kind -1 when the buffer is empty.
 std::pair<int, std::vector<uint8_t>> read_message(UserInputBuffer &b)
 {
-  b.lock();
   int32_t kind = -1, length = 0;
   std::vector<uint8_t> payload;
   if (b.readInt(kind) && b.readInt(length))
@@ -37,7 +36,6 @@ std::pair<int, std::vector<uint8_t>> read_message(UserInputBuffer &b)
     payload.resize(length);
     EXPECT_TRUE(b.read(payload.data(), length));
   }
-  b.unlock();
   return {kind, payload};
 }
 } // namespace
@@ -88,7 +86,6 @@ TEST(UserInputRing, ReadsPastTheCommittedBytesUnderflowAndCopyNothing)
 {
   auto b = std::make_unique<UserInputBuffer>();
   write_message(*b, 1, pattern(2, 0));
-  b->lock();
   uint8_t out[16] = {};
   EXPECT_FALSE(b->read(out, 11));
   EXPECT_TRUE(b->underflowed());
@@ -96,7 +93,53 @@ TEST(UserInputRing, ReadsPastTheCommittedBytesUnderflowAndCopyNothing)
   EXPECT_FALSE(b->skip(11));
   EXPECT_EQ(b->readUpTo(out, 16), 10);
   EXPECT_EQ(b->readableBytes(), 0);
-  b->unlock();
+}
+
+// A device thread in the middle of a message holds the section: the reader still takes what was
+// committed before, and sees nothing of the open message until it ends.
+TEST(UserInputRing, ReaderTakesCommittedMessagesWhileAWriterHoldsTheSection)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  const auto first = pattern(30, 5), second = pattern(9, 6);
+  write_message(*b, 1, first);
+  std::atomic<int> step{0};
+  std::thread writer([&] {
+    b->beginMessage(2);
+    b->write(second.data(), 4);
+    step = 1;
+    while (step.load() != 2)
+      std::this_thread::yield();
+    b->write(second.data() + 4, 5);
+    b->endMessage();
+  });
+  while (step.load() != 1)
+    std::this_thread::yield();
+  EXPECT_EQ(read_message(*b), std::make_pair(1, first));
+  EXPECT_TRUE(b->empty());
+  step = 2;
+  writer.join();
+  EXPECT_EQ(read_message(*b), std::make_pair(2, second));
+  EXPECT_TRUE(b->empty());
+}
+
+// Space goes back to the writers once the reader is through a message, also when its reads cut
+// across the messages' bounds.
+TEST(UserInputRing, SpaceComesBackHoweverTheReaderCutsTheBytes)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  write_message(*b, 1, pattern(100, 1));
+  write_message(*b, 2, pattern(50, 2));
+  std::vector<uint8_t> all(2 * HEAD + 150);
+  EXPECT_EQ(b->readUpTo(all.data(), 13), 13); // the first head and a little of its payload
+  EXPECT_TRUE(b->skip(100));                  // into the second message
+  EXPECT_EQ(b->readUpTo(all.data(), 1000), int(all.size()) - 113);
+  EXPECT_TRUE(b->empty());
+  const auto whole = pattern(UserInputBuffer::CAPACITY - HEAD, 3);
+  write_message(*b, 3, whole);
+  EXPECT_EQ(b->readableBytes(), UserInputBuffer::CAPACITY);
+  EXPECT_EQ(read_message(*b), std::make_pair(3, whole));
+  write_message(*b, 4, whole);
+  EXPECT_EQ(read_message(*b), std::make_pair(4, whole));
 }
 
 TEST(UserInputRing, WritingBeforeTheBufferExistsIsTheLowLevelFatalError)

@@ -159,6 +159,25 @@ TEST(MemoryLoadStream, ResizeKeepsPrefixAndCutsPosition)
   EXPECT_EQ(crd.readUpTo(out, 4), 0);
 }
 
+// A write after a seek lands over the bytes there and appends whatever reaches past the end.
+TEST(MemorySaveStream, WritesOverAndPastTheEnd)
+{
+  MemorySaveStream cwr;
+  const uint8_t six[6] = {1, 2, 3, 4, 5, 6}, four[4] = {7, 8, 9, 10};
+  cwr.write(six, 6);
+  cwr.seekAbsolute(1);
+  cwr.write(four, 2); // inside
+  EXPECT_EQ(cwr.tell(), 3);
+  cwr.seekAbsolute(4);
+  cwr.write(four, 4); // two over, two appended
+  EXPECT_EQ(cwr.tell(), 8);
+  cwr.seekFromEnd(0);
+  cwr.write(six, 1);
+  cwr.write(six, 0);
+  EXPECT_EQ(cwr.bytes(), (std::vector<uint8_t>{1, 7, 8, 4, 7, 8, 9, 10, 1}));
+  EXPECT_THAT(mvu::fatal_text_of([&] { cwr.seekAbsolute(10); }), HasSubstr("seek error"));
+}
+
 TEST(FileStreams, RoundTripAndMissingFile)
 {
   {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 using namespace rttest;
 
@@ -184,6 +186,55 @@ TEST(RayTracer, TiesIgnoredFacesAndDirectionLength)
   float none = 0;
   EXPECT_EQ(rt->traceRayNormalized({-0.5f, -0.5f, -0.5f}, {0, 1, 0}, none), -1);
   EXPECT_FALSE(rt->rayHit({-0.5f, -0.5f, -0.5f}, {0, 1, 0}, 0));
+}
+
+TEST(RayTracer, TiesAmongManyFacesInOnePlaceGoToTheLowest)
+{
+  // Forty copies of one face (more than a leaf holds, so they are spread over several) behind a
+  // face off to the side; the rays start on the copies' box faces and move along one axis only.
+  RtSoup soup;
+  soup.addTriangle({5, -1, -1}, {5, -1, 1}, {5, 1, -1}, 3);
+  for (int i = 0; i < 40; i++)
+    soup.addTriangle({-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, 3);
+  auto rt = load_tracer(soup);
+  for (float y : {2.f, 0.f + 1e-3f})
+  {
+    float dist = 10;
+    EXPECT_EQ(rt->traceRayNormalized({-1, y, -0.5f}, {0, -1, 0}, dist), 1) << y;
+    EXPECT_NEAR(dist, y, 1e-6f);
+  }
+  float dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({-0.5f, 1, -1}, {0, -1, 0}, dist, 1), 2);
+  dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({0, 0, -0.5f}, {1, 0, 0}, dist), 0); // in the copies' plane
+  EXPECT_FLOAT_EQ(dist, 5);
+  EXPECT_TRUE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 2));
+  EXPECT_FALSE(rt->rayHit({-0.5f, 1, -0.5f}, {0, -1, 0}, 0.5f));
+}
+
+TEST(RayTracer, FacesAtTheEndsOfTheFloatRangeLeaveTheOthersHittable)
+{
+  // Eight faces moved in the image to the largest floats, where any margin around them overflows.
+  RtSoup soup;
+  soup.addTriangle({-1, 0, -1}, {-1, 0, 1}, {1, 0, -1}, 3);
+  for (int i = 0; i < 8; i++)
+    soup.addTriangle({2, 0, 2}, {2, 0, 3}, {3, 0, 2}, 3);
+  std::vector<uint8_t> image = build_rt_image(soup);
+  int32_t vertsAt;
+  memcpy(&vertsAt, image.data() + rtdump::HDR_VERTS, 4);
+  const float big = std::numeric_limits<float>::max();
+  for (int v = 3; v < 27; v++)
+  {
+    const Point3 p(big, v < 15 ? big : -big, big);
+    memcpy(image.data() + vertsAt + 12 * v, &p, 12);
+  }
+  auto rt = load_tracer(image);
+  ASSERT_TRUE(rt);
+  float dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({-0.5f, 1, -0.5f}, {0, -1, 0}, dist), 0);
+  EXPECT_FLOAT_EQ(dist, 1);
+  dist = 10;
+  EXPECT_EQ(rt->traceRayNormalized({2.2f, 1, 2.2f}, {0, -1, 0}, dist), -1);
 }
 
 TEST(RayTracer, AxisAlignedRaysWalkOneAxis)

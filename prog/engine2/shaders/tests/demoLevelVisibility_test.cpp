@@ -95,16 +95,18 @@ TEST_F(DemoLevelVisibility, HiddenAndOutsideBuildingsAreNotDrawnAndTheFrameStays
   const TMatrix view = setCamera(Point3(-58, 10, -32), Point3(0, 6, -28), 1.f);
   Frame all;
   const std::set<std::string> drawnAll = frame(*s, false, all);
-  EXPECT_EQ(drawnAll.size(), 11u);
+  EXPECT_EQ(drawnAll.size(), 13u);
 
   // The first frame culls by the view only: the query results are not in yet.
   Frame culled;
   std::set<std::string> outside = drawnAll;
   outside.erase("building_nw");
   EXPECT_EQ(frame(*s, true, culled), outside);
-  // They arrive a frame or a few later; the hidden building then stays out.
+  // They arrive a frame or a few later; the hidden building then stays out, and so does the street lamp
+  // behind the south-west building.
   std::set<std::string> hidden = outside, drawn;
-  hidden.erase("building_se");
+  for (const char *behind : {"building_se", "street_lamp", "street_lamp_head"})
+    hidden.erase(behind);
   int frames = 0;
   while (frames < 30 && (drawn = frame(*s, true, culled)) != hidden)
     frames++;

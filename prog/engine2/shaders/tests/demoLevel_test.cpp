@@ -24,7 +24,7 @@ TEST_F(DemoLevel, FixedCameraSeesGroundRoadAndBuilding)
   RenderScene *loaded = loadLevel();
   ASSERT_TRUE(loaded);
   RenderScene &scene = *loaded;
-  EXPECT_EQ(scene.nodes.size(), 11);
+  EXPECT_EQ(scene.nodes.size(), 13); // four lots, three streets, four buildings, the street lamp and its head
   EXPECT_EQ(scene.lightmaps.size(), 3);
 
   const TMatrix view = setCamera(Point3(0, 25, -75), Point3(0, 0, 10), 1.f);

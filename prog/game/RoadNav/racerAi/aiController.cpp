@@ -2,7 +2,7 @@
 #include <debugRender.h>
 #include <cmath>
 
-AIController::AIController(HSQUIRRELVM v) : ScriptLink(v), updateFn(lookup("update"))
+AIController::AIController(HSQUIRRELVM v) : ScriptLink(v), updateFn(getMember("update"))
 {
   if (DebugRenderRegistry *registry = get_debug_render_registry())
     registry->add(&obstacleMap);
@@ -17,14 +17,14 @@ AIController::~AIController()
 SQInteger AIController::construct(HSQUIRRELVM v)
 {
   AIController *self = new AIController(v);
-  attach(v, self);
+  bind(v, self);
   self->callPostConstruct();
   return 0;
 }
 
 void AIController::update(IPhysCar *car, float dt)
 {
-  if (updateFn.defined())
+  if (!updateFn.IsNull())
     call(updateFn, false, car, dt);
   ICarMachinery *m = car ? car->getMachinery() : nullptr;
   if (!m)

@@ -39,12 +39,12 @@ public:
   bool disabled = false;
 
 private:
-  friend class ScriptLink;
+  friend class SqAutoWrapper; // its release hook deletes
   explicit AIController(HSQUIRRELVM v);
   ~AIController() override;
   float resultOf(int i, float ObstacleInfo::*field) const;
 
-  ScriptHook updateFn;
+  SquirrelObject updateFn;
 };
 
 // Circular arcs whose bend grows with the square of the fan position and whose length with speed.
@@ -82,13 +82,13 @@ public:
   static SQInteger construct(HSQUIRRELVM v);
 
 private:
-  friend class ScriptLink;
+  friend class SqAutoWrapper; // its release hook deletes
   explicit ScriptRaysGenerator(HSQUIRRELVM v);
   ~ScriptRaysGenerator() override = default;
-  float number(const ScriptHook &hook, float x);
+  float number(const SquirrelObject &hook, float x);
 
   int rays = 31, nodes = 10;
-  ScriptHook initFn, getRayNodeFn, getAngleFn, getLengthFn;
+  SquirrelObject initFn, getRayNodeFn, getAngleFn, getLengthFn;
   TMatrix carTm = TMatrix::IDENT;
 };
 

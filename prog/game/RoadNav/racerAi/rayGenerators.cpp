@@ -48,16 +48,16 @@ ScriptRaysGenerator::ScriptRaysGenerator(HSQUIRRELVM v) : ScriptLink(v)
   rays = member_int(v, "nRays", 31);
   nodes = member_int(v, "nNodes", 10);
   sq_poptop(v);
-  initFn = lookup("init");
-  getRayNodeFn = lookup("getRayNode");
-  getAngleFn = lookup("getAngle");
-  getLengthFn = lookup("getLength");
+  initFn = getMember("init");
+  getRayNodeFn = getMember("getRayNode");
+  getAngleFn = getMember("getAngle");
+  getLengthFn = getMember("getLength");
 }
 
 SQInteger ScriptRaysGenerator::construct(HSQUIRRELVM v)
 {
   ScriptRaysGenerator *self = new ScriptRaysGenerator(v);
-  attach(v, self);
+  bind(v, self);
   self->callPostConstruct();
   return 0;
 }
@@ -65,20 +65,20 @@ SQInteger ScriptRaysGenerator::construct(HSQUIRRELVM v)
 void ScriptRaysGenerator::init(const TMatrix &tm, const Point3 &velocity)
 {
   carTm = tm;
-  if (initFn.defined())
+  if (!initFn.IsNull())
     call(initFn, false, velocity * carTm.col[2]);
 }
 
 void ScriptRaysGenerator::getRayNode(Point3 &out, float t, float x)
 {
   Point3 local(0, 0, 0);
-  if (getRayNodeFn.defined())
+  if (!getRayNodeFn.IsNull())
   {
     // The script fills a point of its own: one it keeps cannot reach into this frame.
     HSQUIRRELVM v = SquirrelVM::GetVMPtr();
     const SQInteger top = sq_gettop(v);
     SqPlus::Push(v, local); // a copy of its own: a point the script keeps cannot reach into this frame
-    sq_pushobject(v, getRayNodeFn.fn.GetObjectHandle());
+    sq_pushobject(v, getRayNodeFn.GetObjectHandle());
     pushInstance(v);
     sq_pushfloat(v, t);
     sq_pushfloat(v, x);
@@ -95,9 +95,9 @@ void ScriptRaysGenerator::getRayNode(Point3 &out, float t, float x)
   out = carTm * local;
 }
 
-float ScriptRaysGenerator::number(const ScriptHook &hook, float x)
+float ScriptRaysGenerator::number(const SquirrelObject &hook, float x)
 {
-  if (!hook.defined())
+  if (!!hook.IsNull())
     return 0;
   call(hook, true, x);
   HSQUIRRELVM v = SquirrelVM::GetVMPtr();

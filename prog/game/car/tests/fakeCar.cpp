@@ -1,4 +1,5 @@
 #include "fakeCar.h"
+#include <algorithm>
 
 void FakeCar::addImpulse(const Point3 &, const Point3 &i, IPhysCar *other)
 {
@@ -14,6 +15,11 @@ CarBounds *FakeCar::updateBounds(CarBounds *out)
   out->radius = capsuleRadius;
   out->length = capsuleLength;
   out->worldEnd = out->worldStart + out->worldDir * capsuleLength;
+  for (int i = 0; i < 3; i++)
+  {
+    out->worldBoxMin[i] = std::min(out->worldStart[i], out->worldEnd[i]) - capsuleRadius;
+    out->worldBoxMax[i] = std::max(out->worldStart[i], out->worldEnd[i]) + capsuleRadius;
+  }
   return out;
 }
 

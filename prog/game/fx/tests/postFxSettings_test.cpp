@@ -4,6 +4,8 @@
 
 #include <postFxSettings.h>
 
+#include <bindSquirrel/mvu_sqBind.h>
+#include <sqplus/mvu_sqplus.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_postFx.h>
 #include <fx/mvu_zaltoPostFx.h>
@@ -132,4 +134,60 @@ TEST_F(PostFxSettingsTest, SettingsRecordGoesInWholeAndRecomputesTheColourMatrix
   half.col[1].y = 0.5f;
   postfx_set_post_color_matrix(half);
   EXPECT_EQ(chain->zalto->postColorMatrix.col[1].y, 0.5f);
+}
+
+namespace
+{
+// The same from scripts: the table "postfx" and the class ZaltoPostFxSettings.
+class PostFxScriptTest : public PostFxSettingsTest
+{
+protected:
+  void SetUp() override
+  {
+    PostFxSettingsTest::SetUp();
+    init_squirrel_vm();
+    register_math_api();
+    register_postfx_bindings();
+  }
+  void TearDown() override
+  {
+    shutdown_squirrel_vm();
+    PostFxSettingsTest::TearDown();
+  }
+  static SquirrelObject run(const char *text) { return SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text, "test")); }
+};
+} // namespace
+
+TEST_F(PostFxScriptTest, SettingsGoThroughTheScriptRecordAndClonesAreIndependent)
+{
+  EXPECT_EQ(run("return ZaltoPostFxSettings().saturation").ToFloat(), 0.f); // a script's own starts at zero
+  EXPECT_FALSE(run("return ZaltoPostFxSettings().useRawSkyMask").ToBool());
+  run("s <- ZaltoPostFxSettings(); ok <- postfx.get_zalto_settings(s); s.hueShift = 30; s.glowPower = 2; "
+      "postfx.set_zalto_settings(s); c <- postfx.clone_zalto_settings(s); c.hueShift = 5;");
+  EXPECT_TRUE(run("return ok").ToBool());
+  EXPECT_EQ(chain->zalto->settings.hueShift, 30.f);
+  EXPECT_EQ(chain->zalto->settings.glowPower, 2.f);
+  EXPECT_EQ(run("return s.hueShift").ToFloat(), 30.f);
+  EXPECT_EQ(run("return c.hueShift").ToFloat(), 5.f);
+  // Azimuth 90, zenith 0: (cos 90 cos 0, sin 0, sin 90 cos 0) = (0, 0, 1).
+  run("s.setSunDir(90, 0); d <- s.sunDir;");
+  EXPECT_NEAR(run("return d.x").ToFloat(), 0.f, 1e-6f);
+  EXPECT_NEAR(run("return d.y").ToFloat(), 0.f, 1e-6f);
+  EXPECT_NEAR(run("return d.z").ToFloat(), 1.f, 1e-6f);
+
+  run("postfx.setShowAlpha(true); postfx.setMotionBlurFrameK(0.25);");
+  EXPECT_TRUE(chain->zalto->showAlpha);
+  EXPECT_TRUE(run("return postfx.getShowAlpha()").ToBool());
+  EXPECT_EQ(chain->zalto->motionBlurFrameK, 0.25f);
+}
+
+TEST_F(PostFxScriptTest, WithoutTheChainTheTableAnswersNothing)
+{
+  post_fx = nullptr;
+  EXPECT_EQ(run("postfx.setOldTvScale(3); return postfx.getOldTvScale()").ToFloat(), 0.f);
+  EXPECT_EQ(run("return postfx.getFilmScale()").ToFloat(), 0.f);
+  EXPECT_FALSE(run("return postfx.getUseAdaptation()").ToBool());
+  EXPECT_FALSE(run("local s = ZaltoPostFxSettings(); s.hueShift = 7; local r = postfx.get_zalto_settings(s); "
+                   "return r || s.hueShift != 7")
+                 .ToBool());
 }

@@ -1,44 +1,30 @@
 // The demo city as the game draws it: the level loaded by the game's own load, the world renderer's
-// frame through "WorldRenderer@targtex" and the post chain into the back buffer, from a fixed camera.
-#include <worldRenderer.h>
+// frame through "WorldRenderer@targtex" and the post chain into the back buffer, from a fixed camera;
+// the street lamp's light and the water targets of the frame after water was seen.
+#include "demoCityFixture.h"
 
-#include <engineServices.h>
 #include <gamePhysWorld.h>
-#include <gameScene.h>
-#include <gameSettings.h>
-#include <levelLoad.h>
+#include <levelLights.h>
 
-#include <3d/mvu_drv3d.h>
+#include <fx/mvu_islLightRender.h>
+#include <fx/mvu_shadowMaps.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
-#include <scene/mvu_physMat.h>
-#include <testing/mvu_demoShaders.h>
-#include <testing/mvu_frameReadBack.h>
+#include <shaders/mvu_waterRender.h>
 #include <testing/mvu_testing.h>
-#include <workCycle/mvu_startupModules.h>
+#include <texPack/mvu_texPack.h>
 
-#include <gtest/gtest.h>
 #include <array>
-#include <unistd.h>
+#include <string>
 
 namespace
 {
-class WorldRendererCity : public testing::Test
+class WorldRendererCity : public DemoCity
 {
 protected:
   void SetUp() override
   {
-    ASSERT_TRUE(getcwd(home, sizeof(home)));
-    ASSERT_EQ(chdir(MVU_DEMO_DATA), 0);
-    ASSERT_TRUE(open_demo_shader_device("world renderer")) << Driver3d::get_last_error();
-    load_game_settings();
-    PhysMat::init("config/physmat.blk");
-    register_game_resource_factories(nullptr);
-    install_level_dump_readers();
-    game_scene().initFogShaderVar();
-    renderer = new WorldRenderer(get_game_scene_renderer(), get_game_env_renderer());
-    set_level_name("city");
-    load_level("city", level_dump);
+    DemoCity::SetUp();
     GameScene &scene = game_scene();
     ASSERT_TRUE(scene.land && scene.landRenderer);
     const float pos[2] = {0, -50};
@@ -48,32 +34,6 @@ protected:
       scene.land->finishLoading();
     }
   }
-  void TearDown() override
-  {
-    unload_level();
-    delete renderer;
-    PhysMat::release();
-    term_startup_modules(1);
-    Driver3d::release_driver();
-    EXPECT_EQ(chdir(home), 0);
-  }
-  std::vector<uint32_t> frame(const Point3 &eye, const Point3 &target)
-  {
-    set_camera_look_at(eye, target);
-    game_scene().beforeDraw(16000, 0.016f);
-    EXPECT_TRUE(Driver3d::beginscene());
-    renderer->renderScene(nullptr);
-    EXPECT_TRUE(Driver3d::endscene());
-    return read_back_frame(w, h);
-  }
-  uint32_t at(const std::vector<uint32_t> &px, float fx, float fy) const
-  {
-    return px[size_t(int(fy * float(h))) * size_t(w) + size_t(int(fx * float(w)))];
-  }
-
-  char home[1024] = {};
-  WorldRenderer *renderer = nullptr;
-  int w = 0, h = 0;
 };
 
 TEST_F(WorldRendererCity, TheFrameShowsTheCityThroughThePostChain)
@@ -97,5 +57,64 @@ TEST_F(WorldRendererCity, TheFrameShowsTheCityThroughThePostChain)
   EXPECT_GT(lot[1], lot[2] + 20);
   EXPECT_GT(wall[0], wall[1] + 10);
   EXPECT_GT(wall[1], wall[2] + 10);
+}
+// The lamp on the west kerb at z = -30 lights the street at its foot; further up the street, out of
+// its radius, the frame is the same with and without the light.
+TEST_F(WorldRendererCity, TheStreetLampLightsTheStreetAtItsFoot)
+{
+  ASSERT_TRUE(isl_light_render);
+  ASSERT_EQ(level_light_count(), 1);
+  const Point3 eye(-3, 10, -42), foot(-3, 0, -30);
+  const std::vector<uint32_t> lit = frame(eye, foot);
+  isl_light_render->setSoloId(level_light(0)->id + 1); // only another light's passes: none
+  const std::vector<uint32_t> unlit = frame(eye, foot);
+  isl_light_render->setSoloId(-1);
+  const auto channel = [](uint32_t p, int c) { return int(p >> (16 - 8 * c) & 0xFF); };
+  const uint32_t a = at(lit, 0.5f, 0.5f), b = at(unlit, 0.5f, 0.5f);
+  EXPECT_GT(channel(a, 0), channel(b, 0) + 30);
+  EXPECT_GT(channel(a, 1), channel(b, 1) + 25);
+  EXPECT_GT(channel(a, 0) - channel(b, 0), channel(a, 2) - channel(b, 2)); // a warm light
+  const uint32_t far_lit = at(lit, 0.5f, 0.12f), far_unlit = at(unlit, 0.5f, 0.12f);
+  for (int c = 0; c < 3; c++)
+    EXPECT_NEAR(channel(far_lit, c), channel(far_unlit, c), 3) << c;
+  // The shadow maps came with the first frame of lights; the lamp casts no shadow and asks for no map.
+  ASSERT_TRUE(renderer->shadowMaps);
+  EXPECT_EQ(shadow_maps, renderer->shadowMaps);
+  EXPECT_EQ(renderer->shadowMaps->entryCount(), 0);
+}
+
+// The environment views the world renderer asks for, in order: "env" a drawn view, "clear" a cleared one.
+class RecordingEnv final : public IGameEnvRenderer
+{
+public:
+  void renderEnvironment() override { calls += "env "; }
+  void clearEnvironment() override { calls += "clear "; }
+  std::string calls;
+};
+
+// Water seen in a frame (its visibility query passing samples) gives the next frame its targets: the
+// reflection drawn, the refraction only cleared; without water neither is asked for.
+TEST_F(WorldRendererCity, WaterTargetsOnlyInTheFrameAfterWaterWasSeen)
+{
+  ASSERT_TRUE(water_render);
+  RecordingEnv env;
+  IGameEnvRenderer *own = renderer->environmentRenderer;
+  renderer->environmentRenderer = &env;
+  const Point3 eye(14, 18, -78), target(0, 2, 0);
+  frame(eye, target);
+  EXPECT_EQ(env.calls, "");
+  set_camera_look_at(eye, target);
+  game_scene().beforeDraw(16000, 0.016f);
+  EXPECT_TRUE(Driver3d::beginscene());
+  renderer->renderScene(nullptr);
+  // As the scene's pass does around a water node: the city drawn again is the query's water.
+  water_render->markVisible(nullptr, 0);
+  game_scene().renderOpaque();
+  water_render->endVisibilityQuery();
+  EXPECT_TRUE(Driver3d::endscene());
+  EXPECT_EQ(env.calls, "");
+  frame(eye, target);
+  EXPECT_EQ(env.calls, "env clear ");
+  renderer->environmentRenderer = own;
 }
 } // namespace

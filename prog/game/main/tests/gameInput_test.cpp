@@ -7,6 +7,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <gameScene.h>
 #include <guiBase/mvu_controlMode.h>
+#include <guiBase/mvu_guiBaseModule.h>
 #include <hid/mvu_hidDinput.h>
 #include <memory/mvu_mem.h>
 #include <workCycle/mvu_driver3dDX9.h>
@@ -99,6 +100,7 @@ TEST(GameInput, FlyCameraFollowsKeysAndMouseAndEscapeQuits)
   register_mouse_module();
   init_startup_modules(0x7FFFFFFF);
   game_startup_hooks.createGuiModules("fonts/fonts.blk");
+  unregister_startup_module(get_gui_base_module()); // no fonts or shader dump here: the GUI is not drawn
   DataBlock bindings;
   ASSERT_TRUE(load_text_file(bindings, DEMO_HOTKEY_FILE));
   game_startup_hooks.loadKeyBindings(bindings, DEMO_HOTKEY_FILE);

@@ -6,6 +6,14 @@ program=$1
 demo=$2
 case=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# Runs the autotest script <folder>/<name>.nut in the game on the demo data (the script opens through
+# the search folders, so it is copied here); the game must end with 0, its log in log.txt.
+run_autotest() {
+  cp "$1/$2.nut" . || fail "no script $2.nut"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$2.nut" -autotest-log:log.txt
+  code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+}
 
 case $case in
 headless)
@@ -74,10 +82,7 @@ script_mode)
   ;;
 autotest)
   # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game.
-  # Scripts open through the game's search folders, which take names relative to them.
-  cp "$4/escape.nut" . || fail "no script"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:escape.nut -autotest-log:log.txt; code=$?
-  test $code -eq 0 || fail "exit code $code"
+  run_autotest "$4" escape
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
@@ -91,10 +96,25 @@ attachments)
   ;;
 drive)
   # The player drives the demo car with pushed keys: it shows, goes forward, turns left and stops.
-  cp "$4/drive.nut" . || fail "no script"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:drive.nut -autotest-log:log.txt; code=$?
-  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  run_autotest "$4" drive
   grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
+  ;;
+effects)
+  # The effects script's checks in the running city; its log says what it saw.
+  run_autotest "$4" effects
+  cat log.txt
+  grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
+  ;;
+console)
+  # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
+  # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the
+  # intro video plays.
+  rm -f "$demo/levels/city.stat.bin"
+  run_autotest "$4" console
+  grep -q "^fov before 90$" log.txt && grep -q "^fov after 50$" log.txt || fail "no field of view change: $(cat log.txt)"
+  grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
+  grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
+  test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
   ;;
 *) fail "unknown case $case" ;;
 esac

@@ -3,6 +3,9 @@
 #include <gameScene.h>
 
 #include <3d/mvu_drv3d.h>
+#include <fx/mvu_fxInterface.h>
+#include <fx/mvu_motionBlurFx.h>
+#include <shaders/mvu_frameCamera.h>
 #include <shaders/mvu_shaders.h>
 #include <testing/mvu_demoShaders.h>
 #include <testing/mvu_frameReadBack.h>
@@ -131,6 +134,12 @@ TEST_F(GameSceneDraw, BeforeDrawSetsTheCameraAndTheProjection)
   scene.beforeDraw(0, 0.f);
   EXPECT_EQ(current_camera_pos, Point3(1, 2, 3));
   EXPECT_EQ(current_view_tm.col[3], Point3(-1, -2, -3));
+  // One camera under every reader's name: the renderers', the effects' and the motion blur's.
+  EXPECT_EQ(camera_world_pos, Point3(1, 2, 3));
+  EXPECT_EQ(camera_world_tm.col[3], Point3(1, 2, 3));
+  EXPECT_EQ(frame_camera_itm.col[3], Point3(1, 2, 3));
+  EXPECT_EQ(frame_camera_pos, Point3(1, 2, 3));
+  EXPECT_EQ(frame_view_tm.col[3], Point3(-1, -2, -3));
   int w = 0, h = 0;
   Driver3d::get_target_size(w, h);
   float wk, hk, zn, zf;

@@ -8,11 +8,13 @@ at <- 0
 va <- null
 voices <- 0
 idleRed <- 0
+brakingRed <- 0
 
 function fail(code, what)
 {
   autotest.log("failed: " + what)
   autotest.quit(code)
+  phase = 9
 }
 
 function red() { return autotest.countRedPixels(0, 0, 4096, 4096, 200, 110) }
@@ -20,6 +22,8 @@ function red() { return autotest.countRedPixels(0, 0, 4096, 4096, 200, 110) }
 function autotest_step(dt)
 {
   steps++
+  if (phase == 9) // done: the quit takes a few steps to arrive
+    return
   if (steps > 3000)
     return fail(9, "timed out in phase " + phase)
   local mode = game.getMode()
@@ -61,16 +65,22 @@ function autotest_step(dt)
     phase = 4
     at = steps
   }
-  else if (phase == 4 && steps == at + 10)
+  else if (phase == 4)
   {
-    local braking = red()
+    // Frames may lag the act steps on a busy machine: the reddest frame of the braking half second.
+    local now = red()
+    if (now > brakingRed)
+      brakingRed = now
+    if (steps < at + 50)
+      return
     autotest.pushKey(0x1F, false)
-    autotest.log("red " + idleRed + " braking " + braking + " voices " + autotest.soundVoices())
-    if (braking < idleRed + 20)
+    autotest.log("red " + idleRed + " braking " + brakingRed + " voices " + autotest.soundVoices())
+    if (brakingRed < idleRed + 1000)
       return fail(13, "no brake lamps")
     if (autotest.soundVoices() < voices)
       return fail(14, "the engine did not come back")
     autotest.log("ok")
     autotest.quit(0)
+    phase = 9
   }
 }

@@ -1,0 +1,165 @@
+// The demo city through the game's world renderer on the headless device, from the street: the whole
+// frame and its parts (the scene's opaque and transparent passes, the land, the grass, the lights'
+// collection with the shadow maps, the post chain), each inside a frame whose empty cost (begin, end,
+// present and wait) is measured in the same rounds; and the game scene's act with 50 loose objects and
+// 4 demo cars in the city, for the 10 ms act step.
+#include <engineServices.h>
+#include <gamePhysWorld.h>
+#include <gameScene.h>
+#include <gameSettings.h>
+#include <levelGrass.h>
+#include <levelLoad.h>
+#include <worldRenderer.h>
+
+#include <3d/mvu_drv3d.h>
+#include <dataBlock/mvu_dataBlock.h>
+#include <fx/mvu_postFx.h>
+#include <heightMapLand/mvu_heightmapLand.h>
+#include <heightMapLand/mvu_hmlRender.h>
+#include <scene/mvu_physMat.h>
+#include <testing/mvu_demoShaders.h>
+#include <texPack/mvu_texPack.h>
+#include <vehiclePhys/mvu_carInterfaces.h>
+#include <vehiclePhys/mvu_physCar.h>
+#include <workCycle/mvu_workCycle.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+constexpr int OBJECTS = 50, CARS = 4;
+
+WorldRenderer *renderer = nullptr;
+
+bool start()
+{
+  static const bool ready = [] {
+    if (chdir(MVU_DEMO_DATA) != 0 || !open_demo_shader_device("bench_worldRenderer"))
+      return false;
+    load_game_settings();
+    install_default_texture_factory();
+    PhysMat::init("config/physmat.blk");
+    register_game_resource_factories(nullptr);
+    install_level_dump_readers();
+    game_scene().initFogShaderVar();
+    renderer = new WorldRenderer(get_game_scene_renderer(), get_game_env_renderer());
+    set_level_name("city");
+    load_level("city", level_dump);
+    GameScene &scene = game_scene();
+    if (!scene.land || !scene.landRenderer || !game_phys_world)
+      return false;
+    const float pos[2] = {0, -50};
+    for (int i = 0; i < 2; i++)
+    {
+      scene.landRenderer->prepare(pos, *scene.land, false, false);
+      scene.land->finishLoading();
+    }
+    set_camera_look_at(Point3(0, 3, -56), Point3(0, 2, 0));
+    scene.beforeDraw(16000, 0.016f);
+    int w = 0, h = 0;
+    Driver3d::get_target_size(w, h);
+    printf("frame %d x %d\n", w, h);
+    return true;
+  }();
+  return ready;
+}
+
+template <class F>
+void frames(benchmark::State &state, F work)
+{
+  if (!start())
+  {
+    state.SkipWithError("the demo city does not load");
+    return;
+  }
+  for (auto _ : state)
+  {
+    Driver3d::beginscene();
+    work();
+    Driver3d::endscene();
+    Driver3d::update_screen(true);
+  }
+}
+
+void into_target(void (*draw)())
+{
+  RenderTarget saved;
+  Driver3d::get_render_target(saved);
+  Driver3d::set_render_target(0, renderer->targetTex, 0, true);
+  draw();
+  Driver3d::restore_render_target(saved);
+}
+
+void BM_EmptyFrame(benchmark::State &state) { frames(state, [] {}); }
+void BM_WorldFrame(benchmark::State &state) { frames(state, [] { renderer->renderScene(nullptr); }); }
+void BM_ScenePasses(benchmark::State &state)
+{
+  frames(state, [] { into_target([] { game_scene().renderOpaque(), game_scene().renderTrans(); }); });
+}
+void BM_Land(benchmark::State &state)
+{
+  frames(state, [] {
+    into_target([] {
+      GameScene &s = game_scene();
+      const float pos[2] = {current_camera_pos.x, current_camera_pos.z};
+      s.landRenderer->prepare(pos, *s.land, false, false);
+      s.landRenderer->render(true);
+    });
+  });
+}
+void BM_Grass(benchmark::State &state) { frames(state, [] { into_target(render_grass); }); }
+void BM_LightsAndShadowMaps(benchmark::State &state) { frames(state, [] { renderer->collectDynamicLights(); }); }
+void BM_PostChain(benchmark::State &state)
+{
+  frames(state, [] { post_fx->render(renderer->targetTex, renderer->targetTexId, nullptr, BAD_TEXTUREID, false); });
+}
+
+void BM_GameSceneAct(benchmark::State &state)
+{
+  if (!start())
+  {
+    state.SkipWithError("the demo city does not load");
+    return;
+  }
+  static const bool filled = [] {
+    DataBlock objects;
+    for (int i = 0; i < OBJECTS; i++)
+    {
+      DataBlock *o = objects.addNewBlock("object");
+      o->setStr("name", "demo_car_body");
+      TMatrix tm = TMatrix::IDENT;
+      tm.col[3] = Point3(-50.f + float(i % 10) * 2.5f, 1.f + float(i / 10) * 2.f, 50.f);
+      o->setTm("matrix", tm);
+      o->setBool("active", true);
+    }
+    game_phys_world->load(objects);
+    for (int i = 0; i < CARS; i++)
+    {
+      TMatrix tm = TMatrix::IDENT;
+      tm.col[3] = Point3(-3.f + float(i) * 2.f, 0.6f, -50.f + float(i) * 6.f);
+      if (IPhysCar *car = create_phys_car("demo_car", tm, game_phys_world->getPhysWorld(), true))
+        game_phys_world->addCar(car);
+    }
+    return game_phys_world->cars.size() == CARS;
+  }();
+  if (!filled)
+  {
+    state.SkipWithError("the demo cars are missing");
+    return;
+  }
+  for (auto _ : state)
+    game_scene().act();
+}
+
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScenePasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Land)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LightsAndShadowMaps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GameSceneAct)->Unit(benchmark::kMillisecond);
+} // namespace

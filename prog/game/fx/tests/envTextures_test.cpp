@@ -1,0 +1,241 @@
+// The environment textures on the headless device with the demo's shaders: the fog sphere's shader
+// values, the reflection texture's life, the cube map's faces drawn around the camera in their
+// orientation, its cross-fade schedule and the blend pass between a face's two images.
+#include "postFxDevice.h"
+
+#include <cubTex.h>
+#include <envFogSphere.h>
+#include <reflectionTexture.h>
+
+#include <cfgReader/mvu_cfgReader.h>
+#include <gameScene.h>
+#include <shaders/mvu_shaders.h>
+
+#include <math.h>
+
+namespace
+{
+// Clears the face being drawn to the colour of the axis the camera looks along.
+struct AxisColourSky final : GameScenePart
+{
+  static uint32_t colourOf(const Point3 &f)
+  {
+    const struct
+    {
+      Point3 axis;
+      uint32_t rgb;
+    } axes[] = {{{1, 0, 0}, 0xFF0000}, {{-1, 0, 0}, 0x00FF00}, {{0, 1, 0}, 0x0000FF}, {{0, -1, 0}, 0xFFFF00},
+      {{0, 0, 1}, 0xFF00FF}, {{0, 0, -1}, 0x00FFFF}};
+    for (const auto &a : axes)
+      if (f * a.axis > 0.99f)
+        return a.rgb;
+    return 0x808080;
+  }
+  void render() override
+  {
+    const uint32_t c = colourOf(current_camera_tm.col[2]);
+    Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF, 255), 1.f, 0);
+    skyDraws++;
+  }
+  int skyDraws = 0;
+};
+
+class EnvTexturesTest : public PostFxDeviceTest
+{
+protected:
+  void SetUp() override
+  {
+    PostFxDeviceTest::SetUp();
+    game_scene().setPart(PART_SKY, &sky);
+    set_camera_look_at(Point3(0, 0, 0), Point3(0, 0, 10)); // looking along +z
+  }
+  void TearDown() override
+  {
+    get_cube_tex().release();
+    ReflectionTexture::release();
+    game_scene().setPart(PART_SKY, nullptr);
+    PostFxDeviceTest::TearDown();
+  }
+  static float globalReal(const char *name)
+  {
+    float v = -1;
+    EXPECT_TRUE(get_shader_global_real(get_shader_variable_id(name), v));
+    return v;
+  }
+  static TextureId globalTexture(const char *name)
+  {
+    TextureId id = BAD_TEXTUREID;
+    EXPECT_TRUE(get_shader_global_texture(get_shader_variable_id(name), id));
+    return id;
+  }
+  static CubTex &initCube(const char *level_text = "")
+  {
+    CfgReader level;
+    level.parse(level_text, true);
+    CubTex &cube = get_cube_tex();
+    cube.init(level);
+    return cube;
+  }
+  AxisColourSky sky;
+};
+
+// The face passes open scenes of their own, as the game's before-draw runs outside the frame's.
+struct OutsideScene
+{
+  OutsideScene() { EXPECT_TRUE(Driver3d::endscene()); }
+  ~OutsideScene() { EXPECT_TRUE(Driver3d::beginscene()); }
+};
+} // namespace
+
+TEST_F(EnvTexturesTest, FogSphereGivesTheShadersColourAndStrength)
+{
+  EnvFogSphere sphere("fog_sphera_env"); // no such resource: nothing to draw, the fog still goes
+  EXPECT_EQ(sphere.instance, nullptr);
+  sphere.render();
+  const struct
+  {
+    float density, intensity;
+  } cases[] = {{0.005f, 1.f}, {0.f, 0.f}, {0.01f, 2.f}};
+  for (const auto &c : cases)
+  {
+    sphere.renderFog(0.25f, 0.5f, 0.75f, c.density);
+    EXPECT_FLOAT_EQ(globalReal("fog_intensity"), c.intensity) << c.density;
+  }
+  Color4 colour;
+  ASSERT_TRUE(get_shader_global_color4(get_shader_variable_id("fogcolor"), colour));
+  EXPECT_EQ(colour, (Color4{0.25f, 0.5f, 0.75f, 1.f}));
+}
+
+TEST_F(EnvTexturesTest, ReflectionTextureLivesOnlyWhenTheLevelSwitchesItOn)
+{
+  for (const char *off : {"", "[reflection]\nuse=no\n", "[other]\nuse=yes\n"})
+  {
+    CfgReader level;
+    level.parse(off, true);
+    ReflectionTexture::init(level);
+    EXPECT_EQ(ReflectionTexture::target(), nullptr) << off;
+    ReflectionTexture::render(0.1f); // no target: no driver work
+    ReflectionTexture::setShaderVars();
+  }
+  CfgReader level;
+  level.parse("[reflection]\nuse=yes\n", true);
+  ReflectionTexture::init(level);
+  ASSERT_NE(ReflectionTexture::target(), nullptr);
+  EXPECT_EQ(texmgr_find("rtex"), ReflectionTexture::target_id());
+  int w = 0, h = 0;
+  ASSERT_TRUE(Driver3d::get_target_size(w, h));
+  TextureInfo info;
+  ASSERT_TRUE(static_cast<Tex *>(ReflectionTexture::target())->getinfo(&info, 0));
+  EXPECT_EQ(info.width, w);
+  EXPECT_EQ(info.height, h);
+
+  // Filled with white, then a frame with no flares clears it to black; the back buffer stays current.
+  RenderTarget before;
+  Driver3d::get_render_target(before);
+  Driver3d::set_render_target(0, ReflectionTexture::target(), 0, false);
+  Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(255, 255, 255, 255), 1.f, 0);
+  Driver3d::restore_render_target(before);
+  ReflectionTexture::setShaderVars();
+  EXPECT_EQ(globalTexture("rtex"), ReflectionTexture::target_id());
+  ReflectionTexture::render(0.1f);
+  EXPECT_RGB(pixel(ReflectionTexture::target(), 0.5f, 0.5f), 0x000000u);
+  RenderTarget after;
+  Driver3d::get_render_target(after);
+  EXPECT_EQ(after.tex, before.tex);
+
+  ReflectionTexture::release();
+  EXPECT_EQ(ReflectionTexture::target(), nullptr);
+  EXPECT_EQ(texmgr_find("rtex"), BAD_TEXTUREID);
+  EXPECT_EQ(globalTexture("rtex"), BAD_TEXTUREID);
+}
+
+TEST_F(EnvTexturesTest, CubeFacesShowTheirAxesOnceForcedAndTheCubeOnlyAfterActivation)
+{
+  OutsideScene outside;
+  CubTex &cube = initCube();
+  ASSERT_NE(cube.cubeTex, nullptr);
+  EXPECT_EQ(cube.activeTex, nullptr);
+  EXPECT_NEAR(cube.updatePeriod, 0.1f / 6, 1e-7f); // no "cubtex" setting counts as "high"
+  TextureInfo info;
+  ASSERT_TRUE(static_cast<Tex *>(cube.faces[0].newTex)->getinfo(&info, 0));
+  EXPECT_EQ(info.width, 512);
+
+  cube.update(1.f, false); // before any activation: nothing at all
+  EXPECT_EQ(sky.skyDraws, 0);
+
+  cube.update(100000.f, true); // the start-up modules' forced update: six faces, the cube not shown
+  EXPECT_EQ(sky.skyDraws, 6);
+  EXPECT_EQ(cube.activeTex, nullptr);
+  // Face order and axes: +X, -X, +Y, -Y, +Z, -Z.
+  const uint32_t expected[CUBE_FACES] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+  for (int i = 0; i < CUBE_FACES; i++)
+    EXPECT_RGB(pixel(cube.faces[i].newTex, 0.5f, 0.5f), expected[i]);
+
+  cube.forceUpdate(false);
+  EXPECT_EQ(cube.activeTexId, cube.cubeTexId);
+  EXPECT_EQ(cube.quality, 3);
+  EXPECT_EQ(sky.skyDraws, 12);
+  for (const CubTexFace &f : cube.faces)
+    EXPECT_EQ(CubTex::blendFactor(f), 1.f); // the elapsed time exceeded every fade
+  cube.setShaderVars();
+  EXPECT_EQ(globalTexture("cubic_tex"), cube.cubeTexId);
+  cube.update(1.f, false); // frozen: no more faces
+  EXPECT_EQ(sky.skyDraws, 12);
+
+  // Without a game mode's camera the faces are drawn around the origin; the frame's camera comes back.
+  set_camera_look_at(Point3(5, 1, 2), Point3(5, 1, 12));
+  cube.forceUpdate(true);
+  EXPECT_EQ(current_camera_pos, Point3(5, 1, 2));
+  EXPECT_EQ(sky.skyDraws, 18);
+
+  cube.release();
+  EXPECT_EQ(cube.cubeTex, nullptr);
+  EXPECT_EQ(texmgr_find("cubic_tex"), BAD_TEXTUREID);
+  EXPECT_EQ(texmgr_find("cubtex@face_n0"), BAD_TEXTUREID);
+}
+
+TEST_F(EnvTexturesTest, SeparateUpdatesDrawOneFaceAPeriodWithItsFade)
+{
+  OutsideScene outside;
+  CubTex &cube = initCube();
+  cube.forceUpdate(true);
+  const float period = cube.updatePeriod;
+  const int drawn = sky.skyDraws;
+  cube.update(period / 2, false); // the timer runs
+  EXPECT_EQ(sky.skyDraws, drawn);
+  // Looking along +z: the main face is 4 and the second 1 (-x); the first update is the rotation's.
+  const struct
+  {
+    int face;
+    float fadePeriods;
+  } steps[] = {{2, 20}, {4, 2}, {1, 2}, {4, 2}, {1, 2}, {3, 20}};
+  for (const auto &s : steps)
+  {
+    cube.update(period, false);
+    const CubTexFace &f = cube.faces[s.face];
+    EXPECT_NEAR(f.blendTime, s.fadePeriods * period, 1e-6f) << s.face;
+    EXPECT_NEAR(CubTex::blendFactor(f), 1.f / s.fadePeriods, 1e-4f) << s.face; // one period of the fade
+  }
+  EXPECT_EQ(sky.skyDraws, drawn + 6);
+}
+
+TEST_F(EnvTexturesTest, BlendPassMixesAFacesOldAndNewImagesByTheFactor)
+{
+  CubTex &cube = initCube();
+  const Target old_image = target(64, 64, 0xFFFF0000), new_image = target(64, 64, 0xFF0000FF), out = target(64, 64, 0xFF000000);
+  ShaderMaterial *m = cube.blendRenderer.material;
+  ASSERT_NE(m, nullptr);
+  m->setTextureVariable(get_shader_variable_id("tex0"), old_image.id);
+  m->setTextureVariable(get_shader_variable_id("tex1"), new_image.id);
+  for (float factor : {0.f, 0.25f, 1.f})
+  {
+    m->setRealVariable(get_shader_variable_id("factor"), factor);
+    RenderTarget saved;
+    Driver3d::get_render_target(saved);
+    Driver3d::set_render_target(0, out.tex, 0, false);
+    cube.blendRenderer.render();
+    Driver3d::restore_render_target(saved);
+    const uint32_t r = uint32_t(lroundf(255 * (1 - factor))), b = uint32_t(lroundf(255 * factor));
+    EXPECT_RGB(pixel(out.tex, 0.5f, 0.5f), r << 16 | b) << factor;
+  }
+}
