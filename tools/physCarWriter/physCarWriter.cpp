@@ -96,7 +96,9 @@ bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std:
   CarBodyDesc body = demo_car_body();
   body.paintModel = paintable_model_file_bytes(model);
   GrpWriter pack;
-  add_car_to_pack(pack, "demo_car", demo_car_desc(), body);
+  PhysCarDesc car = demo_car_desc();
+  car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
+  add_car_to_pack(pack, "demo_car", car, body);
   if (!pack.save(packPath))
   {
     error = std::string(packPath) + ": cannot be written";

@@ -236,6 +236,12 @@ void put_event(DataBlock &b, const EventDef &e)
     b.addStr("primary", e.primary.c_str());
   for (const EventParam &p : e.params)
     put_param(*b.addNewBlock("parameter"), p);
+  if (!e.userProperties.empty())
+  {
+    DataBlock *user = b.addNewBlock("userProperties");
+    for (const auto &p : e.userProperties)
+      user->addReal(p.first.c_str(), p.second);
+  }
 }
 
 void put_group(DataBlock &b, const EventGroupDef &g)

@@ -46,6 +46,7 @@ struct EventDef
   int fadeOutMs = 0;
   std::string primary;
   std::vector<EventParam> params;
+  std::vector<std::pair<std::string, float>> userProperties;
 };
 
 struct EventGroupDef

@@ -4,15 +4,16 @@
 #include "animatedCamera.h"
 #include "carCamera.h"
 #include "carControl.h"
+#include "carPaint.h"
 #include "carPlayer.h"
+#include "vehicleAttachments.h"
+#include "vehicleAttachmentsScript.h"
 #include <vehiclePhys/mvu_modelDeformer.h>
 
 using SqPlus::SQClassDef;
 
 namespace
 {
-constexpr unsigned ATTACHMENTS_CLASS_ID = 0x56674DF9;
-
 // A part of the car (its drive line, its deformer), cut off together with the car.
 template <class T>
 SQInteger push_car_part(HSQUIRRELVM v, T *part, IPhysCar *car)
@@ -50,18 +51,14 @@ SQInteger set_phys_state(HSQUIRRELVM v)
   return 0;
 }
 
-ICarPart *attachments_of(IPhysCar *car)
-{
-  ICarPart *part = car->getAttachment();
-  return part && part->isSubOf(ATTACHMENTS_CLASS_ID) ? part : nullptr;
-}
-
 SQInteger setup_for_local_player(HSQUIRRELVM v)
 {
   IPhysCar *car = car_of_first_argument(v);
   if (!car)
     return sq_throwerror(v, "Invalid Instance Type");
-  return 0; // the attachment set and its local-player set-up are not in the program yet
+  if (VehicleAttachments *set = VehicleAttachments::of(car))
+    set->setupForLocalPlayer();
+  return 0;
 }
 
 SQInteger get_player(HSQUIRRELVM v)
@@ -78,14 +75,8 @@ SQInteger get_attachments(HSQUIRRELVM v)
   IPhysCar *car = car_of_first_argument(v);
   if (!car)
     return sq_throwerror(v, "Invalid Instance Type");
-  ICarPart *part = attachments_of(car);
-  if (!part || !SqPlus::push_new_instance(v, "VehicleAttachments"))
+  if (!push_vehicle_attachments(v, car))
     sq_pushnull(v); // no attachment set, or its class is not there to hold it
-  else
-  {
-    sq_setinstanceup(v, -1, part);
-    SqPlus::track_native_ref(v, -1, car);
-  }
   return 1;
 }
 
@@ -205,7 +196,9 @@ void register_car_players()
   register_camera_target();
   register_phys_car();
   register_car_faces();
+  register_vehicle_attachments();
   register_base_car_player();
   register_car_control_functions();
   register_animated_camera();
+  register_car_paint();
 }

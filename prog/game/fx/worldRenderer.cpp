@@ -14,6 +14,7 @@
 WorldRenderer *world_renderer = nullptr;
 PostFx *post_fx = nullptr;
 WaterRender *water_render = nullptr;
+float paint_reflect_scale = 1.0f;
 
 namespace
 {
@@ -67,6 +68,7 @@ WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer 
   const DataBlock *settings = get_settings_blk();
   const DataBlock empty;
   const HdrSettings hdr = hdr_settings_from(settings ? *settings : empty);
+  paint_reflect_scale = hdr.mode == "none" ? 1.0f : 5.0f;
   post_fx = new PostFx(&params, &params, &hdr);
   game_scene().postFx = post_fx;
 

@@ -4,6 +4,7 @@
 #include <bindSquirrel/mvu_sqBind.h>
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
+#include <fmod/fmod_inspect.hpp>
 #include <gameScene.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sqplus/mvu_sqplus.h>
@@ -92,6 +93,27 @@ int frame_color(int x, int y)
   return int(color);
 }
 
+// Pixels of the presented frame in the rectangle (right and bottom exclusive) whose red is at least
+// minRed while green and blue stay at most maxOther.
+int count_red_pixels(int x0, int y0, int x1, int y1, int minRed, int maxOther)
+{
+  ScreenShot shot;
+  if (!shot.make())
+    return -1;
+  int n = 0;
+  for (int y = y0 < 0 ? 0 : y0; y < y1 && y < shot.height; y++)
+    for (int x = x0 < 0 ? 0 : x0; x < x1 && x < shot.width; x++)
+    {
+      const uint8_t *p = shot.pixels + size_t(y) * shot.stride + size_t(x) * 4;
+      n += p[2] >= minRed && p[1] <= maxOther && p[0] <= maxOther;
+    }
+  shot.release();
+  return n;
+}
+
+// Voices the sound output is playing now.
+int sound_voices() { return fmod_inspect::voice_count(); }
+
 // The presented frame's width and height (0 when it cannot be read).
 int frame_size(bool height)
 {
@@ -178,6 +200,8 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &frame_color, "frameColor");
   Register(table, &frame_size, "frameSize");
   Register(table, &save_frame, "saveFrame");
+  Register(table, &count_red_pixels, "countRedPixels");
+  Register(table, &sound_voices, "soundVoices");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
   Register(table, &camera_tm, "cameraTm");

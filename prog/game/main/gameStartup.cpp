@@ -23,6 +23,8 @@
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
+#include <attachmentItems.h>
+#include <vehicleAttachmentsFactory.h>
 #include <worldRenderer.h>
 #include <hid/mvu_hidDinput.h>
 #include <image/mvu_image.h>
@@ -149,6 +151,7 @@ int game_main(const CommandLine &cmd)
   }
   install_game_input();
   install_game_gui();
+  game_startup_hooks.registerVehicleAttachmentsFactory = register_vehicle_attachments_factory;
   int result = game_startup(cmd);
   unlink("running");
   return result;
@@ -229,6 +232,7 @@ void game_init()
   if (!h.createWorldRenderer && !h.deleteWorldRenderer)
     h.createWorldRenderer = create_world_renderer, h.deleteWorldRenderer = delete_world_renderer;
   install_game_fx_hooks();
+  game_scene().setPart(PART_ATTACHMENT_FX, &attachment_fx_scene_part());
   register_game_modules();
   RElemCache::registerConsole();
   call(game_startup_hooks.addSceneConsoleProcessor);

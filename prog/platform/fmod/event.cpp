@@ -463,6 +463,22 @@ FMOD_RESULT FMOD::Event::getPropertyByIndex(int propertyindex, void *value, bool
   return FMOD_OK;
 }
 
+FMOD_RESULT FMOD::Event::getProperty(const char *propertyname, void *value, bool)
+{
+  Live l;
+  if (!value || !propertyname)
+    return FMOD_ERR_INVALID_PARAM;
+  if (FMOD_RESULT r = live_event(this, l))
+    return r;
+  for (const auto &p : l.t->desc.userProperties)
+    if (p.first == propertyname)
+    {
+      *static_cast<float *>(value) = p.second;
+      return FMOD_OK;
+    }
+  return FMOD_ERR_EVENT_NOTFOUND;
+}
+
 FMOD_RESULT FMOD::Event::getState(FMOD_EVENT_STATE *state)
 {
   Live l;

@@ -125,6 +125,12 @@ EventDesc read_event(const DataBlock &b)
       e.params.push_back(read_param(*b.getBlock(i)));
     }
   unique_names(e.params);
+  if (const DataBlock *user = b.getBlockByName("userProperties"))
+    for (int i = 0; i < user->paramCount(); i++)
+    {
+      require(user->getParamType(i) == DataBlock::TYPE_REAL && int(e.userProperties.size()) < max_params);
+      e.userProperties.emplace_back(user->getParamName(i), finite(user->getReal(i)));
+    }
   e.primary = e.params.empty() ? -1 : 0;
   if (const char *primary = b.getStr("primary", nullptr))
   {

@@ -14,6 +14,7 @@
 #pragma once
 #include <fmod/fmod.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 class DataBlock;
@@ -45,6 +46,7 @@ struct EventDesc
   int fadeOutMs = 0;
   int primary = 0; // parameter index; -1 without parameters
   std::vector<ParamDesc> params;
+  std::vector<std::pair<std::string, float>> userProperties; // block "userProperties": name and real value
 };
 
 struct GroupDesc

@@ -11,6 +11,13 @@ struct FakeCar final : IPhysCar, ICarMachinery
   int physState = 0;
   ICarDriver *player = nullptr;
   float mass = 1200;
+  float rpm = 1000;
+  bool visible = true;
+  int onGround = 4;
+  ModelDeformer *deformer = nullptr;
+  ICarContactListener *contactListener = nullptr;
+  ICarPart *attachment = nullptr;
+  PhysRenderInstance *body = nullptr;
   float maxSteer = 0, steerAngle = 0;
   int reloads = 0, clutchCalls = 0;
   float clutch = -1;
@@ -37,10 +44,10 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void setModelColor(const Color4 &) override {}
   Color4 getModelColor() override { return {}; }
   void setSidesDamage(const Color4 &) override {}
-  void setAttachment(ICarPart *) override {}
-  ICarPart *getAttachment() override { return nullptr; }
+  void setAttachment(ICarPart *p) override { attachment = p; }
+  ICarPart *getAttachment() override { return attachment; }
   void setCollisionCallback(ICarCollisionCallback *) override {}
-  void setContactListener(ICarContactListener *) override {}
+  void setContactListener(ICarContactListener *l) override { contactListener = l; }
   void reloadParams() override { reloads++; }
   void setLightProbe(ICarLightProbe *) override {}
   ICarLightProbe *getLightProbe() override { return nullptr; }
@@ -49,7 +56,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   float getWheelAxleSpeed(int) override { return 0; }
   void setAngularVelocity(const Point3 &w) override { angVel = w; }
   TMatrix getRenderTm() override { return tm; }
-  bool isVisible() override { return true; }
+  bool isVisible() override { return visible; }
   float getMass() override { return mass; }
   Point3 getSize() override { return {}; }
   float getWidth() override { return 2; }
@@ -57,14 +64,14 @@ struct FakeCar final : IPhysCar, ICarMachinery
   BBox3 getBoundBox() override { return {}; }
   Point3 getMassCenter() override { return tm.col[3]; }
   int32_t wheelsCount() override { return 4; }
-  int32_t wheelsOnGround() override { return 4; }
+  int32_t wheelsOnGround() override { return onGround; }
   int32_t wheelsSlide() override { return 0; }
   bool hasBodyContact() override { return false; }
   ICarDriver *getPlayer() override { return player; }
   ICarMachinery *getMachinery() override { return this; }
-  PhysRenderInstance *getBodyModel(int) override { return nullptr; }
+  PhysRenderInstance *getBodyModel(int i) override { return i == 0 ? body : nullptr; }
   PhysRenderInstance *getWheelModel(int) override { return nullptr; }
-  ModelDeformer *getDeformer() override { return nullptr; }
+  ModelDeformer *getDeformer() override { return deformer; }
   ICarRenderObject *getVisObject() override { return nullptr; }
   void setWheelParamsPreset(const char *) override {}
   void updateTimers(float) override {}
@@ -79,7 +86,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   bool isAutomatic() override { return true; }
   void requestGear(int32_t s) override { gearStep = s; }
   int32_t getGearStep() override { return gearStep; }
-  float getEngineRPM() override { return 1000; }
+  float getEngineRPM() override { return rpm; }
   void setNitro(float) override {}
   void setClutch(float x) override
   {

@@ -86,6 +86,14 @@ autotest)
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
+attachments)
+  # The demo car's attachments while it is driven: engine voice, brake lamps (attachments.nut says why not).
+  cp "$4/attachments.nut" . || fail "no script"
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
+  grep -q "^exhausts 1$" log.txt || fail "no exhaust: $(cat log.txt)"
+  grep -q "^ok$" log.txt || fail "$(cat log.txt)"
+  ;;
 drive)
   # The player drives the demo car with pushed keys: it shows, goes forward, turns left and stops.
   run_autotest "$4" drive

@@ -27,6 +27,7 @@ EventProjectDef test_project()
   loop.maxPlaybacks = 2;
   loop.params = {{"other", 0, 1, false, {}, {}}, {"vel", 0, 100, false, {{0, 0}, {100, 1}}, {{0, 1}, {100, 2}}}};
   loop.primary = "vel";
+  loop.userProperties = {{"maxRange", 45.5f}};
   EventDef once;
   once.name = "once";
   once.category = "sfx";
@@ -91,6 +92,11 @@ TEST(EventSystem, GroupsEventsAndInfoOnlyHandles)
   float range = 0;
   byPath->getPropertyByIndex(FMOD_EVENTPROPERTY_3D_MAXDISTANCE, &range);
   EXPECT_EQ(range, 80);
+  float user = 0;
+  EXPECT_EQ(byPath->getProperty("maxRange", &user), FMOD_OK);
+  EXPECT_EQ(user, 45.5f);
+  EXPECT_EQ(byPath->getProperty("MaxRange", &user), FMOD_ERR_EVENT_NOTFOUND); // names are exact
+  EXPECT_EQ(info->getProperty("maxRange", &user), FMOD_ERR_EVENT_NOTFOUND);
   FMOD::EventGroup *parent = nullptr;
   byPath->getParentGroup(&parent);
   EXPECT_EQ(parent, g);

@@ -142,6 +142,8 @@ public:
   FMOD_RESULT getParentGroup(EventGroup **group);
   FMOD_RESULT getCategory(EventCategory **category);
   FMOD_RESULT getPropertyByIndex(int propertyindex, void *value, bool this_instance = false);
+  // A user property of the event (a float); FMOD_ERR_EVENT_NOTFOUND when the event has none of that name.
+  FMOD_RESULT getProperty(const char *propertyname, void *value, bool this_instance = false);
   FMOD_RESULT getState(FMOD_EVENT_STATE *state);
   FMOD_RESULT setVolume(float volume);
 
