@@ -49,6 +49,11 @@ class FreeDrive extends GameMode
       local start = TMatrix()
       start[3] = pos
       car = scene.createCar("demo_car", start)
+      if (car != null)
+      {
+        car.setupForLocalPlayer() // its collision effects, wheel and skid sounds
+        car.getAttachments().setLights(true) // the city is at dusk
+      }
     }
     if (car != null && player == null)
     {
