@@ -1,7 +1,7 @@
 // The push button: mouse handling, hide and capture loss, and its standard renderer.
 #include "../guiLua/guiNames_local.h"
+#include "guiWidgets_local.h"
 #include <guiBase/mvu_guiButton.h>
-#include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_guiSounds.h>
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_inputEventIds.h>
@@ -214,12 +214,6 @@ StdGuiButtonRenderer *make_std_button_renderer()
   } looks[] = {{&StdGuiButtonRenderer::upVisual, 0xFFB4B4B4u, 1.f}, {&StdGuiButtonRenderer::downVisual, 0xFFAAAAAAu, 2.f},
     {&StdGuiButtonRenderer::hiliteVisual, 0xFFC8C8C8u, 1.f}};
   for (const auto &look : looks)
-  {
-    auto *box = new StdGuiBoxVisual(E3DCOLOR(look.back), E3DCOLOR(0xFF000000u), look.thickness);
-    box->rect.init(0, 0, 0);
-    box->rect.xSize.parentWidth = 100.f;
-    box->rect.ySize.parentHeight = 100.f;
-    r->*look.slot = box;
-  }
+    r->*look.slot = make_filling_box(look.back, 0xFF000000u, look.thickness);
   return r;
 }

@@ -1,8 +1,8 @@
 // The slider: value rules, knob geometry, dragging, track paging and the wheel; its hit tester
 // and standard renderer.
 #include "../guiLua/guiNames_local.h"
+#include "guiWidgets_local.h"
 #include <guiBase/mvu_guiSlider.h>
-#include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
@@ -265,10 +265,6 @@ void StdGuiSliderRenderer::render(GuiNode &node, Event &event)
 StdGuiSliderRenderer *make_std_slider_renderer()
 {
   auto *r = new StdGuiSliderRenderer;
-  auto *box = new StdGuiBoxVisual(E3DCOLOR(0xFF787878u), E3DCOLOR(0xFF101010u), 1.f);
-  box->rect.init(0, 0, 0);
-  box->rect.xSize.parentWidth = 100.f;
-  box->rect.ySize.parentHeight = 100.f;
-  r->knobVisual = box;
+  r->knobVisual = make_filling_box(0xFF787878u, 0xFF101010u, 1.f);
   return r;
 }

@@ -1,6 +1,7 @@
 // The list with slider and buttons: its parts, the slider kept in step with the list, the arrow
 // buttons' auto-repeat; and the standard registrations of the widgets.
 #include "../guiLua/guiNames_local.h"
+#include "guiWidgets_local.h"
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiLua/mvu_luaGuiClass.h>
 #include <guiLua/mvu_propertiesAccess.h>
@@ -186,6 +187,11 @@ void register_once(const char *name, void (*add)(int, T *), T *(*get)(int), T *(
 
 void register_gui_widget_renderers()
 {
+  register_once<GuiRenderer>("StdBox", add_gui_renderer, get_gui_renderer, [] {
+    auto *r = new GuiRenderer;
+    r->backVisual = make_filling_box(0xFF969696u, 0xFF101010u, 1.f);
+    return r;
+  });
   register_once<GuiRenderer>("StdButton", add_gui_renderer, get_gui_renderer, [] { return static_cast<GuiRenderer *>(make_std_button_renderer()); });
   register_once<GuiRenderer>("StdGuiSliderRenderer", add_gui_renderer, get_gui_renderer,
     [] { return static_cast<GuiRenderer *>(make_std_slider_renderer()); });

@@ -191,8 +191,7 @@ int ext_set_slider_width(GuiVisualListExt &e, lua_State *L)
 }
 int ext_get_slider_width(GuiVisualListExt &e, lua_State *L)
 {
-  GuiDistance *copy = new GuiDistance(e.sliderWidth);
-  copy->pushToLua(L);
+  e.sliderWidth.pushToLua(L); // a copy of its own
   return 1;
 }
 int ext_recalc_slider(GuiVisualListExt &e, lua_State *) { return e.recalcSlider(), 0; }

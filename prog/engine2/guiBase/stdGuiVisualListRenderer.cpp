@@ -2,7 +2,7 @@
 // look of the other visible items and the items, clipped to the list's inner area.
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_stdGuiRender.h>
-#include <guiBase/mvu_stdGuiVisuals.h>
+#include "guiWidgets_local.h"
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_luaGuiClass.h>
 #include <debug/mvu_fatal.h>
@@ -79,13 +79,7 @@ void StdGuiVisualListRenderer::render(GuiNode &node, Event &event)
 StdGuiVisualListRenderer *make_std_visual_list_renderer()
 {
   auto *r = new StdGuiVisualListRenderer;
-  auto filling = [](unsigned back, unsigned border, float thickness) {
-    auto *box = new StdGuiBoxVisual(E3DCOLOR(back), E3DCOLOR(border), thickness);
-    box->rect.init(0, 0, 0);
-    box->rect.xSize.parentWidth = box->rect.ySize.parentHeight = 100;
-    return box;
-  };
-  r->backVisual = filling(0xFF787878u, 0xFF101010u, 1.f);
-  r->selectedHilight = filling(0xFF646464u, 0xFF000000u, 0.f);
+  r->backVisual = make_filling_box(0xFF787878u, 0xFF101010u, 1.f);
+  r->selectedHilight = make_filling_box(0xFF646464u, 0xFF000000u, 0.f);
   return r;
 }

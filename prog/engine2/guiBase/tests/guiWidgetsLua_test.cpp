@@ -16,7 +16,7 @@ struct WidgetsLua : GuiLuaState
   }
   void TearDown() override
   {
-    run("if l then l:delete() end if x then x:delete() end if btn then btn:delete() end");
+    run("if l then l:delete() end if x then x:delete() end if btn then btn:delete() end if nd then nd:delete() end");
     // `delete` of a renderer only clears the value.
     for (const char *name : {"r", "r1", "r2"})
     {
@@ -85,7 +85,7 @@ TEST_F(WidgetsLua, VisualSlotsOwnWhatTheyHold)
   const SnippetCase cases[] = {
     {"btn = GuiButton() v = GuiVisual() btn:setUpVisual(v) return btn:getUpVisual() == v, btn:getDownVisual()", "true nil"},
     {"btn:setUpVisual(GuiVisual()) v = nil return btn:getUpVisual() ~= nil", "true"}, // the old one deleted by the button
-    {"local n = GuiNode() local ok, e = pcall(btn.setDownVisual, btn, n) n:delete() error(e)", "error: GuiVisual expected"},
+    {"nd = GuiNode() btn:setDownVisual(nd)", "error: GuiVisual expected"},
     {"r = StdGuiVisualListRenderer() r:setSelectedHilight(GuiVisual()) return r:getMouseHilight(), r:getSelectedHilight() ~= nil",
       "nil true"},
   };
