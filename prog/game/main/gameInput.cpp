@@ -10,6 +10,7 @@
 #include <guiBase/mvu_guiCursor.h>
 #include <guiBase/mvu_guiInputModules.h>
 #include <guiBase/mvu_guiModules.h>
+#include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_shortcuts.h>
 #include <math.h>
 
@@ -31,6 +32,7 @@ TMatrix start_camera()
 void create_gui_and_fly_mode(const char *font_list)
 {
   install_gui_cursor();
+  register_gui_widget_renderers();
   create_gui_modules(font_list);
   create_lua_gui_modules();
   FlyModeControl *fly = create_fly_mode();

@@ -1,0 +1,246 @@
+// The Lua classes of the widgets: GuiButton, GuiSlider, GuiVisualList, GuiVisualListExt and their
+// standard renderers. Functions called by Lua keep no C++ object with a destructor alive across a
+// call that can raise.
+#include "guiVisuals_local.h"
+#include <guiBase/mvu_guiVisualListExt.h>
+#include <guiBase/mvu_guiWidgetsLua.h>
+#include <bindLua/mvu_scriptSys.h>
+#include <guiLua/mvu_luaGuiClass.h>
+
+namespace
+{
+template <class N>
+void *construct_node(lua_State *)
+{
+  return static_cast<EventHandlerNode *>(new N);
+}
+
+template <class R>
+void *construct_renderer(lua_State *)
+{
+  return static_cast<GuiRenderer *>(new R);
+}
+
+void push_visual(lua_State *L, GuiVisual *v)
+{
+  if (v)
+    v->pushToLua(L);
+  else
+    lua_pushnil(L);
+}
+
+// A visual slot of a widget or renderer: the holder owns what it is given and deletes what it
+// gives up, so each visual has one owner.
+template <class H, GuiVisual *H::*Slot>
+int get_slot(H &holder, lua_State *L)
+{
+  push_visual(L, holder.*Slot);
+  return 1;
+}
+
+template <class H, GuiVisual *H::*Slot>
+int set_slot(H &holder, lua_State *L)
+{
+  GuiHLSwitchVisual::replaceOwned(holder.*Slot, lua_visual_arg(L, 1));
+  return 0;
+}
+
+int button_set_click_sound(GuiButton &b, lua_State *L)
+{
+  b.setClickSound(lua_isstring(L, 1) ? lua_tostring(L, 1) : nullptr);
+  return 0;
+}
+
+#define VISUAL_SLOT_METHODS(H, Name, member)                                                                                   \
+  {"get" Name, lua_gui_method<H, get_slot<H, &H::member>>}, { "set" Name, lua_gui_method<H, set_slot<H, &H::member>> }
+
+const LuaGuiMethod button_methods[] = {VISUAL_SLOT_METHODS(GuiButton, "UpVisual", upVisual),
+  VISUAL_SLOT_METHODS(GuiButton, "DownVisual", downVisual), VISUAL_SLOT_METHODS(GuiButton, "HiliteVisual", hiliteVisual),
+  VISUAL_SLOT_METHODS(GuiButton, "GrayedVisual", grayedVisual), {"setClickSound", lua_gui_method<GuiButton, button_set_click_sound>},
+  {nullptr, nullptr}};
+const LuaGuiMethod button_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "UpVisual", upVisual),
+  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "DownVisual", downVisual),
+  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "HiliteVisual", hiliteVisual),
+  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "GrayedVisual", grayedVisual), {nullptr, nullptr}};
+const LuaGuiMethod slider_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiSliderRenderer, "KnobVisual", knobVisual), {nullptr, nullptr}};
+const LuaGuiMethod list_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "SelectedHilight", selectedHilight),
+  VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "MouseHilight", mouseHilight),
+  VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "DefaultItem", defaultItem), {nullptr, nullptr}};
+
+// Argument 1 as a visual or a 1-based item number (0-based here); other values raise the
+// argument error with the expected type.
+GuiVisual *visual_or_index(lua_State *L, int &index, const char *expected)
+{
+  index = -1;
+  if (lua_find_class_udata(L, 1, "GuiVisual"))
+    return lua_gui_check<GuiVisual>(L, 1, "GuiVisual");
+  if (!lua_isnumber(L, 1))
+    luaL_typerror(L, 1, expected);
+  index = lua_gui_to_int(L, 1) - 1;
+  return nullptr;
+}
+
+constexpr const char *VISUAL_OR_INDEX = "GuiVisual or index requiered!";
+
+float distance_arg(GuiVisualList &l, lua_State *L)
+{
+  const GuiDistance *d = lua_gui_check<GuiDistance>(L, 1, "GuiDistance");
+  if (!d)
+    luaL_typerror(L, 1, "GuiDistance");
+  return d->evalY(l.screen, &l.rect);
+}
+
+int list_add_first(GuiVisualList &l, lua_State *L) { return l.addItem(lua_visual_arg(L, 1), 0), 0; }
+int list_add_last(GuiVisualList &l, lua_State *L) { return l.addItem(lua_visual_arg(L, 1), l.itemCount()), 0; }
+int list_add(GuiVisualList &l, lua_State *L)
+{
+  GuiVisual *v = lua_visual_arg(L, 1);
+  luaL_checknumber(L, 2);
+  l.addItem(v, lua_gui_to_int(L, 2) - 1);
+  return 0;
+}
+int list_clear(GuiVisualList &l, lua_State *) { return l.clearItems(), 0; }
+int list_remove_first(GuiVisualList &l, lua_State *L) { return lua_pushboolean(L, l.removeItemAt(0)), 1; }
+int list_remove_last(GuiVisualList &l, lua_State *L) { return lua_pushboolean(L, l.removeItemAt(l.itemCount() - 1)), 1; }
+int list_remove(GuiVisualList &l, lua_State *L)
+{
+  int index;
+  GuiVisual *v = visual_or_index(L, index, VISUAL_OR_INDEX);
+  lua_pushboolean(L, v ? l.removeItem(v) : l.removeItemAt(index));
+  return 1;
+}
+int list_scroll_up(GuiVisualList &l, lua_State *L) { return l.scrollUp(distance_arg(l, L)), 0; }
+int list_scroll_down(GuiVisualList &l, lua_State *L) { return l.scrollDown(distance_arg(l, L)), 0; }
+int list_scroll_top(GuiVisualList &l, lua_State *) { return l.scrollTop(), 0; }
+int list_scroll_bottom(GuiVisualList &l, lua_State *) { return l.scrollBottom(), 0; }
+int list_selected_index(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, float(l.getSelectedIndex() + 1)), 1; }
+int list_selected_item(GuiVisualList &l, lua_State *L) { return push_visual(L, l.selection.size() ? l.selection[0] : nullptr), 1; }
+
+bool scroll_arg(lua_State *L) { return !lua_gui_has_arg(L, 2) || lua_toboolean(L, 2); }
+
+int list_select(GuiVisualList &l, lua_State *L)
+{
+  int index;
+  GuiVisual *v = visual_or_index(L, index, "GuiVisual or index required!");
+  v ? l.selectVisual(v, scroll_arg(L)) : l.selectItem(index, scroll_arg(L));
+  return 0;
+}
+int list_instant_select(GuiVisualList &l, lua_State *L)
+{
+  int index;
+  GuiVisual *v = visual_or_index(L, index, "GuiVisual or index required!");
+  l.instantSelectItem(v ? l.getItemIndex(v) : index, scroll_arg(L));
+  return 0;
+}
+int list_unselect(GuiVisualList &l, lua_State *L)
+{
+  int index;
+  GuiVisual *v = visual_or_index(L, index, VISUAL_OR_INDEX);
+  v ? l.unselectVisual(v) : l.unselectItem(index);
+  return 0;
+}
+int list_is_selected(GuiVisualList &l, lua_State *L)
+{
+  int index;
+  GuiVisual *v = visual_or_index(L, index, VISUAL_OR_INDEX);
+  lua_pushboolean(L, v ? l.isVisualSelected(v) : l.isSelected(index));
+  return 1;
+}
+int list_unselect_all(GuiVisualList &l, lua_State *) { return l.unselectAll(), 0; }
+int list_scroll_item(GuiVisualList &l, lua_State *L) { return l.scrollItem(int(luaL_checknumber(L, 1))), 0; }
+int list_item_count(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, float(l.itemCount())), 1; }
+int list_get_item(GuiVisualList &l, lua_State *L)
+{
+  push_visual(L, lua_isnumber(L, 1) ? l.getItem(lua_gui_to_int(L, 1) - 1) : nullptr);
+  return 1;
+}
+int list_item_index(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, float(l.getItemIndex(lua_visual_arg(L, 1)) + 1)), 1; }
+int list_get_delay(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, l.delayTime), 1; }
+int list_set_delay(GuiVisualList &l, lua_State *L) { return l.delayTime = lua_isnumber(L, 1) ? lua_gui_to_float(L, 1) : 0, 0; }
+int list_get_step(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, l.stepScroll), 1; }
+int list_set_step(GuiVisualList &l, lua_State *L) { return l.stepScroll = lua_isnumber(L, 1) ? lua_gui_to_float(L, 1) : 0, 0; }
+
+template <int (*F)(GuiVisualList &, lua_State *)>
+int on_inner_list(GuiVisualListExt &e, lua_State *L)
+{
+  return F(*e.list, L);
+}
+
+// The methods both list classes share, in their registration order, for the list itself or for
+// the wrapper's inner list.
+#define SHARED_LIST_METHODS(M)                                                                                                     \
+  {"addItemFirst", M(list_add_first)}, {"addItemLast", M(list_add_last)}, {"addItem", M(list_add)},                                \
+    {"clearItems", M(list_clear)}, {"removeItemFirst", M(list_remove_first)}, {"removeItemLast", M(list_remove_last)},            \
+    {"removeItem", M(list_remove)}, {"scrollUp", M(list_scroll_up)}, {"scrollDown", M(list_scroll_down)},                        \
+    {"scrollTop", M(list_scroll_top)}, {"scrollBottom", M(list_scroll_bottom)}, {"getSelectedIndex", M(list_selected_index)},    \
+    {"getSelectedItem", M(list_selected_item)}, {"selectItem", M(list_select)}, {"unselectItem", M(list_unselect)},              \
+    {"isSelected", M(list_is_selected)}, {"unselectAll", M(list_unselect_all)}, {"scrollItem", M(list_scroll_item)},             \
+    {"itemCount", M(list_item_count)}, {"getItem", M(list_get_item)}, {"getItemIndex", M(list_item_index)}
+#define LIST_METHOD(F) lua_gui_method<GuiVisualList, F>
+#define EXT_METHOD(F) lua_gui_method<GuiVisualListExt, on_inner_list<F>>
+
+const LuaGuiMethod list_methods[] = {SHARED_LIST_METHODS(LIST_METHOD), {"instantSelectItem", LIST_METHOD(list_instant_select)},
+  {"getDelayTime", LIST_METHOD(list_get_delay)}, {"setDelayTime", LIST_METHOD(list_set_delay)},
+  {"getStepScroll", LIST_METHOD(list_get_step)}, {"setStepScroll", LIST_METHOD(list_set_step)}, {nullptr, nullptr}};
+
+int ext_set_slider_width(GuiVisualListExt &e, lua_State *L)
+{
+  if (const GuiDistance *d = lua_gui_check<GuiDistance>(L, 1, "GuiDistance"))
+    e.sliderWidth.setTerms(*d);
+  return 0;
+}
+int ext_get_slider_width(GuiVisualListExt &e, lua_State *L)
+{
+  e.sliderWidth.pushToLua(L); // a copy of its own
+  return 1;
+}
+int ext_recalc_slider(GuiVisualListExt &e, lua_State *) { return e.recalcSlider(), 0; }
+
+const LuaGuiMethod ext_methods[] = {SHARED_LIST_METHODS(EXT_METHOD),
+  {"setSliderWidth", lua_gui_method<GuiVisualListExt, ext_set_slider_width>},
+  {"getSliderWidth", lua_gui_method<GuiVisualListExt, ext_get_slider_width>},
+  {"recalcSlider", lua_gui_method<GuiVisualListExt, ext_recalc_slider>}, {nullptr, nullptr}};
+
+LuaGuiClass node_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
+{
+  return {name, "GuiNode", construct, lua_gui_node_destroy, methods, lua_gui_node_index, lua_gui_node_newindex, lua_gui_node_name,
+    nullptr, nullptr};
+}
+
+// `delete` of a renderer clears the value only, as for GuiRenderer.
+LuaGuiClass renderer_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
+{
+  return {name, "GuiRenderer", construct, nullptr, methods, nullptr, nullptr, nullptr, nullptr, nullptr};
+}
+
+const LuaGuiClass widget_classes[] = {
+  node_class("GuiButton", construct_node<GuiButton>, button_methods),
+  node_class("GuiSlider", construct_node<GuiSlider>, nullptr),
+  node_class("GuiVisualList", construct_node<GuiVisualList>, list_methods),
+  node_class("GuiVisualListExt", construct_node<GuiVisualListExt>, ext_methods),
+  renderer_class("StdGuiButtonRenderer", construct_renderer<StdGuiButtonRenderer>, button_renderer_methods),
+  renderer_class("StdGuiSliderRenderer", construct_renderer<StdGuiSliderRenderer>, slider_renderer_methods),
+  renderer_class("StdGuiVisualListRenderer", construct_renderer<StdGuiVisualListRenderer>, list_renderer_methods),
+};
+} // namespace
+
+void lua_register_gui_widget_classes(lua_State *L)
+{
+  for (const LuaGuiClass &c : widget_classes)
+    lua_register_gui_class(L, c);
+  static const struct
+  {
+    const char *name;
+    int value;
+  } numbers[] = {{"DKEY_HOME", DKEY_HOME}, {"DKEY_UP", DKEY_UP}, {"DKEY_PRIOR", DKEY_PRIOR}, {"DKEY_LEFT", DKEY_LEFT},
+    {"DKEY_RIGHT", DKEY_RIGHT}, {"DKEY_END", DKEY_END}, {"DKEY_DOWN", DKEY_DOWN}, {"DKEY_NEXT", DKEY_NEXT},
+    {"CONT_HANDLING", CONT_HANDLING}, {"STOP_HANDLING", STOP_HANDLING}, {"STOP_HANDLING_FOR_NODE", STOP_HANDLING_FOR_NODE}};
+  lua_create_global_table(L, "gui", false);
+  lua_getglobal(L, "gui");
+  for (const auto &n : numbers)
+  {
+    lua_gui_push_float(L, float(n.value));
+    lua_setfield(L, -2, n.name);
+  }
+  lua_pop(L, 1);
+}

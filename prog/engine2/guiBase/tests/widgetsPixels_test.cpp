@@ -1,0 +1,100 @@
+// The standard widget renderers read back from frames: the list's back, selected hilight and
+// clip, the button's up, hilite, down and checked looks, and the slider's knob.
+#include "visualsDevice.h"
+#include <guiBase/mvu_guiVisualListExt.h>
+#include <nameMap/mvu_nameMap.h>
+
+namespace
+{
+constexpr uint32_t LIST_BACK = 0x787878u, SELECTED = 0x646464u, UP = 0xB4B4B4u, DOWN = 0xAAAAAAu, HILITE = 0xC8C8C8u,
+                   KNOB = 0x787878u, CLEAR = 0x102030u;
+
+struct WidgetsPixels : VisualsDevice
+{
+  void SetUp() override
+  {
+    VisualsDevice::SetUp();
+    register_gui_widget_renderers();
+  }
+  void TearDown() override
+  {
+    clear_gui_renderers();
+    clear_gui_hittesters();
+    VisualsDevice::TearDown();
+  }
+  // Lays the node out at a rectangle of pixels and draws it alone.
+  std::vector<uint32_t> drawNode(GuiNode &node, float x, float y, float w, float h, const char *renderer)
+  {
+    node.rect.init(0, 0, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+    node.rect.xOffset.pixels = x, node.rect.yOffset.pixels = y;
+    node.rect.xSize.pixels = w, node.rect.ySize.pixels = h;
+    node.setScreen(&screen);
+    node.recalcLayout();
+    const int id = gui_name_map().addNameId(renderer);
+    node.setRenderer(get_gui_renderer_instance(id, node));
+    gui_name_map().delRef(id);
+    return draw_frame(
+      [&] {
+        Event render(RENDER_GUI_NODE_EVENT, nullptr, false);
+        node.handleEvent(render, nullptr);
+      },
+      CLEAR);
+  }
+};
+
+// An item that draws itself as a box of one colour filling its slot.
+GuiVisual *solid_item(uint32_t colour)
+{
+  auto *box = new StdGuiBoxVisual(E3DCOLOR(0xFF000000u | colour), E3DCOLOR(0xFF000000u | colour), 0.f);
+  box->rect.init(0, 0, 0);
+  box->rect.xSize.parentWidth = 40; // the left 40% of the slot: the hilight shows beside it
+  box->rect.ySize.parentHeight = 100;
+  return box;
+}
+} // namespace
+
+TEST_F(WidgetsPixels, ListDrawsBackSelectedHilightItemsAndClips)
+{
+  GuiVisualList list;
+  for (int i = 0; i < 6; i++)
+    list.addItem(solid_item(RED), i);
+  list.selectItem(1, false);
+  // 100 x 38 at (10, 10): view 34, items 0 and 1 whole, item 2 cut at the border (y 10 + 36).
+  auto f = drawNode(list, 10, 10, 100, 38, "StdVisualList");
+  EXPECT_PRED2(near_rgb, at(f, 80, 6), CLEAR) << "above the list";
+  EXPECT_PRED2(near_rgb, at(f, 80, 10 + 2 + 5), LIST_BACK) << "item 0 beside its box";
+  EXPECT_PRED2(near_rgb, at(f, 80, 10 + 16 + 5), SELECTED) << "item 1 selected";
+  EXPECT_PRED2(near_rgb, at(f, 20, 10 + 16 + 5), RED) << "item 1's own box";
+  EXPECT_PRED2(near_rgb, at(f, 20, 10 + 30 + 3), RED) << "item 2 inside the clip";
+  EXPECT_PRED2(near_rgb, at(f, 20, 10 + 36), LIST_BACK) << "item 2 clipped by the border";
+  EXPECT_PRED2(near_rgb, at(f, 20, 10 + 40), CLEAR) << "below the list";
+}
+
+TEST_F(WidgetsPixels, ButtonLooksFollowItsState)
+{
+  GuiButton button;
+  const struct
+  {
+    int flags;
+    bool checked;
+    uint32_t colour;
+  } looks[] = {{0, false, UP}, {GuiNode::FLAG_HILITED, false, HILITE}, {GuiNode::FLAG_PRESSED | GuiNode::FLAG_HILITED, false, DOWN},
+    {0, true, DOWN}};
+  for (const auto &l : looks)
+  {
+    button.flags = l.flags;
+    button.checked = l.checked;
+    auto f = drawNode(button, 20, 20, 60, 30, "StdButton");
+    EXPECT_PRED2(near_rgb, at(f, 50, 35), l.colour) << l.flags << " " << l.checked;
+    EXPECT_PRED2(near_rgb, at(f, 10, 35), CLEAR);
+  }
+}
+
+TEST_F(WidgetsPixels, SliderKnobSitsAtItsValue)
+{
+  GuiSlider slider;
+  slider.setPos(99, GUI_SLIDER_POS_CHANGED); // knob at 180..200 of a 200 px track
+  auto f = drawNode(slider, 0, 40, 200, 20, "StdGuiSliderRenderer");
+  EXPECT_PRED2(near_rgb, at(f, 190, 50), KNOB);
+  EXPECT_PRED2(near_rgb, at(f, 100, 50), CLEAR);
+}
