@@ -186,7 +186,6 @@ struct Racers
       car.speed = Point3(0, 0, 20);
       BaseCarPlayer *p = static_cast<BaseCarPlayer *>(list.GetValue(i).GetInstanceUP(SqPlus::ClassType<BaseCarPlayer>::tag()));
       p->setCar(&car);
-      CarPlayerSpace::add(p);
       players.push_back(p);
     }
     for (int i = 0; i < 8; i++)

@@ -34,6 +34,20 @@ void ObstacleMap::update(IObstacleRaysGenerator &gen, BaseRoad *road, void *igno
     ray.nodes.clear();
     ray.nodes.reserve(size_t(nodes > 3 ? nodes : 3));
   }
+  // Ends the spaces' traces however the rays' tracing ends (a script generator may fail).
+  struct Traces
+  {
+    Traces()
+    {
+      for (ObstacleSpace *space : obstacle_spaces())
+        space->beginTraces();
+    }
+    ~Traces()
+    {
+      for (ObstacleSpace *space : obstacle_spaces())
+        space->endTraces();
+    }
+  } traces;
   for (ObstacleRay &ray : rays)
     trace(ray, gen, road, ignore);
 }

@@ -21,6 +21,10 @@ public:
   virtual void *traceObstacle(const Point3 &from, const Point3 &direction, BaseRoad *road, float &distance) = 0;
   virtual Point3 getObstacleVelocity(void *obstacle) = 0;
   virtual float getObstacleMass(void *obstacle) = 0;
+  // Around one obstacle map's traces, in which nothing moves: a space may take its obstacles' shapes
+  // once at the start.
+  virtual void beginTraces() {}
+  virtual void endTraces() {}
 };
 
 // Every live space in the order they were made; the static level's is first.

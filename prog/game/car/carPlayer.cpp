@@ -1,4 +1,5 @@
 #include "carPlayer.h"
+#include <algorithm>
 
 CarPlayerHooks car_player_hooks = {};
 
@@ -31,6 +32,7 @@ BaseCarPlayer::~BaseCarPlayer()
 SQInteger BaseCarPlayer::construct(HSQUIRRELVM v)
 {
   BaseCarPlayer *player = new BaseCarPlayer(v);
+  CarPlayerSpace::add(player); // the AI's obstacle maps see every player's car; the destructor takes it out
   players_changed();
   bind(v, player);
   player->callPostConstruct();
@@ -129,25 +131,69 @@ void CarPlayerSpace::remove(BaseCarPlayer *player)
       list.erase(i);
       break;
     }
+  Tab<Capsule> &caps = the_space->capsules;
+  for (int i = 0; i < caps.size(); i++)
+    if (caps[i].player == player)
+    {
+      caps.erase(i);
+      break;
+    }
   if (the_space->ignoredPlayer == player)
     the_space->ignoredPlayer = nullptr;
 }
 
 void CarPlayerSpace::setIgnoredPlayer(BaseCarPlayer *player) { get().ignoredPlayer = player; }
 
+void CarPlayerSpace::takeCapsules()
+{
+  capsules.clear();
+  maxReach = 0;
+  for (int i = 0; i < players.size(); i++)
+    if (IPhysCar *car = players[i]->getCar())
+    {
+      CarBounds b;
+      car->updateBounds(&b);
+      const Point3 half = b.worldDir * (b.length * 0.5f);
+      // A little more than the sphere, so that rounding never drops a capsule that is hit.
+      const float reach = (b.radius + half.length()) * 1.001f + 1e-3f;
+      maxReach = reach > maxReach ? reach : maxReach;
+      capsules.append(Capsule{players[i], i, b.worldStart, b.worldDir, b.worldStart + half, b.radius, b.length, reach * reach});
+    }
+  std::sort(capsules.begin(), capsules.end(), [](const Capsule &a, const Capsule &b) { return a.centre.x < b.centre.x; });
+}
+
+void CarPlayerSpace::beginTraces()
+{
+  takeCapsules();
+  tracing = true;
+}
+
 void *CarPlayerSpace::traceObstacle(const Point3 &F, const Point3 &D, BaseRoad *, float &t)
 {
-  BaseCarPlayer *result = nullptr;
-  for (int i = 0; i < players.size(); i++)
+  if (!tracing)
+    takeCapsules();
+  // Only capsules whose centres lie within the widest reach of the segment's x range can be hit.
+  const float x1 = F.x, x2 = F.x + D.x * t;
+  const float lo = (x1 < x2 ? x1 : x2) - maxReach, hi = (x1 < x2 ? x2 : x1) + maxReach;
+  const Capsule *cap = std::lower_bound(capsules.begin(), capsules.end(), lo,
+    [](const Capsule &c, float x) { return c.centre.x < x; });
+  near.clear();
+  for (; cap != capsules.end() && cap->centre.x <= hi; ++cap)
   {
-    BaseCarPlayer *p = players[i];
-    IPhysCar *car = p->getCar();
-    if (p == ignoredPlayer || !car)
+    if (cap->player == ignoredPlayer)
       continue;
-    CarBounds cap;
-    car->updateBounds(&cap);
-    const Point3 C = cap.worldStart, A = cap.worldDir;
-    const float r = cap.radius, L = cap.length;
+    float m = (cap->centre - F) * D;
+    m = m < 0 ? 0 : (m < t ? m : t);
+    const Point3 off = F + D * m - cap->centre;
+    if (off * off <= cap->reach2)
+      near.append(cap);
+  }
+  std::sort(near.begin(), near.end(), [](const Capsule *a, const Capsule *b) { return a->order < b->order; });
+  BaseCarPlayer *result = nullptr;
+  for (const Capsule *c : near)
+  {
+    const Point3 C = c->start, A = c->dir;
+    const float r = c->radius, L = c->length;
     const float b = A * D;
     const Point3 w = F - C;
     float s;
@@ -166,7 +212,7 @@ void *CarPlayerSpace::traceObstacle(const Point3 &F, const Point3 &D, BaseRoad *
     if ((C + A * s2 - P).length() <= r)
     {
       t = u;
-      result = p;
+      result = c->player;
     }
   }
   return result;

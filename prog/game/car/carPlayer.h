@@ -76,9 +76,30 @@ public:
   void *traceObstacle(const Point3 &from, const Point3 &direction, BaseRoad *road, float &distance) override;
   Point3 getObstacleVelocity(void *obstacle) override;
   float getObstacleMass(void *obstacle) override;
+  // Between these the cars' capsules are the ones taken at the start (else at every trace).
+  void beginTraces() override;
+  void endTraces() override { tracing = false; }
 
   Tab<BaseCarPlayer *> players;
   BaseCarPlayer *ignoredPlayer = nullptr;
+
+private:
+  // A car's capsule and the sphere around it, beyond which no point is within its radius; order is
+  // its player's place in the registry, in which the hits are decided.
+  struct Capsule
+  {
+    BaseCarPlayer *player;
+    int order;
+    Point3 start, dir, centre;
+    float radius, length, reach2;
+  };
+  // The capsules by the x of their centres.
+  void takeCapsules();
+
+  Tab<Capsule> capsules;
+  Tab<const Capsule *> near; // a trace's capsules whose spheres the segment meets
+  float maxReach = 0;
+  bool tracing = false;
 };
 
 // A car that goes lets its player go (the player then has no car) and its script instances are cut off.

@@ -11,6 +11,7 @@
 #include <fxPool.h>
 #include <chaseCamera.h>
 #include <obstacleSpace.h>
+#include <racerAi.h>
 #include <cfgReader/mvu_cfgReader.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
@@ -97,6 +98,7 @@ public:
     register_morvu_debug_api();
     register_datablock_class();
     call(h.registerScriptApi);
+    register_racer_ai();
     progress();
     runScript("scripts/common/main.nut");
     progress();

@@ -2,7 +2,10 @@
 // once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes. The player
 // drives the demo car with the shortcuts "car/*" (W, S, A, D or the arrows; a joystick's hat and
 // buttons), seen through the chase camera; C switches to the orbiting camera and back, and the
-// free-fly camera stays on its own key ("game/modeswitch").
+// free-fly camera stays on its own key ("game/modeswitch"). An AI opponent laps the road loop around
+// the south-east block (the level's road map) anticlockwise, starting on its south side.
+
+morvu.includeOnce("scripts/common/racer.nut")
 
 // The keys the scripts declare for the car controller: the camera switch.
 demo_keys <- ["demo/camera"]
@@ -20,11 +23,39 @@ key_combos <- {
   function handbrakeTap() { print("\nhand brake tapped twice") }
 }
 
-// The human player: the car it drives and the local controller.
+// A player of the mode: the car it drives and its controller (the local one for the human player).
+// hits counts the impacts of other players' cars.
 class P extends BaseCarPlayer
 {
   damage = 0.0
-  function onDamage(other, amount) { damage += amount }
+  hits = 0
+  function onDamage(other, amount)
+  {
+    damage += amount
+    if (other != null)
+      hits++
+  }
+}
+
+// The opponent's start on the loop's south side, heading east, right of the player's start and out of
+// its camera's view; the loop's corners in its driving order.
+rival_start <- Point3(20, 2, -54)
+rival_corners <- [Point3(54, 0, -54), Point3(54, 0, 0), Point3(0, 0, 0), Point3(0, 0, -54)]
+
+// A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir.
+function create_demo_car(pos, dir)
+{
+  local p = Point3(pos.x, pos.y, pos.z)
+  scene.traceToGround(p) // lowered onto the ground when there is one
+  p.y += 1.0 // dropped onto the road
+  local tm = TMatrix()
+  tm[0] = Point3(dir.z, 0, -dir.x)
+  tm[2] = dir
+  tm[3] = p
+  local car = scene.createCar("demo_car", tm)
+  if (car != null)
+    car.getAttachments().setLights(true) // the city is at dusk
+  return car
 }
 
 class FreeDrive extends GameMode
@@ -34,26 +65,21 @@ class FreeDrive extends GameMode
   chase = null
   orbit = null
   camera = null
+  rivalCar = null
+  rival = null
+  rivalAi = null
   time = 0.0
 
   function onBegin()
   {
     time = 0.0
     scene.clearCameraFilters()
+    // The level's start point, on the road south of the crossroads, heading north (+z).
     if (car == null && "IPhysCar" in getroottable())
     {
-      // The level's start point, on the road south of the crossroads, heading north (+z).
-      local pos = Point3(0, 2, -50)
-      scene.traceToGround(pos) // lowered onto the ground when there is one
-      pos.y += 1.0 // dropped onto the road
-      local start = TMatrix()
-      start[3] = pos
-      car = scene.createCar("demo_car", start)
+      car = create_demo_car(Point3(0, 2, -50), Point3(0, 0, 1))
       if (car != null)
-      {
         car.setupForLocalPlayer() // its collision effects, wheel and skid sounds
-        car.getAttachments().setLights(true) // the city is at dusk
-      }
     }
     if (car != null && player == null)
     {
@@ -63,20 +89,40 @@ class FreeDrive extends GameMode
       chase = ChaseScriptedCamera()
       orbit = game.createAnimatedCamera("demo_camera_orbit", true, 12.0)
       camera = chase
+      beginRival()
       game.playersChanged()
       game.localCarChanged()
       game.setCarControlMode()
     }
   }
 
+  // The opponent, when the level has a road map to drive on.
+  function beginRival()
+  {
+    if (rivalCar != null || scene.roadsCount() == 0)
+      return
+    rivalCar = create_demo_car(::rival_start, Point3(1, 0, 0))
+    if (rivalCar == null)
+      return
+    rival = P()
+    rival.setCar(rivalCar)
+    rivalAi = LapRacer(rival, ::rival_corners)
+    rival.setController(rivalAi)
+  }
+
   function onEnd()
   {
-    if (player != null)
-      player.setCar(null)
-    if (car != null)
-      scene.destroyCar(car)
+    foreach (p in [player, rival])
+      if (p != null)
+        p.setCar(null)
+    foreach (c in [car, rivalCar])
+      if (c != null)
+        scene.destroyCar(c)
     car = null
     player = null
+    rivalCar = null
+    rival = null
+    rivalAi = null
     camera = null
     chase = null
     orbit = null
@@ -87,6 +133,9 @@ class FreeDrive extends GameMode
   function update(dt)
   {
     time += dt
+    // The native step: the racer's update, then the gear its gas or brake asks for.
+    if (rivalAi != null)
+      ICarController.update.call(rivalAi, rivalCar, dt)
   }
 
   function switchCamera()
@@ -98,8 +147,8 @@ class FreeDrive extends GameMode
   function getLocalCar() { return car }
   function getCamera() { return camera }
   function getCamViewPlayer() { return player }
-  function playersCount() { return player == null ? 0 : 1 }
-  function getPlayer(i) { return player }
+  function playersCount() { return player == null ? 0 : rival == null ? 1 : 2 }
+  function getPlayer(i) { return i == 0 ? player : rival }
 }
 
 function create_game_mode(name)

@@ -2,6 +2,8 @@
 // script classes and their handles once a car has gone.
 #include "carTestVm.h"
 #include <vehiclePhys/mvu_modelDeformer.h>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -124,16 +126,17 @@ TEST_F(CarPlayerTest, LocalAndAiControllers)
 TEST_F(CarPlayerTest, ObstacleQueriesSeeThePlayersCars)
 {
   CarPlayerSpace &space = CarPlayerSpace::get();
-  EXPECT_EQ(space.players.size(), 0);
+  ASSERT_EQ(space.players.size(), 2) << "players join when they are made";
+  EXPECT_EQ(space.players[0], p1);
+  CarPlayerSpace::add(p1);
+  EXPECT_EQ(space.players.size(), 2) << "no duplicates";
+  carA.tm = at(Point3(0, 0, 10));
+  carB.tm = at(Point3(50, 0, 0));
   float t = 100;
-  EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), nullptr) << "empty registry";
+  EXPECT_EQ(space.traceObstacle(Point3(-20, 0, 0), Point3(0, 0, 1), nullptr, t), nullptr) << "nothing in the way";
   EXPECT_EQ(t, 100);
 
-  CarPlayerSpace::add(p1);
-  CarPlayerSpace::add(p1);
-  EXPECT_EQ(space.players.size(), 1) << "no duplicates";
   // carA's capsule runs along the ray: the first estimate is its point at 0.5.
-  carA.tm = at(Point3(0, 0, 10));
   t = 100;
   EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), p1);
   EXPECT_FLOAT_EQ(t, 10.5f);
@@ -142,7 +145,6 @@ TEST_F(CarPlayerTest, ObstacleQueriesSeeThePlayersCars)
   carB.tm = at(Point3(-1.5f, 0, -0.5f));
   carB.tm.col[0] = Point3(0, 0, -1);
   carB.tm.col[2] = Point3(1, 0, 0);
-  CarPlayerSpace::add(p2);
   t = 100;
   EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), p2) << "the last one that passes";
   EXPECT_FLOAT_EQ(t, 0);
@@ -161,6 +163,67 @@ TEST_F(CarPlayerTest, ObstacleQueriesSeeThePlayersCars)
   EXPECT_EQ(space.getObstacleMass(p2), 1200.f);
   run("p2 = null");
   EXPECT_EQ(space.players.size(), 1) << "a player that goes leaves the registry";
+}
+
+// Within one map's traces the capsules are those taken at its start: the same answers as traces
+// outside, a car that moves meanwhile is seen where it was, and a player that goes is no longer seen.
+TEST_F(CarPlayerTest, TracesOfOneMapTakeTheCapsulesOnce)
+{
+  CarPlayerSpace &space = CarPlayerSpace::get();
+  // Both lie across the ray, p2's car west of p1's: p1 (first in the registry) stops the ray at 10,
+  // then p2's capsule, 0.5 m on, holds that point too, so p2 is the hit, wherever the cars are.
+  carA.tm = at(Point3(-1, 0, 10));
+  carB.tm = at(Point3(-2, 0, 10.5f));
+  for (FakeCar *car : {&carA, &carB})
+  {
+    car->tm.col[0] = Point3(0, 0, -1);
+    car->tm.col[2] = Point3(1, 0, 0);
+  }
+  for (bool within : {false, true})
+  {
+    if (within)
+      space.beginTraces();
+    float t = 100;
+    EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), p2) << (within ? "within traces" : "outside");
+    EXPECT_FLOAT_EQ(t, 10) << (within ? "within traces" : "outside");
+  }
+  space.endTraces();
+
+  carA.tm = at(Point3(0, 0, 10));
+  carB.tm = at(Point3(4, 0, 20));
+  carB.tm.col[0] = Point3(0, 0, -1);
+  carB.tm.col[2] = Point3(1, 0, 0);
+  struct Ray
+  {
+    Point3 from, dir;
+    float distance;
+  } rays[] = {{Point3(), Point3(0, 0, 1), 100}, {Point3(0.8f, 0, 0), Point3(0, 0, 1), 100},
+    {Point3(1.3f, 0, 0), Point3(0, 0, 1), 100}, {Point3(0, 0, 0), Point3(0, 0, 1), 9}, {Point3(5, 0, 0), Point3(0, 0, 1), 100},
+    {Point3(-10, 0, 20), Point3(1, 0, 0), 100}, {Point3(-10, 0, 19.3f), Point3(1, 0, 0), 100}, {Point3(20, 0, 40), Point3(0, 0, -1), 30}};
+  std::vector<std::pair<void *, float>> outside;
+  for (const Ray &r : rays)
+  {
+    float t = r.distance;
+    void *hit = space.traceObstacle(r.from, r.dir, nullptr, t);
+    outside.emplace_back(hit, t);
+  }
+  space.beginTraces();
+  for (size_t i = 0; i < outside.size(); i++)
+  {
+    float t = rays[i].distance;
+    EXPECT_EQ(space.traceObstacle(rays[i].from, rays[i].dir, nullptr, t), outside[i].first) << "ray " << i;
+    EXPECT_EQ(t, outside[i].second) << "ray " << i;
+  }
+  carA.tm = at(Point3(0, 0, 50));
+  float t = 100;
+  EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), p1) << "where it was at the start";
+  EXPECT_FLOAT_EQ(t, 10.5f);
+  run("p1 = null");
+  t = 100;
+  EXPECT_EQ(space.traceObstacle(Point3(), Point3(0, 0, 1), nullptr, t), nullptr) << "a player that went";
+  space.endTraces();
+  t = 100;
+  EXPECT_EQ(space.traceObstacle(Point3(-10, 0, 20), Point3(1, 0, 0), nullptr, t), p2) << "outside traces: where it is now";
 }
 
 TEST_F(CarPlayerTest, ScriptsLoseCarsThatHaveGone)

@@ -99,6 +99,11 @@ drive)
   run_autotest "$4" drive
   grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
   ;;
+ai_lap)
+  # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing.
+  run_autotest "$4" aiLap
+  grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
+  ;;
 effects)
   # The effects script's checks in the running city; its log says what it saw.
   run_autotest "$4" effects

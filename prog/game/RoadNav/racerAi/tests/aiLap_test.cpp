@@ -92,8 +92,6 @@ class Parked extends BaseCarPlayer {
   BaseCarPlayer *me = native_of<BaseCarPlayer>("me"), *parked = native_of<BaseCarPlayer>("parked");
   AIController *racer = native_of<AIController>("racer");
   ASSERT_TRUE(me && parked && racer);
-  CarPlayerSpace::add(me);
-  CarPlayerSpace::add(parked);
   step(100); // both settle on their wheels
   const Point3 parkedAt = parkedCar->getPos();
 

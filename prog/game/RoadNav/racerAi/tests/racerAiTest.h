@@ -1,5 +1,5 @@
 // The racer AI tests' script machine: the car classes and the racer AI over fake cars, with a player
-// for each of two cars.
+// for each of two cars (made players are in the obstacle space).
 #pragma once
 #include <carTestVm.h>
 #include <racerAi.h>
@@ -18,8 +18,6 @@ protected:
     me = native_of<BaseCarPlayer>("me");
     them = native_of<BaseCarPlayer>("them");
     ai = native_of<AIController>("ai");
-    CarPlayerSpace::add(me);
-    CarPlayerSpace::add(them);
   }
   FakeCar own, other;
   BaseCarPlayer *me = nullptr, *them = nullptr;

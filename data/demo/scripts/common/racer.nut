@@ -1,5 +1,6 @@
-// An AI racer for the lap test: it heads for the loop's corners in turn and steers along the free ray
-// of its rose nearest that heading, braking before what its rays run into.
+// The demo's AI racer, the opponent's controller: it heads for the road loop's corners in turn and
+// steers along the free ray of its rose nearest that heading, braking before what its rays run into.
+// `passed` counts the corners reached; four are a lap.
 class LapRacer extends AIController {
   player = null
   rays = null
