@@ -119,7 +119,7 @@ void register_shop_gui_module()
 {
   register_startup_module(&module);
   gui_script_hooks.startGuiScript = [](const char *file) { scene.start(file); };
-  gui_script_hooks.closeGuiScript = [] { scene.queueClose(); };
+  gui_script_hooks.closeGuiScript = [] { scene.closeLuaState(); }; // already a delayed action of the next pass
   game_script_hooks.closeGuiScript = [] { scene.queueClose(); };
   gui_script_hooks.callGuiLua = call_gui_lua_native;
 }
