@@ -61,6 +61,7 @@ class FreeDrive extends GameMode
       game.playersChanged()
       game.localCarChanged()
       game.setCarControlMode()
+      game.startGuiScript("scripts/GUI/hud.lua")
     }
   }
 
@@ -82,6 +83,8 @@ class FreeDrive extends GameMode
   function update(dt)
   {
     time += dt
+    if (car != null)
+      call_gui_lua("hud_update", false, car.getSpeed().length() * 3.6, car.getMachinery().getGearStep())
   }
 
   function switchCamera()
@@ -96,6 +99,10 @@ class FreeDrive extends GameMode
   function playersCount() { return player == null ? 0 : 1 }
   function getPlayer(i) { return player }
 }
+
+// The text the head-up display shows now.
+hud_text <- ""
+function hud_shown(text) { ::hud_text = text }
 
 function create_game_mode(name)
 {
