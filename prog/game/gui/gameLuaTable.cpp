@@ -2,6 +2,8 @@
 // the scene's hidden flag, script shortcut groups, music and GUI sounds with their volumes, and the
 // calls that re-read a setting into a running part of the game.
 #include "shop.h"
+#include "displayModes.h"
+#include <3d/mvu_texMgr.h>
 #include <bindLua/mvu_scriptSys.h>
 #include <console/mvu_console.h>
 #include <cubTex.h>
@@ -165,6 +167,42 @@ int update_kb_steering_mul(lua_State *)
   return 0;
 }
 
+int get_video_resolutions_list(lua_State *L)
+{
+  const DisplayInfo &d = display_info();
+  lua_newtable(L);
+  for (size_t i = 0; i < d.modes.size(); i++)
+  {
+    lua_pushstring(L, d.modes[i].c_str());
+    lua_rawseti(L, -2, int(i + 1));
+  }
+  return 1;
+}
+
+int get_fsaa_list(lua_State *L)
+{
+  const DisplayInfo &d = display_info();
+  lua_newtable(L);
+  for (size_t i = 0; i < d.fsaaLevels.size(); i++)
+  {
+    lua_gui_push_float(L, float(d.fsaaLevels[i]));
+    lua_rawseti(L, -2, int(i + 1));
+  }
+  return 1;
+}
+
+int get_max_anisotropy(lua_State *L)
+{
+  lua_gui_push_float(L, float(display_info().maxAnisotropy));
+  return 1;
+}
+
+int set_gamma_fn(lua_State *L)
+{
+  set_gamma(lua_gui_to_float(L, 1));
+  return 0;
+}
+
 struct NamedFunction
 {
   const char *name;
@@ -174,8 +212,9 @@ struct NamedFunction
 const NamedFunction game_functions[] = {{"setPause", set_pause}, {"quitGame", quit_game}, {"getSetting", get_setting},
   {"setSetting", set_setting}, {"hideScene", hide_scene}, {"enableShortcuts", enable_shortcuts_fn},
   {"playMusic", play_music}, {"playSound", play_sound}, {"setMusicVolume", set_music_volume_fn},
-  {"setVolumeCategory", set_volume_category}, {"resetCubtex", reset_cubtex},
-  {"update_kb_steering_mul", update_kb_steering_mul}};
+  {"setVolumeCategory", set_volume_category}, {"getVideoResolutionsList", get_video_resolutions_list},
+  {"getFsaaList", get_fsaa_list}, {"getMaxAnisotropy", get_max_anisotropy}, {"resetCubtex", reset_cubtex},
+  {"update_kb_steering_mul", update_kb_steering_mul}, {"setGamma", set_gamma_fn}};
 } // namespace
 
 void register_lua_game_table(lua_State *L)
