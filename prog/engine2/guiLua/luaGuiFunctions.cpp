@@ -160,8 +160,8 @@ int remove_button(lua_State *L)
 
 int add_renderer(lua_State *L)
 {
+  GuiRenderer *renderer = lua_gui_check<GuiRenderer>(L, 2, "GuiRenderer"); // may raise: before any reference
   const int name = lua_get_gui_name_id(L, 1);
-  GuiRenderer *renderer = lua_gui_check<GuiRenderer>(L, 2, "GuiRenderer");
   if (renderer && name >= 0)
     add_gui_renderer(name, renderer);
   if (name >= 0)
@@ -203,9 +203,9 @@ int get_shortcuts_text(lua_State *L)
 template <void (*Apply)(int, const ShortcutButton *, int)>
 int change_combo(lua_State *L)
 {
-  ShortcutArg shortcut(L, 1);
   ShortcutButton buttons[3];
-  const int count = read_buttons(L, 2, buttons);
+  const int count = read_buttons(L, 2, buttons); // may raise: before the shortcut's reference
+  ShortcutArg shortcut(L, 1);
   if (shortcut.id >= 0 && count > 0)
     Apply(shortcut.id, buttons, count);
   return 0;
@@ -300,9 +300,10 @@ int save_shortcuts_fn(lua_State *L)
 int check_shortcut(lua_State *L)
 {
   bool hit = false;
+  Event *event = lua_gui_check<Event>(L, 2, "Event"); // may raise: before the shortcut's reference
   {
     ShortcutArg shortcut(L, 1);
-    if (Event *event = lua_gui_check<Event>(L, 2, "Event"))
+    if (event)
     {
       const int found = find_shortcut_for_event(*event);
       hit = found >= 0 && found == shortcut.id;

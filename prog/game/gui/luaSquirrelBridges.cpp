@@ -67,9 +67,9 @@ int call_squirrel(lua_State *L)
   HSQUIRRELVM v = SquirrelVM::GetVMPtr();
   const char *name = lua_tostring(L, 1);
   const bool wantResult = lua_toboolean(L, 2);
-  const SQInteger top = sq_gettop(v);
   if (!v || !name)
     return 0;
+  const SQInteger top = sq_gettop(v);
   sq_pushroottable(v);
   sq_pushstring(v, name, -1);
   if (SQ_FAILED(sq_get(v, -2)) || sq_gettype(v, -1) == OT_NULL)

@@ -60,8 +60,6 @@ ShopGuiModule module;
 
 ShopGuiScene &shop_gui_scene() { return scene; }
 
-ShopGuiScene::~ShopGuiScene() { delete root; }
-
 void ShopGuiScene::start(const char *file)
 {
   if (GuiCursor *cursor = get_gui_cursor())

@@ -9,7 +9,6 @@
 class ShopGuiScene final : public LuaGuiScene
 {
 public:
-  ~ShopGuiScene() override;
   void registerLuaFunctions() override;
   // The root first, then the state's handlers made stateless, then the state. Inside a script-run
   // pass it is held until the pass returns, like restart.
