@@ -1,8 +1,11 @@
 // The game GUI scene: starts run at the next pass with the name given last, a close and a start of one
 // pass in that order, MinimapVisual registered again after the script, starts and closes held while
-// a script-run pass is inside the state, and a reload when a watched file changes.
+// a script-run pass is inside the state, a reload when a watched file changes, and handlers of a
+// closed state that never run again.
 #include "scriptTestVm.h"
+#include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
+#include <nameMap/mvu_nameMap.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <shop.h>
 #include <workCycle/mvu_workCycle.h>
@@ -113,4 +116,22 @@ TEST_F(ShopScene, AChangedScriptIsReloaded)
     scene.checkFiles(0.5f);
   EXPECT_EQ(log, "ui_a ui_a ");
   scene.watching = false;
+}
+
+TEST_F(ShopScene, NoHandlerOfAClosedStateRuns)
+{
+  run("game.startGuiScript(\"ui_a.lua\")");
+  perform_delayed_actions();
+  GuiNode outer; // a node outside the scene's tree keeps the script's handler after the close
+  outer.pushToLua(state());
+  lua_setglobal(state(), "outer");
+  ASSERT_EQ(luaL_dostring(state(), "outer:addHandler('TEST_EVENT', function() call_squirrel('started', false, 'handler') return 1 end)"), 0);
+  Event e(event_class_name_map().addNameId("TEST_EVENT"));
+  event_class_name_map().delRef(e.eventId);
+  EXPECT_EQ(outer.handleEvent(e, nullptr), 1);
+  run("game.closeGuiScript()");
+  perform_delayed_actions();
+  EXPECT_EQ(state(), nullptr);
+  EXPECT_EQ(outer.handleEvent(e, nullptr), 0);
+  EXPECT_EQ(log, "ui_a handler ");
 }
