@@ -11,6 +11,7 @@
 #include <levelLoad.h>
 #include <loadingScreen.h>
 #include <scriptShortcuts.h>
+#include <shop.h>
 
 namespace
 {
@@ -52,6 +53,7 @@ void install_game_gui()
   m.beginLoadingScreen = begin_loading_screen;
   m.loadingProgress = loading_progress;
   m.endLoadingScreen = end_loading_screen;
+  m.registerShopGuiModule = register_shop_gui_module;
   earlier_after_main_script = m.afterMainScript;
   m.afterMainScript = after_main_script;
   earlier_release_scripts = m.releaseScripts;

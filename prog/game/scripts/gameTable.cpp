@@ -6,6 +6,7 @@
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"
+#include "guiScriptApi.h"
 #include "reducedTexture.h"
 #include "scriptShortcuts.h"
 #include "scriptMath.h"
@@ -166,8 +167,7 @@ void players_changed() { GameMode::resetPlayerCaches(); }
 void local_player_changed() { GameMode::localPlayerChanged(); }
 void local_car_changed() { GameMode::localCarChanged(); }
 
-// call_gui_lua(name, ...): the game GUI's Lua is not in the program yet.
-SQInteger call_gui_lua(HSQUIRRELVM) { return 0; }
+SQInteger call_gui_lua(HSQUIRRELVM v) { return gui_script_hooks.callGuiLua ? gui_script_hooks.callGuiLua(v) : 0; }
 } // namespace
 
 void register_call_gui_lua() { SqPlus::RegisterVarArgs(SquirrelVM::GetRootTable(), &call_gui_lua, "call_gui_lua"); }

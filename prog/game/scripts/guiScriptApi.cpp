@@ -13,18 +13,6 @@ using SqPlus::Register;
 
 namespace
 {
-class StartGuiScriptAction final : public DelayedAction
-{
-public:
-  explicit StartGuiScriptAction(const char *f) : file(f) {}
-  void perform() override
-  {
-    if (gui_script_hooks.startGuiScript)
-      gui_script_hooks.startGuiScript(file.c_str());
-  }
-  std::string file;
-};
-
 class CloseGuiScriptAction final : public DelayedAction
 {
 public:
@@ -35,7 +23,11 @@ public:
   }
 };
 
-void start_gui_script(const char *file) { add_delayed_action(new StartGuiScriptAction(file)); }
+void start_gui_script(const char *file)
+{
+  if (gui_script_hooks.startGuiScript)
+    gui_script_hooks.startGuiScript(file);
+}
 void close_gui_script() { add_delayed_action(new CloseGuiScriptAction); }
 void visuallog(const char *text, int r, int g, int b) { add_screen_message(text, nullptr, 0, visuallog_color(r, g, b)); }
 void play_movie_fn(const char *file) { play_movie(file); }

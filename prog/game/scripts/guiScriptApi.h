@@ -26,11 +26,14 @@ protected:
   ~MinimapVisual() { SqPlus::forget_native_refs(this); }
 };
 
-// The game GUI scene's side, queued as delayed actions of the next work-cycle pass (null: nothing).
+// The game GUI scene's side (null: nothing). startGuiScript runs at the call (it stores the name and
+// queues the scene's restart); closeGuiScript runs as a delayed action of the next work-cycle pass;
+// callGuiLua is the native behind call_gui_lua.
 struct GuiScriptHooks
 {
   void (*startGuiScript)(const char *file);
   void (*closeGuiScript)();
+  SQInteger (*callGuiLua)(HSQUIRRELVM v);
 };
 extern GuiScriptHooks gui_script_hooks;
 

@@ -93,6 +93,7 @@ class FreeDrive extends GameMode
       game.playersChanged()
       game.localCarChanged()
       game.setCarControlMode()
+      game.startGuiScript("scripts/GUI/hud.lua")
     }
   }
 
@@ -136,6 +137,8 @@ class FreeDrive extends GameMode
     // The native step: the racer's update, then the gear its gas or brake asks for.
     if (rivalAi != null)
       ICarController.update.call(rivalAi, rivalCar, dt)
+    if (car != null)
+      call_gui_lua("hud_update", false, car.getSpeed().length() * 3.6, car.getMachinery().getGearStep())
   }
 
   function switchCamera()
@@ -150,6 +153,10 @@ class FreeDrive extends GameMode
   function playersCount() { return player == null ? 0 : rival == null ? 1 : 2 }
   function getPlayer(i) { return i == 0 ? player : rival }
 }
+
+// The text the head-up display shows now.
+hud_text <- ""
+function hud_shown(text) { ::hud_text = text }
 
 function create_game_mode(name)
 {

@@ -110,6 +110,12 @@ effects)
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
   ;;
+hud)
+  # The Lua head-up display of the demo: started by the game mode, drawn at the top left, speed and
+  # gear handed over through the two bridges while W is held.
+  run_autotest "$4" hud
+  grep -q "^driving: " log.txt || fail "the drive did not finish: $(cat log.txt)"
+  ;;
 console)
   # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
   # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the

@@ -40,15 +40,15 @@ TEST(VisuallogColor, ChannelsAreTheLowEightBits)
   EXPECT_EQ(visuallog_color(-1, 0, 0).u, 0xFFFF0000u);
 }
 
-TEST_F(GuiScriptApi, CloseThenStartRunAtTheNextPassInThatOrder)
+TEST_F(GuiScriptApi, StartReachesTheSceneAtOnceAndCloseAtTheNextPass)
 {
   gui_calls.clear();
   gui_script_hooks.startGuiScript = [](const char *f) { gui_calls.push_back(std::string("start ") + f); };
   gui_script_hooks.closeGuiScript = [] { gui_calls.push_back("close"); };
   run("game.closeGuiScript(); game.startGuiScript(\"ui/hud.lua\")");
-  EXPECT_TRUE(gui_calls.empty());
+  EXPECT_EQ(gui_calls, (std::vector<std::string>{"start ui/hud.lua"}));
   perform_delayed_actions();
-  EXPECT_EQ(gui_calls, (std::vector<std::string>{"close", "start ui/hud.lua"}));
+  EXPECT_EQ(gui_calls, (std::vector<std::string>{"start ui/hud.lua", "close"}));
   gui_script_hooks = GuiScriptHooks{};
 }
 

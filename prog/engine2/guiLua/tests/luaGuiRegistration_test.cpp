@@ -1,0 +1,165 @@
+// The GUI registration of a Lua state: constants, classes with their parents, a second registration,
+// and the gui functions on key bindings, pictures and the shortcut recording without a node.
+#include <guiBase/mvu_shortcuts.h>
+#include <guiLua/mvu_eventSys.h>
+#include <guiLua/mvu_luaGuiRegistration.h>
+#include <dataBlock/mvu_dataBlock.h>
+#include <nameMap/mvu_nameMap.h>
+#include <osApiWrappers/mvu_basePath.h>
+#include <gtest/gtest.h>
+#include <lua.hpp>
+#include <fstream>
+#include <string>
+
+namespace
+{
+class GuiRegistration : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    static const bool paths = add_base_path("");
+    (void)paths;
+  }
+  void SetUp() override
+  {
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "__registerGUIFunctions", __registerGUIFunctions);
+    ASSERT_EQ(run("gui = {} scale = {} function scale.setDest(w, h) dest_calls = (dest_calls or 0) + 1 end "
+                  "__registerGUIFunctions() return 'ok'"),
+      "ok");
+  }
+  void TearDown() override
+  {
+    lua_close(L);
+    DataBlock none;
+    load_shortcuts(none);
+  }
+  // The snippet's one result through tostring, or "error: " and the message.
+  std::string run(const std::string &code)
+  {
+    lua_settop(L, 0);
+    if (luaL_dostring(L, code.c_str()) != 0)
+      return std::string("error: ") + lua_tostring(L, -1);
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_settop(L, 0);
+    return out;
+  }
+  lua_State *L = nullptr;
+};
+
+struct Case
+{
+  const char *code, *expected;
+};
+} // namespace
+
+TEST_F(GuiRegistration, Constants)
+{
+  const Case cases[] = {{"return DKEY_ESCAPE", "1"}, {"return DKEY_1", "2"}, {"return DKEY_0", "11"},
+    {"return DKEY_RETURN", "28"}, {"return DKEY_A", "30"}, {"return DKEY_LALT", "56"}, {"return DKEY_F11", "87"},
+    {"return DKEY_RALT", "184"}, {"return DKEY_UP", "200"}, {"return DKEY_DELETE", "211"},
+    {"return DKEY_MEDIASELECT", "237"}, {"return DKEY_MAX_BUTTONS", "238"}, {"return PROPTYPE_SUBPROP", "7"},
+    {"return STOP_HANDLING_FOR_NODE", "2"}, {"return GUI_CURSOR_HIDDEN", "-1"}, {"return dest_calls", "1"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(run(c.code), c.expected) << c.code;
+  int n = 0;
+  lua_pushnil(L);
+  lua_getglobal(L, "_G");
+  for (lua_pushnil(L); lua_next(L, -2); lua_pop(L, 1))
+    if (lua_type(L, -2) == LUA_TSTRING && std::string(lua_tostring(L, -2)).rfind("DKEY_", 0) == 0)
+      n++;
+  EXPECT_EQ(n, 145);
+}
+
+TEST_F(GuiRegistration, EventConstantsAreTheirNameIds)
+{
+  for (const char *name : {"GUI_MOUSE_EVENT", "TIMESTEP_EVENT", "KEYBOARD_DOWN_EVENT", "EVENT_HUB_PRE_LIST"})
+  {
+    const int id = event_class_name_map().addNameId(name);
+    EXPECT_EQ(run(std::string("return ") + name), std::to_string(id)) << name;
+    event_class_name_map().delRef(id);
+  }
+}
+
+TEST_F(GuiRegistration, ClassesExistWithTheirParentsAndSurviveASecondRegistration)
+{
+  for (const char *name : {"GuiBitmapFont", "PropertiesAccess", "Event", "PassUpEvent", "EventWithText", "StdPcInputEvent",
+         "TimeStepEvent", "GuiDistance", "EventHandlerNode", "EventHandlerHub", "GuiRenderer", "GuiNode",
+         "GuiVisualListEvent", "GuiPropEditEvent", "GuiVisual", "StdGuiBoxVisual", "StdGuiSimpleTextVisual",
+         "StdGuiTextVisual", "GuiHLSwitchVisual", "StdGuiPictureVisual", "GuiTextureTextVisual", "GuiMorphingVisual",
+         "StdGuiGraphVisual", "GuiTilerVisual", "GuiFXRenderVisual", "GuiCursor", "StdGuiCursor"})
+    EXPECT_EQ(run(std::string("return type(") + name + ")"), "table") << name;
+  EXPECT_EQ(run("n = GuiNode() v = StdGuiBoxVisual() return getmetatable(n) == GuiNode and getmetatable(v) == StdGuiBoxVisual"),
+    "true");
+  EXPECT_EQ(run("__registerGUIFunctions() n.name = 'kept' n:addChild(GuiNode()) return n.name"), "kept");
+  EXPECT_EQ(run("return dest_calls"), "2");
+  run("n:delete() v:delete()");
+}
+
+TEST_F(GuiRegistration, ShortcutCombinationsFromLua)
+{
+  run("gui.addShortcut('test/one', {{devId = 2, butId = 30}, {devId = 2, butId = 29}})");
+  run("gui.addShortcut('test/one', {{devId = 2, butId = 29}, {devId = 2, butId = 30}})");
+  EXPECT_EQ(run("local b = gui.getShortcutButtons('test/one', 0) return #b .. ' ' .. b[1].devId .. ' ' .. b[1].butId + b[2].butId"),
+    "2 2 59");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/one', 1)"), "nil");
+  run("gui.addShortcut('test/five', {{devId = 2, butId = 1}, {devId = 2, butId = 2}, {devId = 2, butId = 3}, "
+      "{devId = 2, butId = 4}, {devId = 2, butId = 5}})");
+  EXPECT_EQ(run("return #gui.getShortcutButtons('test/five', 0)"), "3");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/five', 1)"), "nil");
+  run("gui.addShortcut('test/empty', {})");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/empty', 0)"), "nil");
+  EXPECT_EQ(run("return gui.getButtonName('test/empty', 0)"), "");
+  EXPECT_EQ(run("return gui.getButtonName('test/five', 0)"), "?dev+?dev+?dev");
+  run("gui.removeShortcut('test/one', {{devId = 2, butId = 29}, {devId = 2, butId = 30}})");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/one', 0)"), "nil");
+}
+
+TEST_F(GuiRegistration, GroupFormOfTheButtonName)
+{
+  const int ids[] = {event_class_name_map().addNameId("test/grouped")};
+  ShortcutGroup *group = register_shortcut_group("testgroup", ids, 1);
+  run("gui.addShortcut('test/grouped', {{devId = 7, butId = 1}})");
+  const int g = get_shortcut_groups_count() - 1;
+  const std::string prefix = "local g = " + std::to_string(g) + " ";
+  EXPECT_EQ(run(prefix + "return gui.getGroupName(g) .. ' ' .. gui.getShortcutName(g, 0) .. ' ' .. gui.getButtonsNumber(g, 0)"),
+    "testgroup test/grouped 1");
+  EXPECT_EQ(run(prefix + "return gui.getButtonName(g, 0, 0)"), "?dev");
+  EXPECT_EQ(run(prefix + "return gui.getButtonName(g, 0, 5) .. gui.getGroupName(g + 1)"), "");
+  unregister_shortcut_group(group);
+  event_class_name_map().delRef(ids[0]);
+}
+
+TEST_F(GuiRegistration, SaveShortcutsWritesNothingWhenAllAreEmpty)
+{
+  std::ofstream("hotkeys_test.blk") << "kept{}\n";
+  run("gui.saveShortcuts('hotkeys_test.blk')");
+  std::ifstream in("hotkeys_test.blk");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "kept{}\n");
+  // Shortcuts are named by the groups that hold their ids; the call's own reference goes with it.
+  const int id = event_class_name_map().addNameId("test/saved");
+  run("gui.addShortcut('test/saved', {{devId = 2, butId = 30}})");
+  run("gui.saveShortcuts('hotkeys_test.blk')");
+  std::ifstream again("hotkeys_test.blk");
+  std::string saved((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_NE(saved.find("test/saved"), std::string::npos);
+  event_class_name_map().delRef(id);
+  run("gui.loadShortcuts('no_such_file.blk')");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/saved', 0)"), "nil");
+}
+
+TEST_F(GuiRegistration, ArgumentsReadInsideTheCallFrame)
+{
+  EXPECT_EQ(run("local w, h = gui.getPicSize() return w .. ' ' .. h"), "0 0");
+  EXPECT_EQ(run("return gui.inputShortcut(nil, nil, DKEY_ESCAPE)"), "nil");
+  run("gui.inputAndAddShortcut('test/recorded', nil, DKEY_ESCAPE)");
+  EXPECT_EQ(run("return gui.getShortcutButtons('test/recorded', 0)"), "nil");
+  EXPECT_EQ(run("return gui.checkShortcut('test/recorded', nil)"), "false");
+  EXPECT_EQ(run("return gui.getMouseCapture()"), "nil");
+}

@@ -1,0 +1,63 @@
+// The demo's Lua head-up display: the game mode starts it with game.startGuiScript, its update hands
+// the car's speed and gear to Lua (call_gui_lua) and the shown text comes back (call_squirrel). The
+// strip is drawn at the top left; with W held the speed rises above 0 in a forward gear.
+KEY_W <- 0x11
+steps <- 0
+phase <- "wait"
+stillText <- ""
+
+function fail(text)
+{
+  autotest.log("FAILED: " + text)
+  autotest.quit(1)
+  phase = "done"
+}
+
+function near(c, r, g, b)
+{
+  return abs(((c >> 16) & 255) - r) + abs(((c >> 8) & 255) - g) + abs((c & 255) - b) < 40
+}
+
+// "%3d km/h   gear %d" as [speed, gear]
+function parse(text)
+{
+  local parts = split(text, " ")
+  return [parts[0].tointeger(), parts[parts.len() - 1].tointeger()]
+}
+
+function autotest_step(dt)
+{
+  steps++
+  if (phase == "done")
+    return
+  if (phase == "wait")
+  {
+    if (::hud_text != "" && steps > 100)
+    {
+      stillText = ::hud_text
+      local strip = autotest.frameColor(250, 5)
+      if (!near(strip, 20, 20, 60))
+        return fail(format("no strip at the top left: %08X", strip))
+      local below = autotest.frameColor(250, 60)
+      if (near(below, 20, 20, 60))
+        return fail("the strip reaches below its 32 pixels")
+      autotest.log("still: " + stillText)
+      autotest.pushKey(KEY_W, true)
+      phase = "drive"
+      steps = 0
+    }
+    else if (steps > 1000)
+      fail("the head-up display never showed")
+    return
+  }
+  if (phase == "drive" && steps == 200)
+  {
+    autotest.pushKey(KEY_W, false)
+    local v = parse(::hud_text)
+    autotest.log("driving: " + ::hud_text)
+    if (v[0] < 5 || v[1] < 1)
+      return fail("speed and gear did not rise: " + ::hud_text)
+    autotest.quit(0)
+    phase = "done"
+  }
+}
