@@ -444,8 +444,12 @@ bool DataBlock::saveToBinaryFile(const char *filename) const
 }
 
 // Appends up to limit bytes (all that is left when limit < 0) in 64 KB pieces; the count read.
-static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
+// known: bytes certainly there (a memory stream's rest, a file's length), taken in one reservation;
+// any other size (one the data claims) grows piece by piece, so a false one runs into the end first.
+static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit, int known = 0)
 {
+  if (known > 0)
+    out.reserve(out.size() + size_t(limit < 0 ? known : std::min(known, limit)) + 1); // and the text parser's line feed
   int total = 0;
   while (limit < 0 || total < limit)
   {
@@ -461,6 +465,13 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
     total += got;
   }
   return total;
+}
+
+// What is left of a memory stream; 0 for streams of unknown size.
+static int known_rest(IGenLoad &crd)
+{
+  auto *mem = dynamic_cast<MemoryLoadStream *>(&crd);
+  return mem ? std::max(mem->size() - mem->tell(), 0) : 0;
 }
 
 bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
@@ -479,14 +490,14 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   {
     int len = int(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
     std::vector<char> text;
-    if (len < 0 || read_rest(crd, text, len) != len)
+    if (len < 0 || read_rest(crd, text, len, known_rest(crd)) != len)
       return false;
     return loadText(text, filename);
   }
   // Text: the bytes already read are kept, so streams that cannot seek back read text too.
   std::vector<char> text(head, head + got);
   if (got == 12)
-    read_rest(crd, text, -1);
+    read_rest(crd, text, -1, known_rest(crd));
   return loadText(text, filename);
 }
 
@@ -530,7 +541,7 @@ bool DataBlock::load(const char *filename)
       return false;
     // Parsed from memory: the binary form's many small reads cost a C-library call each on a file.
     std::vector<char> bytes;
-    read_rest(crd, bytes, len);
+    read_rest(crd, bytes, len, len);
     crd.close();
     MemoryLoadStream mem(bytes.data(), int(bytes.size()));
     return loadFromStream(mem, name);
