@@ -246,6 +246,9 @@ struct DataBlockBinary
   }
 
   // Every distinct string value of the tree in the order the body meets them, first index kept.
+  // The body leaves each string's index blank and notes where; resolve() then numbers them all in
+  // one pass whose table is sized once and whose memory reads are fetched a few strings ahead (a
+  // big tree's strings and slots are scattered far beyond the caches).
   struct Strings
   {
     std::vector<std::string_view> table;
@@ -254,12 +257,49 @@ struct DataBlockBinary
       uint32_t hash;
       int32_t id; // -1: empty
     };
-    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{0, -1}); // open addressing, at most half full
-
-    int add(std::string_view s)
+    std::vector<Slot> slots; // open addressing, at most half full
+    struct Use
     {
-      const uint32_t hash = name_hash(s.data(), s.size());
-      const size_t mask = slots.size() - 1;
+      const char *text;
+      char *index; // the body's four bytes for it
+      uint32_t hash, len;
+    };
+    std::vector<Use> uses;
+
+    // index: in a body held in memory until resolve() has run.
+    void defer(const char *text, char *index) { uses.push_back({text, index, 0, 0}); }
+
+    static constexpr size_t AHEAD = 8;
+
+    void resolve()
+    {
+      for (size_t k = 0; k < uses.size(); k++)
+      {
+        if (k + AHEAD < uses.size())
+          __builtin_prefetch(uses[k + AHEAD].text);
+        Use &u = uses[k];
+        u.len = uint32_t(strlen(u.text));
+        u.hash = name_hash(u.text, u.len);
+      }
+      size_t size = 1024;
+      while (size < uses.size() * 2 + 2)
+        size *= 2;
+      slots.assign(size, Slot{0, -1});
+      table.reserve(uses.size());
+      const size_t mask = size - 1;
+      for (size_t k = 0; k < uses.size(); k++)
+      {
+        if (k + AHEAD < uses.size())
+          __builtin_prefetch(&slots[uses[k + AHEAD].hash & mask]);
+        const Use &u = uses[k];
+        const int32_t id = add({u.text, u.len}, u.hash, mask);
+        memcpy(u.index, &id, 4);
+      }
+      uses.clear();
+    }
+
+    int32_t add(std::string_view s, uint32_t hash, size_t mask)
+    {
       for (size_t i = hash & mask;; i = (i + 1) & mask)
       {
         Slot &slot = slots[i];
@@ -267,36 +307,22 @@ struct DataBlockBinary
         {
           slot = {hash, int32_t(table.size())};
           table.push_back(s);
-          if (table.size() * 2 > slots.size())
-            grow();
-          return int(table.size()) - 1;
+          return slot.id;
         }
         if (slot.hash == hash && table[size_t(slot.id)] == s)
           return slot.id;
       }
     }
 
-    void grow()
-    {
-      std::vector<Slot> old(slots.size() * 2, Slot{0, -1});
-      old.swap(slots);
-      const size_t mask = slots.size() - 1;
-      for (const Slot &slot : old)
-        if (slot.id >= 0)
-        {
-          size_t i = slot.hash & mask;
-          while (slots[i].id >= 0)
-            i = (i + 1) & mask;
-          slots[i] = slot;
-        }
-    }
-
     // The name-map stream form.
     void save(BlkOut &out) const
     {
       put32(out, int32_t(table.size()));
-      for (std::string_view s : table)
+      for (size_t k = 0; k < table.size(); k++)
       {
+        if (k + AHEAD < table.size())
+          __builtin_prefetch(table[k + AHEAD].data());
+        std::string_view s = table[k];
         name_map_check_savable(s.size());
         const uint16_t len = uint16_t(s.size());
         out.put(&len, 2);
@@ -375,8 +401,8 @@ struct DataBlockBinary
       {
         case DataBlock::TYPE_STRING:
         {
-          const int32_t index = strings.add(p.v.s);
-          memcpy(at, &index, 4), at += 4;
+          strings.defer(p.v.s, at);
+          at += 4;
           break;
         }
         case DataBlock::TYPE_BOOL: *at++ = p.v.b ? 1 : 0; break;
@@ -422,6 +448,7 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   DataBlockBinary::Strings strings;
   BlkOut body(nullptr);
   DataBlockBinary::saveBinaryBody(*this, body, strings, names);
+  strings.resolve();
   names.save(cwr);
   BlkOut out(&cwr);
   strings.save(out);
