@@ -246,6 +246,9 @@ struct DataBlockBinary
   }
 
   // Every distinct string value of the tree in the order the body meets them, first index kept.
+  // The body leaves each string's index blank and notes where; resolve() then numbers them all in
+  // one pass whose table is sized once and whose memory reads are fetched a few strings ahead (a
+  // big tree's strings and slots are scattered far beyond the caches).
   struct Strings
   {
     std::vector<std::string_view> table;
@@ -254,12 +257,49 @@ struct DataBlockBinary
       uint32_t hash;
       int32_t id; // -1: empty
     };
-    std::vector<Slot> slots = std::vector<Slot>(1024, Slot{0, -1}); // open addressing, at most half full
-
-    int add(std::string_view s)
+    std::vector<Slot> slots; // open addressing, at most half full
+    struct Use
     {
-      const uint32_t hash = name_hash(s.data(), s.size());
-      const size_t mask = slots.size() - 1;
+      const char *text;
+      char *index; // the body's four bytes for it
+      uint32_t hash, len;
+    };
+    std::vector<Use> uses;
+
+    // index: in a body held in memory until resolve() has run.
+    void defer(const char *text, char *index) { uses.push_back({text, index, 0, 0}); }
+
+    static constexpr size_t AHEAD = 8;
+
+    void resolve()
+    {
+      for (size_t k = 0; k < uses.size(); k++)
+      {
+        if (k + AHEAD < uses.size())
+          __builtin_prefetch(uses[k + AHEAD].text);
+        Use &u = uses[k];
+        u.len = uint32_t(strlen(u.text));
+        u.hash = name_hash(u.text, u.len);
+      }
+      size_t size = 1024;
+      while (size < uses.size() * 2 + 2)
+        size *= 2;
+      slots.assign(size, Slot{0, -1});
+      table.reserve(uses.size());
+      const size_t mask = size - 1;
+      for (size_t k = 0; k < uses.size(); k++)
+      {
+        if (k + AHEAD < uses.size())
+          __builtin_prefetch(&slots[uses[k + AHEAD].hash & mask]);
+        const Use &u = uses[k];
+        const int32_t id = add({u.text, u.len}, u.hash, mask);
+        memcpy(u.index, &id, 4);
+      }
+      uses.clear();
+    }
+
+    int32_t add(std::string_view s, uint32_t hash, size_t mask)
+    {
       for (size_t i = hash & mask;; i = (i + 1) & mask)
       {
         Slot &slot = slots[i];
@@ -267,36 +307,22 @@ struct DataBlockBinary
         {
           slot = {hash, int32_t(table.size())};
           table.push_back(s);
-          if (table.size() * 2 > slots.size())
-            grow();
-          return int(table.size()) - 1;
+          return slot.id;
         }
         if (slot.hash == hash && table[size_t(slot.id)] == s)
           return slot.id;
       }
     }
 
-    void grow()
-    {
-      std::vector<Slot> old(slots.size() * 2, Slot{0, -1});
-      old.swap(slots);
-      const size_t mask = slots.size() - 1;
-      for (const Slot &slot : old)
-        if (slot.id >= 0)
-        {
-          size_t i = slot.hash & mask;
-          while (slots[i].id >= 0)
-            i = (i + 1) & mask;
-          slots[i] = slot;
-        }
-    }
-
     // The name-map stream form.
     void save(BlkOut &out) const
     {
       put32(out, int32_t(table.size()));
-      for (std::string_view s : table)
+      for (size_t k = 0; k < table.size(); k++)
       {
+        if (k + AHEAD < table.size())
+          __builtin_prefetch(table[k + AHEAD].data());
+        std::string_view s = table[k];
         name_map_check_savable(s.size());
         const uint16_t len = uint16_t(s.size());
         out.put(&len, 2);
@@ -375,8 +401,8 @@ struct DataBlockBinary
       {
         case DataBlock::TYPE_STRING:
         {
-          const int32_t index = strings.add(p.v.s);
-          memcpy(at, &index, 4), at += 4;
+          strings.defer(p.v.s, at);
+          at += 4;
           break;
         }
         case DataBlock::TYPE_BOOL: *at++ = p.v.b ? 1 : 0; break;
@@ -422,6 +448,7 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   DataBlockBinary::Strings strings;
   BlkOut body(nullptr);
   DataBlockBinary::saveBinaryBody(*this, body, strings, names);
+  strings.resolve();
   names.save(cwr);
   BlkOut out(&cwr);
   strings.save(out);
@@ -444,8 +471,12 @@ bool DataBlock::saveToBinaryFile(const char *filename) const
 }
 
 // Appends up to limit bytes (all that is left when limit < 0) in 64 KB pieces; the count read.
-static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
+// known: bytes certainly there (a memory stream's rest, a file's length), taken in one reservation;
+// any other size (one the data claims) grows piece by piece, so a false one runs into the end first.
+static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit, int known = 0)
 {
+  if (known > 0)
+    out.reserve(out.size() + size_t(limit < 0 ? known : std::min(known, limit)) + 1); // and the text parser's line feed
   int total = 0;
   while (limit < 0 || total < limit)
   {
@@ -461,6 +492,13 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit)
     total += got;
   }
   return total;
+}
+
+// What is left of a memory stream; 0 for streams of unknown size.
+static int known_rest(IGenLoad &crd)
+{
+  auto *mem = dynamic_cast<MemoryLoadStream *>(&crd);
+  return mem ? std::max(mem->size() - mem->tell(), 0) : 0;
 }
 
 bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
@@ -479,14 +517,14 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   {
     int len = int(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
     std::vector<char> text;
-    if (len < 0 || read_rest(crd, text, len) != len)
+    if (len < 0 || read_rest(crd, text, len, known_rest(crd)) != len)
       return false;
     return loadText(text, filename);
   }
   // Text: the bytes already read are kept, so streams that cannot seek back read text too.
   std::vector<char> text(head, head + got);
   if (got == 12)
-    read_rest(crd, text, -1);
+    read_rest(crd, text, -1, known_rest(crd));
   return loadText(text, filename);
 }
 
@@ -530,7 +568,7 @@ bool DataBlock::load(const char *filename)
       return false;
     // Parsed from memory: the binary form's many small reads cost a C-library call each on a file.
     std::vector<char> bytes;
-    read_rest(crd, bytes, len);
+    read_rest(crd, bytes, len, len);
     crd.close();
     MemoryLoadStream mem(bytes.data(), int(bytes.size()));
     return loadFromStream(mem, name);

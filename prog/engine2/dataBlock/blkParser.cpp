@@ -224,7 +224,12 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
   {
     unsigned char c = ch();
     if (classes.of[c] & BLANK)
-      cur++;
+    {
+      int at = cur + 1;
+      while (at < end && (classes.of[(unsigned char)buf[at]] & BLANK))
+        at++;
+      cur = at;
+    }
     else if (c == INCLUDE_END)
     {
       if (!leave_includes)
@@ -234,8 +239,10 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
     else if (c == '/' && cur + 1 < end && ch(1) == '/')
     {
       // A line comment; it stops short of an include end so the file stack stays right.
-      while (!atEnd() && ch() != '\n' && ch() != '\r' && ch() != INCLUDE_END)
-        cur++;
+      int at = cur;
+      while (at < end && buf[at] != '\n' && buf[at] != '\r' && buf[at] != INCLUDE_END)
+        at++;
+      cur = at;
       if (!atEnd() && ch() != INCLUDE_END)
         cur++;
     }
@@ -278,10 +285,12 @@ void DataBlockParser::skipBlockComment(bool leave_includes)
 // The identifier's length (0 when none starts here).
 int DataBlockParser::readIdent()
 {
-  int start = cur;
-  while (!atEnd() && (classes.of[ch()] & IDENT))
-    cur++;
-  return cur - start;
+  // A local position: stores to the member would be reloaded after every byte read (chars alias).
+  int start = cur, at = cur;
+  while (at < end && (classes.of[(unsigned char)buf[at]] & IDENT))
+    at++;
+  cur = at;
+  return at - start;
 }
 
 // The text of a quoted value (not terminated): in place when it holds no escape, else in the
@@ -342,10 +351,11 @@ char *DataBlockParser::readValue(int &len, bool skip_after)
   valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
     return const_cast<char *>(readQuoted(len, skip_after));
-  int start = cur;
+  int start = cur, at = cur;
   uint8_t seen = 0;
-  for (; !atEnd() && !(classes.of[ch()] & STOP); cur++)
-    seen |= classes.of[ch()];
+  for (uint8_t c; at < end && !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
+    seen |= c;
+  cur = at;
   valueTookBrace = seen & BRACE;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <type_traits>
 
 namespace
@@ -217,14 +216,23 @@ float convert_real(const char *text, int len)
   return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(text, nullptr));
 }
 
+// Letters of the same length in any case (what strcasecmp finds for these words).
+bool same_word(const char *s, const char *lower, int len)
+{
+  for (int i = 0; i < len; i++)
+    if ((s[i] | 0x20) != lower[i])
+      return false;
+  return true;
+}
+
 bool text_is_true(const char *s, int len)
 {
   switch (len)
   {
     case 1: return s[0] == '1';
-    case 2: return strcasecmp(s, "on") == 0;
-    case 3: return strcasecmp(s, "yes") == 0;
-    case 4: return strcasecmp(s, "true") == 0;
+    case 2: return same_word(s, "on", 2);
+    case 3: return same_word(s, "yes", 3);
+    case 4: return same_word(s, "true", 4);
   }
   return false;
 }

@@ -143,8 +143,8 @@ bool SQVM::foreachStep(SQInteger reg) {
 
 #define BUDGET()                                                       \
   do {                                                                 \
-    if (_ss->_instructionLimit && --_ss->_instructionBudget == 0) {    \
-      _ss->_instructionBudget = 1;                                     \
+    if (ss->_instructionLimit && --ss->_instructionBudget == 0) {      \
+      ss->_instructionBudget = 1;                                      \
       raise("instruction limit exceeded");                             \
     }                                                                  \
   } while (0)
@@ -166,6 +166,8 @@ static_assert(offsetof(SQInstruction, op) == 0 && offsetof(SQInstruction, a) == 
 
 void SQVM::run(SQInteger entry, SqVal& result) {
   (void)entry;
+  // the VM's shared state never changes; a local saves reloading it at each backward jump
+  SQSharedState* const ss = _ss;
   SQCallInfo* ci;
   SQFunctionProto* fp;
   SqVal* R;
@@ -847,6 +849,7 @@ dispatch:
   if (sq_type(fn) != OT_CLOSURE || _closure(fn)->proto()->_generator || ci->generator ||
       (!_traps.empty() && _traps.back().frame >= SQInteger(_frames.size()) - 1))
     return false;
+  SQSharedState* const ss = _ss;
   BUDGET();
   SqVal callee = fn;
   SQClosure* cl = _closure(callee);

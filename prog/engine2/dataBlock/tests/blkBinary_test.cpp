@@ -107,6 +107,28 @@ TEST(BlkBinary, LayoutHeaderAndDeduplicatedStrings)
   EXPECT_STREQ(back.getStr("c", nullptr), "other");
 }
 
+// Enough strings to outgrow the first string table and a body of more than one 64 KB buffer, each
+// value met twice: indices written back into early buffers, each value stored once, in first-met order.
+TEST(BlkBinary, ManyStringsAcrossBodyBuffers)
+{
+  constexpr int DISTINCT = 3000;
+  DataBlock blk;
+  for (int i = 0; i < 2 * DISTINCT; i++)
+    blk.addNewBlock("b")->addStr("v", ("value" + std::to_string(i % DISTINCT)).c_str());
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  ASSERT_GT(bytes.size(), size_t(2 * DISTINCT * 13)); // 13 bytes per string param at least: over 64 KB
+  size_t at = 12 + 4 + 2 * 3; // names "b", "v"
+  EXPECT_EQ(le32_at(bytes, at), DISTINCT);
+  EXPECT_EQ(std::string(bytes.begin() + at + 6, bytes.begin() + at + 12), "value0");
+  at += 4 + 2 + 6;
+  EXPECT_EQ(std::string(bytes.begin() + at + 2, bytes.begin() + at + 8), "value1");
+  DataBlock back = load_bytes(bytes);
+  ASSERT_EQ(back.blockCount(), 2 * DISTINCT);
+  EXPECT_STREQ(back.getBlock(DISTINCT + 7)->getStr("v", nullptr), "value7");
+  EXPECT_STREQ(back.getBlock(2 * DISTINCT - 1)->getStr("v", nullptr), ("value" + std::to_string(DISTINCT - 1)).c_str());
+  EXPECT_EQ(written(back), written(blk));
+}
+
 TEST(BlkBinary, NamesTableKeepsUnusedNames)
 {
   DataBlock blk;
