@@ -53,7 +53,7 @@ bool TrafficManager::loadJoints(IGenLoad &s)
   if (n < 0 || int64_t(n) * 12 > s.blockRemaining())
     return false;
   joints.clear();
-  joints.reserve(size_t(n));
+  joints.reserve(size_t(n < 1024 ? n : 1024)); // the block may claim more than the stream holds
   for (int32_t i = 0; i < n; i++)
   {
     Point3 p;

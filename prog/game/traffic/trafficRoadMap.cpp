@@ -31,9 +31,15 @@ bool read_rail_body(IGenLoad &s, TrafficRail &r, TrafficManager &m)
   int32_t n;
   if (!read_count(s, int(sizeof(TrafficRailSample)), n))
     return false;
-  r.samples.resize(size_t(n));
-  if (n)
-    s.read(r.samples.data(), int(n * sizeof(TrafficRailSample)));
+  // A block may claim more than the stream holds: samples are kept as they are read, so a short
+  // stream ends in its read error before the memory is taken.
+  r.samples.reserve(size_t(n < 1024 ? n : 1024));
+  for (int32_t i = 0; i < n; i++)
+  {
+    TrafficRailSample smp;
+    s.read(&smp, sizeof(smp));
+    r.samples.push_back(smp);
+  }
   r.length = s.readReal();
   r.sampleStep = s.readReal();
   return read_joint(s, m, r.entry) && read_joint(s, m, r.exit) && read_name(s, r.name);

@@ -78,7 +78,7 @@ TEST_F(TrafficManagerTest, BodyCreationEndsWhenNoTypeCanBeChosen)
     EXPECT_EQ(manager->bodies.size(), k.bodies) << k.text;
   }
   EXPECT_EQ(traffic_settings.averageCarLength, 0.f); // an empty pool
-  TrafficRail &r = rail(0, 1, 100);
+  TrafficRail &r = rail(-1, -1, 100);
   r.populate(1); // no division by an average of 0
   EXPECT_TRUE(r.cars.empty());
 }
