@@ -238,9 +238,15 @@ void TrafficCar::computeAcceleration(float dt)
     }
     return;
   }
-  if (frontRail->getNextRail(this) || speed == 0)
+  if (frontRail->getNextRail(this))
     return;
   const float room = frontRail->getLength(this) - position;
+  if (speed == 0)
+  {
+    if (room <= 0)
+      acceleration = 0; // held at the dead end, not creeping past it every other step
+    return;
+  }
   const float needed = room > 0 ? -speed * speed / 2 / room : type->brake;
   if (needed <= type->brake)
     acceleration = needed;

@@ -56,9 +56,12 @@ TEST_F(TrafficCarTest, ACarStopsAtADeadEndAndCrossesIntoTheNextRail)
   TrafficCarType &t = type();
   TrafficRail &dead = rail(0, 1, 100);
   TrafficCar &c = car(t, dead, 99.9f, 10);
-  c.act(0.1f);
-  EXPECT_EQ(c.position, 100.f);
-  EXPECT_EQ(c.speed, 0.f);
+  for (int i = 0; i < 3; i++) // and stays there
+  {
+    c.act(0.1f);
+    EXPECT_EQ(c.position, 100.f);
+    EXPECT_EQ(c.speed, 0.f);
+  }
   EXPECT_EQ(c.frontRail, &dead);
 
   TrafficRail &a = rail(2, 3, 100), &b = rail(3, 4, 100);

@@ -146,3 +146,61 @@ TEST_F(TrafficRailTest, ArcCurvatureOfTheCubic)
   a.length = 0;
   EXPECT_EQ(a.getCurvature(nullptr, 0), 0.f);
 }
+
+TEST_F(TrafficRailTest, TheLightProgramClosesAPhaseAndWaitsForItsCarsToClear)
+{
+  TrafficCarType &t = type();
+  TrafficCrossRoad cross;
+  cross.visible = true;
+  for (int k = 0; k < 2; k++)
+  {
+    auto phase = std::make_unique<CrossRoadPhase>();
+    auto sub = std::make_unique<TrafficRail>();
+    sub->entry = manager->getJoint(k == 0 ? 1 : 4);
+    sub->exit = manager->getJoint(k == 0 ? 2 : 5);
+    sub->length = 10;
+    sub->road = &cross;
+    cross.rails.push_back(sub.get());
+    phase->subRails.push_back(std::move(sub));
+    phase->road = &cross;
+    phase->duration = 5;
+    phase->lightStates = {k == 0 ? 7 : 8};
+    cross.phases.push_back(std::move(phase));
+  }
+  cross.lightObjects.resize(1);
+  TrafficRail &in = rail(0, 1, 100), &out = rail(2, 3, 100);
+  in.linkJoints();
+  cross.phases[0]->linkJoints();
+  out.linkJoints();
+  EXPECT_EQ(in.getNextRail(nullptr), cross.phases[0].get());
+
+  // A car enters the open phase and is still on it when the phase's time is up.
+  TrafficCar &c = car(t, in, 99.9f, 10);
+  c.act(0.1f);
+  ASSERT_EQ(c.frontRail, cross.phases[0].get());
+  cross.act(6);
+  EXPECT_EQ(cross.currentPhase, 1);
+  EXPECT_EQ(cross.lightObjects[0].state, 8);
+  EXPECT_EQ(cross.activePhase, 0); // waits for the car
+  EXPECT_TRUE(c.clearing);
+  EXPECT_EQ(in.getNextRail(nullptr), nullptr); // closed behind it
+
+  // The next car stops at the end of its rail at the red phase.
+  TrafficCar &next = car(t, in, 95, 10);
+  for (int i = 0; i < 20; i++)
+    next.act(0.1f);
+  EXPECT_EQ(next.frontRail, &in);
+  EXPECT_EQ(next.position, 100.f);
+  EXPECT_EQ(next.speed, 0.f);
+
+  // Once the crossing is empty the program switches over.
+  for (int i = 0; i < 40 && c.rearRail != &out; i++)
+    c.act(0.1f);
+  ASSERT_EQ(c.rearRail, &out);
+  EXPECT_FALSE(c.clearing);
+  cross.act(0.1f);
+  EXPECT_EQ(cross.activePhase, 1);
+  EXPECT_EQ(manager->getJoint(4)->outgoing, cross.phases[1].get());
+  EXPECT_EQ(manager->getJoint(2)->incoming, nullptr); // phase 0 has left its exit
+  EXPECT_EQ(manager->getJoint(2)->outgoing, &out);
+}
