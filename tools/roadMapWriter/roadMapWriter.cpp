@@ -42,6 +42,132 @@ std::vector<uint8_t> base_road_record(const RoadDesc &r)
   return out;
 }
 
+namespace
+{
+void put_rail_body(std::vector<uint8_t> &out, const RailDesc &r)
+{
+  put_i32(out, int32_t(r.samples.size()));
+  for (const RailSampleDesc &smp : r.samples)
+  {
+    put_point3(out, smp.pos);
+    put_point3(out, smp.up);
+    put_point3(out, smp.slope);
+    for (float f : smp.lighting)
+      put_f32(out, f);
+  }
+  put_f32(out, r.length);
+  put_f32(out, r.sampleStep);
+  put_i32(out, r.entry);
+  put_i32(out, r.exit);
+  put_name(out, r.name);
+}
+
+Point3 along_polyline(const std::vector<Point3> &pts, float d)
+{
+  for (size_t i = 0; i + 1 < pts.size(); i++)
+  {
+    const float l = (pts[i + 1] - pts[i]).length();
+    if (d <= l || i + 2 == pts.size())
+      return l > 0 ? pts[i] + (pts[i + 1] - pts[i]) * (d / l) : pts[i];
+    d -= l;
+  }
+  return pts.empty() ? Point3(0, 0, 0) : pts[0];
+}
+} // namespace
+
+std::vector<uint8_t> rail_block(const RailDesc &r)
+{
+  std::vector<uint8_t> body, out;
+  put_rail_body(body, r);
+  if (r.tag == "arrl")
+  {
+    for (float f : r.arc)
+      put_f32(body, f);
+    put_f32(body, r.curvatureScale);
+  }
+  put_tagged_block(out, road_tag(r.tag.c_str()), body);
+  return out;
+}
+
+std::vector<uint8_t> traffic_road_records(const RoadDesc &road)
+{
+  std::vector<uint8_t> out, block;
+  if (road.tag == "drrd")
+  {
+    put_i32(out, int32_t(road.rails.size()));
+    for (const RailDesc &r : road.rails)
+    {
+      const std::vector<uint8_t> b = rail_block(r);
+      out.insert(out.end(), b.begin(), b.end());
+      put_i32(block, r.link1);
+      put_i32(block, r.link2);
+    }
+    put_tagged_block(out, road_tag("drlk"), block);
+  }
+  else if (road.tag == "crrd")
+  {
+    put_i32(out, int32_t(road.phases.size()));
+    for (const CrossRoadPhaseDesc &p : road.phases)
+    {
+      block.clear();
+      put_rail_body(block, p.own);
+      put_i32(block, int32_t(p.rails.size()));
+      for (const RailDesc &r : p.rails)
+      {
+        const std::vector<uint8_t> b = rail_block(r);
+        block.insert(block.end(), b.begin(), b.end());
+      }
+      put_f32(block, p.duration);
+      put_i32(block, int32_t(p.lightStates.size()));
+      for (int32_t v : p.lightStates)
+        put_i32(block, v);
+      put_i32(block, int32_t(p.crossings.size()));
+      for (const auto &c : p.crossings)
+      {
+        put_i32(block, c.first);
+        put_i32(block, c.second);
+      }
+      put_tagged_block(out, road_tag("crph"), block);
+    }
+    put_i32(out, int32_t(road.lights.size()));
+    for (const CrossRoadLightDesc &l : road.lights)
+    {
+      put_name(out, l.name);
+      for (const Point3 &c : l.tm.col)
+        put_point3(out, c);
+      for (float f : l.lighting)
+        put_f32(out, f);
+    }
+  }
+  return out;
+}
+
+std::vector<uint8_t> traffic_joints_block(const std::vector<Point3> &joints)
+{
+  std::vector<uint8_t> out;
+  put_i32(out, int32_t(joints.size()));
+  for (const Point3 &p : joints)
+    put_point3(out, p);
+  return out;
+}
+
+void sample_rail(RailDesc &r, const std::vector<Point3> &pts, float step)
+{
+  r.length = 0;
+  for (size_t i = 0; i + 1 < pts.size(); i++)
+    r.length += (pts[i + 1] - pts[i]).length();
+  r.sampleStep = step;
+  r.samples.clear();
+  const int n = int(r.length / step) + 2; // the last sample lies at or past the end
+  for (int i = 0; i < n; i++)
+  {
+    RailSampleDesc smp;
+    smp.pos = along_polyline(pts, float(i) * step);
+    smp.slope = (along_polyline(pts, float(i + 1) * step) - smp.pos) * (1.f / step);
+    r.samples.push_back(smp);
+  }
+}
+
 std::vector<uint8_t> road_map_section(const RoadMapDesc &m)
 {
   std::vector<uint8_t> out, block;
@@ -68,6 +194,8 @@ std::vector<uint8_t> road_map_section(const RoadMapDesc &m)
   for (const RoadDesc &r : m.roads)
   {
     std::vector<uint8_t> payload = base_road_record(r);
+    const std::vector<uint8_t> traffic = traffic_road_records(r);
+    payload.insert(payload.end(), traffic.begin(), traffic.end());
     payload.insert(payload.end(), r.tail.begin(), r.tail.end());
     put_tagged_block(block, road_tag(r.tag.c_str()), payload);
   }
@@ -141,10 +269,81 @@ void add_road_mesh(RoadMapDesc &m)
   }
 }
 
+namespace
+{
+RailDesc rail_from_text(const DataBlock &b, const RoadMapDesc &m, bool links)
+{
+  RailDesc r;
+  r.tag = b.getStr("kind", "drrl");
+  if (r.tag != "drrl" && r.tag != "prrl" && r.tag != "sprl" && r.tag != "arrl")
+    throw std::invalid_argument("unknown rail kind '" + r.tag + "'");
+  r.entry = b.getInt("from", -1);
+  r.exit = b.getInt("to", -1);
+  const int joints = int(m.trafficJointPoints.size());
+  if (r.entry >= joints || r.exit >= joints)
+    throw std::invalid_argument("a rail names a traffic joint not given");
+  r.name = b.getStr("name", "");
+  if (links)
+  {
+    r.link1 = b.getInt("link1", -1);
+    r.link2 = b.getInt("link2", -1);
+  }
+  std::vector<Point3> pts;
+  const int pointId = b.getNameId("point");
+  for (int k = 0; k < b.paramCount(); k++)
+    if (b.getParamNameId(k) == pointId)
+      pts.push_back(b.getPoint3(k));
+  const float step = b.getReal("step", 5);
+  if (!(step > 0))
+    throw std::invalid_argument("a rail's step must be positive");
+  if (pts.size() >= 2)
+    sample_rail(r, pts, step);
+  else if (r.entry >= 0 && r.exit >= 0)
+    r.length = (m.trafficJointPoints[size_t(r.exit)] - m.trafficJointPoints[size_t(r.entry)]).length();
+  return r;
+}
+
+void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
+{
+  for (int k = 0; k < b.blockCount(); k++)
+  {
+    const DataBlock &c = *b.getBlock(k);
+    if (r.tag == "drrd" && strcmp(c.getBlockName(), "rail") == 0)
+      r.rails.push_back(rail_from_text(c, m, true));
+    else if (r.tag == "crrd" && strcmp(c.getBlockName(), "phase") == 0)
+    {
+      CrossRoadPhaseDesc p;
+      p.duration = c.getReal("duration", 10);
+      const int lightId = c.getNameId("light");
+      for (int i = 0; i < c.paramCount(); i++)
+        if (c.getParamNameId(i) == lightId)
+          p.lightStates.push_back(c.getInt(i));
+      for (int i = 0; i < c.blockCount(); i++)
+        p.rails.push_back(rail_from_text(*c.getBlock(i), m, false));
+      r.phases.push_back(p);
+    }
+    else if (r.tag == "crrd" && strcmp(c.getBlockName(), "lightObject") == 0)
+    {
+      CrossRoadLightDesc l;
+      l.name = c.getStr("name", "");
+      l.tm.col[3] = c.getPoint3("pos", Point3(0, 0, 0));
+      r.lights.push_back(l);
+    }
+    else
+      throw std::invalid_argument(std::string("unknown block '") + c.getBlockName() + "' in a road of kind " + r.tag);
+  }
+}
+} // namespace
+
 RoadMapDesc road_map_from_text(const DataBlock &text)
 {
   RoadMapDesc m;
   const int jointId = text.getNameId("joint"), borderId = text.getNameId("border");
+  const int trafficJointId = text.getNameId("trafficJoint");
+  for (int i = 0; i < text.paramCount(); i++)
+    if (text.getParamNameId(i) == trafficJointId)
+      m.trafficJointPoints.push_back(text.getPoint3(i));
+  m.trafficJoints = traffic_joints_block(m.trafficJointPoints);
   for (int i = 0; i < text.paramCount(); i++)
     if (text.getParamNameId(i) == jointId)
       m.joints.push_back(text.getPoint3(i));
@@ -181,6 +380,7 @@ RoadMapDesc road_map_from_text(const DataBlock &text)
     r.minY = b.getReal("minY", 0);
     r.maxY = b.getReal("maxY", 0);
     r.street = b.getStr("street", "");
+    traffic_from_text(b, m, r);
     m.roads.push_back(r);
   }
   if (text.getBool("mesh", false))

@@ -10,8 +10,13 @@
 //     max:p2, as x, z); tag defaults to "basr"
 //   mesh:b=yes                              the road-surface mesh: each ring as a triangle fan, white,
 //                                           texture coordinates x / 12, z / 12
-// Traffic records (road kinds "drrd" and "crrd", rails, pedestrian points) go into a road's tail and
-// into the pedestrian and traffic-joint blocks, which this form leaves empty.
+//   trafficJoint:p3=x, y, z                 one traffic joint per parameter, numbered from 0
+//   road{ tag:t="drrd"; rail{ kind:t="drrl"; from:i; to:i; point:p3=...; step:r; name:t; link1:i; link2:i } }
+//     a road with rails; a rail's points (two or more) are sampled every step metres (default 5),
+//     without points it runs straight between its traffic joints
+//   road{ tag:t="crrd"; phase{ duration:r; light:i=...; rail{ ... } } lightObject{ name:t; pos:p3 } }
+//     a cross road: its phases in order with their sub-rails and light states
+// Pedestrian points go into the pedestrian block, which this form leaves empty.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <cstdint>
@@ -19,6 +24,41 @@
 #include <vector>
 
 class DataBlock;
+
+struct RailSampleDesc
+{
+  Point3 pos, up = Point3(0, 1, 0), slope;
+  float lighting[27] = {0.5f, 0.5f, 0.5f};
+};
+
+// A rail body: "drrl", "prrl", "sprl" or "arrl" (which adds arc and curvatureScale).
+struct RailDesc
+{
+  std::string tag = "drrl";
+  std::vector<RailSampleDesc> samples;
+  float length = 0, sampleStep = 0;
+  int32_t entry = -1, exit = -1;
+  std::string name;
+  int32_t link1 = -1, link2 = -1; // roads with rails only
+  float arc[17] = {};
+  float curvatureScale = 0;
+};
+
+struct CrossRoadPhaseDesc
+{
+  RailDesc own;
+  std::vector<RailDesc> rails;
+  float duration = 10;
+  std::vector<int32_t> lightStates;
+  std::vector<std::pair<int32_t, int32_t>> crossings;
+};
+
+struct CrossRoadLightDesc
+{
+  std::string name;
+  TMatrix tm = TMatrix::IDENT;
+  float lighting[27] = {};
+};
 
 struct RoadDesc
 {
@@ -29,7 +69,10 @@ struct RoadDesc
   int32_t blocked = 0;
   float minY = 0, maxY = 0;
   std::string street;
-  std::vector<uint8_t> tail; // the kind's payload after the base record
+  std::vector<RailDesc> rails;              // "drrd"
+  std::vector<CrossRoadPhaseDesc> phases;   // "crrd"
+  std::vector<CrossRoadLightDesc> lights;   // "crrd"
+  std::vector<uint8_t> tail; // more payload after the kind's records
 };
 
 struct RoadMeshVertexDesc
@@ -43,7 +86,8 @@ struct RoadMapDesc
 {
   int32_t version = 1;
   std::vector<uint8_t> pedestrians = {0, 0, 0, 0}; // the block's payload: no points
-  std::vector<uint8_t> trafficJoints = {0, 0, 0, 0};
+  std::vector<uint8_t> trafficJoints = {0, 0, 0, 0}; // the block's payload
+  std::vector<Point3> trafficJointPoints;            // the text form's, written into trafficJoints
   std::vector<Point3> joints;
   std::vector<std::pair<int32_t, int32_t>> borders;
   std::vector<RoadDesc> roads;
@@ -59,6 +103,13 @@ void put_tagged_block(std::vector<uint8_t> &out, int32_t tag, const std::vector<
 void put_name(std::vector<uint8_t> &out, const std::string &name);
 // The base road record (the payload of "basr", the head of "drrd" and "crrd").
 std::vector<uint8_t> base_road_record(const RoadDesc &road);
+// A rail's tagged block; a road's traffic records after its base record ("drrd", "crrd"; else none).
+std::vector<uint8_t> rail_block(const RailDesc &rail);
+std::vector<uint8_t> traffic_road_records(const RoadDesc &road);
+// The traffic-joint block's payload.
+std::vector<uint8_t> traffic_joints_block(const std::vector<Point3> &joints);
+// Samples every step metres along a polyline of two or more points, up (0, 1, 0); sets the length.
+void sample_rail(RailDesc &rail, const std::vector<Point3> &points, float step);
 // The section's payload: the version and the blocks.
 std::vector<uint8_t> road_map_section(const RoadMapDesc &map);
 

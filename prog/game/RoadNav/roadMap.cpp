@@ -16,14 +16,16 @@ RoadMap *the_road_map = nullptr;
 constexpr int road_tag(const char (&t)[5]) { return int(uint32_t(uint8_t(t[0])) | uint32_t(uint8_t(t[1])) << 8 | uint32_t(uint8_t(t[2])) << 16 | uint32_t(uint8_t(t[3])) << 24); }
 
 void fatal_at(int line) { set_fatal_location("RoadNav/roadmap", line); }
+} // namespace
 
-// A count of records of the given size that must fit what is left of the block.
 bool read_count(IGenLoad &s, int recordSize, int32_t &n)
 {
   n = s.readInt();
   return n >= 0 && int64_t(n) * recordSize <= s.blockRemaining();
 }
 
+namespace
+{
 Point3 read_point3(IGenLoad &s)
 {
   Point3 p;
@@ -41,8 +43,8 @@ void read_each(int32_t n, std::vector<T> &out, F readOne)
   for (int32_t i = 0; i < n; i++)
     out.push_back(readOne());
 }
+} // namespace
 
-// int32 n, n bytes, padding to a multiple of 4.
 bool read_name(IGenLoad &s, std::string &out)
 {
   int32_t n;
@@ -63,7 +65,6 @@ bool read_name(IGenLoad &s, std::string &out)
   s.seekRelative(pad);
   return true;
 }
-} // namespace
 
 const Point3 RoadBorder::origin(0, 0, 0);
 

@@ -6,6 +6,7 @@
 #include "stopPoints.h"
 #include <math/mvu_math3d.h>
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,3 +140,8 @@ BaseRoad *get_road(int id);
 // what reads the pedestrian and traffic blocks; here both are skipped).
 bool load_road_map_section(IGenLoad &stream, const char *levelName);
 void delete_road_map();
+
+// Readers the road kinds share. A count of records of the given size that must fit what is left of
+// the block; int32 n, n bytes, padding to a multiple of 4 (false when they do not fit).
+bool read_count(IGenLoad &s, int recordSize, int32_t &n);
+bool read_name(IGenLoad &s, std::string &out);

@@ -23,6 +23,7 @@
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <levelLoad.h>
+#include <trafficGame.h>
 #include <worldTraces.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
@@ -321,6 +322,7 @@ void install_game_script_hooks()
   h.createFogSphere = create_env_fog_sphere;
   h.forceCubeMapUpdate = force_cube_map_update;
   install_game_fx_world_hooks();
+  install_traffic_game();
   GameScriptHooks &s = game_script_hooks;
   s.levelName = get_level_name;
   s.loadLevel = [](const char *name) {

@@ -1,0 +1,440 @@
+#include "traffic.h"
+#include "trafficSettings.h"
+#include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fatal.h>
+#include <ioSys/mvu_genIo.h>
+#include <math/mvu_random.h>
+#include <algorithm>
+#include <cmath>
+
+TrafficSettings traffic_settings;
+
+namespace
+{
+TrafficManager *the_manager = nullptr;
+
+[[noreturn]] void traffic_fatal(int line, const char *format, const char *arg)
+{
+  set_fatal_location("traffic/traffic", line);
+  fatal_error(format, arg);
+}
+
+// A draw that keeps missing every type still open ends the creation here.
+constexpr int max_missed_draws = 100000;
+
+struct Sphere
+{
+  Point3 c;
+  float r;
+};
+} // namespace
+
+TrafficManager *traffic_manager() { return the_manager; }
+
+TrafficManager::TrafficManager()
+{
+  delete the_manager;
+  the_manager = this;
+}
+
+TrafficManager::~TrafficManager()
+{
+  walking = false;
+  virtualCars.clear();
+  bodies.clear();
+  carTypes.clear();
+  if (the_manager == this)
+    the_manager = nullptr;
+}
+
+bool TrafficManager::loadJoints(IGenLoad &s)
+{
+  const int32_t n = s.readInt();
+  if (n < 0 || int64_t(n) * 12 > s.blockRemaining())
+    return false;
+  joints.clear();
+  joints.reserve(size_t(n < 1024 ? n : 1024)); // the block may claim more than the stream holds
+  for (int32_t i = 0; i < n; i++)
+  {
+    Point3 p;
+    s.read(&p, sizeof(p));
+    joints.emplace_back(p);
+  }
+  return true;
+}
+
+void TrafficManager::loadConfig(int policeCount)
+{
+  if (!bodies.empty() || loaded)
+    return;
+  loadConfig(DataBlock("config/traffic.blk"), policeCount);
+}
+
+void TrafficManager::loadConfig(const DataBlock &blk, int policeCount)
+{
+  if (!bodies.empty() || loaded)
+    return;
+  loaded = true;
+  TrafficSettings &s = traffic_settings;
+  const float deg = 3.14159265f / 180.f;
+  cosHalfFrontAngle = std::cos(blk.getReal("frontVisibleAngle", 90) * deg * 0.5f);
+  const float front = blk.getReal("frontVisibleDistance", 200), rear = blk.getReal("rearVisibleDistance", 600);
+  frontDistance2 = front * front;
+  visibleBoxSize = 2 * front;
+  rearDistance2 = rear * rear;
+  const float minDensity = blk.getReal("minCarsDensity", 0.2f), maxDensity = blk.getReal("maxCarsDensity", 0.3f);
+  carsDensity = minDensity + (maxDensity - minDensity) * 1;
+  const int minCount = blk.getInt("minCarsCount", 100), maxCount = blk.getInt("maxCarsCount", 150);
+  const int count = int(float(minCount) + float(maxCount - minCount) * 1.f);
+  creationBoxSize = 2 * blk.getReal("creationCarsDistance", 600);
+  s.minCarsDistance = blk.getReal("minCarsDistance", 3);
+  s.stopCarsDistance = blk.getReal("stopCarsDistance", 1.5f);
+  s.contactTimeForBrake = blk.getReal("contactTimeForBrake", 2);
+  s.rotateBodySpeed = blk.getReal("rotateBodySpeed", 0.1f);
+  s.axisSnapDisperse = blk.getReal("axisSnapDisperse", 1);
+  s.rearrangeTime = blk.getReal("rearrangeTime", 1.5f);
+  s.rearrangeMaxAngle = blk.getReal("rearrangeMaxAngle", 30) * deg;
+  s.rearrangeMinSpeed = blk.getReal("rearrangeMinSpeed", 20) / 3.6f;
+  s.rearrangeDelay = blk.getReal("rearrangeDelay", 3);
+  s.physDisableDist = blk.getReal("physDisableDist", 1.5f);
+  s.lightsRange = blk.getReal("lights_range", 20);
+  s.trafficLightsCount = blk.getInt("traffic_lights_count", 4);
+  s.maxPhysActiveCrashedCars = blk.getInt("max_phys_active_crashed_cars", 8);
+
+  for (int i = 0; i < blk.blockCount(); i++)
+  {
+    carTypes.push_back(std::make_unique<TrafficCarType>(*blk.getBlock(i)));
+    if (carTypes.back()->police)
+      policeType = carTypes.back().get();
+  }
+  createBodies(count, policeCount);
+  float sum = 0;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    sum += b->type->length;
+  s.averageCarLength = bodies.empty() ? 0 : sum / float(bodies.size());
+}
+
+void TrafficManager::createBodies(int count, int policeCount)
+{
+  float totalPrevalence = 0;
+  for (const std::unique_ptr<TrafficCarType> &t : carTypes)
+    totalPrevalence += t->prevalence;
+  std::vector<int> remaining;
+  for (const std::unique_ptr<TrafficCarType> &t : carTypes)
+    remaining.push_back(t->maxCount);
+  auto open = [&](size_t i) {
+    const TrafficCarType &t = *carTypes[i];
+    return remaining[i] > 0 && t.prevalence > 0 && (!t.police || policeCount > 0);
+  };
+  int missed = 0;
+  while (count > 0 && missed < max_missed_draws)
+  {
+    bool any = false;
+    for (size_t i = 0; i < carTypes.size() && !any; i++)
+      any = open(i);
+    if (!any)
+      break; // every type is spent: the draw could never end
+    float r = float(engine_rand()) / 32768.f * totalPrevalence;
+    TrafficCarType *chosen = nullptr;
+    size_t at = 0;
+    for (; at < carTypes.size() && !chosen; at++)
+    {
+      TrafficCarType &t = *carTypes[at];
+      if (r > t.prevalence || remaining[at] == 0)
+        r -= t.prevalence;
+      else if (!t.police)
+        chosen = &t;
+      else if (policeCount > 0)
+        policeCount--, chosen = &t;
+    }
+    if (!chosen)
+    {
+      missed++;
+      continue;
+    }
+    missed = 0;
+    remaining[at - 1]--;
+    count--;
+    createBody(chosen);
+  }
+  for (; policeType && policeCount > 0; policeCount--)
+    bodies.push_back(std::make_unique<TrafficBody>(policeType));
+  for (size_t i = 0; i < bodies.size(); i++)
+    bodies[i]->parkBody(int(i));
+}
+
+TrafficCarType *TrafficManager::resolveTrailer(TrafficCarType *type)
+{
+  if (type->trailer.empty())
+    return nullptr;
+  if (!type->trailerType)
+  {
+    for (size_t i = carTypes.size(); i-- > 0 && !type->trailerType;)
+      if (carTypes[i]->name == type->trailer)
+        type->trailerType = carTypes[i].get();
+    if (!type->trailerType)
+      traffic_fatal(__LINE__, "can't find description for traffic trailer %s", type->trailer.c_str());
+  }
+  return type->trailerType;
+}
+
+bool TrafficManager::createBody(TrafficCarType *type)
+{
+  // The physical car of the body comes with the physics of traffic bodies; until then the body is
+  // the pool's record of its type.
+  bodies.push_back(std::make_unique<TrafficBody>(type));
+  TrafficBody *leader = bodies.back().get(), *last = leader;
+  // Trailers chain; a type that names itself (or a loop) would chain for ever, so a chain is at most
+  // as long as there are types.
+  TrafficCarType *t = type;
+  for (size_t depth = 0; depth < carTypes.size() && (t = resolveTrailer(t)) != nullptr; depth++)
+  {
+    last->trailer = std::make_unique<TrafficBody>(t);
+    last->trailer->leaderBody = leader;
+    last = last->trailer.get();
+  }
+  return true;
+}
+
+TrafficCarType *TrafficManager::chooseCarType(const char *name)
+{
+  if (name && *name)
+  {
+    for (const std::unique_ptr<TrafficCarType> &t : carTypes)
+      if (t->specific && t->name == name)
+        return t.get();
+    return nullptr;
+  }
+  if (std::none_of(bodies.begin(), bodies.end(), [](const auto &b) { return !b->type->specific; }))
+    return nullptr; // an empty pool, or one of specific types only
+  for (;;)
+  {
+    TrafficCarType *t = bodies[size_t(engine_rand()) % bodies.size()]->type;
+    if (!t->specific)
+      return t;
+  }
+}
+
+int TrafficManager::slotOf(const TrafficBody &body) const
+{
+  for (size_t i = 0; i < bodies.size(); i++)
+    if (bodies[i].get() == &body)
+      return int(i);
+  return 0;
+}
+
+void TrafficManager::parkBodyChain(TrafficBody &body)
+{
+  const int slot = slotOf(body);
+  for (TrafficBody *b = &body; b; b = b->trailer.get())
+    b->parkBody(slot);
+}
+
+void TrafficManager::removeCar(TrafficCar *car)
+{
+  if (walking)
+  {
+    car->removalPending = true; // the walk is over this car or its neighbours
+    return;
+  }
+  auto v = std::find_if(virtualCars.begin(), virtualCars.end(), [&](const auto &c) { return c.get() == car; });
+  if (v != virtualCars.end())
+  {
+    virtualCars.erase(v);
+    return;
+  }
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car.get() == car)
+    {
+      b->car.reset();
+      parkBodyChain(*b);
+      return;
+    }
+  set_fatal_location("traffic/traffic", __LINE__);
+  fatal_error("can't remove virtual car");
+}
+
+void TrafficManager::flushRemovals()
+{
+  std::erase_if(virtualCars, [](const auto &c) { return c->removalPending; });
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car && b->car->removalPending)
+    {
+      b->car.reset();
+      parkBodyChain(*b);
+    }
+}
+
+void TrafficManager::removeCarsAround(const Point3 &target, float radius)
+{
+  std::vector<TrafficCar *> doomed;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car && (b->tm.col[3] - target).length() < radius)
+      doomed.push_back(b->car.get());
+  for (const std::unique_ptr<TrafficCar> &c : virtualCars)
+    if ((c->centrePoint() - target).length() < radius)
+      doomed.push_back(c.get());
+  for (TrafficCar *c : doomed)
+    removeCar(c);
+}
+
+bool TrafficManager::isVisible(const Point3 &p) const
+{
+  for (const TMatrix &v : viewers)
+  {
+    const Point3 d = p - v.col[3];
+    const float d2 = d * d;
+    if (d2 < rearDistance2)
+      return true;
+    if (d2 < frontDistance2 && d2 > 0 && v.col[2] * (d * (1.f / std::sqrt(d2))) > cosHalfFrontAngle)
+      return true;
+  }
+  return false;
+}
+
+void TrafficManager::updateZones()
+{
+  std::vector<TrafficBox> visible, creation;
+  for (const TMatrix &v : viewers)
+  {
+    const Point3 &p = v.col[3];
+    const float h = visibleBoxSize / 2, c = creationBoxSize / 2;
+    visible.push_back({p.x - h, p.z - h, p.x + h, p.z + h});
+    creation.push_back({p.x - c, p.z - c, p.x + c, p.z + c});
+  }
+  for (TrafficCrossRoad *r : crossRoads)
+    r->updateVisibility(visible, creation, carsDensity);
+  for (TrafficRoad *r : railRoads)
+    r->updateVisibility(visible, creation, carsDensity);
+}
+
+void TrafficManager::act(float dt)
+{
+  walking = true;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car)
+    {
+      b->car->act(dt);
+      if (!b->car->removalPending)
+        b->tm = b->car->computeMatrix(); // the physical car takes this matrix once it is joined
+    }
+  walking = false;
+  flushRemovals();
+  if (++traffic_settings.actCounter % 10 != 0)
+    return;
+  const float step = 10 * dt;
+  updateZones();
+  for (TrafficCrossRoad *r : crossRoads)
+    r->act(step);
+  walking = true;
+  for (size_t i = 0; i < virtualCars.size(); i++)
+    virtualCars[i]->act(step);
+  walking = false;
+  flushRemovals();
+  releaseHiddenBodies();
+  activateVisibleCars();
+}
+
+void TrafficManager::releaseHiddenBodies()
+{
+  auto seen = [&](const TrafficBody &b) {
+    for (const TrafficBody *t = &b; t; t = t->trailer.get())
+      if (isVisible(t->tm.col[3]))
+        return true;
+    return false;
+  };
+  auto release = [&](TrafficBody &b) {
+    std::unique_ptr<TrafficCar> car = std::move(b.car);
+    if (car->crashed)
+    {
+      car->crashed = false;
+      traffic_settings.crashedActiveCount--;
+    }
+    virtualCars.push_back(std::move(car));
+    parkBodyChain(b);
+  };
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car && !seen(*b))
+      release(*b);
+  if (traffic_settings.crashedActiveCount <= traffic_settings.maxPhysActiveCrashedCars || viewers.empty())
+    return;
+  const TMatrix &v = viewers[0];
+  TrafficBody *farthest = nullptr;
+  float best = -1000.f;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car && b->car->crashed)
+    {
+      const float behind = v.col[2] * (v.col[3] - b->tm.col[3]);
+      if (behind > best)
+        best = behind, farthest = b.get();
+    }
+  if (farthest)
+    release(*farthest);
+}
+
+void TrafficManager::activateVisibleCars()
+{
+  if (bodies.empty())
+    return;
+  std::vector<Sphere> spheres;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->locked || (b->car && b->car->crashed))
+      spheres.push_back({b->tm.col[3], b->type->length / 2});
+  auto isFree = [](const TrafficBody &b) { return !b.car && !b.locked; };
+  for (size_t i = 0; i < virtualCars.size();)
+  {
+    TrafficCar &car = *virtualCars[i];
+    const Point3 centre = car.centrePoint();
+    if (!isVisible(centre))
+    {
+      i++;
+      continue;
+    }
+    TrafficBody *body = nullptr;
+    for (size_t k = 0; k < bodies.size() && !body; k++)
+      if (isFree(*bodies[k]) && bodies[k]->type == car.type)
+        body = bodies[k].get();
+    for (size_t k = 0; k < bodies.size() && !body && !car.type->specific; k++)
+      if (isFree(*bodies[k]) && !bodies[k]->type->specific && bodies[k]->type->length <= car.totalLength)
+        body = bodies[k].get();
+    bool blocked = !body || firstPass;
+    for (size_t k = 0; k < spheres.size() && !blocked; k++)
+      blocked = (centre - spheres[k].c).length() < spheres[k].r + body->type->length / 2;
+    if (blocked)
+    {
+      virtualCars.erase(virtualCars.begin() + std::ptrdiff_t(i));
+      continue;
+    }
+    std::unique_ptr<TrafficCar> bound = std::move(virtualCars[i]);
+    virtualCars.erase(virtualCars.begin() + std::ptrdiff_t(i));
+    bound->setType(body->type);
+    body->far = false;
+    body->tm = bound->computeMatrix();
+    body->car = std::move(bound);
+  }
+  firstPass = false;
+}
+
+void *TrafficManager::traceObstacle(const Point3 &from, const Point3 &dir, BaseRoad *road, float &dist)
+{
+  auto *own = dynamic_cast<TrafficRoadBase *>(road);
+  if (!own)
+    return nullptr;
+  void *hit = own->traceObstacle(from, dir, dist);
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+  {
+    TrafficCar *c = b->car.get();
+    if (c && (c->crashed || (c->frontRail && c->frontRail->road == own) || (c->rearRail && c->rearRail->road == own)) &&
+        c->rayTest(from, dir, dist))
+      hit = c;
+  }
+  return hit;
+}
+
+Point3 TrafficManager::getObstacleVelocity(void *car)
+{
+  TrafficCar *c = static_cast<TrafficCar *>(car);
+  return c->computeMatrix().col[2] * c->speed;
+}
+
+float TrafficManager::getObstacleMass(void *car) { return static_cast<TrafficCar *>(car)->type->mass; }

@@ -1,0 +1,392 @@
+#include "traffic.h"
+#include "trafficSettings.h"
+#include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fatal.h>
+#include <math/mvu_random.h>
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float deg_to_rad = 3.14159265f / 180.f;
+
+float rand_unit() { return float(engine_rand()) / 32768.f; }
+} // namespace
+
+TrafficCarType::TrafficCarType(const DataBlock &b) :
+  name(b.getBlockName()),
+  resource(b.getStr("resource", "")),
+  trailer(b.getStr("trailer", "")),
+  mass(b.getReal("mass", 2000)),
+  prevalence(b.getReal("prevalence", 1)),
+  maxSpeed(b.getReal("maxSpeed", 50) / 3.6f),
+  brake(-b.getReal("brake", 20)),
+  accelerate(b.getReal("accelerate", 25)),
+  brakeBodyAngle(b.getReal("brakeBodyAngle", 2) * deg_to_rad),
+  rollBodyAngle(b.getReal("rollBodyAngle", 2) * deg_to_rad),
+  fragility(b.getReal("fragility", 1)),
+  verticalOffset(b.getReal("verticalOffset", 0)),
+  police(b.getBool("police", false)),
+  specific(b.getBool("specific", false)),
+  maxCount(b.getInt("maxCount", 1000))
+{
+  const DataBlock *c = b.getBlockByName("colors");
+  for (int i = 0; c && i < c->paramCount(); i++)
+  {
+    const E3DCOLOR v = c->getParamType(i) == DataBlock::TYPE_E3DCOLOR ? c->getColor(i) : E3DCOLOR(0);
+    colors.push_back({float(v.r()) / 255.f, float(v.g()) / 255.f, float(v.b()) / 255.f, float(v.a()) / 255.f});
+  }
+}
+
+TrafficCar::TrafficCar(TrafficCarType *t, TrafficCar *lead) : type(t), leader(lead)
+{
+  lateralOffset = t->specific ? 0 : rand_unit() * traffic_settings.axisSnapDisperse * 2 - traffic_settings.axisSnapDisperse;
+  drawColor();
+  if (t->trailerType)
+    trailer = std::make_unique<TrafficCar>(t->trailerType, leader ? leader : this);
+  computeTotalLength();
+}
+
+TrafficCar::~TrafficCar()
+{
+  if (!leader) // trailers are never queued: their leader is
+  {
+    if (frontRail && frontRail->holds(this))
+      frontRail->popCar(this);
+    if (rearRail && rearRail != frontRail && rearRail->holds(this))
+      rearRail->popCar(this);
+    if (changeTarget && changeTarget->holds(this))
+      changeTarget->popCar(this);
+  }
+  if (crashed)
+    traffic_settings.crashedActiveCount--;
+}
+
+void TrafficCar::drawColor()
+{
+  const int n = int(type->colors.size());
+  colorIndex = n ? engine_rand() % n : -1;
+}
+
+void TrafficCar::computeTotalLength()
+{
+  totalLength = 0;
+  for (const TrafficCar *c = this; c; c = c->trailer.get())
+    totalLength += c->type->length;
+}
+
+float TrafficCar::rearPosition() const
+{
+  float rear = position - totalLength;
+  if (rearRail && rearRail != frontRail)
+    rear += rearRail->getLength(leader ? leader : this);
+  return rear;
+}
+
+Point3 TrafficCar::pointAt(float d) const
+{
+  const TrafficCar *asked = leader ? leader : this;
+  if (d >= 0 || !rearRail)
+    return frontRail->getPoint(asked, d);
+  return rearRail->getPoint(asked, d + rearRail->getLength(asked));
+}
+
+Point3 TrafficCar::centrePoint() const { return frontRail ? pointAt(position - totalLength / 2) : matrix.col[3]; }
+
+void TrafficCar::placeOnRail(TrafficRail *rail, float pos)
+{
+  frontRail = rearRail = rail;
+  position = pos;
+  if (crashed)
+  {
+    crashed = false;
+    traffic_settings.crashedActiveCount--;
+  }
+  matrixValid = false;
+}
+
+void TrafficCar::setType(TrafficCarType *t)
+{
+  type = t;
+  drawColor();
+  computeTotalLength();
+}
+
+void TrafficCar::crash()
+{
+  if (crashed)
+    return;
+  traffic_settings.crashedActiveCount++;
+  crashed = true;
+  speed = 0;
+  if (!parked)
+    honkTimer = rand_unit() * 2.0f;
+}
+
+void TrafficCar::act(float dt)
+{
+  if (crashed || parked)
+    return;
+  if (honkTimer > 0)
+    honkTimer -= dt;
+  matrixValid = false;
+
+  computeAcceleration(dt);
+  accelerationSum += acceleration - accelerationHistory[historyAt];
+  accelerationHistory[historyAt] = acceleration;
+  historyAt = (historyAt + 1) % 10;
+
+  const TrafficSettings &s = traffic_settings;
+  if (changeTarget)
+  {
+    changeProgress += s.rearrangeMinSpeed > 0 ? dt * speed / s.rearrangeMinSpeed : dt;
+    acceleration = std::min(acceleration, 0.f);
+    if (changeProgress >= s.rearrangeTime)
+    {
+      frontRail->popCar(this);
+      changeCooldown = s.rearrangeDelay;
+      frontRail = rearRail = changeTarget;
+      changeTarget = nullptr;
+      changeProgress = 0;
+    }
+  }
+  if (changeCooldown > 0)
+    changeCooldown -= dt;
+  if (contact && acceleration > 0)
+    acceleration = type->brake;
+
+  position += speed * dt;
+  speed = std::clamp(speed + acceleration * dt, 0.f, type->maxSpeed);
+
+  const float length = frontRail->getLength(this);
+  if (position > length && onOneRail())
+  {
+    TrafficRail *next = changeTarget ? nullptr : frontRail->getNextRail(this);
+    if (changeTarget)
+      position = length;
+    else if (!next || !next->pushCar(this, false))
+      position = length, speed = 0, acceleration = 0;
+    else
+    {
+      position -= length;
+      frontRail = next;
+    }
+  }
+  if (frontRail != rearRail && position - totalLength > 0)
+  {
+    rearRail->popCar(this);
+    rearRail = frontRail;
+    const TrafficRoadBase *road = frontRail->road;
+    if (road && !road->visible && !road->inCreationZone)
+      if (TrafficManager *m = traffic_manager())
+      {
+        m->removeCar(this);
+        if (removalPending)
+          return; // gone after the walk: nothing more of it moves
+      }
+  }
+  followLeader();
+  if (contact)
+    brakeTimer = 1;
+  else if (brakeTimer > 0)
+    brakeTimer -= dt;
+}
+
+void TrafficCar::followLeader()
+{
+  float at = position;
+  for (TrafficCar *c = this, *t = trailer.get(); t; c = t, t = t->trailer.get())
+  {
+    at -= c->type->length;
+    t->position = at;
+    t->speed = speed;
+    t->acceleration = acceleration;
+    t->frontRail = frontRail;
+    t->rearRail = rearRail;
+    t->matrixValid = false;
+  }
+}
+
+void TrafficCar::computeAcceleration(float dt)
+{
+  const TrafficSettings &s = traffic_settings;
+  acceleration = std::max(acceleration, 0.f) + type->accelerate * dt;
+  if (TrafficCar *ahead = frontRail->getCarAhead(this))
+  {
+    const float gap = ahead->rearPosition() - position;
+    if (gap < s.stopCarsDistance)
+    {
+      acceleration = 0;
+      if (speed >= ahead->speed)
+        speed = ahead->speed * 0.9f;
+      return;
+    }
+    if (speed > ahead->speed)
+    {
+      const float room = gap - s.stopCarsDistance;
+      const float dv = speed - ahead->speed;
+      const float needed = room > 0 ? -dv * dv / 2 / room : type->brake;
+      if (needed <= type->brake)
+        acceleration = needed;
+      return;
+    }
+    if (ahead->type->maxSpeed < type->maxSpeed && changeCooldown <= 0)
+    {
+      const float toContact = speed != ahead->speed ? gap / (speed - ahead->speed) : s.contactTimeForBrake;
+      if (s.rearrangeTime < toContact)
+        tryChangeRail();
+    }
+    return;
+  }
+  if (frontRail->getNextRail(this))
+    return;
+  const float room = frontRail->getLength(this) - position;
+  if (speed == 0)
+  {
+    if (room <= 0)
+      acceleration = 0; // held at the dead end, not creeping past it every other step
+    return;
+  }
+  const float needed = room > 0 ? -speed * speed / 2 / room : type->brake;
+  if (needed <= type->brake)
+    acceleration = needed;
+}
+
+bool TrafficCar::tryChangeRail()
+{
+  if (speed < traffic_settings.rearrangeMinSpeed || changeTarget || !onOneRail() || type->specific || trailer)
+    return false;
+  changeTarget = frontRail->chooseChangeTarget(this);
+  if (!changeTarget)
+    return false;
+  changeProgress = 0;
+  if (!changeTarget->pushCar(this, true))
+  {
+    changeTarget = nullptr;
+    return false;
+  }
+  return true;
+}
+
+const TMatrix &TrafficCar::computeMatrix()
+{
+  if (matrixValid || !frontRail)
+    return matrix;
+  const TrafficCar *asked = leader ? leader : this;
+  const float halfLen = type->length / 2;
+  const Point3 front = pointAt(position), rear = pointAt(position - type->length);
+  const Point3 middle = (front + rear) * 0.5f;
+  Point3 up = position > 0 || !rearRail ? frontRail->getUp(asked, position) : rearRail->getUp(asked, position + rearRail->getLength(asked));
+  Point3 forward = (front - rear).length() > 0 ? (front - rear).normalized() : Point3(0, 0, 1);
+  Point3 side = (forward % up).length() > 0 ? (forward % up).normalized() : Point3(1, 0, 0);
+  Point3 pos = middle;
+  if (!changeTarget)
+    pos = pos + side * lateralOffset;
+  else
+  {
+    const TrafficSettings &s = traffic_settings;
+    const float u = s.rearrangeTime > 0 ? changeProgress / s.rearrangeTime : 1;
+    const float pi = 3.14159265f;
+    const Point3 target = changeTarget->getPoint(asked, position - halfLen);
+    const float blend = std::sin(u * pi / 2);
+    float yaw = std::cos((2 * u - 1) * pi / 2) * s.rearrangeMaxAngle;
+    if (changeTarget == frontRail->link1)
+      yaw = -yaw;
+    const float c = std::cos(yaw), sn = std::sin(yaw);
+    const Point3 f2 = forward * c + side * sn, s2 = side * c - forward * sn;
+    const Point3 targetUp = changeTarget->getUp(asked, position - halfLen);
+    const Point3 targetSide = (forward % targetUp).length() > 0 ? (forward % targetUp).normalized() : side;
+    pos = middle + (target - middle) * blend + (targetSide * u + side * (1 - u)) * lateralOffset;
+    forward = f2;
+    side = s2;
+  }
+  up = (side % forward).normalized();
+  matrix.col[0] = side;
+  matrix.col[1] = up;
+  matrix.col[2] = forward;
+  matrix.col[3] = pos;
+  const Point3 flat(forward.x, 0, forward.z);
+  flatForward = flat.length() > 0 ? flat.normalized() : Point3(0, 0, 1);
+  matrixValid = true;
+  return matrix;
+}
+
+bool TrafficCar::rayTest(const Point3 &start, const Point3 &dir, float &dist)
+{
+  const TMatrix &m = computeMatrix();
+  const Point3 half(type->width / 2, type->height / 2, type->length / 2);
+  const Point3 rel = start - m.col[3] - m.col[1] * half.y;
+  float lo = 0, hi = dist;
+  for (int k = 0; k < 3; k++)
+  {
+    const float o = rel * m.col[k], d = dir * m.col[k], h = half[k];
+    if (std::fabs(d) < 1e-9f)
+    {
+      if (o < -h || o > h)
+        return false;
+      continue;
+    }
+    float t0 = (-h - o) / d, t1 = (h - o) / d;
+    if (t0 > t1)
+      std::swap(t0, t1);
+    lo = std::max(lo, t0);
+    hi = std::min(hi, t1);
+    if (lo > hi)
+      return false;
+  }
+  if (!(lo < dist))
+    return false;
+  dist = lo;
+  return true;
+}
+
+void TrafficBody::parkBody(int s)
+{
+  slot = s;
+  tm = TMatrix::IDENT;
+  tm.col[3] = Point3(10.f * float(s), -1000.f, 0);
+  color = {1, 1, 1, 1};
+  std::fill(std::begin(damage), std::end(damage), 0.f);
+  far = true;
+}
+
+void TrafficBody::releaseCar()
+{
+  far = false;
+  if (car && car->crashed)
+  {
+    car->crashed = false;
+    traffic_settings.crashedActiveCount--;
+  }
+  car.reset();
+}
+
+void TrafficBody::onContact(const Point3 &otherPos, const Point3 &selfPos, float impulse, bool otherIsOwnCar)
+{
+  // A trailer body has no car of its own: the contact is its leader's car's.
+  TrafficCar *car = this->car ? this->car.get() : leaderBody ? leaderBody->car.get() : nullptr;
+  if (!car)
+  {
+    if (locked)
+      return;
+    set_fatal_location("traffic/traffic_cars", __LINE__);
+    fatal_error("collide inactive car!, car player %p", static_cast<void *>(this));
+  }
+  if (!car->crashed)
+  {
+    far = false;
+    car->crash();
+  }
+  if (!(impulse > 1000.f))
+    return;
+  const float amount = impulse * 5e-05f * car->type->fragility;
+  Point3 d = otherPos - selfPos;
+  d = d.length() > 0 ? d.normalized() : Point3(0, 0, 0);
+  if (otherIsOwnCar)
+    d = d * -1.f;
+  const TMatrix &m = car->computeMatrix();
+  const float x = (d * m.col[0]) * amount, z = (d * m.col[2]) * amount;
+  auto add = [&](int i, float v) { damage[i] = std::min(1.f, damage[i] + v); };
+  add(x > 0 ? 0 : 1, std::fabs(x));
+  add(z > 0 ? 2 : 3, std::fabs(z));
+}

@@ -1,0 +1,101 @@
+// Traffic cars: the car types of config/traffic.blk, the virtual car that drives the rails (following,
+// braking, rail changes, crashes) and the pooled body a car drives while in view. The body's
+// physical car and its attachments (lights, horn) are not joined yet: the body keeps what it would
+// hand them.
+#pragma once
+#include <math/mvu_math3d.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class DataBlock;
+class TrafficRail;
+
+struct TrafficCarType
+{
+  explicit TrafficCarType(const DataBlock &blk);
+
+  std::string name, resource, trailer;
+  TrafficCarType *trailerType = nullptr; // resolved on first use
+  float mass, prevalence, maxSpeed, brake, accelerate, brakeBodyAngle, rollBodyAngle, fragility, verticalOffset;
+  bool police, specific;
+  int maxCount;
+  std::vector<Color4> colors;
+  // Measured from the last body created of the type.
+  float length = 4, width = 2, height = 2;
+  Point3 centre = Point3(0, 0.12f, 0);
+};
+
+class TrafficCar
+{
+public:
+  TrafficCar(TrafficCarType *type, TrafficCar *leader);
+  ~TrafficCar();
+  TrafficCar(const TrafficCar &) = delete;
+  TrafficCar &operator=(const TrafficCar &) = delete;
+
+  void act(float dt);
+  void computeAcceleration(float dt);
+  bool tryChangeRail();
+  const TMatrix &computeMatrix();
+  void placeOnRail(TrafficRail *rail, float position);
+  void setType(TrafficCarType *type);
+  void crash();
+  bool rayTest(const Point3 &start, const Point3 &dir, float &dist);
+
+  bool onOneRail() const { return frontRail == rearRail; }
+  float rearPosition() const;
+  Point3 centrePoint() const;
+  float typeLength() const { return type->length; }
+
+  bool clearing = false;
+  TrafficRail *frontRail = nullptr, *rearRail = nullptr;
+  TrafficRail *changeTarget = nullptr;
+  bool crashed = false, contact = false, parked = false;
+  float position = 0, speed = 0, acceleration = 0;
+  float changeProgress = 0, changeCooldown = 0;
+  float totalLength = 0;
+  float lateralOffset = 0;
+  float brakeTimer = 0, honkTimer = 0;
+  TrafficCarType *type;
+  TrafficCar *leader;
+  std::unique_ptr<TrafficCar> trailer;
+  TMatrix matrix = TMatrix::IDENT;
+  Point3 flatForward = Point3(0, 0, 1);
+  bool matrixValid = false;
+  int colorIndex = -1;
+  float accelerationHistory[10] = {};
+  float accelerationSum = 0;
+  int historyAt = 0;
+  // Set when the manager is asked to remove the car while it walks its cars; it goes after the walk.
+  bool removalPending = false;
+
+private:
+  Point3 pointAt(float distance) const;
+  void computeTotalLength();
+  void drawColor();
+  void followLeader();
+};
+
+// A pooled body; the physical car joins it with the physics of traffic bodies.
+struct TrafficBody
+{
+  explicit TrafficBody(TrafficCarType *type) : type(type) {}
+
+  void parkBody(int slot);
+  // Out of the traffic: the car is deleted, the body stays where it is.
+  void releaseCar();
+  // The physics reports a contact of this body's car with impulse; other/self positions give the
+  // direction of the hit.
+  void onContact(const Point3 &otherPos, const Point3 &selfPos, float impulse, bool otherIsOwnCar);
+
+  TrafficCarType *type;
+  std::unique_ptr<TrafficCar> car;
+  bool locked = false, far = true;
+  std::unique_ptr<TrafficBody> trailer;
+  TrafficBody *leaderBody = nullptr; // of a trailer body
+  float damage[4] = {};
+  Color4 color = {1, 1, 1, 1};
+  TMatrix tm = TMatrix::IDENT;
+  int slot = 0;
+};
