@@ -113,6 +113,7 @@ TEST_F(EffectVisuals, BoltsRunFromZeroAroundTheCircleWithinTheirRanges)
 {
   LightningVisual v;
   v.minThickness = 2, v.maxThickness = 6;
+  v.minLive = v.maxLive = 100;
   v.spawnPeriod = 0;
   for (int i = 0; i < 20; i++)
     v.act(0.01f);
