@@ -102,7 +102,8 @@ void GuiMinimapVisual::dropTarget()
   if (targetId != BAD_TEXTUREID)
     texmgr_evict(targetId);
   targetId = BAD_TEXTUREID;
-  delete target;
+  if (target)
+    target->destroy();
   target = nullptr;
 }
 
