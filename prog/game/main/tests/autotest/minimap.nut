@@ -16,13 +16,15 @@ function fail(text)
 function colorText(c) { return format("%02X%02X%02X", (c >> 16) & 255, (c >> 8) & 255, c & 255) }
 function isRed(c) { return ((c >> 16) & 255) > 160 && ((c >> 8) & 255) < 90 && (c & 255) < 90 }
 
-// The HUD disc's centre and a ring of points around it, a third of the radius out.
+// The HUD disc's centre and a grid of points inside the disc, away from the marker.
 function hud() { local w = autotest.frameSize(false), h = autotest.frameSize(true); local side = (h / 4).tointeger(); return [w - side / 2 - 16, 16 + side / 2, side] }
 function ring()
 {
-  local c = hud(), r = c[2] / 3, out = []
-  foreach (a in [0.0, 0.8, 1.6, 2.4, 3.2, 4.0, 4.8, 5.6])
-    out.append(autotest.frameColor((c[0] + r * cos(a)).tointeger(), (c[1] + r * sin(a)).tointeger()))
+  local c = hud(), step = c[2] / 12, out = []
+  for (local i = -5; i <= 5; i++)
+    for (local j = -5; j <= 5; j++)
+      if ((i != 0 || j != 0) && i * i + j * j <= 30)
+        out.append(autotest.frameColor(c[0] + i * step, c[1] + j * step))
   return out
 }
 
@@ -43,7 +45,7 @@ function autotest_step(dt)
     autotest.pushKey(KEY_W, true)
     phase = "drive"
   }
-  else if (phase == "drive" && steps == 400)
+  else if (phase == "drive" && steps == 500)
   {
     autotest.pushKey(KEY_W, false)
     local c = hud()
@@ -53,10 +55,10 @@ function autotest_step(dt)
       if (after[i] != before[i])
         changed++
     autotest.saveFrame("minimap_driven.tga")
-    autotest.log("marker " + colorText(marker) + " ring points changed " + changed)
+    autotest.log("marker " + colorText(marker) + " map points changed " + changed)
     if (!isRed(marker))
       return fail("the marker left the minimap's centre")
-    if (changed == 0)
+    if (changed < 3)
       return fail("the map did not move under the marker")
     autotest.log("passed")
     autotest.quit(0)
