@@ -222,6 +222,7 @@ IJoystickClient &game_joystick_client()
 }
 
 void set_game_joystick_driver(IHidDriver *d) { driver = d; }
+IHidDriver *get_game_joystick_driver() { return driver; }
 
 InputStateSource &game_joystick_source()
 {

@@ -102,6 +102,12 @@ void GuiFXRenderVisual::render(Event &event)
 {
   if (!effect || isHidden())
     return;
+  render_gui_effect(*effect, rect, tm);
+  GuiVisual::render(event);
+}
+
+void render_gui_effect(BaseEffectObject &effect, const GuiRect &rect, const TMatrix &tm)
+{
   const bool framed = StdGuiRender::is_render_started();
   const Point2 logical = *StdGuiRender::get_screen_size();
   if (framed)
@@ -129,10 +135,10 @@ void GuiFXRenderVisual::render(Event &event)
   const float cy = std::floor(float(h) / 2) - (rect.height * 0.5f + rect.top);
   TMatrix placed = tm;
   placed.col[3] = placed.col[3] + Point3(cx, cy, 1);
-  effect->setParam(HUID_TM, &placed);
+  effect.setParam(HUID_TM, &placed);
   shadermesh_reset_state();
   for (int stage = 0; stage < 3; stage++)
-    effect->render(stage);
+    effect.render(stage);
   shadermesh_end_render();
 
   frame_camera_itm = savedCamera;
@@ -142,7 +148,6 @@ void GuiFXRenderVisual::render(Event &event)
   // Again at the logical size the interrupted frame had.
   if (framed)
     StdGuiRender::start_render(int(logical.x), int(logical.y));
-  GuiVisual::render(event);
 }
 
 namespace

@@ -1,5 +1,6 @@
 // The program entry's steps, the game start-up and the game initialisation.
 #include "gameStartup.h"
+#include <guiVisualsPart.h>
 
 #include "accessibilityKeys.h"
 #include "autotest.h"
@@ -241,4 +242,6 @@ void game_init()
   game_scene().initFogShaderVar();
   init_sound();
   install_game_script_hooks();
+  install_game_gui_visuals();
+  show_hud_minimap(true);
 }

@@ -40,5 +40,9 @@ private:
   }
 };
 
+// Draws the effect in its stages 0-2 at tm about the rectangle's centre (pixels, y up), the GUI frame
+// ended around it and restarted at its logical size, every transform put back.
+void render_gui_effect(BaseEffectObject &effect, const GuiRect &rect, const TMatrix &tm);
+
 // The class under GuiVisual; after the core classes.
 void lua_register_gui_fx_visual(lua_State *L);

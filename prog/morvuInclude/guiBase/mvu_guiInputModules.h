@@ -25,6 +25,7 @@ void init_game_joystick();
 IJoystickClient &game_joystick_client();
 // The driver the joystick source reads (the module's own unless a test sets one).
 void set_game_joystick_driver(IHidDriver *driver);
+IHidDriver *get_game_joystick_driver();
 InputStateSource &game_joystick_source();
 
 // A hat angle (hundredths of a degree, negative: centred) as vertical v and horizontal u in -1..1.

@@ -150,6 +150,17 @@ class FreeDrive extends GameMode
   function getLocalCar() { return car }
   function getCamera() { return camera }
   function getCamViewPlayer() { return player }
+  // The HUD minimap: the player's car as a red square at its place on the map.
+  function renderMinimap(m)
+  {
+    if (car == null)
+      return
+    local p = m.transform(car.getPos())
+    local s = 6.0
+    m.setTextureColor("", Color4(1, 0.1, 0.1, 1))
+    m.renderRect(Point3(p.x - s, p.y - s, p.z), Point3(p.x - s, p.y + s, p.z), Point3(p.x + s, p.y - s, p.z),
+      Point3(p.x + s, p.y + s, p.z))
+  }
   function playersCount() { return player == null ? 0 : rival == null ? 1 : 2 }
   function getPlayer(i) { return i == 0 ? player : rival }
 }

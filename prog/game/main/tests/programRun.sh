@@ -104,6 +104,11 @@ ai_lap)
   run_autotest "$4" aiLap
   grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
   ;;
+minimap)
+  # The drive HUD's minimap shows the player's marker at its centre while the map moves under it.
+  run_autotest "$4" minimap
+  grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
+  ;;
 effects)
   # The effects script's checks in the running city; its log says what it saw.
   run_autotest "$4" effects

@@ -1,0 +1,77 @@
+// The GUI visuals' scene part and the game-side HUD minimap.
+#include "guiVisualsPart.h"
+#include "effectVisuals.h"
+#include "minimap.h"
+#include <gameScene.h>
+#include <gameScripts.h>
+#include <guiBase/mvu_guiFxRenderVisual.h>
+#include <guiBase/mvu_guiModules.h>
+#include <guiLua/mvu_eventSys.h>
+#include <memory>
+
+namespace
+{
+std::unique_ptr<GuiMinimapVisual> hud;
+bool hud_shown = false;
+
+// The HUD minimap's rectangle: a quarter of the screen's height, square, in the top-right corner.
+void place_hud(GuiMinimapVisual &m)
+{
+  const float w = StdGuiRender::screen_width(), h = StdGuiRender::screen_height(), side = float(int(h / 4));
+  m.rect.left = w - side - 16, m.rect.top = 16, m.rect.width = side, m.rect.height = side;
+}
+
+class GuiVisualsPart final : public GameScenePart
+{
+public:
+  void act(float gdt) override
+  {
+    GuiFXRenderVisual::actAll(gdt);
+    FireVisual::actAll(gdt);
+    LightningVisual::actAll(gdt);
+  }
+  void beforeRender(float, float) override
+  {
+    if (hud_shown && !hud) // the shaders are loaded by the first frame
+      hud_minimap();
+    GuiMinimapVisual::beforeRenderAll();
+  }
+};
+
+GuiVisualsPart part;
+
+void (*draw_after_hud)() = nullptr;
+
+// Inside the GUI's frame, under the screen messages.
+void draw_hud()
+{
+  if (hud_shown && hud)
+  {
+    place_hud(*hud);
+    Event event(-1);
+    hud->render(event);
+  }
+  if (draw_after_hud)
+    draw_after_hud();
+}
+} // namespace
+
+GuiMinimapVisual *hud_minimap()
+{
+  if (!hud)
+    hud = std::make_unique<GuiMinimapVisual>();
+  return hud.get();
+}
+
+void show_hud_minimap(bool on) { hud_shown = on; }
+
+void install_game_gui_visuals()
+{
+  game_scene().setPart(PART_GUI_VISUALS, &part);
+  game_script_hooks.forgetGameMode = GuiMinimapVisual::forgetGameMode;
+  if (gui_draw_seam.drawScreenMessages != draw_hud)
+  {
+    draw_after_hud = gui_draw_seam.drawScreenMessages;
+    gui_draw_seam.drawScreenMessages = draw_hud;
+  }
+}
