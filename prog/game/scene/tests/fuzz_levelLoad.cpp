@@ -14,6 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Vertex declarations and shader state blocks are process-wide caches that the first inputs fill (the
+// level's meshes, the object shadows): they live for the run and are no input's leak.
+extern "C" const char *__lsan_default_suppressions() { return "leak:find_or_add_vdecl\nleak:get_shader_state_block\n"; }
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
   if (!open_demo_shader_device("fuzz level load"))
