@@ -1,4 +1,5 @@
 #include "luaSnippet.h"
+#include "luaRun.h"
 #include <gmock/gmock.h>
 #include <bindLua/mvu_luaColorVector3.h>
 #include <filesystem>
@@ -30,24 +31,7 @@ void add_to_fuzz_corpus(const std::string &code)
 std::string run_snippet(lua_State *L, const std::string &code)
 {
   add_to_fuzz_corpus(code);
-  int base = lua_gettop(L);
-  if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0))
-  {
-    std::string message = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    lua_settop(L, base);
-    return message;
-  }
-  std::string out;
-  for (int i = base + 1; i <= lua_gettop(L); i++)
-  {
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
-    out += (out.empty() ? "" : " ") + std::string(lua_tostring(L, -1));
-    lua_pop(L, 1);
-  }
-  lua_settop(L, base);
-  return out;
+  return run_lua_code(L, code);
 }
 
 void SnippetCases::check()

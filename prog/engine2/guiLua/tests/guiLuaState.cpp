@@ -1,4 +1,5 @@
 #include "guiLuaState.h"
+#include "luaRun.h"
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <guiLua/mvu_scriptEventHandler.h>
@@ -51,27 +52,7 @@ void GuiLuaState::TearDown()
   set_gui_lua_error_capture(false);
 }
 
-std::string GuiLuaState::run(const std::string &code)
-{
-  int base = lua_gettop(L);
-  if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, LUA_MULTRET, 0))
-  {
-    std::string message = std::string("error: ") + (lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
-    lua_settop(L, base);
-    return message;
-  }
-  std::string out;
-  for (int i = base + 1; i <= lua_gettop(L); i++)
-  {
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, i);
-    lua_call(L, 1, 1);
-    out += (out.empty() ? "" : " ") + std::string(lua_tostring(L, -1));
-    lua_pop(L, 1);
-  }
-  lua_settop(L, base);
-  return out;
-}
+std::string GuiLuaState::run(const std::string &code) { return run_lua_code(L, code); }
 
 void GuiLuaState::setGlobalNode(const char *name, GuiNode *node)
 {
