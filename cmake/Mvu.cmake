@@ -31,15 +31,20 @@ endfunction()
 # mvu_test(name SOURCES ... [DEPS ...]): a GoogleTest program registered with ctest.
 # Each test process runs in a fresh folder of its own under the build tree.
 function(mvu_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PROPERTIES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MVU_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} mvu_test_main Threads::Threads)
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
-  # The headless drivers are chosen by the test entry (cmake/test_main.cpp).
-  gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60)
+  # The headless drivers are chosen by the test entry (cmake/test_main.cpp). PROPERTIES go to every
+  # case (a resource lock, for instance).
+  if(A_PROPERTIES)
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60 PROPERTIES ${A_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY ${work} DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()
 
 # mvu_fuzzer(name SOURCES ... [DEPS ...]): a libFuzzer target, built only with MVU_FUZZ.
