@@ -3,12 +3,10 @@
 // device, from the same TrueType face at the same size. Counters: batches and draw calls a frame;
 // each frame ends with glFinish so that both pay for their drawing.
 #include <3d/mvu_drv3d.h>
-#include <dataBlock/mvu_dataBlock.h>
-#include <fontWriter.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <testing/mvu_demoShaders.h>
 
-#include <byteWriter.h>
+#include <guiBenchFont.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <imgui/imgui.h>
@@ -46,25 +44,12 @@ bool open_device()
   return open;
 }
 
-bool load_font()
-{
-  GuiFontDesc font;
-  std::string error;
-  if (!make_truetype_font(FACE, FONT_PIXELS, "bench/font", font, error) ||
-      !write_bytes_file("bench_font.bin", write_gui_font(font)))
-    return false;
-  DataBlock list;
-  list.addBlock("fontbins")->addStr("font", "bench_font");
-  StdGuiRender::load_fonts(list);
-  return true;
-}
-
 void BM_GuiRendererFrame(benchmark::State &state)
 {
   if (!open_device())
     return state.SkipWithError("no device");
   StdGuiRender::init();
-  if (!load_font())
+  if (!load_gui_bench_font(FACE, FONT_PIXELS))
     return state.SkipWithError("no font");
   const std::vector<Node> nodes = layout();
   const int batches0 = StdGuiRender::get_drawn_batch_count(), calls0 = Driver3d::get_draw_stats().calls;

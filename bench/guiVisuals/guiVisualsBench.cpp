@@ -5,15 +5,13 @@
 // for their drawing.
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
-#include <dataBlock/mvu_dataBlock.h>
-#include <fontWriter.h>
 #include <guiBase/mvu_guiPictures.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_eventSys.h>
 #include <testing/mvu_demoShaders.h>
 
-#include <byteWriter.h>
+#include <guiBenchFont.h>
 #include <fairRounds.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -80,19 +78,6 @@ bool open_device()
   return open;
 }
 
-bool load_font()
-{
-  GuiFontDesc font;
-  std::string error;
-  if (!make_truetype_font(FACE, FONT_PIXELS, "bench/font", font, error) ||
-      !write_bytes_file("bench_font.bin", write_gui_font(font)))
-    return false;
-  DataBlock list;
-  list.addBlock("fontbins")->addStr("font", "bench_font");
-  StdGuiRender::load_fonts(list);
-  return true;
-}
-
 template <class F>
 void frame(F &&draw)
 {
@@ -109,7 +94,7 @@ void BM_TextVisualFrame(benchmark::State &state)
   if (!open_device())
     return state.SkipWithError("no device");
   StdGuiRender::init();
-  if (!load_font())
+  if (!load_gui_bench_font(FACE, FONT_PIXELS))
     return state.SkipWithError("no font");
   StdGuiTextVisual text(marked_text().c_str(), E3DCOLOR(0xFFFFFFFFu));
   text.alignX = GUI_TEXT_LEFT;
