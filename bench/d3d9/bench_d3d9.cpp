@@ -2,6 +2,7 @@
 // Direct3D 9 layer, and the same work issued straight to OpenGL, in alternating rounds. The ratio of the two
 // is the layer's cost; run with GALLIUM_NOOP=1 to time submission alone.
 #include "bench_rounds.h"
+#include "glPeerContext.h"
 
 #include "d3d9.h"
 
@@ -156,13 +157,7 @@ class GlScene {
 public:
   bool open()
   {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("gl", 0, 0, kSize, kSize, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-    if (!context_)
+    if (!context_.open(kSize, kSize))
       return false;
     GLuint program = glCreateProgram();
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexGlsl), fs = compile(GL_FRAGMENT_SHADER, kFragmentGlsl);
@@ -208,16 +203,7 @@ public:
     return true;
   }
 
-  ~GlScene()
-  {
-    if (context_)
-      SDL_GL_DeleteContext(context_);
-    if (window_)
-      SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
-  void enter() { SDL_GL_MakeCurrent(window_, context_); }
+  void enter() { context_.enter(); }
 
   void frame()
   {
@@ -240,8 +226,7 @@ public:
   }
 
 private:
-  SDL_Window *window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
+  GlPeerContext context_;
   GLint worldLoc_ = -1, factorLoc_ = -1;
 };
 

@@ -2,6 +2,7 @@
 // the caller's, against OpenGL clearing and swapping a window of the same size, in alternating rounds; and
 // frames that also read the front buffer back (screen shots).
 #include "bench_rounds.h"
+#include "glPeerContext.h"
 
 #include "d3d9.h"
 
@@ -88,42 +89,27 @@ class GlWindow {
 public:
   bool open()
   {
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    set_window_attributes();
-    window_ = SDL_CreateWindow("gl", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
-    if (!context_)
+    if (!context_.open(kWidth, kHeight, [] {
+          SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+          set_window_attributes();
+        }))
       return false;
     SDL_GL_SetSwapInterval(0);
     return true;
   }
 
-  ~GlWindow()
-  {
-    if (context_)
-      SDL_GL_DeleteContext(context_);
-    if (window_)
-      SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  }
-
-  void enter() { SDL_GL_MakeCurrent(window_, context_); }
+  void enter() { context_.enter(); }
 
   void frame()
   {
     glClearColor(0, 0, float(frame_++ & 0xFF) / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    SDL_GL_SwapWindow(window_);
+    SDL_GL_SwapWindow(context_.window());
     glFinish();
   }
 
 private:
-  SDL_Window *window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
+  GlPeerContext context_;
   unsigned frame_ = 0;
 };
 
