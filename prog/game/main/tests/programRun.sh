@@ -132,5 +132,40 @@ console)
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
   ;;
+desktop)
+  # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
+  # shows what the game drew: at most a few of the game's own grid points (desktop.nut) differ, where
+  # something moved between the two looks.
+  command -v xvfb-run >/dev/null && command -v import >/dev/null || fail "no Xvfb or ImageMagick"
+  cp "$4/desktop.nut" . || fail "no script"
+  rm -f log.txt window.png
+  env -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    "$1" -dev -quiet -frames:100000 "-addpath:$2" -autotest:desktop.nut -autotest-log:log.txt &
+    game=$!
+    tries=0
+    until grep -q "^ready$" log.txt 2>/dev/null || [ $tries -gt 600 ]; do tries=$((tries + 1)); sleep 0.1; done
+    import -window Kestrovan2 window.png || kill $game
+    wait $game' sh "$program" "$demo" >out.txt 2>&1; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt out.txt)"
+  test -s window.png || fail "no window captured: $(cat out.txt)"
+  set -- $(grep "^size " log.txt) && fw=$2 && fh=$3 || fail "no frame size: $(cat log.txt)"
+  set -- $(identify -format "%w %h" window.png) && ww=$1 && wh=$2
+  step=$((fw / 8)); points=0; same=0; colours=""
+  for c in $(sed -n 's/^grid //p' log.txt); do
+    x=$(( (step / 2 + points % 8 * step) * ww / fw )); y=$(( (step / 2 + points / 8 * step) * wh / fh ))
+    got=$(convert window.png -crop "1x1+$x+$y" -depth 8 -format "%[hex:p{0,0}]" info: | cut -c1-6)
+    alike=1
+    for i in 1 3 5; do
+      d=$(( 0x$(echo "$c" | cut -c$i-$((i + 1))) - 0x$(echo "$got" | cut -c$i-$((i + 1))) ))
+      test $d -le 12 && test $d -ge -12 || alike=0
+    done
+    same=$((same + alike))
+    colours="$colours
+$c"; points=$((points + 1))
+  done
+  test $points -ge 40 || fail "only $points grid points: $(cat log.txt)"
+  test $((same * 10)) -ge $((points * 8)) || fail "the window shows another picture: $same of $points points alike"
+  test $(echo "$colours" | sort -u | wc -l) -ge 6 || fail "a nearly uniform frame: $(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac
