@@ -118,7 +118,8 @@ ai_lap)
   cmp -s plain.txt stalled.txt || fail "the frames changed the lap: $(diff plain.txt stalled.txt | head -6)"
   ;;
 minimap)
-  # The drive HUD's minimap shows the player's marker at its centre while the map moves under it.
+  # The drive HUD's minimap shows the demo's roads on its disc, and the player's marker moving up the road as
+  # the car drives.
   run_autotest "$4" minimap
   grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
   ;;
