@@ -1,6 +1,7 @@
 // Tests of the running game: "-autotest:<file.nut>" runs a Squirrel script beside the game. Its
 // `autotest_step(dt)` runs after every act step (also paused), and the table `autotest` lets it push
-// input as SDL events, read the presented frame back, log and quit; it sees the game's whole script API.
+// input as SDL events, read the presented frame back, hold the game's thread, log and quit; it sees
+// the game's whole script API.
 // "-autotest-log:<file>" names the log (standard output otherwise); "-autotest-seed:<n>" starts the
 // shared random generator at n, so that a run's random choices (the traffic) repeat.
 #pragma once
