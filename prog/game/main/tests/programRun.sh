@@ -7,10 +7,13 @@ demo=$2
 case=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # Runs the autotest script <folder>/<name>.nut in the game on the demo data (the script opens through
-# the search folders, so it is copied here); the game must end with 0, its log in log.txt.
+# the search folders, so it is copied here); the game must end with 0, its log in log.txt. Further
+# arguments are options of the game.
 run_autotest() {
   cp "$1/$2.nut" . || fail "no script $2.nut"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$2.nut" -autotest-log:log.txt
+  script=$2
+  shift 2
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$script.nut" -autotest-log:log.txt "$@"
   code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
 }
@@ -100,12 +103,23 @@ drive)
   grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
   ;;
 ai_lap)
-  # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing.
-  run_autotest "$4" aiLap
+  # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing;
+  # the seed makes the traffic's choices repeat. The same lap with the script holding the game's thread
+  # every 7th step, so that the frames fall otherwise between the act steps, gives the same states.
+  run_autotest "$4" aiLap -autotest-seed:1
   grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
+  grep "^at " log.txt >plain.txt
+  mkdir -p stalled && sed 's/^STALL <- 0$/STALL <- 7/' "$4/aiLap.nut" >stalled/aiLap.nut
+  grep -q "^STALL <- 7$" stalled/aiLap.nut || fail "the script has no stall"
+  run_autotest stalled aiLap -autotest-seed:1
+  grep -q "^passed$" log.txt || fail "the lap with stalls did not finish: $(cat log.txt)"
+  grep "^at " log.txt >stalled.txt
+  test -s plain.txt || fail "no states logged"
+  cmp -s plain.txt stalled.txt || fail "the frames changed the lap: $(diff plain.txt stalled.txt | head -6)"
   ;;
 minimap)
-  # The drive HUD's minimap shows the player's marker at its centre while the map moves under it.
+  # The drive HUD's minimap shows the demo's roads on its disc, and the player's marker moving up the road as
+  # the car drives.
   run_autotest "$4" minimap
   grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
   ;;
