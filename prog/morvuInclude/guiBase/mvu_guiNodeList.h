@@ -32,6 +32,11 @@ public:
   void setHorScroll(float v);
   float getVertScroll();
   float getHorScroll();
+  // Up and left add to the offset (the content moves up and left), down and right take from it.
+  void vertScrollUp(float delta) { setVertScroll(getVertScroll() + delta); }
+  void vertScrollDown(float delta) { setVertScroll(getVertScroll() - delta); }
+  void horScrollLeft(float delta) { setHorScroll(getHorScroll() + delta); }
+  void horScrollRight(float delta) { setHorScroll(getHorScroll() - delta); }
   void vertScrollTop();
   void vertScrollBottom();
   void horScrollLeftEnd();

@@ -71,6 +71,10 @@ TEST_F(NodeList, ScrollingMovesTheChildrenAndClampsToTheBounds)
     {"above the top", [](GuiNodeList &l) { l.setVertScroll(-5); }, 0, 0, 6},
     {"the right end", [](GuiNodeList &l) { l.horScrollRightEnd(); }, 0, 46, 6},
     {"the left end: the margin before the leftmost child", [](GuiNodeList &l) { l.horScrollLeftEnd(); }, 0, -6, 6},
+    {"up by 15", [](GuiNodeList &l) { l.vertScrollUp(15); }, 15, -6, 6 - 15},
+    {"down by 5", [](GuiNodeList &l) { l.vertScrollDown(5); }, 10, -6, 6 - 10},
+    {"left by 10", [](GuiNodeList &l) { l.horScrollLeft(10); }, 10, 4, 6 - 10},
+    {"right by 20, clamped", [](GuiNodeList &l) { l.horScrollRight(20); }, 10, -6, 6 - 10},
   };
   // Children at 6, 30, 54 and 78 (10 high): bottom 88 + 6 - 50; right 120 + 6 - 80; left 0 - 6.
   for (const auto &s : steps)
