@@ -5,6 +5,7 @@
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
+#include <gamePause.h>
 #include <gameScene.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sqplus/mvu_sqplus.h>
@@ -166,6 +167,7 @@ void quit(int code) { PostQuitMessage(code); }
 TMatrix camera_tm() { return current_camera_tm; }
 // The game scene's horizontal field of view in degrees.
 float field_of_view() { return game_scene_fov; }
+bool game_paused() { return is_game_paused(); }
 
 void step(float dt)
 {
@@ -207,6 +209,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
+  Register(table, &game_paused, "gamePaused");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

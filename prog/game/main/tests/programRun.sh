@@ -6,11 +6,14 @@ program=$1
 demo=$2
 case=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# The demo starts on its main menu; runs that test the drive go straight into it.
+drive=-racemode:FreeDrive
 # Runs the autotest script <folder>/<name>.nut in the game on the demo data (the script opens through
-# the search folders, so it is copied here); the game must end with 0, its log in log.txt.
+# the search folders, so it is copied here); the game must end with 0, its log in log.txt. $3: the
+# run's options, the drive's when not given.
 run_autotest() {
   cp "$1/$2.nut" . || fail "no script $2.nut"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$2.nut" -autotest-log:log.txt
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$2.nut" -autotest-log:log.txt ${3-$drive}
   code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
 }
@@ -76,20 +79,21 @@ script_mode)
   mkdir -p scripts/common
   sed 's/    time += dt/    time += dt; if (time > 0.1) throw "stop"/' "$demo/scripts/common/main.nut" >scripts/common/main.nut
   grep -q 'throw "stop"' scripts/common/main.nut || fail "the demo's mode has no update"
-  "$program" -dev -quiet -frames:100 "-addpath:$demo" >/dev/null 2>&1; code=$?
+  "$program" -dev -quiet -frames:100 "-addpath:$demo" $drive >/dev/null 2>&1; code=$?
   test $code -eq 1 || fail "exit code $code"
   grep -q 'SquirrelFunction<> call failed' fatalerr || fail "no script call failure in fatalerr"
   ;;
 autotest)
-  # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game.
-  run_autotest "$4" escape
+  # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game from
+  # the main menu.
+  run_autotest "$4" escape ""
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
 attachments)
   # The demo car's attachments while it is driven: engine voice, brake lamps (attachments.nut says why not).
   cp "$4/attachments.nut" . || fail "no script"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt; code=$?
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt $drive; code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
   grep -q "^exhausts 1$" log.txt || fail "no exhaust: $(cat log.txt)"
   grep -q "^ok$" log.txt || fail "$(cat log.txt)"
@@ -131,6 +135,14 @@ console)
   grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  ;;
+menu)
+  # The main menu and the pause menu by pushed keys and the mouse: into a drive, paused, back to the
+  # menu and out through Quit; the options page's Left took the effects volume from 100 to 90.
+  rm -f settings.blk # the demo's, with 100, is read until the first change writes one here
+  run_autotest "$4" menu ""
+  grep -q "^passed$" log.txt || fail "the menus did not finish: $(cat log.txt)"
+  grep -q "fxVolume:r=90" settings.blk || fail "no effects volume written: $(cat settings.blk)"
   ;;
 *) fail "unknown case $case" ;;
 esac
