@@ -5,6 +5,7 @@
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
+#include <gamePause.h>
 #include <gameScene.h>
 #include <math/mvu_random.h>
 #include <screenShot/mvu_screenShot.h>
@@ -171,6 +172,7 @@ void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 TMatrix camera_tm() { return current_camera_tm; }
 // The game scene's horizontal field of view in degrees.
 float field_of_view() { return game_scene_fov; }
+bool game_paused() { return is_game_paused(); }
 
 void step(float dt)
 {
@@ -219,6 +221,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
+  Register(table, &game_paused, "gamePaused");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

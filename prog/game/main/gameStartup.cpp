@@ -171,6 +171,7 @@ int game_startup(const CommandLine &cmd)
   confirm_processor(cpu_ticks_per_usec(), processors);
   const int64_t start_ms = getCurTime();
   const char *hotkey_file = hotkey_file_option(cmd);
+  set_race_mode_override(race_mode_option(cmd));
   console::startup();
   set_squirrel_screen_message_hook(show_script_message);
   load_game_settings();
