@@ -105,13 +105,16 @@ protected:
     return f.at(0.5f + 0.5f * v.x * wk / v.z, 0.5f - 0.5f * v.y * hk / v.z);
   }
 
+  RenderScene *sky = nullptr; // the environment scene, the dump's
   class LevelClient final : public BinDumpLoadClientBase
   {
   public:
-    void addEnviScene(int, RenderScene *) override {}
+    explicit LevelClient(RenderScene *&sky) : sky(sky) {}
+    void addEnviScene(int, RenderScene *s) override { sky = s; }
     void addScene(int, RenderScene *s) override { scenes.push_back(s); }
     std::vector<RenderScene *> scenes;
-  } client;
+    RenderScene *&sky;
+  } client{sky};
   BinaryDump *dump = nullptr;
   float wk = 1, hk = 1;
 };
