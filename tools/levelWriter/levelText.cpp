@@ -221,21 +221,23 @@ void add_dome(std::vector<Vertex> &out, const DataBlock &b)
 }
 
 // Top and the four sides, each wound so that its front faces out of the box; on the sides v runs
-// up the wall.
-void add_box(std::vector<Vertex> &out, const Point3 &lo, const Point3 &hi, float uvPerUnit)
+// up the wall. roofUv, when given, is the texture coordinate of all the top's corners (a plain part
+// of a facade's texture, say).
+void add_box(std::vector<Vertex> &out, const Point3 &lo, const Point3 &hi, float uvPerUnit, const Point2 *roofUv)
 {
   const Point3 c = (lo + hi) * 0.5f;
-  auto face = [&](Point3 a, Point3 b, Point3 d, Point3 e, float w, float h) {
+  auto face = [&](Point3 a, Point3 b, Point3 d, Point3 e, float w, float h, bool top = false) {
     const size_t first = out.size();
     const Point3 p[4] = {a, b, d, e};
-    add_quad(out, p, Point2(w * uvPerUnit, h * uvPerUnit));
+    const Point2 r = roofUv ? *roofUv : Point2(), roof[4] = {r, r, r, r};
+    add_quad(out, p, Point2(w * uvPerUnit, h * uvPerUnit), top && roofUv ? roof : nullptr);
     const Point3 n = (b - a) % (d - a);
     if (n * (((a + d) * 0.5f) - c) < 0)
       for (size_t t = first; t < out.size(); t += 3)
         std::swap(out[t + 1], out[t + 2]);
   };
   const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-  face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dz);
+  face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dz, true);
   face({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, dx, dy);
   face({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dy);
   face({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, dz, dy);
@@ -274,7 +276,9 @@ TextNode read_node(const DataBlock &b, const std::vector<std::string> &materials
   for (const DataBlock *x : children(b, "box"))
   {
     const size_t first = n.tris.size();
-    add_box(n.tris, x->getPoint3("min", Point3()), x->getPoint3("max", Point3()), x->getReal("uvScale", 0.1f));
+    const Point2 roofUv = x->getPoint2("roofUv", Point2());
+    add_box(n.tris, x->getPoint3("min", Point3()), x->getPoint3("max", Point3()), x->getReal("uvScale", 0.1f),
+      x->paramExists("roofUv") ? &roofUv : nullptr);
     for (size_t q = first; q < n.tris.size(); q += 6)
       n.quads.push_back(q);
   }

@@ -17,11 +17,12 @@
 //     texture names a texture above (slot 0); each static param is one static value of the class, in
 //     class order: static:t="none" (no texture), static:c (a colour), static:r, static:i
 //   node{ name:t; material:t; visRange:r; sortOrder:i; fileFlags:i; physMat:t; tri{} quad{} box{} }
-//     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 | uv:p2 x4 }   box{ min:p3; max:p3; uvScale:r }
+//     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 | uv:p2 x4 }   box{ min:p3; max:p3; uvScale:r; roofUv:p2 }
 //     dome{ radius:r; segments:i; rings:i; bottom:r }
 //     a triangle's front side is (p1 - p0) x (p2 - p0); boxes have no bottom and face outward; a quad's
 //     and a box face's lightmap coordinates span 0..1 (their rectangle of the atlas when baked); a
-//     quad's uv are its corners' texture coordinates; a dome faces its centre (levelText.cpp)
+//     quad's uv are its corners' texture coordinates; a box's roofUv, the one texture coordinate of
+//     its whole top; a dome faces its centre (levelText.cpp)
 //   bake{ size:i; texelsPerUnit:r; sun:p3; sunColor:c; sunPower:r; skyColor:c; skyPower:r; bounceColor:c;
 //     bouncePower:r; skyRays:i; skyDistance:r; light{ name:t; pos:p3; color:c; power:r; radius:r;
 //     attenuation:p3 } }   the lightmap atlas of the baked materials' quads, baked with the engine's
