@@ -63,9 +63,10 @@ LightmapBakeSettings settings_of(const DataBlock &text, const DataBlock &bake)
 } // namespace
 
 std::vector<uint8_t> bake_text_lightmap(const DataBlock &text, const DataBlock &bake, std::vector<TextNode> &nodes,
-  const std::vector<bool> &bakedMaterial, int &size)
+  const std::vector<bool> &bakedMaterial, int &size, float density)
 {
-  const LightmapBakeSettings s = settings_of(text, bake);
+  LightmapBakeSettings s = settings_of(text, bake);
+  s.texelsPerUnit *= density;
   RtSoup occluders;
   std::vector<BakeQuad> quads;
   std::vector<std::pair<TextNode *, size_t>> owners;

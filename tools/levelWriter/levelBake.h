@@ -33,7 +33,7 @@ std::vector<const DataBlock *> children(const DataBlock &b, const char *name);
 // Bakes the atlas for the nodes whose material is baked (bakedMaterial[node.material]) and points
 // their lightmap coordinates into it; every node's triangles occlude. The lights of bake are its
 // light{} entries, each at its pos or, without one, at every light{} of that name in the text's
-// blockSection{ blk{} } entries (the level's own lights). Returns B, G, R, A texels, size x size.
-// Throws std::invalid_argument naming what the text gets wrong.
+// blockSection{ blk{} } entries (the level's own lights). density scales the text's texelsPerUnit.
+// Returns B, G, R, A texels, size x size. Throws std::invalid_argument naming what the text gets wrong.
 std::vector<uint8_t> bake_text_lightmap(const DataBlock &text, const DataBlock &bake, std::vector<TextNode> &nodes,
-  const std::vector<bool> &bakedMaterial, int &size);
+  const std::vector<bool> &bakedMaterial, int &size, float density = 1);

@@ -533,7 +533,8 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
   if (bake)
   {
     int size = 0;
-    const std::vector<uint8_t> px = bake_text_lightmap(text, *bake, nodes, bakedMaterial, size);
+    // Copies share the one atlas: its density falls so that they take the texels of one.
+    const std::vector<uint8_t> px = bake_text_lightmap(text, *bake, nodes, bakedMaterial, size, 1 / std::sqrt(float(copies)));
     r.lightmaps.push_back(lightmap_record(px, size, kind));
   }
   // The environment scene (the sky around the camera): its own nodes with the level's materials.

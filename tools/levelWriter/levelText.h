@@ -27,7 +27,8 @@
 //     bouncePower:r; skyRays:i; skyDistance:r; light{ name:t; pos:p3; color:c; power:r; radius:r;
 //     attenuation:p3 } }   the lightmap atlas of the baked materials' quads, baked with the engine's
 //     ray tracer over every node (tools/lightmapBaker; a light without pos stands at each blockSection
-//     light{} of its name); colours times power / 255
+//     light{} of its name; copies share the atlas at 1 / sqrt(copies) of the density); colours times
+//     power / 255
 //   environment{ node{}... }   an "ENVI" scene of these nodes (the sky drawn around the camera)
 //   physCollision:b  yes: an "NXRT" section of the physics' static meshes, one per physical material
 //   section{ tag:t; file:t }   a section of that four-character tag ("hmap", "grsL", ...) whose payload

@@ -74,6 +74,17 @@ TEST(LevelTextLook, TexturesQuadCoordinatesAndDomesCheckTheirInput)
   }
 }
 
+TEST(LevelTextLook, CopiesShareTheAtlas)
+{
+  // One 4 m quad takes 8 x 8 texels of a 9 x 9 atlas; four copies at half the density take 4 x 4 each,
+  // two a shelf with a texel between.
+  const std::string text = std::string("bake{ size:i=9; texelsPerUnit:r=2; skyRays:i=1; }\n") + baked + ground;
+  DataBlock blk;
+  ASSERT_TRUE(blk.loadTextCopy(text.data(), int(text.size()), "level.blk"));
+  for (int copies : {1, 4})
+    EXPECT_NO_THROW(text_level_bytes(blk, copies, "look")) << copies;
+}
+
 TEST(LevelTextLook, TheAtlasIsBakedFromTheSunAndThePlacedLights)
 {
   // A 4 m ground square, 2 texels a metre, under a sun straight up at 0.4; a roof 1 m over its
