@@ -136,6 +136,9 @@ void rect(Canvas &c, const DataBlock &b)
     throw std::invalid_argument("rect from and to out of order or beyond -1..2");
   if (!(step.x >= 0 && step.y >= 0 && (step.x == 0 || step.x * c.size >= 1) && (step.y == 0 || step.y * c.size >= 1)))
     throw std::invalid_argument("rect repeat below a texel");
+  // Copies that overlap would paint the same texels over and over.
+  if ((step.x > 0 && to.x - from.x > step.x) || (step.y > 0 && to.y - from.y > step.y))
+    throw std::invalid_argument("rect larger than its repeat step");
   for (float dy = 0; dy < 1 - 1e-6f; dy = step.y > 0 ? dy + step.y : 1)
     for (float dx = 0; dx < 1 - 1e-6f; dx = step.x > 0 ? dx + step.x : 1)
       span(c, Point2(from.x + dx, from.y + dy), Point2(to.x + dx, to.y + dy), col);

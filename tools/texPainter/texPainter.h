@@ -10,6 +10,7 @@
 //     mixes toward color by amount x a tiling value noise of cells x cells (1..size), octaves halving
 //   rect{ from:p2; to:p2; color:c; repeat:p2 }
 //     the rectangle in texture units (0..1), mixed by the colour's alpha; repeat (0 none) steps copies
+//     (a step at least the rectangle's size, and a texel)
 //   windows{ from:p2; to:p2; columns:i; rows:i; pane:p2; lit:c; dark:c; frame:c; litShare:r; seed:i }
 //     a grid of columns x rows cells over the rectangle, each with a centred pane of pane x the cell
 //     (fractions) in a frame of frame colour 1 texel wide; a share litShare of the panes is lit

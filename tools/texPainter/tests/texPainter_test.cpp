@@ -124,7 +124,9 @@ TEST(TexPainter, DescriptionErrorsAreNamed)
     {"gradient{ from:r=0.5; to:r=0.5; }\n", "gradient from and to out of order or beyond 0..1"},
     {"rect{ from:p2=0.5, 0; to:p2=0.25, 1; }\n", "rect from and to out of order or beyond -1..2"},
     {"rect{ from:p2=0, 0; to:p2=1e9, 1; }\n", "rect from and to out of order or beyond -1..2"},
-    {"rect{ repeat:p2=0.001, 0; }\n", "rect repeat below a texel"},
+    {"rect{ to:p2=0.001, 1; repeat:p2=0.001, 0; }\n", "rect repeat below a texel"},
+    {"rect{ to:p2=0.5, 0.5; repeat:p2=0.25, 0; }\n", "rect larger than its repeat step"},
+    {"rect{ to:p2=0.5, 0.5; repeat:p2=0.5, 0.0625; }\n", "rect larger than its repeat step"},
     {"windows{ columns:i=0; }\n", "windows columns out of 1..16"},
     {"windows{ pane:p2=0, 0.5; }\n", "windows pane outside 0..1 or an empty rectangle"}};
   for (const auto &[layers, error] : cases)
