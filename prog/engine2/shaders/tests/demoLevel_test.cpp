@@ -72,12 +72,13 @@ TEST_F(DemoLevel, FixedCameraSeesTheBakedDuskLight)
   const uint32_t away = mean(Point3(-5, 0, -23), Point3(2, 0, 0), Point3(0, 0, 2));
   EXPECT_GT(red(foot), red(away) * 3 / 2) << std::hex << foot << " " << away;
   // The south-west building's south wall has the low sun at a slant; its east wall is in its own
-  // shadow. One facade tile (8 m) of each, 8 to 16 m up.
-  const uint32_t south = mean(Point3(-40, 8, -45), Point3(8, 0, 0), Point3(0, 8, 0));
-  const uint32_t east = mean(Point3(-15, 8, -45), Point3(0, 0, 8), Point3(0, 8, 0));
+  // shadow. The same part of a facade tile (16 m, u from the wall's west or south end, v up) on each:
+  // its last quarter across, 8 to 16 m up.
+  const uint32_t south = mean(Point3(-28, 8, -45), Point3(4, 0, 0), Point3(0, 8, 0));
+  const uint32_t east = mean(Point3(-15, 8, -33), Point3(0, 0, 4), Point3(0, 8, 0));
   EXPECT_GT(red(south), red(east) * 5 / 4) << std::hex << south << " " << east;
-  // The south-west lot in the sun is grass.
-  const uint32_t lot = mean(Point3(-36, 0, -58), Point3(9, 0, 0), Point3(0, 0, 9));
+  // The south-west lot in the sun, between the building and the frame's edge, is grass.
+  const uint32_t lot = mean(Point3(-24, 0, -54), Point3(8, 0, 0), Point3(0, 0, 7));
   EXPECT_GT(green(lot), red(lot)) << std::hex << lot;
   EXPECT_GT(green(lot), blue(lot)) << std::hex << lot;
   EXPECT_PRED2(near4, f.at(0.5f, 0.02f), 0u); // sky: nothing of the level drawn
