@@ -1,5 +1,6 @@
 #include "levelText.h"
 
+#include "levelBake.h"
 #include "levelWriter.h"
 #include "sceneWriter.h"
 
@@ -24,28 +25,6 @@
 #include <map>
 #include <stdexcept>
 
-namespace
-{
-constexpr uint32_t SCENE_VERSION = 0x20061207;
-constexpr int MAX_BLOCK_VERTICES = 65535;
-// Leaves of an eighth of the level's extent along x and z.
-constexpr int SHADOW_TREE_DEPTH = 3;
-
-struct Vertex
-{
-  Point3 p;
-  Point2 uv, luv;
-};
-
-struct TextNode
-{
-  std::string name, physMat;
-  int material = 0;
-  float visRange = 1000;
-  uint8_t sortOrder = 0, fileFlags = 0;
-  std::vector<Vertex> tris; // three per triangle
-};
-
 std::vector<const DataBlock *> children(const DataBlock &b, const char *name)
 {
   std::vector<const DataBlock *> out;
@@ -55,6 +34,13 @@ std::vector<const DataBlock *> children(const DataBlock &b, const char *name)
       out.push_back(b.getBlock(i));
   return out;
 }
+
+namespace
+{
+constexpr uint32_t SCENE_VERSION = 0x20061207;
+constexpr int MAX_BLOCK_VERTICES = 65535;
+// Leaves of an eighth of the level's extent along x and z.
+constexpr int SHADOW_TREE_DEPTH = 3;
 
 template <class Get>
 auto params(const DataBlock &b, const char *name, Get get)
@@ -74,6 +60,18 @@ E3DCOLOR lerp(E3DCOLOR a, E3DCOLOR b, float t)
 {
   auto mix = [&](uint8_t x, uint8_t y) { return uint8_t(std::lround(float(x) + (float(y) - float(x)) * t)); };
   return E3DCOLOR(mix(a.r(), b.r()), mix(a.g(), b.g()), mix(a.b(), b.b()), mix(a.a(), b.a()));
+}
+
+// A regular, non-empty file named from the folder of the written level (absolute names as they are).
+std::vector<uint8_t> folder_file_bytes(const std::string &folder, const std::string &file, const char *what)
+{
+  const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
+  std::string bytes, error;
+  if (!read_tool_input(path, bytes, error))
+    throw std::invalid_argument(std::string("can't read ") + what + " file '" + path + "': " + error);
+  if (bytes.empty())
+    throw std::invalid_argument(std::string("can't read ") + what + " file '" + path + "': empty");
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 int image_size(const DataBlock &b)
@@ -118,10 +116,8 @@ uint32_t lightmap_kind(const char *name)
   return it->second;
 }
 
-std::vector<std::vector<uint8_t>> lightmap_record(const DataBlock &b, const std::string &kind)
+std::vector<std::vector<uint8_t>> lightmap_record(const std::vector<uint8_t> &px, int size, const std::string &kind)
 {
-  const int size = image_size(b);
-  const std::vector<uint8_t> px = lightmap_pixels(b, size);
   if (kind == "TGA")
   {
     TgaFields f;
@@ -183,33 +179,65 @@ int index_of(const std::vector<std::string> &names, const char *name, const char
   throw std::invalid_argument(std::string("unknown ") + what + " '" + name + "'");
 }
 
-// Corners in order; lightmap coordinates (0, 0), (1, 0), (1, 1), (0, 1).
-void add_quad(std::vector<Vertex> &out, const Point3 p[4], Point2 uvScale)
+// Corners in order; lightmap coordinates (0, 0), (1, 0), (1, 1), (0, 1); texture coordinates those
+// scaled by uvScale, or the corners' own uv when given.
+void add_quad(std::vector<Vertex> &out, const Point3 p[4], Point2 uvScale, const Point2 *uv = nullptr)
 {
   static const Point2 corner[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   Vertex v[4];
   for (int k = 0; k < 4; k++)
-    v[k] = {p[k], Point2(corner[k].x * uvScale.x, corner[k].y * uvScale.y), corner[k]};
+    v[k] = {p[k], uv ? uv[k] : Point2(corner[k].x * uvScale.x, corner[k].y * uvScale.y), corner[k]};
   for (int k : {0, 1, 2, 0, 2, 3})
     out.push_back(v[k]);
 }
 
+// A dome seen from inside around the origin: rings of segments from the zenith down to the elevation
+// bottom (radians); u once around, v 0 at the zenith to 1 at the lowest ring. Its lightmap coordinates
+// stay at the middle of the lightmap.
+void add_dome(std::vector<Vertex> &out, const DataBlock &b)
+{
+  const float radius = b.getReal("radius", 100), bottom = b.getReal("bottom", -0.2f);
+  const int segments = b.getInt("segments", 24), rings = b.getInt("rings", 8);
+  if (!(radius > 0 && radius < 1e5f) || segments < 3 || segments > 256 || rings < 1 || rings > 64 ||
+      !(bottom > -1.5f && bottom < 1.5f))
+    throw std::invalid_argument("a dome has a radius in 0..1e5, 3..256 segments, 1..64 rings and a bottom in -1.5..1.5");
+  const float span = float(M_PI / 2) - bottom;
+  auto point = [&](int seg, int ring) {
+    const float down = span * float(ring) / float(rings), around = float(2 * M_PI) * float(seg) / float(segments);
+    const Point3 p(std::sin(down) * std::cos(around), std::cos(down), std::sin(down) * std::sin(around));
+    return Vertex{p * radius, Point2(float(seg) / float(segments), float(ring) / float(rings)), Point2(0.5f, 0.5f)};
+  };
+  for (int ring = 0; ring < rings; ring++)
+    for (int seg = 0; seg < segments; seg++)
+    {
+      const Vertex a = point(seg, ring), b2 = point(seg + 1, ring), c = point(seg + 1, ring + 1), d = point(seg, ring + 1);
+      // Front sides face the centre; at the zenith a and b2 are one point.
+      for (const Vertex &v : {a, d, c})
+        out.push_back(v);
+      if (ring > 0)
+        for (const Vertex &v : {a, c, b2})
+          out.push_back(v);
+    }
+}
+
 // Top and the four sides, each wound so that its front faces out of the box; on the sides v runs
-// up the wall.
-void add_box(std::vector<Vertex> &out, const Point3 &lo, const Point3 &hi, float uvPerUnit)
+// up the wall. roofUv, when given, is the texture coordinate of all the top's corners (a plain part
+// of a facade's texture, say).
+void add_box(std::vector<Vertex> &out, const Point3 &lo, const Point3 &hi, float uvPerUnit, const Point2 *roofUv)
 {
   const Point3 c = (lo + hi) * 0.5f;
-  auto face = [&](Point3 a, Point3 b, Point3 d, Point3 e, float w, float h) {
+  auto face = [&](Point3 a, Point3 b, Point3 d, Point3 e, float w, float h, bool top = false) {
     const size_t first = out.size();
     const Point3 p[4] = {a, b, d, e};
-    add_quad(out, p, Point2(w * uvPerUnit, h * uvPerUnit));
+    const Point2 r = roofUv ? *roofUv : Point2(), roof[4] = {r, r, r, r};
+    add_quad(out, p, Point2(w * uvPerUnit, h * uvPerUnit), top && roofUv ? roof : nullptr);
     const Point3 n = (b - a) % (d - a);
     if (n * (((a + d) * 0.5f) - c) < 0)
       for (size_t t = first; t < out.size(); t += 3)
         std::swap(out[t + 1], out[t + 2]);
   };
   const float dx = hi.x - lo.x, dy = hi.y - lo.y, dz = hi.z - lo.z;
-  face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dz);
+  face({lo.x, hi.y, lo.z}, {hi.x, hi.y, lo.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dz, true);
   face({lo.x, lo.y, lo.z}, {hi.x, lo.y, lo.z}, {hi.x, hi.y, lo.z}, {lo.x, hi.y, lo.z}, dx, dy);
   face({lo.x, lo.y, hi.z}, {hi.x, lo.y, hi.z}, {hi.x, hi.y, hi.z}, {lo.x, hi.y, hi.z}, dx, dy);
   face({lo.x, lo.y, lo.z}, {lo.x, lo.y, hi.z}, {lo.x, hi.y, hi.z}, {lo.x, hi.y, lo.z}, dz, dy);
@@ -234,16 +262,31 @@ TextNode read_node(const DataBlock &b, const std::vector<std::string> &materials
       throw std::invalid_argument("a tri has three p and at most three uv and luv");
     for (size_t k = 0; k < 3; k++)
       n.tris.push_back({p[k], k < uv.size() ? uv[k] : Point2(), k < luv.size() ? luv[k] : Point2()});
+    n.hasTris = true;
   }
   for (const DataBlock *q : children(b, "quad"))
   {
     const auto p = params(*q, "p", [&](int i) { return q->getPoint3(i); });
-    if (p.size() != 4)
-      throw std::invalid_argument("a quad has four p");
-    add_quad(n.tris, p.data(), q->getPoint2("uvScale", Point2(1, 1)));
+    const auto uv = params(*q, "uv", [&](int i) { return q->getPoint2(i); });
+    if (p.size() != 4 || (uv.size() != 0 && uv.size() != 4))
+      throw std::invalid_argument("a quad has four p and four uv or none");
+    n.quads.push_back(n.tris.size());
+    add_quad(n.tris, p.data(), q->getPoint2("uvScale", Point2(1, 1)), uv.empty() ? nullptr : uv.data());
   }
   for (const DataBlock *x : children(b, "box"))
-    add_box(n.tris, x->getPoint3("min", Point3()), x->getPoint3("max", Point3()), x->getReal("uvScale", 0.1f));
+  {
+    const size_t first = n.tris.size();
+    const Point2 roofUv = x->getPoint2("roofUv", Point2());
+    add_box(n.tris, x->getPoint3("min", Point3()), x->getPoint3("max", Point3()), x->getReal("uvScale", 0.1f),
+      x->paramExists("roofUv") ? &roofUv : nullptr);
+    for (size_t q = first; q < n.tris.size(); q += 6)
+      n.quads.push_back(q);
+  }
+  for (const DataBlock *d : children(b, "dome"))
+  {
+    add_dome(n.tris, *d);
+    n.hasTris = true;
+  }
   if (n.tris.empty())
     throw std::invalid_argument("node '" + n.name + "' has no triangles");
   return n;
@@ -318,13 +361,7 @@ void file_section(LevelDumpWriter &w, const DataBlock &b, const std::string &fol
     throw std::invalid_argument("section tag '" + tag + "' is not four characters");
   if (file.empty())
     throw std::invalid_argument("section '" + tag + "' names no file");
-  const std::string path = file[0] == '/' || folder.empty() ? file : folder + "/" + file;
-  std::string bytes, error;
-  if (!read_tool_input(path, bytes, error))
-    throw std::invalid_argument("can't read section file '" + path + "': " + error);
-  if (bytes.empty())
-    throw std::invalid_argument("can't read section file '" + path + "': empty");
-  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  w.section(level_tag(tag[0], tag[1], tag[2], tag[3]), folder_file_bytes(folder, file, "section"));
 }
 
 // The values of a data section, 4 bytes each in text order: int, real, bool (0 or 1), colour (the packed
@@ -431,15 +468,27 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
   std::vector<std::string> textures, materials;
   for (const DataBlock *t : children(text, "texture"))
   {
-    const int size = image_size(*t);
-    const std::vector<uint8_t> px = texture_pixels(*t, size);
     textures.push_back(t->getStr("name", ""));
-    w.texture(textures.back(), dds_argb_bytes(px.data(), size, size, 0));
+    if (const char *file = t->getStr("file", nullptr); file && *file)
+      w.texture(textures.back(), folder_file_bytes(fileFolder, file, "texture"));
+    else
+    {
+      const int size = image_size(*t);
+      const std::vector<uint8_t> px = texture_pixels(*t, size);
+      w.texture(textures.back(), dds_argb_bytes(px.data(), size, size, 0));
+    }
     r.textureIndices.push_back(uint32_t(textures.size() - 1));
   }
   w.textureListDone();
   for (const DataBlock *l : children(text, "lightmap"))
-    r.lightmaps.push_back(lightmap_record(*l, kind));
+  {
+    const int size = image_size(*l);
+    r.lightmaps.push_back(lightmap_record(lightmap_pixels(*l, size), size, kind));
+  }
+  // The baked atlas follows the text's lightmaps.
+  const DataBlock *bake = text.getBlockByName("bake");
+  const int bakedIndex = int(r.lightmaps.size());
+  std::vector<bool> bakedMaterial;
 
   for (const DataBlock *m : children(text, "material"))
   {
@@ -450,8 +499,11 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
     memcpy(mr.diffuse, diffuse, sizeof(diffuse));
     if (const char *tex = m->getStr("texture", nullptr))
       mr.textures[0] = index_of(textures, tex, "texture");
-    const int lightmap = m->getInt("lightmap", -1);
-    if (lightmap < -1 || lightmap >= int(r.lightmaps.size()))
+    bakedMaterial.push_back(m->getBool("bakedLightmap", false));
+    if (bakedMaterial.back() && !bake)
+      throw std::invalid_argument("a material with a baked lightmap in a text without bake{}");
+    const int lightmap = bakedMaterial.back() ? bakedIndex : m->getInt("lightmap", -1);
+    if (lightmap < -1 || lightmap >= int(r.lightmaps.size()) + (bake ? 1 : 0))
       throw std::invalid_argument("material lightmap index outside the lightmaps");
     mr.lightmapIndex = int16_t(lightmap);
     const int staticId = m->getNameId("static");
@@ -478,6 +530,30 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
         v.p.x += step * float(k);
       nodes.push_back(std::move(n));
     }
+  if (bake)
+  {
+    int size = 0;
+    // Copies share the one atlas: its density falls so that they take the texels of one.
+    const std::vector<uint8_t> px = bake_text_lightmap(text, *bake, nodes, bakedMaterial, size, 1 / std::sqrt(float(copies)));
+    r.lightmaps.push_back(lightmap_record(px, size, kind));
+  }
+  // The environment scene (the sky around the camera): its own nodes with the level's materials.
+  if (const DataBlock *envi = text.getBlockByName("environment"))
+  {
+    std::vector<TextNode> sky;
+    for (const DataBlock *n : children(*envi, "node"))
+      sky.push_back(read_node(*n, materials));
+    SceneBodyRecord e = r;
+    if (bake) // the sky draws with none of the atlas: a texel keeps the materials' indices valid
+    {
+      const std::vector<uint8_t> white = {255, 255, 255, 255};
+      e.lightmaps[size_t(bakedIndex)] = lightmap_record(white, 1, kind);
+    }
+    std::vector<ShadowFaceDesc> skyFaces;
+    write_geometry(e, sky, skyFaces);
+    w.scene(level_tag('E', 'N', 'V', 'I'),
+      scene_section_payload(SCENE_VERSION, uint32_t(e.lightmaps.size()), scene_section_body(SCENE_VERSION, e)));
+  }
   std::vector<ShadowFaceDesc> faces;
   write_geometry(r, nodes, faces);
   if (text.getBool("shadows", false))

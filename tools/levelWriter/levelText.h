@@ -9,15 +9,27 @@
 //   collision:b      yes: a \0FRT ray-tracer section of every triangle
 //   shadows:b        yes: the scene's shadow-receiver tree over every triangle (object shadows fall on it)
 //   texture{ name:t; color:c; color2:c; checker:i; size:i }   solid, or a checker of cells of color2
-//     (size 1..1024 texels, checker 1..size cells a side)
+//     (size 1..1024 texels, checker 1..size cells a side); texture{ name:t; file:t } a DDS file the
+//     build made (tools/texPainter), named from the folder of the written level
 //   lightmap{ color:c; color2:c; size:i }                      solid, or a gradient to color2 along v
-//   material{ name:t; class:t; texture:t; lightmap:i; diffuse:c; static:... }
+//   material{ name:t; class:t; texture:t; lightmap:i; bakedLightmap:b; diffuse:c; static:... }
+//     bakedLightmap yes: the baked atlas (bake{} below) in place of lightmap
 //     texture names a texture above (slot 0); each static param is one static value of the class, in
 //     class order: static:t="none" (no texture), static:c (a colour), static:r, static:i
 //   node{ name:t; material:t; visRange:r; sortOrder:i; fileFlags:i; physMat:t; tri{} quad{} box{} }
-//     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 }   box{ min:p3; max:p3; uvScale:r }
+//     tri{ p:p3 x3; uv:p2 x3; luv:p2 x3 }   quad{ p:p3 x4; uvScale:p2 | uv:p2 x4 }   box{ min:p3; max:p3; uvScale:r; roofUv:p2 }
+//     dome{ radius:r; segments:i; rings:i; bottom:r }
 //     a triangle's front side is (p1 - p0) x (p2 - p0); boxes have no bottom and face outward; a quad's
-//     and a box face's lightmap coordinates span 0..1
+//     and a box face's lightmap coordinates span 0..1 (their rectangle of the atlas when baked); a
+//     quad's uv are its corners' texture coordinates; a box's roofUv, the one texture coordinate of
+//     its whole top; a dome faces its centre (levelText.cpp)
+//   bake{ size:i; texelsPerUnit:r; sun:p3; sunColor:c; sunPower:r; skyColor:c; skyPower:r; bounceColor:c;
+//     bouncePower:r; skyRays:i; skyDistance:r; light{ name:t; pos:p3; color:c; power:r; radius:r;
+//     attenuation:p3 } }   the lightmap atlas of the baked materials' quads, baked with the engine's
+//     ray tracer over every node (tools/lightmapBaker; a light without pos stands at each blockSection
+//     light{} of its name; copies share the atlas at 1 / sqrt(copies) of the density); colours times
+//     power / 255
+//   environment{ node{}... }   an "ENVI" scene of these nodes (the sky drawn around the camera)
 //   physCollision:b  yes: an "NXRT" section of the physics' static meshes, one per physical material
 //   section{ tag:t; file:t }   a section of that four-character tag ("hmap", "grsL", ...) whose payload
 //     is the whole file (a regular one), named from the folder of the written level

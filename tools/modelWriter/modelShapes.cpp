@@ -2,6 +2,9 @@
 
 #include <vertexDataWriter.h>
 
+#include <algorithm>
+#include <cmath>
+
 ModelShape box_shape(const Point3 &lo, const Point3 &hi)
 {
   ModelShape s;
@@ -28,6 +31,76 @@ ModelShape box_shape(const Point3 &lo, const Point3 &hi)
         s.indices.push_back(base + i);
     }
   return s;
+}
+
+namespace
+{
+// One flat triangle, wound so that its front faces along the normal.
+void add_flat_triangle(ModelShape &s, Point3 a, Point3 b, Point3 c, const Point3 &normal)
+{
+  if (((b - a) % (c - a)) * normal < 0)
+    std::swap(b, c);
+  const uint32_t base = uint32_t(s.positions.size());
+  for (const Point3 &p : {a, b, c})
+    s.positions.push_back(p), s.normals.push_back(normal);
+  for (uint32_t k = 0; k < 3; k++)
+    s.indices.push_back(base + k);
+}
+} // namespace
+
+ModelShape prism_shape(int axis, float from, float to, std::vector<Point2> profile)
+{
+  ModelShape s;
+  if (axis < 0 || axis > 2 || profile.size() < 3 || !(to > from))
+    return s;
+  float area = 0;
+  for (size_t i = 0; i < profile.size(); i++)
+  {
+    const Point2 &a = profile[i], &b = profile[(i + 1) % profile.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (!(std::fabs(area) > 1e-9f))
+    return s;
+  if (area < 0)
+    std::reverse(profile.begin(), profile.end());
+  const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+  auto point = [&](const Point2 &p, float w) {
+    Point3 r;
+    r[axis] = w, r[ua] = p.x, r[va] = p.y;
+    return r;
+  };
+  Point3 up(0, 0, 0);
+  up[axis] = 1;
+  for (size_t i = 0; i < profile.size(); i++)
+  {
+    const Point2 &a = profile[i], &b = profile[(i + 1) % profile.size()];
+    Point3 out(0, 0, 0); // counter-clockwise: outward is the edge turned clockwise
+    out[ua] = b.y - a.y, out[va] = a.x - b.x;
+    if (!(out.length() > 0))
+      continue;
+    out = out.normalized();
+    add_flat_triangle(s, point(a, from), point(b, from), point(b, to), out);
+    add_flat_triangle(s, point(a, from), point(b, to), point(a, to), out);
+  }
+  for (size_t i = 1; i + 1 < profile.size(); i++)
+  {
+    add_flat_triangle(s, point(profile[0], to), point(profile[i], to), point(profile[i + 1], to), up);
+    add_flat_triangle(s, point(profile[0], from), point(profile[i], from), point(profile[i + 1], from), up * -1.f);
+  }
+  return s;
+}
+
+ModelShape cylinder_shape(int axis, float from, float to, const Point2 &centre, float radius, int sides)
+{
+  if (sides < 3 || sides > 64 || !(radius > 0))
+    return ModelShape();
+  std::vector<Point2> ring;
+  for (int k = 0; k < sides; k++)
+  {
+    const float a = float(2 * M_PI) * float(k) / float(sides);
+    ring.push_back(Point2(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)));
+  }
+  return prism_shape(axis, from, to, ring);
 }
 
 void append_shape(ModelShape &to, const ModelShape &from)

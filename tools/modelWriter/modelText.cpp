@@ -52,14 +52,35 @@ bool read_mesh(const DataBlock &b, ModelRecord &model, ModelMeshRecord &out, std
   ModelShape shape;
   for (int i = 0; i < b.blockCount(); i++)
   {
-    const DataBlock &box = *b.getBlock(i);
-    if (strcmp(box.getBlockName(), "box") != 0)
+    const DataBlock &part = *b.getBlock(i);
+    const char *kind = part.getBlockName();
+    ModelShape piece;
+    if (!strcmp(kind, "box"))
+      piece = box_shape(part.getPoint3("min", Point3(-1, -1, -1)), part.getPoint3("max", Point3(1, 1, 1)));
+    else if (!strcmp(kind, "prism"))
+    {
+      std::vector<Point2> profile;
+      const int id = part.getNameId("point");
+      for (int k = 0; id >= 0 && k < part.paramCount(); k++)
+        if (part.getParamNameId(k) == id)
+          profile.push_back(part.getPoint2(k));
+      piece = prism_shape(part.getInt("axis", 0), part.getReal("from", -1), part.getReal("to", 1), profile);
+    }
+    else if (!strcmp(kind, "cylinder"))
+      piece = cylinder_shape(part.getInt("axis", 0), part.getReal("from", -1), part.getReal("to", 1),
+        part.getPoint2("center", Point2(0, 0)), part.getReal("radius", 1), part.getInt("sides", 12));
+    else
       continue;
-    append_shape(shape, box_shape(box.getPoint3("min", Point3(-1, -1, -1)), box.getPoint3("max", Point3(1, 1, 1))));
+    if (piece.positions.empty())
+    {
+      error = std::string("a ") + kind + " of no volume (or out of range)";
+      return false;
+    }
+    append_shape(shape, piece);
   }
   if (shape.positions.empty())
   {
-    error = "a mesh without boxes";
+    error = "a mesh without shapes";
     return false;
   }
   const int material = b.getInt("material", 0);

@@ -72,6 +72,12 @@ struct ModelShape
   std::vector<uint32_t> indices;
 };
 ModelShape box_shape(const Point3 &lo, const Point3 &hi);
+// A convex polygon extruded along an axis (0 x, 1 y, 2 z) from `from` to `to`: profile points are
+// (axis + 1, axis + 2) coordinates, in either turn; flat sides and two caps. Empty for fewer than three
+// points, an empty extrusion or a profile of no area.
+ModelShape prism_shape(int axis, float from, float to, std::vector<Point2> profile);
+// A prism of a regular polygon of sides (3..64) around centre.
+ModelShape cylinder_shape(int axis, float from, float to, const Point2 &centre, float radius, int sides);
 void append_shape(ModelShape &to, const ModelShape &from);
 
 // The shape as a new vertex block of the layout (position and normal channels are filled, others

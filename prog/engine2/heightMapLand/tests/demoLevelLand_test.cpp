@@ -21,8 +21,6 @@ namespace
 {
 constexpr uint32_t CLEAR = 0x2040C0;
 constexpr uint32_t HMAP_TAG = level_tag('h', 'm', 'a', 'p'), GRSL_TAG = level_tag('g', 'r', 's', 'L');
-// The south-east lot of the block: the level's grass texture under its sunlit lightmap.
-constexpr uint32_t LOT = 0x57873F;
 
 // The land from its section: the level file read again from the section's first byte, as the land
 // reads it lazily; the grass from the section's stream.
@@ -177,12 +175,19 @@ TEST_F(DemoLevelLand, OneFrameShowsTheBlockTheLandItsHoleAndTheMeadow)
   });
   ASSERT_EQ(px.size(), size_t(width) * size_t(height));
 
-  // The block's own ground wins over the land under it everywhere, up to its edge.
+  // The block's own ground wins over the land under it everywhere, up to its edge: its grass (green
+  // over red and blue, in the baked sun or in the south-east building's shadow), never the land's
+  // flat colour.
+  const uint32_t ground = lit_ground(lnd1_demo_land());
   for (float z = -44; z <= -10; z += 2)
     for (float x = 50; x <= 59.5f; x += 1.5f)
-      EXPECT_PRED2(near_rgb, pixel(px, Point3(x, 0, z)), LOT) << x << "," << z;
+    {
+      const uint32_t c = pixel(px, Point3(x, 0, z));
+      EXPECT_GT(c >> 8 & 0xFF, c >> 16 & 0xFF) << x << "," << z << " " << std::hex << c;
+      EXPECT_GT(c >> 8 & 0xFF, c & 0xFF) << x << "," << z << " " << std::hex << c;
+      EXPECT_FALSE(near_rgb(c, ground)) << x << "," << z << " " << std::hex << c << " " << ground;
+    }
   // The bare land east of the block, its hole, and the meadow on it.
-  const uint32_t ground = lit_ground(lnd1_demo_land());
   for (Point2 p : {Point2{63, -30}, Point2{76, -54}, Point2{76, -36}, Point2{62, -56}})
     EXPECT_PRED2(near_rgb, pixel(px, Point3(p.x, DEMO_LAND_Y, p.y)), ground) << p.x << "," << p.y;
   EXPECT_PRED2(near_rgb, pixel(px, Point3(DEMO_LAND_HOLE_X + 4, DEMO_LAND_Y, DEMO_LAND_HOLE_Z + 4)), CLEAR);

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -98,20 +99,26 @@ protected:
     Driver3d::setpersp(wk, hk, 1.f, 500.f);
     return view;
   }
-  // Where a world point lands in the frame, for a view set by setCamera.
+  // Where a world point lands in the frame, for a view set by setCamera; a point outside the frame
+  // fails the test (and reads its nearest edge).
   uint32_t pixelOf(const Frame &f, const TMatrix &view, const Point3 &world) const
   {
     const Point3 v = view * world;
-    return f.at(0.5f + 0.5f * v.x * wk / v.z, 0.5f - 0.5f * v.y * hk / v.z);
+    const float fx = 0.5f + 0.5f * v.x * wk / v.z, fy = 0.5f - 0.5f * v.y * hk / v.z;
+    EXPECT_TRUE(v.z > 0 && fx >= 0 && fx < 1 && fy >= 0 && fy < 1) << world.x << "," << world.y << "," << world.z;
+    return f.at(std::clamp(fx, 0.f, 0.999f), std::clamp(fy, 0.f, 0.999f));
   }
 
+  RenderScene *sky = nullptr; // the environment scene, the dump's
   class LevelClient final : public BinDumpLoadClientBase
   {
   public:
-    void addEnviScene(int, RenderScene *) override {}
+    explicit LevelClient(RenderScene *&sky) : sky(sky) {}
+    void addEnviScene(int, RenderScene *s) override { sky = s; }
     void addScene(int, RenderScene *s) override { scenes.push_back(s); }
     std::vector<RenderScene *> scenes;
-  } client;
+    RenderScene *&sky;
+  } client{sky};
   BinaryDump *dump = nullptr;
   float wk = 1, hk = 1;
 };

@@ -19,13 +19,24 @@ protected:
   RayTracerSectionHandler rtHandler{tracers};
 };
 
-TEST_F(DemoLevel, FixedCameraSeesGroundRoadAndBuilding)
+namespace
+{
+int red(uint32_t c) { return int(c >> 16 & 0xFF); }
+int green(uint32_t c) { return int(c >> 8 & 0xFF); }
+int blue(uint32_t c) { return int(c & 0xFF); }
+} // namespace
+
+// The level's light is baked (the sun from the west-south-west, 26 degrees up: (-0.8, 0.47, -0.3)
+// towards it; the sky; the street lamp at (-6.35, 4.5, -30)) and its textures painted, so the
+// expectations compare places that only the light tells apart.
+TEST_F(DemoLevel, FixedCameraSeesTheBakedDuskLight)
 {
   RenderScene *loaded = loadLevel();
   ASSERT_TRUE(loaded);
   RenderScene &scene = *loaded;
   EXPECT_EQ(scene.nodes.size(), 13); // four lots, three streets, four buildings, the street lamp and its head
-  EXPECT_EQ(scene.lightmaps.size(), 3);
+  EXPECT_EQ(scene.lightmaps.size(), 5); // the text's four and the baked atlas
+  ASSERT_TRUE(sky);
 
   const TMatrix view = setCamera(Point3(0, 25, -75), Point3(0, 0, 10), 1.f);
   const Frame f = draw_frame([&] {
@@ -35,12 +46,42 @@ TEST_F(DemoLevel, FixedCameraSeesGroundRoadAndBuilding)
     scene.renderTrans();
     shadermesh_end_render();
   });
-  auto pixel = [&](const Point3 &world) { return pixelOf(f, view, world); };
-  // Texture x lightmap x diffuse colour of the text source (levels/city.level.blk).
-  EXPECT_PRED2(near4, pixel(Point3(0, 0, -40)), 0x3D3D44u);        // road: asphalt x 216
-  EXPECT_PRED2(near4, pixel(Point3(-30, 0, -53)), 0x57873Fu);      // south-west lot: grass x sunlit
-  EXPECT_PRED2(near4, pixel(Point3(-27.5f, 13.1f, -45)), 0x9A7E5Eu); // south-west building, its 4th lightmap row
-  EXPECT_PRED2(near4, f.at(0.5f, 0.02f), 0u);                      // sky: nothing drawn
+  // The mean colour of an n x n grid of points over the parallelogram from corner along a and b.
+  auto mean = [&](const Point3 &corner, const Point3 &a, const Point3 &b) {
+    const int n = 12;
+    int sum[3] = {};
+    for (int j = 0; j < n; j++)
+      for (int i = 0; i < n; i++)
+      {
+        const uint32_t c = pixelOf(f, view, corner + a * ((float(i) + 0.5f) / n) + b * ((float(j) + 0.5f) / n));
+        sum[0] += red(c), sum[1] += green(c), sum[2] += blue(c);
+      }
+    return uint32_t(sum[0] / (n * n)) << 16 | uint32_t(sum[1] / (n * n)) << 8 | uint32_t(sum[2] / (n * n));
+  };
+  // One street tile (12 m along the north-south street, between the kerbs' lines) in the sun, and one
+  // in the south-west building's shadow: a ray towards the sun from z -30 meets the building's east
+  // wall (x -15) at z -35.6, 8.8 m up; from z 8..20 it passes north of it and under the north-west
+  // building's shadow (which begins at z 26.75 on the street).
+  const Point3 across(7, 0, 0), along(0, 0, 12);
+  const uint32_t sunlit = mean(Point3(-3.5f, 0, 8), across, along), shaded = mean(Point3(-3.5f, 0, -36), across, along);
+  EXPECT_GT(red(sunlit), red(shaded) * 3 / 2) << std::hex << sunlit << " " << shaded;
+  // The shade has the sky's light alone: bluer than the sun's orange.
+  EXPECT_GT(blue(shaded) * red(sunlit), red(shaded) * blue(sunlit)) << std::hex << sunlit << " " << shaded;
+  // In that shadow the street lamp lights its foot: 1.3 m from under its head against 8 m along.
+  const uint32_t foot = mean(Point3(-5, 0, -31), Point3(2, 0, 0), Point3(0, 0, 2));
+  const uint32_t away = mean(Point3(-5, 0, -23), Point3(2, 0, 0), Point3(0, 0, 2));
+  EXPECT_GT(red(foot), red(away) * 3 / 2) << std::hex << foot << " " << away;
+  // The south-west building's south wall has the low sun at a slant; its east wall is in its own
+  // shadow. The same part of a facade tile (16 m, u from the wall's west or south end, v up) on each:
+  // its last quarter across, 8 to 16 m up.
+  const uint32_t south = mean(Point3(-28, 8, -45), Point3(4, 0, 0), Point3(0, 8, 0));
+  const uint32_t east = mean(Point3(-15, 8, -33), Point3(0, 0, 4), Point3(0, 8, 0));
+  EXPECT_GT(red(south), red(east) * 5 / 4) << std::hex << south << " " << east;
+  // The south-west lot in the sun, between the building and the frame's edge, is grass.
+  const uint32_t lot = mean(Point3(-24, 0, -54), Point3(8, 0, 0), Point3(0, 0, 7));
+  EXPECT_GT(green(lot), red(lot)) << std::hex << lot;
+  EXPECT_GT(green(lot), blue(lot)) << std::hex << lot;
+  EXPECT_PRED2(near4, f.at(0.5f, 0.02f), 0u); // sky: nothing of the level drawn
 
   // The collision section: the ground and the building's roof.
   float t = 100;
@@ -49,4 +90,28 @@ TEST_F(DemoLevel, FixedCameraSeesGroundRoadAndBuilding)
   t = 100;
   EXPECT_TRUE(tracers.traceRay(Point3(-30, 50, -30), Point3(0, -1, 0), t));
   EXPECT_NEAR(t, 20, 1e-3);
+}
+
+// The environment scene: the dusk sky's dome around the camera, deep blue overhead and orange at the
+// horizon.
+TEST_F(DemoLevel, TheSkyDomeIsADuskSky)
+{
+  ASSERT_TRUE(loadLevel());
+  ASSERT_TRUE(sky);
+  auto look = [&](const Point3 &dir) {
+    setCamera(Point3(0, 0, 0), dir, 1.f);
+    return draw_frame([&] {
+      Driver3d::clearview(Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0, 0, 0, 255), 1.f, 0);
+      shadermesh_reset_state();
+      sky->renderOpaque();
+      shadermesh_end_render();
+    });
+  };
+  const uint32_t up = look(Point3(0.01f, 1, 0)).at(0.5f, 0.5f);
+  const Frame level = look(Point3(0, 0, 1));
+  const uint32_t horizon = level.at(0.5f, 0.5f - 0.5f * hk * std::tan(0.1f)); // 0.1 rad up the dome: v 0.8
+  EXPECT_GT(blue(up), red(up) * 2) << std::hex << up;
+  EXPECT_LT(blue(up) + red(up) + green(up), 200) << std::hex << up;
+  EXPECT_GT(red(horizon), blue(horizon) + 40) << std::hex << horizon;
+  EXPECT_GT(red(horizon), 150) << std::hex << horizon;
 }

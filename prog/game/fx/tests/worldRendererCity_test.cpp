@@ -44,17 +44,23 @@ TEST_F(WorldRendererCity, TheFrameShowsTheCityThroughThePostChain)
   const std::vector<uint32_t> px = frame(Point3(14, 18, -78), Point3(0, 2, 0));
   ASSERT_EQ(px.size(), size_t(w) * size_t(h));
   const auto rgb = [](uint32_t p) { return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)}; };
-  // Above the roofs: the scene's background clear colour, through the chain unchanged.
+  // Above the roofs: the level's dusk sky dome, between its violet and its orange there (the clear
+  // colour under it is grey, 0x40), through the chain.
   for (float fx : {0.1f, 0.5f, 0.9f})
-    for (int c : rgb(at(px, fx, 0.05f)))
-      EXPECT_NEAR(c, 0x40, 4) << fx;
-  // The street ahead: grey asphalt; the lot south-east of the crossroads: lit grass; the west
+  {
+    const auto sky = rgb(at(px, fx, 0.05f));
+    EXPECT_GT(sky[0], sky[1] + 20) << fx;
+    EXPECT_GT(sky[2], sky[1] + 10) << fx;
+  }
+  // The street ahead: grey asphalt under the warm low sun and the dusk haze (red a little over green
+  // and blue); the lot south-east of the crossroads: grass, greener than the street; the west
   // building's warm wall: red over green over blue.
   const auto street = rgb(at(px, 0.42f, 0.8f)), lot = rgb(at(px, 0.75f, 0.75f)), wall = rgb(at(px, 0.15f, 0.35f));
-  EXPECT_NEAR(street[0], street[1], 6);
-  EXPECT_GE(street[2], street[0]);
-  EXPECT_GT(lot[1], lot[0] + 20);
-  EXPECT_GT(lot[1], lot[2] + 20);
+  EXPECT_NEAR(street[1], street[2], 10) << street[0] << " " << street[1] << " " << street[2];
+  EXPECT_GE(street[0], street[1]);
+  EXPECT_LT(street[0], street[2] + 40);
+  EXPECT_GT(lot[1] - lot[0], street[1] - street[0] + 10) << lot[0] << " " << lot[1] << " " << lot[2];
+  EXPECT_GT(lot[1], lot[2] + 10) << lot[0] << " " << lot[1] << " " << lot[2];
   EXPECT_GT(wall[0], wall[1] + 10);
   EXPECT_GT(wall[1], wall[2] + 10);
 }

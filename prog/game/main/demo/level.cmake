@@ -13,8 +13,8 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/data/demo/levels/city.RdMp
 add_custom_command(OUTPUT ${demo_level}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data/demo/levels
   COMMAND levelWriterTool text ${demo_level_source} ${demo_level}
-  DEPENDS levelWriterTool ${demo_level_source} ${demo_level_sections}
-  COMMENT "Writing the demo level")
+  DEPENDS levelWriterTool ${demo_level_source} ${demo_level_sections} ${demo_texture_files}
+  COMMENT "Writing and baking the demo level")
 add_custom_target(demo_level ALL DEPENDS ${demo_level})
 add_dependencies(demo_level demo_land)
 add_dependencies(game demo_level)

@@ -298,13 +298,15 @@ TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
 {
   RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
   step(50);
-  // The near level has the cabin over the middle only; the far one is one box over the whole length.
-  const Point3 bonnetTop = car->getTm() * Point3(0, 1.0f, 1.5f);
+  // The near level has a glass cabin; the far one is the outline of body and cabin in paint. A point
+  // low in the windscreen, 1 m up and 0.6 m ahead of the middle, shows which.
+  const Point3 screen = car->getTm() * Point3(0, 1.0f, 0.6f);
   const SideView near = side_view(car, 0.8f), far = side_view(car, 0.8f, true), nearAgain = side_view(car, 0.8f);
   ASSERT_FALSE(near.pixels.empty() || far.pixels.empty());
-  EXPECT_EQ(near.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu);
-  EXPECT_TRUE(paint(far.at(bonnetTop.z, bonnetTop.y))) << std::hex << far.at(bonnetTop.z, bonnetTop.y);
-  EXPECT_EQ(nearAgain.at(bonnetTop.z, bonnetTop.y), 0xFFFFFFu) << "the forced level is reset";
+  const uint32_t glass = near.at(screen.z, screen.y);
+  EXPECT_FALSE(paint(glass) || glass == 0xFFFFFFu) << std::hex << glass;
+  EXPECT_TRUE(paint(far.at(screen.z, screen.y))) << std::hex << far.at(screen.z, screen.y);
+  EXPECT_EQ(nearAgain.at(screen.z, screen.y), glass) << "the forced level is reset";
   EXPECT_FLOAT_EQ(car->getVisibilityRange(), 400); // the far level's range in data/demo/models/car_body.blk
 }
 

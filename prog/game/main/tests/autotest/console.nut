@@ -1,6 +1,7 @@
 // The console over the city: the grave key slides it in, "fov 50" typed through pushed keys and Enter
-// changes the field of view, and the half-transparent panel darkens the frame under it. Then the
-// demo's intro video plays through game.playMovie and the game goes on.
+// changes the field of view, and the half-transparent panel darkens the frame under it (the sky under
+// it, a gradient, is read with the new field of view while the console is away). Then the demo's
+// intro video plays through game.playMovie and the game goes on.
 steps <- 0
 under <- 0
 typing <- [0x21, 0x18, 0x2F, 0x39, 0x06, 0x0B, 0x1C] // f o v space 5 0 Enter
@@ -24,7 +25,6 @@ function autotest_step(dt)
   steps++
   if (steps == 30)
   {
-    under = autotest.frameColor(620, 40)
     autotest.log("fov before " + autotest.fieldOfView())
     autotest.pushKey(0x29, true)
   }
@@ -34,7 +34,14 @@ function autotest_step(dt)
   local t = steps - 80
   if (t >= 0 && t < 8 * typing.len() && t % 4 == 0)
     autotest.pushKey(typing[t / 8], t % 8 == 0)
-  if (steps == 200)
+  // Away and back: the frame under the panel, then the panel over it.
+  if (steps == 150 || steps == 302)
+    autotest.pushKey(0x29, true)
+  if (steps == 154 || steps == 306)
+    autotest.pushKey(0x29, false)
+  if (steps == 300)
+    under = autotest.frameColor(620, 40)
+  if (steps == 470)
   {
     local over = autotest.frameColor(620, 40)
     autotest.log("fov after " + autotest.fieldOfView())
@@ -42,7 +49,7 @@ function autotest_step(dt)
     game.playMovie("video/intro.ogg")
     autotest.log("movie played")
   }
-  if (steps == 210)
+  if (steps == 480)
     autotest.quit(0)
   if (steps == 3000)
     autotest.quit(3)
