@@ -7,6 +7,7 @@
 #include <fmod/fmod_inspect.hpp>
 #include <gameScene.h>
 #include <screenShot/mvu_screenShot.h>
+#include <sparkTrails.h>
 #include <sqplus/mvu_sqplus.h>
 #include <workCycle/mvu_mainWindow.h>
 #include <SDL2/SDL.h>
@@ -167,6 +168,15 @@ TMatrix camera_tm() { return current_camera_tm; }
 // The game scene's horizontal field of view in degrees.
 float field_of_view() { return game_scene_fov; }
 
+// Sparks in flight or still fading.
+int live_sparks()
+{
+  int n = 0;
+  for (const SparkTrail &t : SparkTrails::trails())
+    n += t.count != 0;
+  return n;
+}
+
 void step(float dt)
 {
   if (SqPlus::RootFunctionExists("autotest_step"))
@@ -207,6 +217,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
+  Register(table, &live_sparks, "liveSparks");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

@@ -115,6 +115,11 @@ effects)
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
   ;;
+crate)
+  # The player's car scrapes along the level's crate: its collision sparks fly and show in the frame.
+  run_autotest "$4" crate
+  grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
+  ;;
 hud)
   # The Lua head-up display of the demo: started by the game mode, drawn at the top left, speed and
   # gear handed over through the two bridges while W is held.
