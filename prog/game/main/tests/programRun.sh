@@ -120,6 +120,11 @@ crate)
   run_autotest "$4" crate
   grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
   ;;
+paint)
+  # The demo car's paint shows the environment cube's reflection.
+  run_autotest "$4" paint
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 hud)
   # The Lua head-up display of the demo: started by the game mode, drawn at the top left, speed and
   # gear handed over through the two bridges while W is held.
