@@ -7,7 +7,6 @@
 // around the fans' places differ between two frames). Quits 0 when all holds, 1 at the first failure
 // (logged).
 KEY_W <- 0x11
-CRATE <- Point3(-24, 0.5, 1.5)
 
 steps <- 0
 phase <- "settle"
