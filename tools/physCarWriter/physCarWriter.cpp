@@ -40,7 +40,7 @@ std::vector<uint8_t> physcar_bytes(const PhysCarDesc &car, int32_t version)
   return out;
 }
 
-void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body)
+void add_body_to_pack(GrpWriter &pack, const std::string &name, const CarBodyDesc &body)
 {
   PhysResWriter phys;
   TMatrix tm = TMatrix::IDENT;
@@ -66,9 +66,14 @@ void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc
     pack.addResource(name + "_paint", DYNMODEL_GAMERES_CLASS, name + "_paint");
   }
   pack.addData(PHYS_OBJ_GAMERES_CLASS, name + "_body", obj);
-  pack.addData(PHYSCAR_GAMERES_CLASS, name, physcar_bytes(car));
   pack.addResource(name + "_phys", PHYS_SYS_GAMERES_CLASS, name + "_phys");
   pack.addResource(name + "_body", PHYS_OBJ_GAMERES_CLASS, name + "_body", bodyRefs);
+}
+
+void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body)
+{
+  add_body_to_pack(pack, name, body);
+  pack.addData(PHYSCAR_GAMERES_CLASS, name, physcar_bytes(car));
   pack.addResource(name, PHYSCAR_GAMERES_CLASS, name, {name + "_body", car.frontWheels, car.rearWheels, car.attachments});
 }
 
@@ -87,6 +92,17 @@ PhysCarDesc demo_car_desc()
 
 CarBodyDesc demo_car_body() { return CarBodyDesc(); }
 
+namespace
+{
+bool save_pack(GrpWriter &pack, const char *packPath, std::string &error)
+{
+  if (pack.save(packPath))
+    return true;
+  error = std::string(packPath) + ": cannot be written";
+  return false;
+}
+} // namespace
+
 bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error)
 {
   ModelRecord model;
@@ -99,12 +115,30 @@ bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std:
   PhysCarDesc car = demo_car_desc();
   car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
   add_car_to_pack(pack, "demo_car", car, body);
-  if (!pack.save(packPath))
-  {
-    error = std::string(packPath) + ": cannot be written";
+  return save_pack(pack, packPath, error);
+}
+
+CarBodyDesc demo_crate_body()
+{
+  CarBodyDesc crate;
+  crate.mass = 300;
+  crate.boxSize = Point3(1, 1, 1);
+  crate.centre = Point3(0, 0.5f, 0);
+  crate.material = "wood";
+  return crate;
+}
+
+bool write_demo_crate_pack(const char *packPath, const char *modelDescription, std::string &error)
+{
+  ModelRecord model;
+  std::string modelName;
+  if (!model_from_file(modelDescription, model, modelName, error))
     return false;
-  }
-  return true;
+  CarBodyDesc crate = demo_crate_body();
+  crate.paintModel = paintable_model_file_bytes(model);
+  GrpWriter pack;
+  add_body_to_pack(pack, "demo_crate", crate);
+  return save_pack(pack, packPath, error);
 }
 
 int write_physcar_corpus(const char *folder)

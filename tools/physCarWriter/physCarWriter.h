@@ -1,6 +1,6 @@
 // Writes "PhysCar" resources (version 2 and the 176-byte record) and whole car packs: the car, its
 // body as a PhysObj over a PhysSys box body (and a paintable body model when given), for tests,
-// fuzz corpora and the demo car.
+// fuzz corpora, the demo car and the demo's loose crate.
 #pragma once
 #include <grpWriter.h>
 #include <math/mvu_math3d.h>
@@ -41,6 +41,9 @@ struct CarBodyDesc
   std::vector<uint8_t> paintModel;
 };
 
+// Adds "name_body" (PhysObj), "name_phys" (PhysSys) and, when the body has one, "name_paint"
+// (DynModel) to the pack: a loose body of one box.
+void add_body_to_pack(GrpWriter &pack, const std::string &name, const CarBodyDesc &body);
 // Adds the car "name" (PhysCar), "name_body" (PhysObj), "name_phys" (PhysSys) and, when the body
 // has one, "name_paint" (DynModel) to the pack.
 void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc &car, const CarBodyDesc &body);
@@ -51,6 +54,12 @@ CarBodyDesc demo_car_body();
 // The demo car's pack, its body painted with the model of the text description (tools/modelWriter);
 // false with a message when the description cannot be read or the pack written.
 bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error);
+
+// The demo's crate: a 1 m wooden box of 300 kg standing on its origin.
+CarBodyDesc demo_crate_body();
+// The demo crate's pack ("demo_crate_body" and its parts), the crate drawn with the model of the text
+// description; false with a message when the description cannot be read or the pack written.
+bool write_demo_crate_pack(const char *packPath, const char *modelDescription, std::string &error);
 
 // Sample records for the fuzz_physCar starting corpus; returns the number written.
 int write_physcar_corpus(const char *folder);

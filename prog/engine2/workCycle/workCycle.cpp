@@ -53,8 +53,13 @@ float act_steps(unsigned elapsed, uint64_t now)
   float game_usec = 0.f;
   elapsed = std::min(elapsed, max_catch_up_usec);
   act_reference = now;
-  while (elapsed >= work_cycle_act_step)
+  for (unsigned steps = 0; elapsed >= work_cycle_act_step; steps++)
   {
+    if (work_cycle_max_steps_per_frame && steps == work_cycle_max_steps_per_frame)
+    {
+      elapsed %= work_cycle_act_step; // the steps left are dropped, not owed to later frames
+      break;
+    }
     count_act_time();
     if (hook)
       hook->act();
@@ -95,6 +100,7 @@ void sample_fps()
 unsigned work_cycle_act_step = 10000;
 float work_cycle_game_speed = 1.f;
 bool work_cycle_limit_fps = false;
+unsigned work_cycle_max_steps_per_frame = 0;
 bool work_cycle_draw_fps = false;
 bool debug_wireframe = false;
 void (*work_cycle_before_draw_hook)() = nullptr;

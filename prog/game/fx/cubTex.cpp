@@ -9,6 +9,7 @@
 #include <3d/mvu_drv3dTex.h>
 #include <cfgReader/mvu_cfgReader.h>
 #include <debug/mvu_fatal.h>
+#include <fx/mvu_flareFx.h>
 #include <shaders/mvu_shaders.h>
 #include <stdio.h>
 #include <utility>
@@ -24,7 +25,7 @@ int tex0_var = -1, tex1_var = -1, factor_var = -1, texsz_var = -1;
 Point3 main_camera_pos, main_camera_forward{0, 0, 1};
 
 
-// The frame's camera, projection and target, put back when a face update ends.
+// The frame's camera, projection, target and visibility, put back when a face update ends.
 struct SavedView
 {
   RenderTarget target;
@@ -32,7 +33,10 @@ struct SavedView
   Point3 pos;
   float wk = 1, hk = 1, zn = 0.1f, zf = 1000;
   bool persp;
-  SavedView() : view(current_view_tm), camera(current_camera_tm), pos(current_camera_pos)
+  float visScale, maxVisRange;
+  SavedView()
+    : view(current_view_tm), camera(current_camera_tm), pos(current_camera_pos), visScale(game_scene().visScale),
+      maxVisRange(game_scene().maxVisRange)
   {
     Driver3d::get_render_target(target);
     persp = Driver3d::getpersp(wk, hk, zn, zf);
@@ -46,6 +50,24 @@ struct SavedView
     current_camera_pos = pos;
     if (persp)
       Driver3d::setpersp(wk, hk, zn, zf);
+    game_scene().visScale = visScale;
+    game_scene().maxVisRange = maxVisRange;
+  }
+};
+
+// The car lights' flares drawn wider and taller into a face, as long as it lives.
+struct FaceFlareSize
+{
+  float x = FlareFx::quadScaleX, y = FlareFx::quadScaleY;
+  FaceFlareSize()
+  {
+    FlareFx::quadScaleX = 1.5f;
+    FlareFx::quadScaleY = 2.f;
+  }
+  ~FaceFlareSize()
+  {
+    FlareFx::quadScaleX = x;
+    FlareFx::quadScaleY = y;
   }
 };
 } // namespace
@@ -194,6 +216,8 @@ void CubTex::drawFaces(bool force)
   }
   else
     current_camera_pos = Point3(0, 0, 0);
+  game_scene().visScale = level.visibleScale;
+  game_scene().maxVisRange = level.visibleRange;
   if (!level.separateUpdate || force)
     for (int i = 0; i < CUBE_FACES; i++)
       renderFace(i, updatePeriod);
@@ -231,7 +255,10 @@ void CubTex::renderFace(int face, float fadeTime)
     current_camera_tm.col[3] = current_camera_pos;
     current_view_tm = inverse(current_camera_tm);
     Driver3d::settm43(Driver3d::TM_VIEW, current_view_tm);
-    cube_tex_render_car_lights();
+    {
+      FaceFlareSize flares;
+      cube_tex_render_car_lights();
+    }
     current_camera_tm = camera;
     current_camera_pos = pos;
     current_view_tm = inverse(camera);

@@ -9,8 +9,10 @@
 #include <gameScene.h>
 #include <math/mvu_random.h>
 #include <screenShot/mvu_screenShot.h>
+#include <sparkTrails.h>
 #include <sqplus/mvu_sqplus.h>
 #include <workCycle/mvu_mainWindow.h>
+#include <workCycle/mvu_workCycle.h>
 #include <SDL2/SDL.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -174,6 +176,15 @@ TMatrix camera_tm() { return current_camera_tm; }
 float field_of_view() { return game_scene_fov; }
 bool game_paused() { return is_game_paused(); }
 
+// Sparks in flight or still fading.
+int live_sparks()
+{
+  int n = 0;
+  for (const SparkTrail &t : SparkTrails::trails())
+    n += t.count != 0;
+  return n;
+}
+
 void step(float dt)
 {
   if (SqPlus::RootFunctionExists("autotest_step"))
@@ -195,6 +206,8 @@ void seed_autotest_random(const CommandLine &cmd)
 {
   if (const char *seed = option_value(cmd, "autotest-seed:"))
     random_seed = uint32_t(strtoul(seed, nullptr, 10));
+  if (has_option(cmd, "autotest-onestep"))
+    work_cycle_max_steps_per_frame = 1;
 }
 
 void start_autotest(const CommandLine &cmd)
@@ -222,6 +235,7 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
   Register(table, &game_paused, "gamePaused");
+  Register(table, &live_sparks, "liveSparks");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

@@ -3,7 +3,8 @@
 // input as SDL events, read the presented frame back, hold the game's thread, log and quit; it sees
 // the game's whole script API.
 // "-autotest-log:<file>" names the log (standard output otherwise); "-autotest-seed:<n>" starts the
-// shared random generator at n, so that a run's random choices (the traffic) repeat.
+// shared random generator at n, so that a run's random choices (the traffic) repeat;
+// "-autotest-onestep" draws a frame after every act step, so that what lasts a moment shows.
 #pragma once
 #include "gameOptions.h"
 

@@ -21,6 +21,7 @@
 #include <envTextures.h>
 #include <gameFxParts.h>
 #include <gameScene.h>
+#include <objectShadowsPart.h>
 #include <gameSettings.h>
 #include <levelLoad.h>
 #include <trafficGame.h>
@@ -308,6 +309,7 @@ static void install_car_hooks()
   game_scene().setPart(PART_GAME_CAMERA, &car_camera_scene_part());
   // The effects see the game mode's camera and the car it shows.
   cube_tex_game_camera = current_car_camera_tm;
+  object_shadows_local_car = GameMode::getLocalCar;
   fx_pool_hooks.hasCamera = [] { return car_camera_hooks.currentCamera() != nullptr; };
   fx_pool_hooks.camViewCar = []() -> IPhysCar * {
     BaseCarPlayer *player = car_camera_hooks.camViewPlayer();

@@ -97,7 +97,11 @@ GamePhysWorld::~GamePhysWorld()
 PhysWorld &GamePhysWorld::ensurePhysWorld()
 {
   if (!physWorld)
+  {
+    // Bodies and static meshes take their materials' PhysX ids when made, so the ids come first.
     physWorld = new PhysWorld(0.9f, 0.7f, 0.f, 0.f);
+    physWorld->createPhysMatMaterials();
+  }
   return *physWorld;
 }
 

@@ -165,6 +165,9 @@ public:
   void (*afterAct)(float dt) = nullptr; // after every act step, also paused (the autotest script)
   bool hidden = false;       // neither acted nor drawn: during a level load, or as the GUI asks
   float zNear = 1.f, zFar = 1000.f;
+  // What the render scenes take while the level is drawn (the level load sets the range; views of
+  // their own, the cube map's faces, replace both while they draw).
+  float visScale = 1.f, maxVisRange = 3.4028235e38f;
 
   bool levelFog = false, fogExp2 = false;
   E3DCOLOR baseFogColor[2], fogColor[2];

@@ -263,6 +263,7 @@ void load_level(const char *name, BinaryDump *&dump)
   call(level_load_hooks.initEnvTextures);
   progress();
   progress();
+  game_scene().maxVisRange = 600.f;
   RElemCache::sortTransparent = false;
   call(level_load_hooks.afterLevelLoad);
 }

@@ -82,6 +82,10 @@ WorkCycleFps get_work_cycle_fps();
 extern unsigned work_cycle_act_step; // microseconds per act step
 extern float work_cycle_game_speed;
 extern bool work_cycle_limit_fps;
+// At most this many act steps before each frame, 0 for as many as the time since the last one asks
+// (catch-up). Tests that check what a frame shows of a moment set 1: the game then runs slower than
+// the clock when frames are slow, but no step goes undrawn.
+extern unsigned work_cycle_max_steps_per_frame;
 extern bool work_cycle_draw_fps;
 extern bool debug_wireframe; // the engine's debug switch (a GUI hot key): scene and post passes draw wireframe
 extern void (*work_cycle_before_draw_hook)();

@@ -43,6 +43,22 @@ class P extends BaseCarPlayer
 rival_start <- Point3(20, 2, -54)
 rival_corners <- [Point3(54, 0, -54), Point3(54, 0, 0), Point3(0, 0, 0), Point3(0, 0, -54)]
 
+// The crowd: four fans on the north pavement of the east-west street west of the crossroads, facing
+// the street, each started a quarter second after its neighbour so that they move out of step.
+fan_places <- [Point3(-27, 0, 7.5), Point3(-29, 0, 7.5), Point3(-31, 0, 7.5), Point3(-33, 0, 7.5)]
+
+function create_fans()
+{
+  local tm = TMatrix()
+  tm[0] = Point3(-1, 0, 0)
+  tm[2] = Point3(0, 0, -1)
+  foreach (i, p in ::fan_places)
+  {
+    tm[3] = p
+    scene.createFan("demo_pedestrian", "walk", tm, i * 0.25)
+  }
+}
+
 // A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir.
 function create_demo_car(pos, dir)
 {
@@ -95,6 +111,8 @@ class FreeDrive extends GameMode
       game.localCarChanged()
       game.setCarControlMode()
       game.startGuiScript("scripts/GUI/drive.lua")
+      game.updateCubeTex(true) // the car paint reflects the city around the camera from now on
+      create_fans()
     }
   }
 
@@ -129,6 +147,7 @@ class FreeDrive extends GameMode
     chase = null
     orbit = null
     game.playersChanged()
+    scene.removeFans()
     scene.clearCameraFilters()
   }
 

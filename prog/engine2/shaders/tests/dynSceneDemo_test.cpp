@@ -30,7 +30,8 @@ TEST_F(DemoModels, EachDescriptionDrawsInItsColours)
     std::vector<std::array<float, 2>> spots; // frame positions
     std::vector<uint32_t> colours;
   } cases[] = {
-    {"car_body.blk", 0.3f, 0, -0.2f, {{0.5f, 0.525f}, {0.9f, 0.5f}}, {lit(0.75f, 0.08f, 0.06f), 0}},
+    // The paint's clear coat blends 0.3 of the environment cube in: none is bound here (black).
+    {"car_body.blk", 0.3f, 0, -0.2f, {{0.5f, 0.525f}, {0.9f, 0.5f}}, {lit(0.75f * 0.7f, 0.08f * 0.7f, 0.06f * 0.7f), 0}},
     {"street_lamp.blk", 0.35f, -0.3f, -0.9f, {{0.35f, 0.5f}, {0.55f, 0.1275f}}, {lit(0.45f, 0.47f, 0.5f), lit(1, 0.95f, 0.7f)}},
   };
   for (const auto &c : cases)

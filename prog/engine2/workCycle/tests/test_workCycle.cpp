@@ -25,6 +25,7 @@ protected:
     set_scene_renderer(nullptr);
     set_driver3d_reset_callback(nullptr);
     work_cycle_limit_fps = work_cycle_draw_fps = debug_wireframe = false;
+    work_cycle_max_steps_per_frame = 0;
     set_driver3d_seam(nullptr);
   }
   void pass_after(uint64_t usec)
@@ -62,6 +63,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ActSteps,
     StepCase{2000000, 5000, 25, 0},               // beyond 250 000 us dropped, nothing carried
     StepCase{9999, 1, 0, 1},                      // below a step: nothing yet, and nothing is lost
     StepCase{250000, 9999, 25, 0}));
+
+TEST_F(WorkCycle, OneStepAFrameDropsTheStepsLeftAndKeepsThePart)
+{
+  set_current_scene(&scene);
+  work_cycle_max_steps_per_frame = 1;
+  pass_after(35000); // one step drawn, the two more dropped, 5 000 us carried
+  EXPECT_EQ(scene.acts, 1);
+  EXPECT_EQ(scene.draws, 1);
+  pass_after(5000);
+  EXPECT_EQ(scene.acts, 2);
+  pass_after(9000);
+  EXPECT_EQ(scene.acts, 2);
+}
 
 TEST_F(WorkCycle, GameTimeIsWholeStepsTimesTheSpeed)
 {

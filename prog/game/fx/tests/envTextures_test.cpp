@@ -8,10 +8,12 @@
 #include <reflectionTexture.h>
 
 #include <cfgReader/mvu_cfgReader.h>
+#include <fx/mvu_flareFx.h>
 #include <gameScene.h>
 #include <shaders/mvu_shaders.h>
 
 #include <math.h>
+#include <vector>
 
 namespace
 {
@@ -217,6 +219,57 @@ TEST_F(EnvTexturesTest, SeparateUpdatesDrawOneFaceAPeriodWithItsFade)
     EXPECT_NEAR(CubTex::blendFactor(f), 1.f / s.fadePeriods, 1e-4f) << s.face; // one period of the fade
   }
   EXPECT_EQ(sky.skyDraws, drawn + 6);
+}
+
+namespace
+{
+// What the car lights' pass of a face sees.
+struct FacePassView
+{
+  float visScale, maxVisRange, flareX, flareY;
+};
+std::vector<FacePassView> seen_by_car_lights;
+} // namespace
+
+TEST_F(EnvTexturesTest, FacePassesTakeTheCubesVisibilityAndDrawFlaresWiderAndTaller)
+{
+  OutsideScene outside;
+  GameScene &scene = game_scene();
+  scene.visScale = 1;
+  scene.maxVisRange = 600;
+  FlareFx::quadScaleX = FlareFx::quadScaleY = 1;
+  seen_by_car_lights.clear();
+  cube_tex_render_car_lights = [] {
+    seen_by_car_lights.push_back({game_scene().visScale, game_scene().maxVisRange, FlareFx::quadScaleX, FlareFx::quadScaleY});
+  };
+  const struct
+  {
+    const char *level;
+    float visScale, visRange;
+  } cases[] = {{"", 0.01f, 3.4028235e38f}, {"[cubic_map]\nvisible_scale=0.5\nvisible_range=80\n", 0.5f, 80}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.level);
+    seen_by_car_lights.clear();
+    CubTex &cube = initCube(c.level);
+    cube.update(100000.f, true);
+    ASSERT_EQ(seen_by_car_lights.size(), size_t(CUBE_FACES));
+    for (const FacePassView &v : seen_by_car_lights)
+    {
+      EXPECT_FLOAT_EQ(v.visScale, c.visScale);
+      EXPECT_FLOAT_EQ(v.maxVisRange, c.visRange);
+      EXPECT_FLOAT_EQ(v.flareX, 1.5f);
+      EXPECT_FLOAT_EQ(v.flareY, 2.f);
+    }
+    // The frame's own values come back.
+    EXPECT_FLOAT_EQ(scene.visScale, 1);
+    EXPECT_FLOAT_EQ(scene.maxVisRange, 600);
+    EXPECT_FLOAT_EQ(FlareFx::quadScaleX, 1);
+    EXPECT_FLOAT_EQ(FlareFx::quadScaleY, 1);
+    cube.release();
+  }
+  cube_tex_render_car_lights = nullptr;
+  scene.maxVisRange = 3.4028235e38f;
 }
 
 TEST_F(EnvTexturesTest, BlendPassMixesAFacesOldAndNewImagesByTheFactor)

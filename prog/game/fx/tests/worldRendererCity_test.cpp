@@ -1,8 +1,10 @@
 // The demo city as the game draws it: the level loaded by the game's own load, the world renderer's
 // frame through "WorldRenderer@targtex" and the post chain into the back buffer, from a fixed camera;
-// the street lamp's light and the water targets of the frame after water was seen.
+// the street lamp's light, the water targets of the frame after water was seen, and a loose object's
+// projected shadow on the street.
 #include "demoCityFixture.h"
 
+#include <gamePhysObject.h>
 #include <gamePhysWorld.h>
 #include <levelLights.h>
 
@@ -15,6 +17,7 @@
 #include <texPack/mvu_texPack.h>
 
 #include <array>
+#include <math.h>
 #include <string>
 
 namespace
@@ -39,7 +42,7 @@ protected:
 TEST_F(WorldRendererCity, TheFrameShowsTheCityThroughThePostChain)
 {
   ASSERT_TRUE(game_phys_world);
-  EXPECT_EQ(game_phys_world->objects.size(), 1); // the parked car of the level's "REpr"
+  EXPECT_EQ(game_phys_world->objects.size(), 2); // the parked car and the crate of the level's "REpr"
   EXPECT_NE(texmgr_find("WorldRenderer@targtex"), BAD_TEXTUREID);
   const std::vector<uint32_t> px = frame(Point3(14, 18, -78), Point3(0, 2, 0));
   ASSERT_EQ(px.size(), size_t(w) * size_t(h));
@@ -87,6 +90,81 @@ TEST_F(WorldRendererCity, TheStreetLampLightsTheStreetAtItsFoot)
   ASSERT_TRUE(renderer->shadowMaps);
   EXPECT_EQ(shadow_maps, renderer->shadowMaps);
   EXPECT_EQ(renderer->shadowMaps->entryCount(), 0);
+}
+
+// The level's crate as a caster lit from one side: everything its own but the lighting, whose first
+// band points up and towards +x at 45 degrees (no ambient part to speak of: no shadow straight down).
+struct SideLitCaster final : ShadowCaster
+{
+  void getBoundingSphere(BSphere3 &out) override { object->getBoundingSphere(out); }
+  bool castsShadow() override { return object->castsShadow(); }
+  void getLighting(SH3Lighting &out) override
+  {
+    out = SH3Lighting{};
+    out.sh[0] = Color3{0.2f, 0.2f, 0.2f}; // constant: ambient intensity 0.2 less the floor 0.2, none
+    out.sh[1] = Color3{0.8f, 0.8f, 0.8f}; // y
+    out.sh[3] = Color3{0.8f, 0.8f, 0.8f}; // x
+  }
+  void renderShadowCaster() override { object->renderShadowCaster(); }
+  GamePhysObject *object = nullptr;
+};
+
+// The scene's object-shadow slot with one caster, or none.
+struct OneCasterShadows final : GameScenePart
+{
+  void renderTrans() override
+  {
+    if (caster)
+      shadows->addCaster(casters, caster);
+    shadows->renderAll(casters);
+  }
+  ObjectShadows *shadows = ObjectShadows::acquire();
+  ShadowCasterList casters;
+  ShadowCaster *caster = nullptr;
+  ~OneCasterShadows() { shadows->release(); }
+};
+
+// The crate held 0.3 m over the east-west street and lit from +x at 45 degrees throws its shadow
+// towards -x: the street west of it darkens, the street as far on its lit side does not, nor the street
+// far from both. Seen from above.
+TEST_F(WorldRendererCity, ALooseObjectsShadowFallsOnTheStreetAwayFromItsLight)
+{
+  ASSERT_TRUE(game_phys_world);
+  GamePhysObject *crate = nullptr;
+  for (GamePhysObject *o : game_phys_world->objects)
+    if ((o->getTm().col[3] - Point3(-24, 0, 1.5f)).length() < 1)
+      crate = o;
+  ASSERT_NE(crate, nullptr);
+  TMatrix held = TMatrix::IDENT;
+  held.col[3] = Point3(-24, 0.3f, 1.5f);
+  crate->setTm(held);
+  OneCasterShadows part;
+  SideLitCaster caster;
+  caster.object = crate;
+  GameScenePart *own = game_scene().getPart(PART_OBJECT_SHADOWS);
+  game_scene().setPart(PART_OBJECT_SHADOWS, &part);
+  const Point3 eye(-24, 10, -1), target(-24, 0, 1.5f);
+  frame(eye, target); // the crate's visibility of the frame: a caster casts once it was seen
+  const std::vector<uint32_t> without = frame(eye, target);
+  part.caster = &caster;
+  frame(eye, target);
+  const std::vector<uint32_t> with = frame(eye, target);
+  game_scene().setPart(PART_OBJECT_SHADOWS, own);
+  ASSERT_TRUE(crate->castsShadow());
+  // Where a street point lands in the frame, through the frame's view and projection.
+  float wk = 1, hk = 1, zn = 0, zf = 0;
+  ASSERT_TRUE(Driver3d::getpersp(wk, hk, zn, zf));
+  const auto lum_at = [&](const std::vector<uint32_t> &px, const Point3 &p) {
+    const Point3 v = current_view_tm * p;
+    const uint32_t c = at(px, 0.5f + 0.5f * v.x * wk / v.z, 0.5f - 0.5f * v.y * hk / v.z);
+    return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF);
+  };
+  // The shadow's middle lies 0.8 m west of the crate's (its centre's height); of its width the street
+  // shows the part past the crate's west face, at x -24.5 .. -26.
+  const Point3 shade(-25.25f, 0, 1.5f), lit(-22.75f, 0, 1.5f), far(-24, 0, -3.5f);
+  EXPECT_LE(lum_at(with, shade), lum_at(without, shade) - 5);
+  EXPECT_NEAR(lum_at(with, lit), lum_at(without, lit), 1);
+  EXPECT_NEAR(lum_at(with, far), lum_at(without, far), 1);
 }
 
 // The environment views the world renderer asks for, in order: "env" a drawn view, "clear" a cleared one.

@@ -16,3 +16,12 @@ endif()
 if(TARGET demoPacks_test)
   add_dependencies(demoPacks_test game)
 endif()
+# The level's loose crate (a PhysObj over a PhysSys box, drawn with data/demo/models/crate.blk).
+set(demo_crate_source ${CMAKE_SOURCE_DIR}/data/demo/models/crate.blk)
+set(demo_crate_pack ${CMAKE_BINARY_DIR}/data/demo/res/demo_crate.grp)
+add_custom_command(OUTPUT ${demo_crate_pack}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/data/demo/res
+  COMMAND physCarWriterTool crate ${demo_crate_pack} ${demo_crate_source}
+  DEPENDS physCarWriterTool ${demo_crate_source} COMMENT "Writing the demo crate's pack")
+add_custom_target(demo_crate ALL DEPENDS ${demo_crate_pack})
+add_dependencies(game demo_crate)

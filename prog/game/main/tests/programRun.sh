@@ -134,6 +134,17 @@ effects)
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
   ;;
+crate)
+  # The player's car scrapes along the level's crate: its collision sparks fly and show in the frame
+  # (a frame after every step: the sparks fade by the frames' time).
+  run_autotest "$4" crate -autotest-onestep
+  grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
+  ;;
+paint)
+  # The demo car's paint shows the environment cube's reflection.
+  run_autotest "$4" paint
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 hud)
   # The Lua head-up display of the demo: started by the game mode, drawn at the top left, speed and
   # gear handed over through the two bridges while W is held.
