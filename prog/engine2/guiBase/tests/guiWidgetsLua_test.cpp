@@ -3,6 +3,7 @@
 #include "guiLuaState.h"
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>
+#include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_luaGuiClass.h>
 
 namespace
@@ -12,7 +13,12 @@ struct WidgetsLua : GuiLuaState
   void SetUp() override
   {
     GuiLuaState::SetUp();
-    lua_register_gui_widget_classes(L);
+    for (const LuaGuiClass *c : {&lua_std_gui_button_renderer_class, &lua_std_gui_visual_list_renderer_class,
+           &lua_std_gui_slider_renderer_class, &lua_gui_button_class, &lua_gui_visual_list_ext_class, &lua_gui_visual_list_class,
+           &lua_gui_slider_class})
+      lua_register_gui_class(L, *c);
+    lua_register_gui_widget_constants(L);
+    lua_register_gui_visual_classes(L);
   }
   void TearDown() override
   {
@@ -88,6 +94,141 @@ TEST_F(WidgetsLua, VisualSlotsOwnWhatTheyHold)
     {"nd = GuiNode() btn:setDownVisual(nd)", "error: GuiVisual expected"},
     {"r = StdGuiVisualListRenderer() r:setSelectedHilight(GuiVisual()) return r:getMouseHilight(), r:getSelectedHilight() ~= nil",
       "nil true"},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+TEST_F(WidgetsLua, VisualOrIndexRule)
+{
+  const SnippetCase cases[] = {
+    {"l = GuiVisualList() a, b, c = GuiVisual(), GuiVisual(), GuiVisual() l:addItemLast(a) l:addItemLast(b) l:addItemLast(c) "
+     "return l:itemCount()",
+      "3"},
+    // getItem subtracts before it truncates, the others truncate first.
+    {"return l:getItem(0.5) == a, l:removeItem(0.5), l:isSelected(0.5), l:itemCount()", "true false false 3"},
+    {"return l:getItem(0), l:getItem(4), l:getItem('x')", "nil nil nil"},
+    {"return l:isSelected(GuiVisual()), l:removeItem(4)", "false false"}, // not an item: the stray visual stays the script's
+    {"l:selectItem('2') return l:getSelectedIndex(), l.selectedItem", "2 2"},
+    {"l:selectItem(7) return l:getSelectedIndex()", "0"}, // nothing, after unselecting every item
+    {"l:instantSelectItem(c) return l:getSelectedIndex()", "3"},
+    {"l:unselectItem(3.9) return l:getSelectedIndex()", "0"},
+    {"l:addItemLast(a) l:addItem(b, 1) return l:itemCount()", "3"}, // an item it holds already is refused
+    {"l:removeItem('x')", "error: GuiVisual or index requiered!"},
+    {"l:isSelected({})", "error: GuiVisual or index requiered!"},
+    {"l:unselectItem(true)", "error: GuiVisual or index requiered!"},
+    {"l:selectItem(nil)", "error: GuiVisual or index required!"},
+    {"nd = GuiNode() l:instantSelectItem(nd)", "error: GuiVisual or index required!"},
+    {"l:scrollItem('x')", "error: number expected"},
+    {"l:scrollItem('1') return l:itemCount()", "3"}, // a text that converts
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+namespace
+{
+// A laid-out vertical list 100 x 50 with items 20 high, made natively and handed to Lua as "nl".
+struct LaidOutList : WidgetsLua
+{
+  void SetUp() override
+  {
+    WidgetsLua::SetUp();
+    list.rect.init(0, 0, 0);
+    list.rect.xSize.pixels = 100;
+    list.rect.ySize.pixels = 50;
+    list.borderSize.pixels = 0;
+    list.itemSpacing.pixels = 0;
+    list.fixedItemHeight.pixels = 20;
+    list.setScreen(&screen);
+    list.recalcLayout();
+    setGlobalNode("nl", &list);
+  }
+  GuiScreenInfo screen{800, 600, 8, 16};
+  GuiVisualList list;
+};
+} // namespace
+
+TEST_F(LaidOutList, SelectItemScrollsUnlessASecondArgumentIsGiven)
+{
+  ASSERT_EQ(run("for i = 1, 6 do nl:addItemLast(GuiVisual()) end return nl:itemCount()"), "6");
+  const struct
+  {
+    const char *call;
+    bool scrolls;
+  } cases[] = {{"nl:selectItem(5, nil)", false}, {"nl:selectItem(5, false)", false}, {"nl:selectItem(5)", true},
+    {"nl:selectItem(5, true)", true}, {"nl:selectItem(5, 0)", true}};
+  for (const auto &c : cases)
+  {
+    list.unselectAll();
+    list.scrollTarget = 0;
+    ASSERT_EQ(run(c.call), "") << c.call;
+    EXPECT_TRUE(list.isSelected(4)) << c.call;
+    // Item 5 spans 80..100 of a view 50 high: in view from a scroll of 50 on.
+    EXPECT_EQ(list.scrollTarget, c.scrolls ? 50.f : 0.f) << c.call;
+  }
+}
+
+TEST_F(WidgetsLua, RecalcSliderFitsTheInnerListsContent)
+{
+  register_gui_widget_renderers();
+  GuiScreenInfo screen{800, 600, 8, 16};
+  auto *ext = new GuiVisualListExt;
+  ext->rect.init(0, 0, 0);
+  ext->rect.xSize.pixels = 120;
+  ext->rect.ySize.pixels = 54;
+  ext->setScreen(&screen);
+  ext->recalcLayout();
+  setGlobalNode("x", ext);
+  const SnippetCase cases[] = {
+    // The list's border (2) on both sides leaves 50 visible.
+    {"x.list.fixedItemHeight.pixels = 20 x.list.itemSpacing.pixels = 5 x.slider.pageSize = 3 x:addItemLast(GuiVisual()) "
+     "x:recalcSlider() return x.slider.max, x.slider.pageSize",
+      "0 3"},
+    // Content 3 x 25 - 5 = 70: max 70 - 50, page 50 / 70 x 20.
+    {"x:addItemLast(GuiVisual()) x:addItemLast(GuiVisual()) return x.slider.max", "0"}, // items alone do not recalculate
+    {"x:recalcSlider() return x.slider.max, string.format('%.4f', x.slider.pageSize)", "20 14.2857"},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+TEST_F(WidgetsLua, RendererClassesAndTheirSlots)
+{
+  const SnippetCase cases[] = {
+    {"r = StdGuiButtonRenderer() return r:getBackVisual(), r:getFrontVisual(), r:getUpVisual(), r:getDownVisual(), "
+     "r:getHiliteVisual(), r:getGrayedVisual()",
+      "nil nil nil nil nil nil"},
+    {"v = GuiVisual() r:setDownVisual(v) return r:getDownVisual() == v", "true"},
+    {"r:setDownVisual(nil) return r:getDownVisual()", "nil"}, // the visual given up is deleted: v is stale now
+    {"r1 = StdGuiSliderRenderer() r1:setKnobVisual(StdGuiBoxVisual()) return tostring(r1:getKnobVisual()):match('^<(%a+)')",
+      "StdGuiBoxVisual"},
+    {"r2 = StdGuiVisualListRenderer() r2:setMouseHilight(GuiVisual()) return r2:getSelectedHilight(), r2:getMouseHilight() ~= nil",
+      "nil true"},
+    // The back and front methods of the button renderer's own table check for its class; GuiRenderer's work on all.
+    {"return GuiRenderer.getBackVisual(r2), StdGuiButtonRenderer.getBackVisual == GuiRenderer.getBackVisual", "nil false"},
+    {"StdGuiButtonRenderer.getBackVisual(r2)", "error: StdGuiButtonRenderer expected"},
+    {"StdGuiSliderRenderer.getKnobVisual(r)", "error: StdGuiSliderRenderer expected"},
+    {"r:setUpVisual(GuiNode())", "error: GuiVisual expected"},
+    {"r.x = 1", "error: can't set 'x' in class 'StdGuiButtonRenderer'!"},
+    {"return r.nothing", "error: field or method 'nothing' in class 'StdGuiButtonRenderer' does not exist!"},
+    {"return tostring(r):match('^<StdGuiButtonRenderer %(%x+%)>$') ~= nil", "true"},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+// Under the sanitizers: every visual below is deleted exactly once.
+TEST_F(WidgetsLua, OneVisualInSeveralSlotsIsDeletedOnce)
+{
+  const SnippetCase cases[] = {
+    {"btn = GuiButton() v = StdGuiBoxVisual() btn:setUpVisual(v) btn:setDownVisual(v) btn:setBackVisual(v) "
+     "btn:setUpVisual(GuiVisual()) btn:setDownVisual(nil) return btn:getBackVisual() == v",
+      "true"}, // still held by the back slot, so not deleted
+    {"btn:setHiliteVisual(btn:getUpVisual()) btn:setGrayedVisual(btn:getUpVisual()) btn:delete() btn = nil", ""},
+    {"r = StdGuiButtonRenderer() w = GuiVisual() r:setBackVisual(w) r:setUpVisual(w) r:setGrayedVisual(w)", ""},
+    {"r1 = StdGuiVisualListRenderer() u = GuiVisual() r1:setFrontVisual(u) r1:setDefaultItem(u) r1:setMouseHilight(u)", ""},
+    {"r2 = StdGuiSliderRenderer() k = GuiVisual() r2:setKnobVisual(k) r2:setBackVisual(k)", ""},
   };
   for (const SnippetCase &c : cases)
     expect_snippet(run(c.code), c);
