@@ -233,3 +233,62 @@ TEST_F(WidgetsLua, OneVisualInSeveralSlotsIsDeletedOnce)
   for (const SnippetCase &c : cases)
     expect_snippet(run(c.code), c);
 }
+
+namespace
+{
+// Counted visuals made natively and handed to Lua as v1, v2, ...
+struct Ownership : WidgetsLua
+{
+  void SetUp() override
+  {
+    WidgetsLua::SetUp();
+    CountedVisual::deleted = 0;
+    for (int i = 1; i <= 4; i++)
+    {
+      (new CountedVisual)->pushToLua(L);
+      lua_setglobal(L, ("v" + std::to_string(i)).c_str());
+    }
+  }
+  int deleted() const { return CountedVisual::deleted; }
+};
+} // namespace
+
+TEST_F(Ownership, ListRemoveAndClearDeleteTheirItems)
+{
+  ASSERT_EQ(run("l = GuiVisualList() for _, v in ipairs({v1, v2, v3, v4}) do l:addItemLast(v) end return l:itemCount()"), "4");
+  EXPECT_EQ(run("return l:removeItem(v2), l:removeItemFirst(), l:removeItem(9)"), "true true false");
+  EXPECT_EQ(deleted(), 2);
+  EXPECT_EQ(run("l:clearItems() return l:itemCount()"), "0");
+  EXPECT_EQ(deleted(), 4);
+  EXPECT_EQ(run("l:addItemLast(GuiVisual()) l:delete() l = nil"), "");
+  EXPECT_EQ(deleted(), 4);
+}
+
+TEST_F(Ownership, ButtonDeletesItsStateVisualsOnce)
+{
+  ASSERT_EQ(run("btn = GuiButton() btn:setUpVisual(v1) btn:setDownVisual(v2) btn:setHiliteVisual(v3) btn:setGrayedVisual(v3) "
+                "btn:setBackVisual(v4) btn:setUpVisual(v4)"),
+    "");
+  EXPECT_EQ(deleted(), 1); // v1, given up; v4 stays as the back visual too
+  EXPECT_EQ(run("btn:setUpVisual(v4) btn:setHiliteVisual(nil) return btn:getGrayedVisual() == v3"), "true");
+  EXPECT_EQ(deleted(), 1); // the same visual again, and v3 still grayed
+  run("btn:delete() btn = nil");
+  EXPECT_EQ(deleted(), 4);
+}
+
+TEST_F(Ownership, SwitchAndMorphSettersDeleteWhatTheyReplace)
+{
+  const struct
+  {
+    const char *code;
+    int deleted;
+  } steps[] = {{"s = GuiHLSwitchVisual() s:setNormalVisual(v1) s:setNormalVisual(v1)", 0}, {"s:setNormalVisual(v2)", 1},
+    {"s:setHilightedVisual(v2) s:setNormalVisual(nil)", 1}, // v2 still the highlighted one
+    {"s:setHilightedVisual(nil)", 2}, {"m = GuiMorphingVisual() m:setVisual0(v3) m:setVisual1(v4) m:setVisual1(v4)", 2},
+    {"m:setVisual0(nil)", 3}, {"m:delete() s:delete() m, s = nil, nil", 4}};
+  for (const auto &s : steps)
+  {
+    ASSERT_EQ(run(s.code), "") << s.code;
+    EXPECT_EQ(deleted(), s.deleted) << s.code;
+  }
+}

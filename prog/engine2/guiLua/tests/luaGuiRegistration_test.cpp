@@ -1,5 +1,6 @@
 // The GUI registration of a Lua state: constants, classes with their parents, a second registration,
 // and the gui functions on key bindings, pictures and the shortcut recording without a node.
+#include "guiLuaState.h"
 #include <guiBase/mvu_shortcuts.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiLua/mvu_guiRenderer.h>
@@ -190,15 +191,6 @@ TEST_F(GuiRegistration, WidgetAndRendererClassesUnderTheirParents)
     EXPECT_EQ(run(std::string("return ") + e.name), std::to_string(e.id)) << e.name;
   EXPECT_EQ(run("return GUI_LIST_ITEM_SIZE"), "nil"); // a name of the table, not a constant
 }
-
-namespace
-{
-struct CountedVisual : GuiVisual
-{
-  ~CountedVisual() override { deleted++; }
-  static inline int deleted = 0;
-};
-} // namespace
 
 TEST_F(GuiRegistration, RemovedRendererGoesWithItsVisuals)
 {
