@@ -1,0 +1,40 @@
+-- The widgets' check in the running game: a button over the top half of the screen and a list of
+-- eight items over the bottom half, driven by the mouse and keys the autotest pushes. Every event a
+-- widget sends goes to the autotest through call_squirrel.
+function hud_update() end -- the game mode's update still calls it
+
+local function tell(...)
+  call_squirrel("widget_event", false, table.concat({...}, " "))
+end
+
+local function place(node, align_y)
+  node.rect.alignX = -1
+  node.rect.alignY = align_y
+  node.rect.xSize.parentWidth = 100
+  node.rect.ySize.parentHeight = 50
+  node:setHittester("SolidBox")
+  root_node:addChild(node)
+  node:initControlHandlers()
+end
+
+button = GuiButton()
+button.rclickEventName = "autotest/rclick"
+button:setRenderer("StdButton")
+place(button, -1)
+button:addHandler(GUI_BUTTON_PRESSED_EVENT, function() tell("pressed") return STOP_HANDLING end)
+button:addHandler("autotest/rclick", function() tell("rclick") return STOP_HANDLING end)
+
+list = GuiVisualList()
+list.itemSpacing.pixels = 0
+list.borderSize.pixels = 0
+list.fixedItemHeight.parentHeight = 12.5 -- eight items fill the list
+list:setRenderer("StdVisualList")
+for i = 1, 8 do
+  local item = StdGuiSimpleTextVisual()
+  item.text = "item " .. i
+  list:addItemLast(item)
+end
+place(list, 1)
+list:addHandler(GUI_LIST_ITEM_SELECTED, function(e) tell("selected", e.itemIndex) return CONT_HANDLING end)
+gui.setKeyboardFocus(list)
+tell("ready", list:itemCount(), tostring(list.vertical))

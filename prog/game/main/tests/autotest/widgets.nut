@@ -1,0 +1,70 @@
+// Widgets in the running game: a Lua GUI script builds a button and a list; the SDL events pushed
+// here reach them through the input path. The mouse starts at the top left (pushed far out first):
+// a left click there presses the button, a right click sends its right-click event; down the screen
+// by five eighths a click selects the list's third item, and the Down key the fourth.
+KEY_DOWN <- 0xD0
+steps <- 0
+seen <- []
+
+function widget_event(text)
+{
+  seen.append(text)
+  autotest.log(text)
+}
+
+function has(text)
+{
+  foreach (t in seen)
+    if (t == text)
+      return true
+  return false
+}
+
+// Actions by step after the script said it is ready; each waits a few steps for the input threads.
+function act(t)
+{
+  switch (t)
+  {
+    case 0: autotest.pushMouseMove(-5000, -5000); break
+    case 4: autotest.pushMouseMove(20, 20); break
+    case 8: autotest.pushMouseButton(0, true); break
+    case 12: autotest.pushMouseButton(0, false); break
+    case 16: autotest.pushMouseButton(1, true); break
+    case 20: autotest.pushMouseButton(1, false); break
+    case 24: autotest.pushMouseMove(0, autotest.frameSize(true) * 5 / 8); break
+    case 28: autotest.pushMouseButton(0, true); break
+    case 32: autotest.pushMouseButton(0, false); break
+    case 36: autotest.pushKey(KEY_DOWN, true); break
+    case 40: autotest.pushKey(KEY_DOWN, false); break
+  }
+}
+readyAt <- -1
+
+function autotest_step(dt)
+{
+  steps++
+  if (steps == 60)
+    game.startGuiScript("widgets.lua")
+  if (readyAt < 0 && has("ready 8 true"))
+    readyAt = steps
+  if (readyAt >= 0)
+  {
+    local t = steps - readyAt
+    act(t)
+    if (t == 100)
+    {
+      local want = ["pressed", "rclick", "selected 3", "selected 4"]
+      foreach (w in want)
+        if (!has(w))
+        {
+          autotest.log("missing: " + w)
+          autotest.quit(1)
+          return
+        }
+      autotest.log("passed")
+      autotest.quit(0)
+    }
+  }
+  if (steps == 3000)
+    autotest.quit(3)
+}
