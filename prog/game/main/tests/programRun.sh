@@ -133,7 +133,8 @@ console)
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
   ;;
 widgets)
-  # A Lua GUI script's button and list in the running game, driven by pushed SDL mouse and key events.
+  # A Lua GUI script's button, slider and list in the running game, driven by pushed SDL mouse and key
+  # events.
   cp "$4/widgets.lua" . || fail "no widgets.lua"
   run_autotest "$4" widgets
   grep -q "^passed$" log.txt || fail "the widgets did not answer: $(cat log.txt)"

@@ -1,16 +1,16 @@
--- The widgets' check in the running game: a button over the top half of the screen and a list of
--- eight items over the bottom half, driven by the mouse and keys the autotest pushes. Every event a
--- widget sends goes to the autotest through call_squirrel.
+-- The widgets' check in the running game: a button over the top left quarter of the screen, a slider
+-- over the top right one and a list of eight items over the bottom half, driven by the mouse and keys
+-- the autotest pushes. Every event a widget sends goes to the autotest through call_squirrel.
 function hud_update() end -- the game mode's update still calls it
 
 local function tell(...)
   call_squirrel("widget_event", false, table.concat({...}, " "))
 end
 
-local function place(node, align_y)
-  node.rect.alignX = -1
+local function place(node, align_x, align_y, width)
+  node.rect.alignX = align_x
   node.rect.alignY = align_y
-  node.rect.xSize.parentWidth = 100
+  node.rect.xSize.parentWidth = width
   node.rect.ySize.parentHeight = 50
   node:setHittester("SolidBox")
   root_node:addChild(node)
@@ -20,9 +20,16 @@ end
 button = GuiButton()
 button.rclickEventName = "autotest/rclick"
 button:setRenderer("StdButton")
-place(button, -1)
+place(button, -1, -1, 50)
 button:addHandler(GUI_BUTTON_PRESSED_EVENT, function() tell("pressed") return STOP_HANDLING end)
 button:addHandler("autotest/rclick", function() tell("rclick") return STOP_HANDLING end)
+
+slider = GuiSlider()
+slider:setRenderer("StdGuiSliderRenderer")
+place(slider, 1, -1, 50)
+slider:setHittester("GuiSliderHittester")
+slider:addHandler(GUI_SLIDER_POS_CHANGING, function() tell("changing") return CONT_HANDLING end)
+slider:addHandler(GUI_SLIDER_POS_CHANGED, function() tell("changed", tostring(slider.pos > 0)) return CONT_HANDLING end)
 
 list = GuiVisualList()
 list.itemSpacing.pixels = 0
@@ -34,7 +41,7 @@ for i = 1, 8 do
   item.text = "item " .. i
   list:addItemLast(item)
 end
-place(list, 1)
+place(list, -1, 1, 100)
 list:addHandler(GUI_LIST_ITEM_SELECTED, function(e) tell("selected", e.itemIndex) return CONT_HANDLING end)
 gui.setKeyboardFocus(list)
 tell("ready", list:itemCount(), tostring(list.vertical))

@@ -1,7 +1,8 @@
-// Widgets in the running game: a Lua GUI script builds a button and a list; the SDL events pushed
-// here reach them through the input path. The mouse starts at the top left (pushed far out first):
-// a left click there presses the button, a right click sends its right-click event; down the screen
-// by five eighths a click selects the list's third item, and the Down key the fourth.
+// Widgets in the running game: a Lua GUI script builds a button, a slider and a list; the SDL events
+// pushed here reach them through the input path. The mouse starts at the top left (pushed far out
+// first): a left click there presses the button, a right click sends its right-click event; a drag
+// of the slider's knob sends changes while it moves and one change at its end; down the screen by
+// five eighths a click selects the list's third item, and the Down key the fourth.
 KEY_DOWN <- 0xD0
 steps <- 0
 seen <- []
@@ -23,6 +24,7 @@ function has(text)
 // Actions by step after the script said it is ready; each waits a few steps for the input threads.
 function act(t)
 {
+  local w = autotest.frameSize(false), h = autotest.frameSize(true)
   switch (t)
   {
     case 0: autotest.pushMouseMove(-5000, -5000); break
@@ -31,13 +33,29 @@ function act(t)
     case 12: autotest.pushMouseButton(0, false); break
     case 16: autotest.pushMouseButton(1, true); break
     case 20: autotest.pushMouseButton(1, false); break
-    case 24: autotest.pushMouseMove(0, autotest.frameSize(true) * 5 / 8); break
+    case 24: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end
     case 28: autotest.pushMouseButton(0, true); break
-    case 32: autotest.pushMouseButton(0, false); break
-    case 36: autotest.pushKey(KEY_DOWN, true); break
-    case 40: autotest.pushKey(KEY_DOWN, false); break
+    case 32: autotest.pushMouseMove(100, 0); break
+    case 36: autotest.pushMouseMove(50, 0); break
+    case 40: autotest.pushMouseButton(0, false); break
+    case 44: autotest.pushMouseMove(-5000, 0); break
+    case 48: autotest.pushMouseMove(20, h * 5 / 8); break
+    case 52: autotest.pushMouseButton(0, true); break
+    case 56: autotest.pushMouseButton(0, false); break
+    case 60: autotest.pushKey(KEY_DOWN, true); break
+    case 64: autotest.pushKey(KEY_DOWN, false); break
   }
 }
+
+function count(text)
+{
+  local n = 0
+  foreach (t in seen)
+    if (t == text)
+      n++
+  return n
+}
+
 readyAt <- -1
 
 function autotest_step(dt)
@@ -51,8 +69,14 @@ function autotest_step(dt)
   {
     local t = steps - readyAt
     act(t)
-    if (t == 100)
+    if (t == 130)
     {
+      if (count("changed true") != 1 || count("changed false") != 0 || count("changing") == 0)
+      {
+        autotest.log("not one change at the end of the drag")
+        autotest.quit(1)
+        return
+      }
       local want = ["pressed", "rclick", "selected 3", "selected 4"]
       foreach (w in want)
         if (!has(w))
