@@ -23,6 +23,7 @@ button:setRenderer("StdButton")
 place(button, -1, -1, 50)
 button:addHandler(GUI_BUTTON_PRESSED_EVENT, function() tell("pressed") return STOP_HANDLING end)
 button:addHandler("autotest/rclick", function() tell("rclick") return STOP_HANDLING end)
+button:addHandler(GUI_BUTTON_DBLCLICK_EVENT, function() tell("dblclick") return STOP_HANDLING end)
 
 slider = GuiSlider()
 slider:setRenderer("StdGuiSliderRenderer")
@@ -42,6 +43,6 @@ for i = 1, 8 do
   list:addItemLast(item)
 end
 place(list, -1, 1, 100)
-list:addHandler(GUI_LIST_ITEM_SELECTED, function(e) tell("selected", e.itemIndex) return CONT_HANDLING end)
+list:addHandler(GUI_LIST_ITEM_SELECTED, function(e) tell("selected", e.itemIndex, list.selection.count) return CONT_HANDLING end)
 gui.setKeyboardFocus(list)
 tell("ready", list:itemCount(), tostring(list.vertical))

@@ -1,8 +1,9 @@
 // Widgets in the running game: a Lua GUI script builds a button, a slider and a list; the SDL events
 // pushed here reach them through the input path. The mouse starts at the top left (pushed far out
-// first): a left click there presses the button, a right click sends its right-click event; a drag
-// of the slider's knob sends changes while it moves and one change at its end; down the screen by
-// five eighths a click selects the list's third item, and the Down key the fourth.
+// first): a double click there presses the button and then double-clicks it, a right click sends its
+// right-click event; a drag of the slider's knob sends changes while it moves and one change at its
+// end; down the screen by five eighths a click selects the list's third item alone, and the Down key
+// the fourth alone.
 KEY_DOWN <- 0xD0
 steps <- 0
 seen <- []
@@ -29,21 +30,23 @@ function act(t)
   {
     case 0: autotest.pushMouseMove(-5000, -5000); break
     case 4: autotest.pushMouseMove(20, 20); break
-    case 8: autotest.pushMouseButton(0, true); break
-    case 12: autotest.pushMouseButton(0, false); break
-    case 16: autotest.pushMouseButton(1, true); break
-    case 20: autotest.pushMouseButton(1, false); break
-    case 24: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end
-    case 28: autotest.pushMouseButton(0, true); break
-    case 32: autotest.pushMouseMove(100, 0); break
-    case 36: autotest.pushMouseMove(50, 0); break
-    case 40: autotest.pushMouseButton(0, false); break
-    case 44: autotest.pushMouseMove(-5000, 0); break
-    case 48: autotest.pushMouseMove(20, h * 5 / 8); break
-    case 52: autotest.pushMouseButton(0, true); break
-    case 56: autotest.pushMouseButton(0, false); break
-    case 60: autotest.pushKey(KEY_DOWN, true); break
-    case 64: autotest.pushKey(KEY_DOWN, false); break
+    case 8: autotest.pushMouseButton(0, true); break // a double click
+    case 10: autotest.pushMouseButton(0, false); break
+    case 12: autotest.pushMouseButton(0, true); break
+    case 14: autotest.pushMouseButton(0, false); break
+    case 20: autotest.pushMouseButton(1, true); break
+    case 24: autotest.pushMouseButton(1, false); break
+    case 28: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end
+    case 32: autotest.pushMouseButton(0, true); break
+    case 36: autotest.pushMouseMove(100, 0); break
+    case 40: autotest.pushMouseMove(50, 0); break
+    case 44: autotest.pushMouseButton(0, false); break
+    case 48: autotest.pushMouseMove(-5000, 0); break
+    case 52: autotest.pushMouseMove(20, h * 5 / 8); break
+    case 56: autotest.pushMouseButton(0, true); break
+    case 60: autotest.pushMouseButton(0, false); break
+    case 64: autotest.pushKey(KEY_DOWN, true); break
+    case 68: autotest.pushKey(KEY_DOWN, false); break
   }
 }
 
@@ -77,7 +80,14 @@ function autotest_step(dt)
         autotest.quit(1)
         return
       }
-      local want = ["pressed", "rclick", "selected 3", "selected 4"]
+      // The second release also goes on past the button, which may see it again as the capture holder.
+      if (count("pressed") != 1 || count("dblclick") == 0)
+      {
+        autotest.log("not a click and a double click")
+        autotest.quit(1)
+        return
+      }
+      local want = ["rclick", "selected 3 0", "selected 4 0"]
       foreach (w in want)
         if (!has(w))
         {
