@@ -1,6 +1,6 @@
 // The Lua classes of the widgets: GuiButton, GuiSlider, GuiVisualList, GuiVisualListExt and their
-// standard renderers. Functions called by Lua keep no C++ object with a destructor alive across a
-// call that can raise.
+// standard renderers, registered by the GUI's registration entry at their places. Functions called
+// by Lua keep no C++ object with a destructor alive across a call that can raise.
 #include "guiVisuals_local.h"
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>

@@ -1,9 +1,6 @@
 // ShopGuiScene: each start closes what ran, builds a fresh state and fills it in a fixed order; the
 // start and the close are delayed actions, held while a script-run pass is inside the state.
 #include "shop.h"
-#include "effectVisuals.h"
-#include "joystickSetup.h"
-#include "minimap.h"
 #include <guiBase/mvu_guiCursor.h>
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
@@ -119,9 +116,6 @@ void ShopGuiScene::registerLuaFunctions()
 void register_shop_gui_module()
 {
   register_startup_module(&module);
-  game_lua_class_hooks.minimapVisual = lua_register_minimap_visual;
-  game_lua_class_hooks.effectVisuals = lua_register_effect_visuals;
-  game_lua_class_hooks.joystickSetup = register_joystick_setup;
   gui_script_hooks.startGuiScript = [](const char *file) { scene.start(file); };
   gui_script_hooks.closeGuiScript = [] { scene.closeLuaState(); }; // already a delayed action of the next pass
   game_script_hooks.closeGuiScript = [] { scene.queueClose(); };
