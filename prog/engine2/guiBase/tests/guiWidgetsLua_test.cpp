@@ -108,7 +108,7 @@ TEST_F(WidgetsLua, VisualOrIndexRule)
     // getItem subtracts before it truncates, the others truncate first.
     {"return l:getItem(0.5) == a, l:removeItem(0.5), l:isSelected(0.5), l:itemCount()", "true false false 3"},
     {"return l:getItem(0), l:getItem(4), l:getItem('x')", "nil nil nil"},
-    {"return l:isSelected(GuiVisual()), l:removeItem(4)", "false false"}, // not an item: the stray visual stays the script's
+    {"local stray = GuiVisual() local r = l:isSelected(stray) stray:delete() return r, l:removeItem(4)", "false false"},
     {"l:selectItem('2') return l:getSelectedIndex(), l.selectedItem", "2 2"},
     {"l:selectItem(7) return l:getSelectedIndex()", "0"}, // nothing, after unselecting every item
     {"l:instantSelectItem(c) return l:getSelectedIndex()", "3"},
@@ -209,7 +209,7 @@ TEST_F(WidgetsLua, RendererClassesAndTheirSlots)
     {"return GuiRenderer.getBackVisual(r2), StdGuiButtonRenderer.getBackVisual == GuiRenderer.getBackVisual", "nil false"},
     {"StdGuiButtonRenderer.getBackVisual(r2)", "error: StdGuiButtonRenderer expected"},
     {"StdGuiSliderRenderer.getKnobVisual(r)", "error: StdGuiSliderRenderer expected"},
-    {"r:setUpVisual(GuiNode())", "error: GuiVisual expected"},
+    {"nd = GuiNode() r:setUpVisual(nd)", "error: GuiVisual expected"},
     {"r.x = 1", "error: can't set 'x' in class 'StdGuiButtonRenderer'!"},
     {"return r.nothing", "error: field or method 'nothing' in class 'StdGuiButtonRenderer' does not exist!"},
     {"return tostring(r):match('^<StdGuiButtonRenderer %(%x+%)>$') ~= nil", "true"},
