@@ -2,6 +2,7 @@
 // standard renderers, registered by the GUI's registration entry at their places. Functions called
 // by Lua keep no C++ object with a destructor alive across a call that can raise.
 #include "guiVisuals_local.h"
+#include "luaGuiWidgets_local.h"
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>
 #include <bindLua/mvu_scriptSys.h>
@@ -9,18 +10,6 @@
 
 namespace
 {
-template <class N>
-void *construct_node(lua_State *)
-{
-  return static_cast<EventHandlerNode *>(new N);
-}
-
-template <class R>
-void *construct_renderer(lua_State *)
-{
-  return static_cast<GuiRenderer *>(new R);
-}
-
 void push_visual(lua_State *L, GuiVisual *v)
 {
   if (v)
@@ -221,31 +210,21 @@ const LuaGuiMethod ext_methods[] = {SHARED_LIST_METHODS(EXT_METHOD),
   {"setSliderWidth", lua_gui_method<GuiVisualListExt, ext_set_slider_width>},
   {"getSliderWidth", lua_gui_method<GuiVisualListExt, ext_get_slider_width>},
   {"recalcSlider", lua_gui_method<GuiVisualListExt, ext_recalc_slider>}, {nullptr, nullptr}};
-
-constexpr LuaGuiClass node_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
-{
-  return {name, "GuiNode", construct, lua_gui_node_destroy, methods, lua_gui_node_index, lua_gui_node_newindex, lua_gui_node_name,
-    nullptr, nullptr};
-}
-
-// `delete` of a renderer clears the value only, as for GuiRenderer.
-constexpr LuaGuiClass renderer_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
-{
-  return {name, "GuiRenderer", construct, nullptr, methods, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
 } // namespace
 
-const LuaGuiClass lua_gui_button_class = node_class("GuiButton", construct_node<GuiButton>, button_methods);
-const LuaGuiClass lua_gui_visual_list_ext_class = node_class("GuiVisualListExt", construct_node<GuiVisualListExt>, ext_methods);
-const LuaGuiClass lua_gui_visual_list_class = node_class("GuiVisualList", construct_node<GuiVisualList>, list_methods);
-const LuaGuiClass lua_gui_slider_class = node_class("GuiSlider", construct_node<GuiSlider>, nullptr);
+const LuaGuiClass lua_gui_button_class =
+  gui_widget_lua_class("GuiButton", "GuiNode", gui_widget_construct<GuiButton>, button_methods);
+const LuaGuiClass lua_gui_visual_list_ext_class =
+  gui_widget_lua_class("GuiVisualListExt", "GuiNode", gui_widget_construct<GuiVisualListExt>, ext_methods);
+const LuaGuiClass lua_gui_visual_list_class =
+  gui_widget_lua_class("GuiVisualList", "GuiNode", gui_widget_construct<GuiVisualList>, list_methods);
+const LuaGuiClass lua_gui_slider_class = gui_widget_lua_class("GuiSlider", "GuiNode", gui_widget_construct<GuiSlider>, nullptr);
 const LuaGuiClass lua_std_gui_button_renderer_class =
-  renderer_class("StdGuiButtonRenderer", construct_renderer<StdGuiButtonRenderer>, button_renderer_methods);
+  gui_renderer_lua_class("StdGuiButtonRenderer", gui_renderer_construct<StdGuiButtonRenderer>, button_renderer_methods);
 const LuaGuiClass lua_std_gui_visual_list_renderer_class =
-  renderer_class("StdGuiVisualListRenderer", construct_renderer<StdGuiVisualListRenderer>, list_renderer_methods);
+  gui_renderer_lua_class("StdGuiVisualListRenderer", gui_renderer_construct<StdGuiVisualListRenderer>, list_renderer_methods);
 const LuaGuiClass lua_std_gui_slider_renderer_class =
-  renderer_class("StdGuiSliderRenderer", construct_renderer<StdGuiSliderRenderer>, slider_renderer_methods);
+  gui_renderer_lua_class("StdGuiSliderRenderer", gui_renderer_construct<StdGuiSliderRenderer>, slider_renderer_methods);
 
 void lua_register_gui_widget_constants(lua_State *L)
 {
