@@ -1,34 +1,15 @@
 // The widgets' property accessors: the eight node properties, then each widget's own, by which
 // scripts, description blocks and property editors read and write a button, a slider, a list and
 // the list wrapper.
-#include "guiVisuals_local.h"
+#include "guiWidgetProps_local.h"
 #include <guiBase/mvu_guiVisualListExt.h>
+#include <guiLua/mvu_eventSys.h>
 #include <nameMap/mvu_nameMap.h>
+#include <initializer_list>
 
 namespace
 {
-template <class W>
-class GuiWidgetPropsAccess : public GuiNodePropertiesAccess
-{
-public:
-  template <int N>
-  GuiWidgetPropsAccess(W *w, const GuiVisualProp (&props)[N]) : GuiNodePropertiesAccess(w), own(props), count(N)
-  {
-  }
-  int getPropCount() override { return 8 + count; }
-  int getPropType(int i) override { return mine(i) ? own[i - 8].type : GuiNodePropertiesAccess::getPropType(i); }
-  const char *getPropName(int i) override { return mine(i) ? own[i - 8].name : GuiNodePropertiesAccess::getPropName(i); }
-
-protected:
-  bool mine(int i) const { return i >= 8 && i < 8 + count; }
-  W &w() { return *static_cast<W *>(node()); }
-
-private:
-  const GuiVisualProp *own;
-  int count;
-};
-
-const GuiVisualProp button_props[] = {{"pressEventName", PROPTYPE_TEXT}, {"rclickEventName", PROPTYPE_TEXT},
+const GuiWidgetProp button_props[] = {{"pressEventName", PROPTYPE_TEXT}, {"rclickEventName", PROPTYPE_TEXT},
   {"dblclickEventName", PROPTYPE_TEXT}, {"checked", PROPTYPE_BOOL}};
 
 class ButtonProps final : public GuiWidgetPropsAccess<GuiButton>
@@ -45,26 +26,26 @@ public:
     int *id = event(i);
     if (!id)
       return GuiWidgetPropsAccess::setText(i, s);
-    w().setEventName(*id, s);
+    w()->setEventName(*id, s);
     return true;
   }
-  bool getBool(int i) override { return i == 11 ? w().checked : GuiWidgetPropsAccess::getBool(i); }
-  bool setBool(int i, bool b) override { return i == 11 ? (w().checked = b, true) : GuiWidgetPropsAccess::setBool(i, b); }
+  bool getBool(int i) override { return i == 11 ? w()->checked : GuiWidgetPropsAccess::getBool(i); }
+  bool setBool(int i, bool b) override { return i == 11 ? (w()->checked = b, true) : GuiWidgetPropsAccess::setBool(i, b); }
 
 private:
   int *event(int i)
   {
     switch (i)
     {
-      case 8: return &w().pressEvent;
-      case 9: return &w().rclickEvent;
-      case 10: return &w().dblclickEvent;
+      case 8: return &w()->pressEvent;
+      case 9: return &w()->rclickEvent;
+      case 10: return &w()->dblclickEvent;
       default: return nullptr;
     }
   }
 };
 
-const GuiVisualProp slider_props[] = {{"min", PROPTYPE_REAL}, {"max", PROPTYPE_REAL}, {"pos", PROPTYPE_REAL},
+const GuiWidgetProp slider_props[] = {{"min", PROPTYPE_REAL}, {"max", PROPTYPE_REAL}, {"pos", PROPTYPE_REAL},
   {"pageSize", PROPTYPE_REAL}, {"wheelScrollSize", PROPTYPE_REAL}, {"unit", PROPTYPE_REAL}, {"delayTime", PROPTYPE_REAL},
   {"stepScroll", PROPTYPE_REAL}, {"horizontal", PROPTYPE_BOOL}, {"vertical", PROPTYPE_BOOL}, {"alwaysDragKnob", PROPTYPE_BOOL},
   {"minKnobSize", PROPTYPE_SUBPROP}};
@@ -75,13 +56,13 @@ public:
   explicit SliderProps(GuiSlider *s) : GuiWidgetPropsAccess(s, slider_props) {}
   float getReal(int i) override
   {
-    GuiSlider &s = w();
+    GuiSlider &s = *w();
     const float values[] = {s.min, s.max, s.pos, s.pageSize, s.wheelScrollSize, s.unit, s.delayTime, s.stepScroll};
     return i >= 8 && i < 16 ? values[i - 8] : GuiWidgetPropsAccess::getReal(i);
   }
   bool setReal(int i, float x) override
   {
-    GuiSlider &s = w();
+    GuiSlider &s = *w();
     switch (i)
     {
       case 8: s.setMin(x); break;
@@ -100,9 +81,9 @@ public:
   {
     switch (i)
     {
-      case 16: return w().horizontal;
-      case 17: return !w().horizontal;
-      case 18: return w().alwaysDragKnob;
+      case 16: return w()->horizontal;
+      case 17: return !w()->horizontal;
+      case 18: return w()->alwaysDragKnob;
       default: return GuiWidgetPropsAccess::getBool(i);
     }
   }
@@ -110,20 +91,20 @@ public:
   {
     switch (i)
     {
-      case 16: w().horizontal = b; break;
-      case 17: w().horizontal = !b; break;
-      case 18: w().alwaysDragKnob = b; break;
+      case 16: w()->horizontal = b; break;
+      case 17: w()->horizontal = !b; break;
+      case 18: w()->alwaysDragKnob = b; break;
       default: return GuiWidgetPropsAccess::setBool(i, b);
     }
     return true;
   }
   PropertiesAccess *getSubProp(int i) override
   {
-    return i == 19 ? w().minKnobSize.getPropertiesAccess() : GuiWidgetPropsAccess::getSubProp(i);
+    return i == 19 ? w()->minKnobSize.getPropertiesAccess() : GuiWidgetPropsAccess::getSubProp(i);
   }
 };
 
-const GuiVisualProp list_props[] = {{"fixedItemHeight", PROPTYPE_SUBPROP}, {"itemSpacing", PROPTYPE_SUBPROP},
+const GuiWidgetProp list_props[] = {{"fixedItemHeight", PROPTYPE_SUBPROP}, {"itemSpacing", PROPTYPE_SUBPROP},
   {"borderSize", PROPTYPE_SUBPROP}, {"selectedItem", PROPTYPE_INT}, {"delayTime", PROPTYPE_REAL}, {"stepScroll", PROPTYPE_REAL},
   {"keepSelection", PROPTYPE_BOOL}, {"multiselect", PROPTYPE_BOOL}, {"enableDragOrdering", PROPTYPE_BOOL},
   {"selection", PROPTYPE_SUBPROP}, {"items", PROPTYPE_SUBPROP}, {"vertical", PROPTYPE_BOOL}, {"centerSelection", PROPTYPE_BOOL},
@@ -147,8 +128,8 @@ public:
         a->detach();
     GuiWidgetPropsAccess::detach();
   }
-  int getInt(int i) override { return i == 11 ? w().getSelectedIndex() + 1 : GuiWidgetPropsAccess::getInt(i); }
-  bool setInt(int i, int n) override { return i == 11 ? (w().setSelection(n - 1), true) : GuiWidgetPropsAccess::setInt(i, n); }
+  int getInt(int i) override { return i == 11 ? w()->getSelectedIndex() + 1 : GuiWidgetPropsAccess::getInt(i); }
+  bool setInt(int i, int n) override { return i == 11 ? (w()->setSelection(n - 1), true) : GuiWidgetPropsAccess::setInt(i, n); }
   float getReal(int i) override
   {
     float *f = real(i);
@@ -160,8 +141,8 @@ public:
     if (!f)
       return GuiWidgetPropsAccess::setReal(i, x);
     *f = x;
-    if ((i == 23 || i == 24) && w().activationOnTime + w().activationOffTime > 0)
-      w().syncActivation();
+    if ((i == 23 || i == 24) && w()->activationOnTime + w()->activationOffTime > 0)
+      w()->syncActivation();
     return true;
   }
   bool getBool(int i) override
@@ -171,7 +152,7 @@ public:
   }
   bool setBool(int i, bool b) override
   {
-    GuiVisualList &l = w();
+    GuiVisualList &l = *w();
     if (i == 14)
       l.setKeepSelection(b);
     else if (i == 15)
@@ -188,7 +169,7 @@ public:
   }
   PropertiesAccess *getSubProp(int i) override
   {
-    GuiVisualList &l = w();
+    GuiVisualList &l = *w();
     switch (i)
     {
       case 8: return l.fixedItemHeight.getPropertiesAccess();
@@ -203,7 +184,7 @@ public:
 private:
   float *real(int i)
   {
-    GuiVisualList &l = w();
+    GuiVisualList &l = *w();
     switch (i)
     {
       case 12: return &l.delayTime;
@@ -218,7 +199,7 @@ private:
   }
   bool *flag(int i)
   {
-    GuiVisualList &l = w();
+    GuiVisualList &l = *w();
     switch (i)
     {
       case 14: return &l.keepSelection;
@@ -242,7 +223,7 @@ private:
   PropertiesAccess *selectionAccess = nullptr, *itemsAccess = nullptr;
 };
 
-const GuiVisualProp ext_props[] = {{"list", PROPTYPE_SUBPROP}, {"slider", PROPTYPE_SUBPROP}, {"upButton", PROPTYPE_SUBPROP},
+const GuiWidgetProp ext_props[] = {{"list", PROPTYPE_SUBPROP}, {"slider", PROPTYPE_SUBPROP}, {"upButton", PROPTYPE_SUBPROP},
   {"downButton", PROPTYPE_SUBPROP}, {"delayTime", PROPTYPE_REAL}, {"stepScroll", PROPTYPE_REAL}, {"useSlider", PROPTYPE_BOOL}};
 
 class ExtProps final : public GuiWidgetPropsAccess<GuiVisualListExt>
@@ -259,11 +240,11 @@ public:
     float *f = real(i);
     return f ? (*f = x, true) : GuiWidgetPropsAccess::setReal(i, x);
   }
-  bool getBool(int i) override { return i == 14 ? w().useSlider : GuiWidgetPropsAccess::getBool(i); }
-  bool setBool(int i, bool b) override { return i == 14 ? (w().setUseSlider(b), true) : GuiWidgetPropsAccess::setBool(i, b); }
+  bool getBool(int i) override { return i == 14 ? w()->useSlider : GuiWidgetPropsAccess::getBool(i); }
+  bool setBool(int i, bool b) override { return i == 14 ? (w()->setUseSlider(b), true) : GuiWidgetPropsAccess::setBool(i, b); }
   PropertiesAccess *getSubProp(int i) override
   {
-    GuiVisualListExt &e = w();
+    GuiVisualListExt &e = *w();
     GuiNode *const parts[] = {e.list, e.slider, e.upButton, e.downButton};
     if (i < 8 || i > 11)
       return GuiWidgetPropsAccess::getSubProp(i);
@@ -271,11 +252,11 @@ public:
   }
 
 private:
-  float *real(int i) { return i == 12 ? &w().delayTime : i == 13 ? &w().stepScroll : nullptr; }
+  float *real(int i) { return i == 12 ? &w()->delayTime : i == 13 ? &w()->stepScroll : nullptr; }
 };
 } // namespace
 
-PropertiesAccess *GuiButton::getPropertiesAccess() { return own_props_access<ButtonProps>(properties, this); }
-PropertiesAccess *GuiSlider::getPropertiesAccess() { return own_props_access<SliderProps>(properties, this); }
-PropertiesAccess *GuiVisualList::getPropertiesAccess() { return own_props_access<ListProps>(properties, this); }
-PropertiesAccess *GuiVisualListExt::getPropertiesAccess() { return own_props_access<ExtProps>(properties, this); }
+PropertiesAccess *GuiButton::getPropertiesAccess() { return widget_props_access<ButtonProps>(this); }
+PropertiesAccess *GuiSlider::getPropertiesAccess() { return widget_props_access<SliderProps>(this); }
+PropertiesAccess *GuiVisualList::getPropertiesAccess() { return widget_props_access<ListProps>(this); }
+PropertiesAccess *GuiVisualListExt::getPropertiesAccess() { return widget_props_access<ExtProps>(this); }

@@ -1,8 +1,12 @@
-// The Lua classes of the widgets: GuiButton, GuiSlider, GuiVisualList, GuiVisualListExt and their
-// standard renderers, registered by the GUI's registration entry at their places. Functions called
+// The Lua classes of the widgets: GuiButton, GuiTextEdit, GuiSlider, GuiVisualList, GuiVisualListExt,
+// GuiHierList, GuiFileList and the five standard renderers (the node lists are luaGuiNodeList's),
+// registered by the GUI's registration entry at their places. Functions called
 // by Lua keep no C++ object with a destructor alive across a call that can raise.
 #include "guiVisuals_local.h"
 #include "luaGuiWidgets_local.h"
+#include <guiBase/mvu_guiHierList.h>
+#include <guiBase/mvu_guiNodeList.h>
+#include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>
 #include <bindLua/mvu_scriptSys.h>
@@ -72,6 +76,8 @@ const LuaGuiMethod button_methods[] = {BUTTON_STATE_METHODS(GuiButton),
 const LuaGuiMethod button_renderer_methods[] = {gui_renderer_lua_methods[0], gui_renderer_lua_methods[1],
   gui_renderer_lua_methods[2], gui_renderer_lua_methods[3], BUTTON_STATE_METHODS(StdGuiButtonRenderer), {nullptr, nullptr}};
 const LuaGuiMethod slider_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiSliderRenderer, "KnobVisual", knobVisual), {nullptr, nullptr}};
+const LuaGuiMethod back_front_methods[] = {gui_renderer_lua_methods[0], gui_renderer_lua_methods[1],
+  gui_renderer_lua_methods[2], gui_renderer_lua_methods[3], {nullptr, nullptr}};
 const LuaGuiMethod list_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "SelectedHilight", selectedHilight),
   VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "MouseHilight", mouseHilight),
   VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "DefaultItem", defaultItem), {nullptr, nullptr}};
@@ -219,12 +225,23 @@ const LuaGuiClass lua_gui_visual_list_ext_class =
 const LuaGuiClass lua_gui_visual_list_class =
   gui_widget_lua_class("GuiVisualList", "GuiNode", gui_widget_construct<GuiVisualList>, list_methods);
 const LuaGuiClass lua_gui_slider_class = gui_widget_lua_class("GuiSlider", "GuiNode", gui_widget_construct<GuiSlider>, nullptr);
+const LuaGuiClass lua_gui_text_edit_class =
+  gui_widget_lua_class("GuiTextEdit", "GuiNode", gui_widget_construct<GuiTextEdit>, nullptr);
+// Their list methods are GuiVisualList's own closures, which reach the hierarchical versions.
+const LuaGuiClass lua_gui_hier_list_class =
+  gui_widget_lua_class("GuiHierList", "GuiVisualList", gui_widget_construct<GuiHierList>, nullptr);
+const LuaGuiClass lua_gui_file_list_class =
+  gui_widget_lua_class("GuiFileList", "GuiHierList", gui_widget_construct<GuiFileList>, nullptr);
 const LuaGuiClass lua_std_gui_button_renderer_class =
   gui_renderer_lua_class("StdGuiButtonRenderer", gui_renderer_construct<StdGuiButtonRenderer>, button_renderer_methods);
 const LuaGuiClass lua_std_gui_visual_list_renderer_class =
   gui_renderer_lua_class("StdGuiVisualListRenderer", gui_renderer_construct<StdGuiVisualListRenderer>, list_renderer_methods);
 const LuaGuiClass lua_std_gui_slider_renderer_class =
   gui_renderer_lua_class("StdGuiSliderRenderer", gui_renderer_construct<StdGuiSliderRenderer>, slider_renderer_methods);
+const LuaGuiClass lua_std_gui_text_edit_renderer_class =
+  gui_renderer_lua_class("StdGuiTextEditRenderer", gui_renderer_construct<StdGuiTextEditRenderer>, back_front_methods);
+const LuaGuiClass lua_std_gui_node_list_renderer_class =
+  gui_renderer_lua_class("StdGuiNodeListRenderer", gui_renderer_construct<StdGuiNodeListRenderer>, back_front_methods);
 
 void lua_register_gui_widget_constants(lua_State *L)
 {

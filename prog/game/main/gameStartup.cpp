@@ -139,6 +139,7 @@ int game_main(const CommandLine &cmd)
   init_early_startup();
   register_search_folders(cmd);
   init_random_seed();
+  seed_autotest_random(cmd);
   log_level = log_level_option(cmd);
   fatal_box_quiet = has_option(cmd, "quiet");
   frames_to_run = frames_option(cmd);

@@ -1,6 +1,8 @@
 // The widgets from Lua: classes and parents, the list methods with 1-based item numbers and their
 // argument errors, the wrapper's forwarding, and the visual slots of buttons and renderers.
 #include "guiLuaState.h"
+#include <guiBase/mvu_guiTextEdit.h>
+#include <guiLua/mvu_propertiesAccess.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>
 #include <guiBase/mvu_stdGuiVisuals.h>
@@ -14,8 +16,10 @@ struct WidgetsLua : GuiLuaState
   {
     GuiLuaState::SetUp();
     for (const LuaGuiClass *c : {&lua_std_gui_button_renderer_class, &lua_std_gui_visual_list_renderer_class,
-           &lua_std_gui_slider_renderer_class, &lua_gui_button_class, &lua_gui_visual_list_ext_class, &lua_gui_visual_list_class,
-           &lua_gui_slider_class})
+           &lua_std_gui_text_edit_renderer_class, &lua_std_gui_slider_renderer_class, &lua_std_gui_node_list_renderer_class,
+           &lua_gui_button_class, &lua_gui_text_edit_class, &lua_gui_visual_list_ext_class, &lua_gui_visual_list_class,
+           &lua_gui_slider_class, &lua_gui_node_list_class, &lua_gui_prop_edit_class, &lua_gui_hier_list_class,
+           &lua_gui_file_list_class})
       lua_register_gui_class(L, *c);
     lua_register_gui_widget_constants(L);
     lua_register_gui_visual_classes(L);
@@ -291,4 +295,79 @@ TEST_F(Ownership, SwitchAndMorphSettersDeleteWhatTheyReplace)
     ASSERT_EQ(run(s.code), "") << s.code;
     EXPECT_EQ(deleted(), s.deleted) << s.code;
   }
+}
+
+TEST_F(WidgetsLua, NodeListChildrenByPosition)
+{
+  const SnippetCase cases[] = {
+    {"nl = GuiNodeList() a, b, c = GuiNode(), GuiNode(), GuiNode() nl:addChildAtPos(a, 1) nl:addChildAtPos(b, 0) "
+     "nl:addChildAtPos(c, 99) return nl:getNumChildren(), nl:getChildIndex(b), nl:getChildIndex(a), nl:getChildIndex(c)",
+      "3 1 2 3"},
+    {"return nl:getChildIndex(nil)", ""}, // no value at all
+    {"nd = GuiNode() return nl:getChildIndex(nd)", "0"},
+    {"return nl:getChild(0), nl:getChild(4), nl:getChild(1) == b, tostring(nl:getChild(2)):match('^<(%a+)')", "nil nil true GuiNode"},
+    {"nl:addChildAtPos(nil, 1) return nl:getNumChildren()", "3"},
+    {"nl:addChildAtPos(5, 1)", "error: GuiNode expected"},
+    {"nl:vertScrollTop() local top = nl:getVertScroll() nl:vertScrollUp(10) "
+     "return top == nl:getMinVertScroll(), nl:getVertScroll() == math.min(top + 10, nl:getMaxVertScroll())",
+      "true true"},
+    {"nl:horScrollRightEnd() local r = nl:getHorScroll() == nl:getMaxHorScroll() nl:horScrollLeftEnd() "
+     "return r, nl:getHorScroll() == nl:getMinHorScroll()",
+      "true true"},
+    {"nl:delete() nl = nil", ""},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+TEST_F(WidgetsLua, PropEditRecordsWhatEachChildEdits)
+{
+  const SnippetCase cases[] = {
+    {"pe = GuiPropEdit() root = GuiNode() pe:addEditNode(pe, 1, root) return pe:getNumChildren()", "0"}, // the edited root
+    {"e1, e2 = GuiNode(), GuiNode() pe:addEditNode(e1, 1, root, nil) pe:addEditNode(e2, 2, e1, e1) "
+     "return pe:getNumChildren(), pe:getNodeEditingProp(e2) == e1.__properties, pe:isEditNodeExpanded(e1), "
+     "pe:isEditNodeExpanded(e2)",
+      "2 true true false"},
+    {"return pe:isChildOfEditNode(e2, e1), pe:isChildOfEditNode(e1, e2), pe:isChildOfEditNode(e2, nil)", "true false false"},
+    {"nd = GuiNode() return pe:getNodeEditingProp(nd)", ""},
+    {"return GuiPropEdit.vertScrollTop ~= nil, GuiPropEdit.arrangeVertically == GuiNodeList.arrangeVertically", "true true"},
+    {"pe:delete() pe = nil root:delete()", ""},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+TEST_F(WidgetsLua, HierarchicalListsTakeTheListMethodsAndProperties)
+{
+  const SnippetCase cases[] = {
+    {"h = GuiHierList() h:addItemLast(GuiVisual()) h.multiselect = true return h:itemCount(), h.multiselect, h.vertical",
+      "1 false true"},
+    // A file list reads the search folders into text items as it is made: its class table is enough here.
+    {"return GuiFileList.clearItems == GuiVisualList.clearItems, debug.getregistry().GuiFileList.__parent, "
+     "debug.getregistry().GuiHierList.__parent",
+      "true GuiHierList GuiVisualList"},
+    {"h:delete() h = nil", ""},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+}
+
+TEST_F(WidgetsLua, TextEditsAndTheLastTwoRenderers)
+{
+  const SnippetCase cases[] = {
+    {"te = GuiTextEdit() te.text = 'abc' te.maxCharCount = 2 return te.text, te.handleEnterKey", "ab false"},
+    {"te:delete() te = nil r1 = StdGuiTextEditRenderer() r2 = StdGuiNodeListRenderer() "
+     "return r1:getBackVisual(), r2:getFrontVisual(), tostring(r2):match('^<(%a+)')",
+      "nil nil StdGuiNodeListRenderer"},
+    {"r = StdGuiButtonRenderer() StdGuiNodeListRenderer.getBackVisual(r)", "error: StdGuiNodeListRenderer expected"},
+    {"StdGuiTextEditRenderer.getBackVisual(r)", "error: StdGuiTextEditRenderer expected"},
+  };
+  for (const SnippetCase &c : cases)
+    expect_snippet(run(c.code), c);
+  lua_getglobal(L, "r1");
+  auto *edit = static_cast<StdGuiTextEditRenderer *>(lua_gui_check<GuiRenderer>(L, -1, "StdGuiTextEditRenderer"));
+  lua_pop(L, 1);
+  EXPECT_EQ(edit->caretChar, '_');
+  GuiTextEdit te;
+  EXPECT_EQ(te.getPropertiesAccess()->getPropCount(), 18);
 }

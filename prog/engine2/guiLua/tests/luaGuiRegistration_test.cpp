@@ -2,6 +2,7 @@
 // and the gui functions on key bindings, pictures and the shortcut recording without a node.
 #include "guiLuaState.h"
 #include <guiBase/mvu_shortcuts.h>
+#include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiLua/mvu_guiRenderer.h>
 #include <guiLua/mvu_guiVisual.h>
@@ -94,8 +95,9 @@ TEST_F(GuiRegistration, ClassesExistWithTheirParentsAndSurviveASecondRegistratio
 {
   for (const char *name : {"GuiBitmapFont", "PropertiesAccess", "Event", "PassUpEvent", "EventWithText", "StdPcInputEvent",
          "TimeStepEvent", "GuiDistance", "EventHandlerNode", "EventHandlerHub", "GuiRenderer", "GuiNode",
-         "StdGuiButtonRenderer", "StdGuiVisualListRenderer", "StdGuiSliderRenderer", "GuiButton", "GuiVisualListExt",
-         "GuiVisualList", "GuiSlider", "GuiVisualListEvent", "GuiPropEditEvent", "GuiVisual", "StdGuiBoxVisual", "StdGuiSimpleTextVisual",
+         "StdGuiButtonRenderer", "StdGuiVisualListRenderer", "StdGuiTextEditRenderer", "StdGuiSliderRenderer",
+         "StdGuiNodeListRenderer", "GuiButton", "GuiTextEdit", "GuiVisualListExt", "GuiVisualList", "GuiSlider", "GuiNodeList",
+         "GuiPropEdit", "GuiHierList", "GuiFileList", "GuiVisualListEvent", "GuiPropEditEvent", "GuiVisual", "StdGuiBoxVisual", "StdGuiSimpleTextVisual",
          "StdGuiTextVisual", "GuiHLSwitchVisual", "StdGuiPictureVisual", "GuiTextureTextVisual", "GuiMorphingVisual",
          "StdGuiGraphVisual", "GuiTilerVisual", "GuiFXRenderVisual", "GuiCursor", "StdGuiCursor"})
     EXPECT_EQ(run(std::string("return type(") + name + ")"), "table") << name;
@@ -172,8 +174,10 @@ TEST_F(GuiRegistration, ArgumentsReadInsideTheCallFrame)
 TEST_F(GuiRegistration, WidgetAndRendererClassesUnderTheirParents)
 {
   const Case cases[] = {{"StdGuiButtonRenderer", "GuiRenderer"}, {"StdGuiVisualListRenderer", "GuiRenderer"},
-    {"StdGuiSliderRenderer", "GuiRenderer"}, {"GuiButton", "GuiNode"}, {"GuiVisualListExt", "GuiNode"},
-    {"GuiVisualList", "GuiNode"}, {"GuiSlider", "GuiNode"}, {"StdGuiBoxVisual", "GuiVisual"}};
+    {"StdGuiTextEditRenderer", "GuiRenderer"}, {"StdGuiSliderRenderer", "GuiRenderer"}, {"StdGuiNodeListRenderer", "GuiRenderer"},
+    {"GuiButton", "GuiNode"}, {"GuiTextEdit", "GuiNode"}, {"GuiVisualListExt", "GuiNode"}, {"GuiVisualList", "GuiNode"},
+    {"GuiSlider", "GuiNode"}, {"GuiNodeList", "GuiNode"}, {"GuiPropEdit", "GuiNodeList"}, {"GuiHierList", "GuiVisualList"},
+    {"GuiFileList", "GuiHierList"}, {"StdGuiBoxVisual", "GuiVisual"}};
   for (const Case &c : cases)
     EXPECT_EQ(run(std::string("return debug.getregistry()['") + c.code + "'].__parent"), c.expected) << c.code;
   // The box's four methods are its own closures; the widgets' tables hold the node methods too.
@@ -186,7 +190,8 @@ TEST_F(GuiRegistration, WidgetAndRendererClassesUnderTheirParents)
     const char *name;
     int id;
   } events[] = {{"GUI_BUTTON_UP_EVENT", GUI_BUTTON_UP_EVENT}, {"GUI_BUTTON_HILITE_EVENT", GUI_BUTTON_HILITE_EVENT},
-    {"GUI_LIST_ITEM_SELECTED", GUI_LIST_ITEM_SELECTED}, {"GUI_SLIDER_POS_CHANGING", GUI_SLIDER_POS_CHANGING}};
+    {"GUI_LIST_ITEM_SELECTED", GUI_LIST_ITEM_SELECTED}, {"GUI_SLIDER_POS_CHANGING", GUI_SLIDER_POS_CHANGING},
+    {"GUI_TEXT_EDIT_CHANGED", GUI_TEXT_EDIT_CHANGED}, {"GUI_TEXT_EDIT_ENTER_KEY", GUI_TEXT_EDIT_ENTER_KEY}};
   for (const auto &e : events)
     EXPECT_EQ(run(std::string("return ") + e.name), std::to_string(e.id)) << e.name;
   EXPECT_EQ(run("return GUI_LIST_ITEM_SIZE"), "nil"); // a name of the table, not a constant

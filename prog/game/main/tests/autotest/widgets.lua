@@ -1,6 +1,6 @@
 -- The widgets' check in the running game: a button over the top left quarter of the screen, a slider
--- over the top right one and a list of eight items over the bottom half, driven by the mouse and keys
--- the autotest pushes. Every event a widget sends goes to the autotest through call_squirrel.
+-- over the top right one, a list of eight items over the bottom left one and a text edit over the
+-- bottom right one, driven by the mouse and keys the autotest pushes. Every event a widget sends goes to the autotest through call_squirrel.
 function hud_update() end -- the game mode's update still calls it
 
 local function tell(...)
@@ -42,7 +42,14 @@ for i = 1, 8 do
   item.text = "item " .. i
   list:addItemLast(item)
 end
-place(list, -1, 1, 100)
+place(list, -1, 1, 50)
 list:addHandler(GUI_LIST_ITEM_SELECTED, function(e) tell("selected", e.itemIndex, list.selection.count) return CONT_HANDLING end)
 gui.setKeyboardFocus(list)
+
+edit = GuiTextEdit()
+edit.handleEnterKey = true
+edit:setRenderer("StdTextEdit")
+place(edit, 1, 1, 50)
+edit:addHandler(GUI_TEXT_EDIT_CHANGED, function() tell("changed", edit.text) return CONT_HANDLING end)
+edit:addHandler(GUI_TEXT_EDIT_ENTER_KEY, function() tell("enter", edit.text) return CONT_HANDLING end)
 tell("ready", list:itemCount(), tostring(list.vertical))

@@ -3,8 +3,12 @@
 // first): a double click there presses the button and then double-clicks it, a right click sends its
 // right-click event; a drag of the slider's knob sends changes while it moves and one change at its
 // end; down the screen by five eighths a click selects the list's third item alone, and the Down key
-// the fourth alone.
+// the fourth alone; to the right a click gives the text edit the keys, A and S change its text and
+// Enter reports it.
 KEY_DOWN <- 0xD0
+KEY_A <- 0x1E
+KEY_S <- 0x1F
+KEY_RETURN <- 0x1C
 steps <- 0
 seen <- []
 
@@ -22,31 +26,42 @@ function has(text)
   return false
 }
 
-// Actions by step after the script said it is ready; each waits a few steps for the input threads.
+// Actions by step after the script said it is ready; each waits some steps for the input threads.
+// The text keys and the double click go up at the next step: on a slow frame nothing is held long
+// enough to repeat or to stop being a double click.
 function act(t)
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
   switch (t)
   {
     case 0: autotest.pushMouseMove(-5000, -5000); break
-    case 4: autotest.pushMouseMove(20, 20); break
-    case 8: autotest.pushMouseButton(0, true); break // a double click
-    case 10: autotest.pushMouseButton(0, false); break
-    case 12: autotest.pushMouseButton(0, true); break
-    case 14: autotest.pushMouseButton(0, false); break
-    case 20: autotest.pushMouseButton(1, true); break
-    case 24: autotest.pushMouseButton(1, false); break
-    case 28: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end
-    case 32: autotest.pushMouseButton(0, true); break
-    case 36: autotest.pushMouseMove(100, 0); break
-    case 40: autotest.pushMouseMove(50, 0); break
-    case 44: autotest.pushMouseButton(0, false); break
-    case 48: autotest.pushMouseMove(-5000, 0); break
-    case 52: autotest.pushMouseMove(20, h * 5 / 8); break
-    case 56: autotest.pushMouseButton(0, true); break
-    case 60: autotest.pushMouseButton(0, false); break
-    case 64: autotest.pushKey(KEY_DOWN, true); break
-    case 68: autotest.pushKey(KEY_DOWN, false); break
+    case 8: autotest.pushMouseMove(20, 20); break
+    case 16: autotest.pushMouseButton(0, true); break // a double click
+    case 17: autotest.pushMouseButton(0, false); break
+    case 18: autotest.pushMouseButton(0, true); break
+    case 19: autotest.pushMouseButton(0, false); break
+    case 40: autotest.pushMouseButton(1, true); break
+    case 48: autotest.pushMouseButton(1, false); break
+    case 56: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end
+    case 64: autotest.pushMouseButton(0, true); break
+    case 72: autotest.pushMouseMove(100, 0); break
+    case 80: autotest.pushMouseMove(50, 0); break
+    case 88: autotest.pushMouseButton(0, false); break
+    case 96: autotest.pushMouseMove(-5000, 0); break
+    case 104: autotest.pushMouseMove(20, h * 5 / 8); break
+    case 112: autotest.pushMouseButton(0, true); break
+    case 120: autotest.pushMouseButton(0, false); break
+    case 128: autotest.pushKey(KEY_DOWN, true); break
+    case 132: autotest.pushKey(KEY_DOWN, false); break // the list steps on its own timer: held a little
+    case 144: autotest.pushMouseMove(w / 2, 0); break // into the text edit, which takes the keys once clicked
+    case 152: autotest.pushMouseButton(0, true); break
+    case 160: autotest.pushMouseButton(0, false); break
+    case 168: autotest.pushKey(KEY_A, true); break
+    case 169: autotest.pushKey(KEY_A, false); break
+    case 184: autotest.pushKey(KEY_S, true); break
+    case 185: autotest.pushKey(KEY_S, false); break
+    case 200: autotest.pushKey(KEY_RETURN, true); break
+    case 201: autotest.pushKey(KEY_RETURN, false); break
   }
 }
 
@@ -72,7 +87,7 @@ function autotest_step(dt)
   {
     local t = steps - readyAt
     act(t)
-    if (t == 130)
+    if (t == 300)
     {
       if (count("changed true") != 1 || count("changed false") != 0 || count("changing") == 0)
       {
@@ -87,7 +102,7 @@ function autotest_step(dt)
         autotest.quit(1)
         return
       }
-      local want = ["rclick", "selected 3 0", "selected 4 0"]
+      local want = ["rclick", "selected 3 0", "selected 4 0", "changed a", "changed as", "enter as"]
       foreach (w in want)
         if (!has(w))
         {
