@@ -35,7 +35,7 @@ GuiButton::GuiButton() :
 
 GuiButton::~GuiButton()
 {
-  delete_gui_visual_slots({&upVisual, &downVisual, &hiliteVisual, &grayedVisual});
+  delete_gui_visual_slots({&upVisual, &downVisual, &hiliteVisual, &grayedVisual, &backVisual, &frontVisual});
   for (int id : {pressEvent, rclickEvent, dblclickEvent})
     event_class_name_map().delRef(id);
   if (clickSound >= 0)
@@ -153,7 +153,11 @@ int GuiButton::onCaptureLost()
   return CONT_HANDLING;
 }
 
-StdGuiButtonRenderer::~StdGuiButtonRenderer() noexcept(false) { delete_gui_visual_slots({&upVisual, &downVisual, &hiliteVisual, &grayedVisual}); }
+// One call for the base's slots too: a visual in two of them goes once.
+StdGuiButtonRenderer::~StdGuiButtonRenderer() noexcept(false)
+{
+  delete_gui_visual_slots({&upVisual, &downVisual, &hiliteVisual, &grayedVisual, &backVisual, &frontVisual});
+}
 
 void StdGuiButtonRenderer::pushToLua(lua_State *L) { lua_gui_push(L, static_cast<GuiRenderer *>(this), "StdGuiButtonRenderer"); }
 

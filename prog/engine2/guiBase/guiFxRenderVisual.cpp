@@ -7,6 +7,7 @@
 #include <fx/mvu_baseEffectObject.h>
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_fxInterface.h>
+#include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <shaders/mvu_shaderMesh.h>
 #include <algorithm>
@@ -51,11 +52,15 @@ void GuiFXRenderVisual::init(const char *name)
       effect = nullptr;
     }
     effectName = name;
-    if (GameResource *r = get_game_resource(name, true))
+    // A resource of another class is no effect: nothing is taken or held for it.
+    GameResource *r = get_game_resource_class_id_by_name(name) == EFFECT_GAMERES_CLASS ? get_game_resource(name, true) : nullptr;
+    if (r)
     {
       effect = reinterpret_cast<BaseEffectObject *>(r)->clone();
       if (effect)
         place_identity(effect);
+      else
+        release_game_resource_by_name(name);
     }
     tm = TMatrix::IDENT;
   }

@@ -233,7 +233,7 @@ int GuiSliderHittester::zone(GuiNode &node, const Point2 &p, bool)
   return before ? 2 : 3;
 }
 
-StdGuiSliderRenderer::~StdGuiSliderRenderer() noexcept(false) { delete_gui_visual_slots({&knobVisual}); }
+StdGuiSliderRenderer::~StdGuiSliderRenderer() noexcept(false) { delete_gui_visual_slots({&knobVisual, &backVisual, &frontVisual}); }
 
 void StdGuiSliderRenderer::pushToLua(lua_State *L) { lua_gui_push(L, static_cast<GuiRenderer *>(this), "StdGuiSliderRenderer"); }
 

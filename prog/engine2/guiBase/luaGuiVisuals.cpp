@@ -16,11 +16,12 @@ void *new_box(lua_State *) { return static_cast<GuiVisual *>(new StdGuiBoxVisual
 void *new_simple_text(lua_State *) { return static_cast<GuiVisual *>(new StdGuiSimpleTextVisual(E3DCOLOR(0xFF000000u), nullptr)); }
 void *new_text(lua_State *) { return static_cast<GuiVisual *>(new StdGuiTextVisual(nullptr, E3DCOLOR(0xFF000000u))); }
 
-// Switch and morph slots: nil or a visual, which the holder owns from then on.
-template <class V, GuiVisual *V::*Slot>
+// Switch and morph slots: nil or a visual, which the holder owns from then on; the one given up is
+// deleted unless the other slot holds it too.
+template <class V, GuiVisual *V::*Slot, GuiVisual *V::*Other>
 int set_owned_visual(V &holder, lua_State *L)
 {
-  GuiHLSwitchVisual::replaceOwned(holder.*Slot, lua_visual_arg(L, 1));
+  replace_gui_visual_slot(holder.*Slot, lua_visual_arg(L, 1), {&(holder.*Other)});
   return 0;
 }
 
@@ -67,13 +68,16 @@ int graph_set_top_value(StdGuiGraphVisual &g, lua_State *L)
   return 0;
 }
 
+using Switch = GuiHLSwitchVisual;
+using Morph = GuiMorphingVisual;
+
 const LuaGuiMethod switch_methods[] = {
-  {"setNormalVisual", lua_gui_method<GuiHLSwitchVisual, set_owned_visual<GuiHLSwitchVisual, &GuiHLSwitchVisual::normal>>},
-  {"setHilightedVisual", lua_gui_method<GuiHLSwitchVisual, set_owned_visual<GuiHLSwitchVisual, &GuiHLSwitchVisual::hilighted>>},
+  {"setNormalVisual", lua_gui_method<Switch, set_owned_visual<Switch, &Switch::normal, &Switch::hilighted>>},
+  {"setHilightedVisual", lua_gui_method<Switch, set_owned_visual<Switch, &Switch::hilighted, &Switch::normal>>},
   {nullptr, nullptr}};
 const LuaGuiMethod morph_methods[] = {
-  {"setVisual0", lua_gui_method<GuiMorphingVisual, set_owned_visual<GuiMorphingVisual, &GuiMorphingVisual::visual0>>},
-  {"setVisual1", lua_gui_method<GuiMorphingVisual, set_owned_visual<GuiMorphingVisual, &GuiMorphingVisual::visual1>>},
+  {"setVisual0", lua_gui_method<Morph, set_owned_visual<Morph, &Morph::visual0, &Morph::visual1>>},
+  {"setVisual1", lua_gui_method<Morph, set_owned_visual<Morph, &Morph::visual1, &Morph::visual0>>},
   {nullptr, nullptr}};
 const LuaGuiMethod picture_methods[] = {{"setScaleFunc", lua_gui_method<StdGuiPictureVisual, picture_set_scale_func>},
   {"getPicSize", lua_gui_method<StdGuiPictureVisual, picture_get_size>}, {nullptr, nullptr}};
@@ -82,16 +86,20 @@ const LuaGuiMethod graph_methods[] = {{"setLineThickness", lua_gui_method<StdGui
   {"setLineColor", lua_gui_method<StdGuiGraphVisual, graph_set_line_color>},
   {"setTopValue", lua_gui_method<StdGuiGraphVisual, graph_set_top_value>}, {nullptr, nullptr}};
 
+// The box's methods are GuiVisual's own, checking for the box class.
+const LuaGuiMethod box_methods[] = {gui_visual_lua_methods[0], gui_visual_lua_methods[1], gui_visual_lua_methods[3],
+  gui_visual_lua_methods[4], {nullptr, nullptr}};
+
 const LuaGuiClass visual_classes[] = {
-  gui_visual_lua_class("StdGuiBoxVisual", new_box, nullptr),
+  gui_visual_lua_class("StdGuiBoxVisual", new_box, box_methods),
   gui_visual_lua_class("StdGuiSimpleTextVisual", new_simple_text, nullptr),
-  gui_visual_lua_class("GuiHLSwitchVisual", construct<GuiHLSwitchVisual>, switch_methods),
   gui_visual_lua_class("StdGuiTextVisual", new_text, nullptr),
+  gui_visual_lua_class("GuiHLSwitchVisual", construct<GuiHLSwitchVisual>, switch_methods),
   gui_visual_lua_class("StdGuiPictureVisual", construct<StdGuiPictureVisual>, picture_methods),
-  gui_visual_lua_class("GuiTilerVisual", construct<GuiTilerVisual>, tiler_methods),
+  gui_visual_lua_class("GuiTextureTextVisual", construct<GuiTextureTextVisual>, nullptr),
   gui_visual_lua_class("GuiMorphingVisual", construct<GuiMorphingVisual>, morph_methods),
   gui_visual_lua_class("StdGuiGraphVisual", construct<StdGuiGraphVisual>, graph_methods),
-  gui_visual_lua_class("GuiTextureTextVisual", construct<GuiTextureTextVisual>, nullptr),
+  gui_visual_lua_class("GuiTilerVisual", construct<GuiTilerVisual>, tiler_methods),
 };
 
 // gui.calcMultilineTextHeight(text, font name, width, alignment name [, maximum height]).

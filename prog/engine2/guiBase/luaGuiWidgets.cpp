@@ -1,7 +1,12 @@
-// The Lua classes of the widgets: GuiButton, GuiSlider, GuiVisualList, GuiVisualListExt and their
-// standard renderers. Functions called by Lua keep no C++ object with a destructor alive across a
-// call that can raise.
+// The Lua classes of the widgets: GuiButton, GuiTextEdit, GuiSlider, GuiVisualList, GuiVisualListExt,
+// GuiHierList, GuiFileList and the five standard renderers (the node lists are luaGuiNodeList's),
+// registered by the GUI's registration entry at their places. Functions called
+// by Lua keep no C++ object with a destructor alive across a call that can raise.
 #include "guiVisuals_local.h"
+#include "luaGuiWidgets_local.h"
+#include <guiBase/mvu_guiHierList.h>
+#include <guiBase/mvu_guiNodeList.h>
+#include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiBase/mvu_guiWidgetsLua.h>
 #include <bindLua/mvu_scriptSys.h>
@@ -9,18 +14,6 @@
 
 namespace
 {
-template <class N>
-void *construct_node(lua_State *)
-{
-  return static_cast<EventHandlerNode *>(new N);
-}
-
-template <class R>
-void *construct_renderer(lua_State *)
-{
-  return static_cast<GuiRenderer *>(new R);
-}
-
 void push_visual(lua_State *L, GuiVisual *v)
 {
   if (v)
@@ -29,8 +22,25 @@ void push_visual(lua_State *L, GuiVisual *v)
     lua_pushnil(L);
 }
 
-// A visual slot of a widget or renderer: the holder owns what it is given and deletes what it
-// gives up, so each visual has one owner.
+// The visual slots of each holder: a visual it gives up is deleted unless another of its slots
+// holds it still, and each distinct visual goes once with the holder.
+void replace_in(GuiButton &b, GuiVisual *&slot, GuiVisual *v)
+{
+  replace_gui_visual_slot(slot, v, {&b.upVisual, &b.downVisual, &b.hiliteVisual, &b.grayedVisual, &b.backVisual, &b.frontVisual});
+}
+void replace_in(StdGuiButtonRenderer &r, GuiVisual *&slot, GuiVisual *v)
+{
+  replace_gui_visual_slot(slot, v, {&r.upVisual, &r.downVisual, &r.hiliteVisual, &r.grayedVisual, &r.backVisual, &r.frontVisual});
+}
+void replace_in(StdGuiVisualListRenderer &r, GuiVisual *&slot, GuiVisual *v)
+{
+  replace_gui_visual_slot(slot, v, {&r.selectedHilight, &r.mouseHilight, &r.defaultItem, &r.backVisual, &r.frontVisual});
+}
+void replace_in(StdGuiSliderRenderer &r, GuiVisual *&slot, GuiVisual *v)
+{
+  replace_gui_visual_slot(slot, v, {&r.knobVisual, &r.backVisual, &r.frontVisual});
+}
+
 template <class H, GuiVisual *H::*Slot>
 int get_slot(H &holder, lua_State *L)
 {
@@ -41,7 +51,7 @@ int get_slot(H &holder, lua_State *L)
 template <class H, GuiVisual *H::*Slot>
 int set_slot(H &holder, lua_State *L)
 {
-  GuiHLSwitchVisual::replaceOwned(holder.*Slot, lua_visual_arg(L, 1));
+  replace_in(holder, holder.*Slot, lua_visual_arg(L, 1));
   return 0;
 }
 
@@ -51,18 +61,23 @@ int button_set_click_sound(GuiButton &b, lua_State *L)
   return 0;
 }
 
-#define VISUAL_SLOT_METHODS(H, Name, member)                                                                                   \
-  {"get" Name, lua_gui_method<H, get_slot<H, &H::member>>}, { "set" Name, lua_gui_method<H, set_slot<H, &H::member>> }
+#define GET_SLOT_METHOD(H, Name, member) {"get" Name, lua_gui_method<H, get_slot<H, &H::member>>}
+#define SET_SLOT_METHOD(H, Name, member) {"set" Name, lua_gui_method<H, set_slot<H, &H::member>>}
+#define VISUAL_SLOT_METHODS(H, Name, member) GET_SLOT_METHOD(H, Name, member), SET_SLOT_METHOD(H, Name, member)
+#define BUTTON_STATE_METHODS(H)                                                                                                \
+  GET_SLOT_METHOD(H, "UpVisual", upVisual), GET_SLOT_METHOD(H, "DownVisual", downVisual),                                     \
+    GET_SLOT_METHOD(H, "HiliteVisual", hiliteVisual), GET_SLOT_METHOD(H, "GrayedVisual", grayedVisual),                        \
+    SET_SLOT_METHOD(H, "UpVisual", upVisual), SET_SLOT_METHOD(H, "DownVisual", downVisual),                                   \
+    SET_SLOT_METHOD(H, "HiliteVisual", hiliteVisual), SET_SLOT_METHOD(H, "GrayedVisual", grayedVisual)
 
-const LuaGuiMethod button_methods[] = {VISUAL_SLOT_METHODS(GuiButton, "UpVisual", upVisual),
-  VISUAL_SLOT_METHODS(GuiButton, "DownVisual", downVisual), VISUAL_SLOT_METHODS(GuiButton, "HiliteVisual", hiliteVisual),
-  VISUAL_SLOT_METHODS(GuiButton, "GrayedVisual", grayedVisual), {"setClickSound", lua_gui_method<GuiButton, button_set_click_sound>},
-  {nullptr, nullptr}};
-const LuaGuiMethod button_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "UpVisual", upVisual),
-  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "DownVisual", downVisual),
-  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "HiliteVisual", hiliteVisual),
-  VISUAL_SLOT_METHODS(StdGuiButtonRenderer, "GrayedVisual", grayedVisual), {nullptr, nullptr}};
+const LuaGuiMethod button_methods[] = {BUTTON_STATE_METHODS(GuiButton),
+  {"setClickSound", lua_gui_method<GuiButton, button_set_click_sound>}, {nullptr, nullptr}};
+// The back and front methods listed again check for the renderer's own class.
+const LuaGuiMethod button_renderer_methods[] = {gui_renderer_lua_methods[0], gui_renderer_lua_methods[1],
+  gui_renderer_lua_methods[2], gui_renderer_lua_methods[3], BUTTON_STATE_METHODS(StdGuiButtonRenderer), {nullptr, nullptr}};
 const LuaGuiMethod slider_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiSliderRenderer, "KnobVisual", knobVisual), {nullptr, nullptr}};
+const LuaGuiMethod back_front_methods[] = {gui_renderer_lua_methods[0], gui_renderer_lua_methods[1],
+  gui_renderer_lua_methods[2], gui_renderer_lua_methods[3], {nullptr, nullptr}};
 const LuaGuiMethod list_renderer_methods[] = {VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "SelectedHilight", selectedHilight),
   VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "MouseHilight", mouseHilight),
   VISUAL_SLOT_METHODS(StdGuiVisualListRenderer, "DefaultItem", defaultItem), {nullptr, nullptr}};
@@ -151,7 +166,8 @@ int list_scroll_item(GuiVisualList &l, lua_State *L) { return l.scrollItem(int(l
 int list_item_count(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, float(l.itemCount())), 1; }
 int list_get_item(GuiVisualList &l, lua_State *L)
 {
-  push_visual(L, lua_isnumber(L, 1) ? l.getItem(lua_gui_to_int(L, 1) - 1) : nullptr);
+  // One off before truncating, unlike the other index arguments: 0.5 names the first item.
+  push_visual(L, lua_isnumber(L, 1) ? l.getItem(gui_float_to_int(lua_gui_to_float(L, 1) - 1.f)) : nullptr);
   return 1;
 }
 int list_item_index(GuiVisualList &l, lua_State *L) { return lua_gui_push_float(L, float(l.getItemIndex(lua_visual_arg(L, 1)) + 1)), 1; }
@@ -200,34 +216,35 @@ const LuaGuiMethod ext_methods[] = {SHARED_LIST_METHODS(EXT_METHOD),
   {"setSliderWidth", lua_gui_method<GuiVisualListExt, ext_set_slider_width>},
   {"getSliderWidth", lua_gui_method<GuiVisualListExt, ext_get_slider_width>},
   {"recalcSlider", lua_gui_method<GuiVisualListExt, ext_recalc_slider>}, {nullptr, nullptr}};
-
-LuaGuiClass node_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
-{
-  return {name, "GuiNode", construct, lua_gui_node_destroy, methods, lua_gui_node_index, lua_gui_node_newindex, lua_gui_node_name,
-    nullptr, nullptr};
-}
-
-// `delete` of a renderer clears the value only, as for GuiRenderer.
-LuaGuiClass renderer_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
-{
-  return {name, "GuiRenderer", construct, nullptr, methods, nullptr, nullptr, nullptr, nullptr, nullptr};
-}
-
-const LuaGuiClass widget_classes[] = {
-  node_class("GuiButton", construct_node<GuiButton>, button_methods),
-  node_class("GuiSlider", construct_node<GuiSlider>, nullptr),
-  node_class("GuiVisualList", construct_node<GuiVisualList>, list_methods),
-  node_class("GuiVisualListExt", construct_node<GuiVisualListExt>, ext_methods),
-  renderer_class("StdGuiButtonRenderer", construct_renderer<StdGuiButtonRenderer>, button_renderer_methods),
-  renderer_class("StdGuiSliderRenderer", construct_renderer<StdGuiSliderRenderer>, slider_renderer_methods),
-  renderer_class("StdGuiVisualListRenderer", construct_renderer<StdGuiVisualListRenderer>, list_renderer_methods),
-};
 } // namespace
 
-void lua_register_gui_widget_classes(lua_State *L)
+const LuaGuiClass lua_gui_button_class =
+  gui_widget_lua_class("GuiButton", "GuiNode", gui_widget_construct<GuiButton>, button_methods);
+const LuaGuiClass lua_gui_visual_list_ext_class =
+  gui_widget_lua_class("GuiVisualListExt", "GuiNode", gui_widget_construct<GuiVisualListExt>, ext_methods);
+const LuaGuiClass lua_gui_visual_list_class =
+  gui_widget_lua_class("GuiVisualList", "GuiNode", gui_widget_construct<GuiVisualList>, list_methods);
+const LuaGuiClass lua_gui_slider_class = gui_widget_lua_class("GuiSlider", "GuiNode", gui_widget_construct<GuiSlider>, nullptr);
+const LuaGuiClass lua_gui_text_edit_class =
+  gui_widget_lua_class("GuiTextEdit", "GuiNode", gui_widget_construct<GuiTextEdit>, nullptr);
+// Their list methods are GuiVisualList's own closures, which reach the hierarchical versions.
+const LuaGuiClass lua_gui_hier_list_class =
+  gui_widget_lua_class("GuiHierList", "GuiVisualList", gui_widget_construct<GuiHierList>, nullptr);
+const LuaGuiClass lua_gui_file_list_class =
+  gui_widget_lua_class("GuiFileList", "GuiHierList", gui_widget_construct<GuiFileList>, nullptr);
+const LuaGuiClass lua_std_gui_button_renderer_class =
+  gui_renderer_lua_class("StdGuiButtonRenderer", gui_renderer_construct<StdGuiButtonRenderer>, button_renderer_methods);
+const LuaGuiClass lua_std_gui_visual_list_renderer_class =
+  gui_renderer_lua_class("StdGuiVisualListRenderer", gui_renderer_construct<StdGuiVisualListRenderer>, list_renderer_methods);
+const LuaGuiClass lua_std_gui_slider_renderer_class =
+  gui_renderer_lua_class("StdGuiSliderRenderer", gui_renderer_construct<StdGuiSliderRenderer>, slider_renderer_methods);
+const LuaGuiClass lua_std_gui_text_edit_renderer_class =
+  gui_renderer_lua_class("StdGuiTextEditRenderer", gui_renderer_construct<StdGuiTextEditRenderer>, back_front_methods);
+const LuaGuiClass lua_std_gui_node_list_renderer_class =
+  gui_renderer_lua_class("StdGuiNodeListRenderer", gui_renderer_construct<StdGuiNodeListRenderer>, back_front_methods);
+
+void lua_register_gui_widget_constants(lua_State *L)
 {
-  for (const LuaGuiClass &c : widget_classes)
-    lua_register_gui_class(L, c);
   static const struct
   {
     const char *name;

@@ -9,7 +9,7 @@
 
 StdGuiVisualListRenderer::~StdGuiVisualListRenderer() noexcept(false)
 {
-  delete_gui_visual_slots({&selectedHilight, &mouseHilight, &defaultItem});
+  delete_gui_visual_slots({&selectedHilight, &mouseHilight, &defaultItem, &backVisual, &frontVisual});
 }
 
 void StdGuiVisualListRenderer::pushToLua(lua_State *L) { lua_gui_push(L, static_cast<GuiRenderer *>(this), "StdGuiVisualListRenderer"); }

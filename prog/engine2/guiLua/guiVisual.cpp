@@ -56,6 +56,19 @@ void delete_gui_visual_slots(std::initializer_list<GuiVisual **> slots)
     delete v;
 }
 
+void replace_gui_visual_slot(GuiVisual *&slot, GuiVisual *v, std::initializer_list<GuiVisual **> owner_slots)
+{
+  GuiVisual *old = slot;
+  slot = v;
+  if (!old || old == v)
+    return;
+  for (GuiVisual **other : owner_slots)
+    if (*other == old)
+      return;
+  old->unlink();
+  delete old;
+}
+
 void GuiVisual::unlink()
 {
   if (!parent)

@@ -5,6 +5,9 @@
 #include <bindLua/mvu_scriptSys.h>
 #include <guiBase/mvu_guiCursor.h>
 #include <guiBase/mvu_guiFxRenderVisual.h>
+#include <guiBase/mvu_guiTextEdit.h>
+#include <guiBase/mvu_guiVisualListExt.h>
+#include <guiBase/mvu_guiWidgetsLua.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_eventSys.h>
@@ -27,7 +30,15 @@ const NamedId event_constants[] = {{"EVENT_HUB_PRE_LIST", &EVENT_HUB_PRE_LIST}, 
   {"GUI_KEYBOARD_EVENT", &GUI_KEYBOARD_EVENT}, {"GUI_PROCESS_KEYBOARD_EVENT", &GUI_PROCESS_KEYBOARD_EVENT},
   {"SET_KEYBOARD_FOCUS_EVENT", &SET_KEYBOARD_FOCUS_EVENT}, {"RELEASE_KEYBOARD_FOCUS_EVENT", &RELEASE_KEYBOARD_FOCUS_EVENT},
   {"GUI_HILITE_ON_EVENT", &GUI_HILITE_ON_EVENT}, {"GUI_HILITE_OFF_EVENT", &GUI_HILITE_OFF_EVENT},
-  // the widgets' events, GUI_BUTTON_UP_EVENT to GUI_TEXT_EDIT_ENTER_KEY, join here
+  {"GUI_BUTTON_UP_EVENT", &GUI_BUTTON_UP_EVENT}, {"GUI_BUTTON_DOWN_EVENT", &GUI_BUTTON_DOWN_EVENT},
+  {"GUI_BUTTON_PRESSED_EVENT", &GUI_BUTTON_PRESSED_EVENT}, {"GUI_BUTTON_DBLCLICK_EVENT", &GUI_BUTTON_DBLCLICK_EVENT},
+  {"GUI_BUTTON_HILITE_EVENT", &GUI_BUTTON_HILITE_EVENT}, {"GUI_LIST_ITEM_SELECTED", &GUI_LIST_ITEM_SELECTED},
+  {"GUI_LIST_ITEM_UNSELECTED", &GUI_LIST_ITEM_UNSELECTED}, {"GUI_LIST_ITEM_CHOOSEN", &GUI_LIST_ITEM_CHOOSEN},
+  {"GUI_LIST_ITEM_CLICK", &GUI_LIST_ITEM_CLICK}, {"GUI_LIST_ITEM_DBLCLICK", &GUI_LIST_ITEM_DBLCLICK},
+  {"GUI_LIST_ITEM_HILITE_ON_EVENT", &GUI_LIST_ITEM_HILITE_ON_EVENT},
+  {"GUI_LIST_ITEM_HILITE_OFF_EVENT", &GUI_LIST_ITEM_HILITE_OFF_EVENT}, {"GUI_SLIDER_POS_CHANGED", &GUI_SLIDER_POS_CHANGED},
+  {"GUI_SLIDER_POS_CHANGING", &GUI_SLIDER_POS_CHANGING},
+  {"GUI_TEXT_EDIT_CHANGED", &GUI_TEXT_EDIT_CHANGED}, {"GUI_TEXT_EDIT_ENTER_KEY", &GUI_TEXT_EDIT_ENTER_KEY},
   {"STD_PC_INPUT_EVENT", &STD_PC_INPUT_EVENT}, {"MOUSE_MOVE_EVENT", &MOUSE_MOVE_EVENT},
   {"MOUSE_WHEEL_UP_EVENT", &MOUSE_WHEEL_UP_EVENT}, {"MOUSE_WHEEL_DOWN_EVENT", &MOUSE_WHEEL_DOWN_EVENT},
   {"MOUSE_LBDOWN_EVENT", &MOUSE_LBDOWN_EVENT}, {"MOUSE_RBDOWN_EVENT", &MOUSE_RBDOWN_EVENT},
@@ -72,9 +83,24 @@ const ClassStep class_steps[] = {
   {&lua_event_handler_node_class, nullptr},
   {&lua_event_handler_hub_class, nullptr},
   {&lua_gui_renderer_class, nullptr},
+  {&lua_std_gui_button_renderer_class, nullptr},
+  {&lua_std_gui_visual_list_renderer_class, nullptr},
+  {&lua_std_gui_text_edit_renderer_class, nullptr},
+  {&lua_std_gui_slider_renderer_class, nullptr},
+  {&lua_std_gui_node_list_renderer_class, nullptr},
   {&lua_gui_node_class, nullptr},
+  {&lua_gui_button_class, nullptr},
+  {&lua_gui_text_edit_class, nullptr},
+  {&lua_gui_visual_list_ext_class, nullptr},
+  {&lua_gui_visual_list_class, nullptr},
   {&lua_gui_visual_list_event_class, nullptr},
+  {&lua_gui_slider_class, nullptr},
+  {&lua_gui_node_list_class, nullptr},
+  {&lua_gui_prop_edit_class, nullptr},
   {&lua_gui_prop_edit_event_class, nullptr},
+  {&lua_gui_hier_list_class, nullptr},
+  {&lua_gui_file_list_class, nullptr},
+  {nullptr, lua_register_gui_widget_constants},
   {&lua_gui_visual_class, nullptr},
   {nullptr, lua_register_gui_visual_classes},
   {nullptr, lua_register_gui_fx_visual},

@@ -106,5 +106,6 @@ private:
   void dropEffect();
 };
 
-// The three classes under GuiVisual; after the core classes.
+// GuiFXRenderVisual again, then FireVisual, LightningVisual and ArcVisual under GuiVisual; after the
+// core classes.
 void lua_register_effect_visuals(lua_State *L);

@@ -116,6 +116,8 @@ const LuaGuiClass fire_visual_lua_class = {"FireVisual", "GuiVisual", new_fire, 
 
 void lua_register_effect_visuals(lua_State *L)
 {
-  for (const LuaGuiClass *c : {&arc_visual_lua_class, &lightning_visual_lua_class, &fire_visual_lua_class})
+  // GuiFXRenderVisual again, as the engine's registration gave it: the game's state gets a fresh table.
+  lua_register_gui_fx_visual(L);
+  for (const LuaGuiClass *c : {&fire_visual_lua_class, &lightning_visual_lua_class, &arc_visual_lua_class})
     lua_register_gui_class(L, *c);
 }

@@ -21,6 +21,7 @@ public:
   void pushToLua(lua_State *L) override;
   void initControlHandlers() override;
   GuiVisual *findVisual(int name_id) override;
+  PropertiesAccess *getPropertiesAccess() override;
   virtual void setPressed(bool pressed, bool notify);
 
   bool isPressed() const { return flags & FLAG_PRESSED; }

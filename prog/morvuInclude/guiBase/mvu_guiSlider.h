@@ -16,6 +16,7 @@ public:
   const char *getClassName() override { return "GuiSlider"; }
   void pushToLua(lua_State *L) override;
   void initControlHandlers() override;
+  PropertiesAccess *getPropertiesAccess() override;
 
   // Quantised and clamped; setPos sends the event only when the value changed.
   void setPos(float value, int event_id);

@@ -46,6 +46,7 @@ public:
   void pushToLua(lua_State *L) override;
   void initControlHandlers() override;
   GuiVisual *findVisual(int name_id) override;
+  PropertiesAccess *getPropertiesAccess() override;
 
   virtual void scrollUp(float pixels);
   virtual void scrollDown(float pixels);

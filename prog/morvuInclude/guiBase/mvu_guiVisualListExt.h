@@ -18,6 +18,7 @@ public:
   const char *getClassName() override { return "GuiVisualListExt"; }
   void pushToLua(lua_State *L) override;
   void initControlHandlers() override;
+  PropertiesAccess *getPropertiesAccess() override;
   virtual void createParts();
 
   // The slider update of GUI_LIST_ITEM_SIZE.

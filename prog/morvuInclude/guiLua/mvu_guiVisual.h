@@ -69,3 +69,6 @@ public:
 // script may put one visual in several of them, or one below another, so each distinct visual is
 // unlinked and deleted once; every slot is cleared.
 void delete_gui_visual_slots(std::initializer_list<GuiVisual **> slots);
+// Puts the visual in one of an owner's slots: the one it replaces is deleted unless it is the same
+// or another of the owner's slots still holds it.
+void replace_gui_visual_slot(GuiVisual *&slot, GuiVisual *v, std::initializer_list<GuiVisual **> owner_slots);

@@ -8,6 +8,9 @@
 #include <fx/mvu_baseEffectObject.h>
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_fxInterface.h>
+#include <gameRes/mvu_animEffectGameRes.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <grpWriter.h>
 #include <cmath>
 
 namespace
@@ -143,5 +146,137 @@ TEST_F(FxRenderVisual, LuaMethods)
   EXPECT_TRUE(near(v->tm.col[3], Point3(1, 2, 3)));
   EXPECT_EQ(run("f:resetFxMatrix() return getmetatable(f) ~= nil"), "true");
   EXPECT_TRUE(v->tm == TMatrix::IDENT);
+  run("f:delete()");
+}
+
+namespace
+{
+// Effects and a class that is none, served from a pack written here; references counted.
+struct CountingFactory final : GameResourceFactory
+{
+  explicit CountingFactory(uint32_t id) : id(id) {}
+  uint32_t classId() override { return id; }
+  const char *className() override { return "counted"; }
+  GameResource *getResource(int) override { return taken++, reinterpret_cast<GameResource *>(&prototype); }
+  void addRef(GameResource *) override { taken++; }
+  void release(GameResource *) override { released++; }
+  void releaseById(int) override { released++; }
+  bool freeUnused() override { return false; }
+  void loadData(int, IGenLoad &) override {}
+  void createResource(int, int, const int *, int) override {}
+  void reset() override {}
+
+  // Clones record what they are given.
+  struct Prototype final : RecordingEffect
+  {
+    BaseEffectObject *clone() override { return new RecordingEffect; }
+  } prototype;
+  uint32_t id;
+  int taken = 0, released = 0;
+};
+
+CountingFactory &effects()
+{
+  static CountingFactory f(EFFECT_GAMERES_CLASS);
+  return f;
+}
+CountingFactory &others()
+{
+  static CountingFactory f(0x5EC0DE01u);
+  return f;
+}
+
+class FxResources : public FxRenderVisual
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    FxRenderVisual::SetUpTestSuite();
+    register_game_resource_factory(&effects());
+    register_game_resource_factory(&others());
+    GrpWriter w;
+    w.addData(EFFECT_GAMERES_CLASS, "spark", {0, 0, 0, 0});
+    w.addData(0x5EC0DE01u, "plain", {0, 0, 0, 0});
+    w.addResource("fx_spark", EFFECT_GAMERES_CLASS, "spark");
+    w.addResource("fx_glow", EFFECT_GAMERES_CLASS, "spark");
+    w.addResource("not_an_effect", 0x5EC0DE01u, "plain");
+    ASSERT_TRUE(w.save("guifx.grp"));
+    read_game_resource_pack_index("guifx.grp");
+  }
+  void SetUp() override
+  {
+    FxRenderVisual::SetUp();
+    lua_register_gui_fx_visual(L);
+    for (CountingFactory *f : {&effects(), &others()})
+      f->taken = f->released = 0;
+  }
+  GuiFXRenderVisual *visual(const char *name)
+  {
+    lua_getglobal(L, name);
+    auto *v = static_cast<GuiFXRenderVisual *>(lua_gui_check<GuiVisual>(L, -1, "GuiFXRenderVisual"));
+    lua_pop(L, 1);
+    return v;
+  }
+};
+} // namespace
+
+TEST_F(FxResources, InitTwiceKeepsOneEntryAndBalancedReferences)
+{
+  ASSERT_EQ(run("f = GuiFXRenderVisual() f:setFxLife(1) f:setFxOffset(5, 0, 0) f:init('fx_spark') f:init('fx_glow')"), "");
+  GuiFXRenderVisual *v = visual("f");
+  ASSERT_NE(v->effect, nullptr);
+  EXPECT_TRUE(v->tm == TMatrix::IDENT); // the matrix starts again
+  EXPECT_EQ(effects().taken, 2);
+  EXPECT_EQ(effects().released, 1); // the first effect's
+  auto *clone = static_cast<RecordingEffect *>(v->effect);
+  GuiFXRenderVisual::actAll(0.25f);
+  EXPECT_EQ(clone->updated, 0.25f); // once: the visual is listed once
+  EXPECT_TRUE(clone->tm == TMatrix::IDENT);
+  run("f:setFxLife(4)");
+  EXPECT_EQ(clone->life, 4.f);
+  run("f:delete()");
+  EXPECT_EQ(effects().released, 2);
+  GuiFXRenderVisual::actAll(1); // gone from the list
+}
+
+TEST_F(FxResources, InitTestsTheResourceClass)
+{
+  ASSERT_EQ(run("f = GuiFXRenderVisual() f:init('not_an_effect') f:init('no_such_resource') f:setFxLife(2)"), "");
+  EXPECT_EQ(visual("f")->effect, nullptr);
+  EXPECT_EQ(others().taken, 0); // nothing taken, so nothing to release
+  EXPECT_EQ(effects().taken, 0);
+  ASSERT_EQ(run("f:init('fx_spark') f:init('not_an_effect') f:delete()"), "");
+  EXPECT_EQ(effects().taken, 1);
+  EXPECT_EQ(effects().released, 1);
+  EXPECT_EQ(others().taken + others().released, 0);
+}
+
+TEST_F(FxResources, MatrixMethodsFromLua)
+{
+  const struct
+  {
+    const char *code;
+    Point3 x, translation;
+  } cases[] = {
+    // On an 800 x 600 frame the scale is as given; each step multiplies from the left.
+    {"f:setFxScale(2, 2, 2) f:setFxOffset(1, 0, 0)", Point3(2, 0, 0), Point3(1, 0, 0)},
+    {"f:setFxOffset(1, 0, 0) f:setFxScale(2, 2, 2)", Point3(2, 0, 0), Point3(2, 0, 0)},
+    {"f:setFxOffset(1, 0, 0) f:setFxRotateAngles('w', 45) f:setFxRotateAngles('x', 0) f:setFxRotateAngles('xy', 90)",
+      Point3(1, 0, 0), Point3(1, 0, 0)},
+    {"f:setFxOffset(1, 0, 0) f:setFxRotateAngles('Z', 90)", Point3(0, -1, 0), Point3(0, -1, 0)},
+    {"f:setFxOffset(0, 1, 0) f:setFxRotateAngles('X', 90)", Point3(1, 0, 0), Point3(0, 0, -1)},
+    {"f:setFxOffset(1, 0, 0) f:setFxRotateAngles('y', 90)", Point3(0, 0, 1), Point3(0, 0, 1)},
+  };
+  ASSERT_EQ(run("f = GuiFXRenderVisual()"), "");
+  GuiFXRenderVisual *v = visual("f");
+  for (const auto &c : cases)
+  {
+    StdGuiRender::set_device_size(800, 600);
+    StdGuiRender::start_render(0, 0);
+    EXPECT_EQ(run(std::string("f:resetFxMatrix() ") + c.code), "") << c.code;
+    StdGuiRender::end_render();
+    EXPECT_TRUE(near(v->tm.col[0], c.x)) << c.code;
+    EXPECT_TRUE(near(v->tm.col[3], c.translation)) << c.code;
+  }
   run("f:delete()");
 }

@@ -3,6 +3,8 @@
 // errors, and the scale functions called under a protected call.
 #include "visualsDevice.h"
 
+#include <guiBase/mvu_guiFxRenderVisual.h>
+
 #include <nameMap/mvu_nameMap.h>
 #include <gmock/gmock.h>
 #include <cmath>
@@ -294,4 +296,85 @@ TEST_F(VisualsLua, BitmapFontsByNameAndTheirCharacters)
   create_listed_bitmap_font("Default");
   EXPECT_EQ(run("t.font = 'nothing' return t.font"), "Default");
   run("t:delete()");
+}
+
+TEST_F(VisualsLua, ConstructorsIgnoreTheirArgumentsAndTextForms)
+{
+  const Snippet cases[] = {
+    {"local function hex(c) return string.format('%02x%02x%02x%02x', c.a, c.r, c.g, c.b) end local a = StdGuiBoxVisual(1, 2, 3) "
+     "local r = {hex(a.backColor), hex(a.borderColor), a.borderThickness} a:delete() return unpack(r)",
+      "ff969696 ff101010 1"},
+    {"local t = StdGuiSimpleTextVisual() local live = tostring(t) t:delete() return live:match('^<StdGuiSimpleTextVisual %(%x+%) "
+     "\\'\\'>$') ~= nil, tostring(t)",
+      "true <StdGuiSimpleTextVisual (NULL)>"},
+    {"x = StdGuiTextVisual() x.baseAlignX = 'RIGHT' local r = x.baseAlignX x.baseAlignX = 'middle' return r, x.baseAlignX",
+      "right center"},
+    {"g = StdGuiGraphVisual() g:setLineThickness(-2)", ""},
+    {"g:setLineColor(nil)", "error: Color expected"},
+    {"x:delete() g:delete()", ""},
+  };
+  for (const Snippet &c : cases)
+  {
+    const std::string got = run(c.code);
+    if (std::string(c.expected).rfind("error: ", 0) == 0)
+      EXPECT_THAT(got, ::testing::HasSubstr(c.expected + 7)) << c.code;
+    else
+      EXPECT_EQ(got, c.expected) << c.code;
+  }
+}
+
+TEST_F(VisualsLua, LineThicknessBelowZeroIsOne)
+{
+  const struct
+  {
+    float given, stored;
+  } cases[] = {{-2, 1}, {0, 0}, {0.5f, 0.5f}};
+  ASSERT_EQ(run("g = StdGuiGraphVisual()"), "");
+  auto *g = global<StdGuiGraphVisual>("g");
+  for (const auto &c : cases)
+  {
+    ASSERT_EQ(run("g:setLineThickness(" + std::to_string(c.given) + ")"), "");
+    EXPECT_EQ(g->lineThickness, c.stored) << c.given;
+  }
+  run("g:delete()");
+}
+
+TEST_F(VisualsLua, ScaleFunctionsLiveInTheRegistryUnderTheVisualsAddress)
+{
+  ASSERT_EQ(run("calls = {} p = StdGuiPictureVisual() "
+                "p:setScaleFunc(function(...) calls[#calls + 1] = select('#', ...) return ... end) return p:getPicSize()"),
+    "0 0");
+  EXPECT_EQ(run("return #calls"), "0"); // no picture: no call
+  auto *p = global<StdGuiPictureVisual>("p");
+  lua_pushlightuserdata(L, static_cast<GuiVisual *>(p));
+  lua_gettable(L, LUA_REGISTRYINDEX);
+  EXPECT_EQ(lua_type(L, -1), LUA_TFUNCTION);
+  lua_pop(L, 1);
+  EXPECT_EQ(run("p.picture = 'ui/quad32.dds' return p:getPicSize()"), "32 32");
+  EXPECT_EQ(run("return #calls, calls[1]"), "1 2"); // two arguments
+  EXPECT_EQ(run("p:setScaleFunc(function(w, h) return w * 2, h * 2, 99 end) return p:getPicSize()"), "64 64");
+  run("p:delete()");
+}
+
+TEST_F(VisualsLua, TilerNeedsItsScaleFunctionBeforeItsPicture)
+{
+  ASSERT_EQ(run("ti = GuiTilerVisual() ti.picture = 'ui/quad32.dds' return ti.picture"), "ui/quad32.dds");
+  auto *t = global<GuiTilerVisual>("ti");
+  EXPECT_EQ(t->tileWidth, 0.f); // the name is kept, the picture dropped
+  ASSERT_EQ(run("ti:setScaleFunc(function(w, h) return w, h end) ti.picture = 'ui/quad32.dds'"), "");
+  EXPECT_EQ(t->tileWidth, 0.f); // the same name changes nothing
+  addQuadrantTexture("ui/other16.dds", 16);
+  ASSERT_EQ(run("ti.picture = 'ui/other16.dds'"), "");
+  EXPECT_EQ(t->tileWidth, 16.f);
+  run("ti:delete()");
+}
+
+TEST_F(VisualsLua, ASecondEffectVisualRegistrationKeepsOldObjectsWorking)
+{
+  lua_register_gui_fx_visual(L);
+  ASSERT_EQ(run("f = GuiFXRenderVisual() first = GuiFXRenderVisual first.extra = 1"), "");
+  lua_register_gui_fx_visual(L);
+  EXPECT_EQ(run("return getmetatable(f) == GuiFXRenderVisual, GuiFXRenderVisual ~= first, GuiFXRenderVisual.extra"),
+    "true true nil");
+  EXPECT_EQ(run("f:setFxOffset(1, 2, 3) f:resetFxMatrix() f:delete() return tostring(f)"), "<GuiFXRenderVisual (NULL)>");
 }

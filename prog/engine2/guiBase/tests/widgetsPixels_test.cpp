@@ -5,6 +5,7 @@
 #include <guiBase/mvu_guiNodeList.h>
 #include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
+#include <guiBase/mvu_guiWidgetsLua.h>
 #include <nameMap/mvu_nameMap.h>
 
 namespace
@@ -177,4 +178,37 @@ TEST_F(WidgetsPixels, NodeListClipsItsScrolledChildrenInsideTheBorder)
     auto f = drawNode(list, 10, 10, 100, 60, "StdNodeList");
     EXPECT_PRED2(near_rgb, at(f, s.x, s.y), s.colour) << s.what;
   }
+}
+
+// A button renderer made and filled by a script: boxes for the up and down looks, a cross-fade from
+// red to blue at its end for the grayed one.
+TEST_F(WidgetsPixels, ScriptMadeButtonRendererDrawsItsVisuals)
+{
+  lua_register_gui_class(L, lua_std_gui_button_renderer_class);
+  ASSERT_EQ(run("local function box(r, g, b) local v = StdGuiBoxVisual() v.backColor = Color(r, g, b, 255) "
+                "v.borderColor = v.backColor v.rect.xSize.parentWidth = 100 v.rect.ySize.parentHeight = 100 return v end "
+                "r = StdGuiButtonRenderer() r:setUpVisual(box(255, 0, 0)) r:setDownVisual(box(0, 255, 0)) "
+                "local m = GuiMorphingVisual() m:setVisual0(box(255, 0, 0)) m:setVisual1(box(0, 0, 255)) m.activity = 1 "
+                "m.rect.xSize.parentWidth = 100 m.rect.ySize.parentHeight = 100 r:setGrayedVisual(m)"),
+    "");
+  lua_getglobal(L, "r");
+  GuiRenderer *r = lua_gui_check<GuiRenderer>(L, -1, "StdGuiButtonRenderer");
+  lua_pop(L, 1);
+  const int id = gui_name_map().addNameId("test/scripted");
+  add_gui_renderer(id, r);
+  GuiButton button;
+  const struct
+  {
+    int flags;
+    uint32_t colour;
+  } looks[] = {{0, RED}, {GuiNode::FLAG_PRESSED, GREEN}, {GuiNode::FLAG_GRAYED, BLUE}};
+  for (const auto &l : looks)
+  {
+    button.flags = l.flags;
+    auto f = drawNode(button, 20, 20, 60, 30, "test/scripted");
+    EXPECT_PRED2(near_rgb, at(f, 50, 35), l.colour) << l.flags;
+    EXPECT_PRED2(near_rgb, at(f, 10, 35), CLEAR);
+  }
+  button.setRenderer(nullptr);
+  gui_name_map().delRef(id); // the registry's entry goes with clear_gui_renderers, and the renderer with it
 }

@@ -2,6 +2,7 @@
 // protected call so that error texts can be compared. Errors inside native entries (script event
 // handlers) are captured instead of ending the test program.
 #pragma once
+#include <guiLua/mvu_guiVisual.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
 #include <string>
@@ -23,6 +24,13 @@ protected:
   // Pushes a native node as a global of that name.
   void setGlobalNode(const char *name, GuiNode *node);
   lua_State *L = nullptr;
+};
+
+// Counts its deletions, so tests see who deleted a visual and that it went once.
+struct CountedVisual : GuiVisual
+{
+  ~CountedVisual() override { deleted++; }
+  static inline int deleted = 0;
 };
 
 struct SnippetCase

@@ -91,6 +91,7 @@ TEST_F(GuiLuaState, PropEditAndVisualListEventsAreSentUpwards)
   EXPECT_EQ(run("a, b = GuiPropEditEvent('x', nil, false), GuiVisualListEvent('x', nil, nil) return 1"), "1");
   EXPECT_TRUE(global_event(L, "a")->passUp);
   EXPECT_TRUE(global_event(L, "b")->passUp);
+  run("a:delete() b:delete()");
 }
 
 TEST_F(GuiLuaState, OneEventPushedAsTwoClassesComparesUnequal)

@@ -1,6 +1,11 @@
 // The GUI registration of a Lua state: constants, classes with their parents, a second registration,
 // and the gui functions on key bindings, pictures and the shortcut recording without a node.
+#include "guiLuaState.h"
 #include <guiBase/mvu_shortcuts.h>
+#include <guiBase/mvu_guiTextEdit.h>
+#include <guiBase/mvu_guiVisualListExt.h>
+#include <guiLua/mvu_guiRenderer.h>
+#include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_eventSys.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
 #include <dataBlock/mvu_dataBlock.h>
@@ -90,7 +95,9 @@ TEST_F(GuiRegistration, ClassesExistWithTheirParentsAndSurviveASecondRegistratio
 {
   for (const char *name : {"GuiBitmapFont", "PropertiesAccess", "Event", "PassUpEvent", "EventWithText", "StdPcInputEvent",
          "TimeStepEvent", "GuiDistance", "EventHandlerNode", "EventHandlerHub", "GuiRenderer", "GuiNode",
-         "GuiVisualListEvent", "GuiPropEditEvent", "GuiVisual", "StdGuiBoxVisual", "StdGuiSimpleTextVisual",
+         "StdGuiButtonRenderer", "StdGuiVisualListRenderer", "StdGuiTextEditRenderer", "StdGuiSliderRenderer",
+         "StdGuiNodeListRenderer", "GuiButton", "GuiTextEdit", "GuiVisualListExt", "GuiVisualList", "GuiSlider", "GuiNodeList",
+         "GuiPropEdit", "GuiHierList", "GuiFileList", "GuiVisualListEvent", "GuiPropEditEvent", "GuiVisual", "StdGuiBoxVisual", "StdGuiSimpleTextVisual",
          "StdGuiTextVisual", "GuiHLSwitchVisual", "StdGuiPictureVisual", "GuiTextureTextVisual", "GuiMorphingVisual",
          "StdGuiGraphVisual", "GuiTilerVisual", "GuiFXRenderVisual", "GuiCursor", "StdGuiCursor"})
     EXPECT_EQ(run(std::string("return type(") + name + ")"), "table") << name;
@@ -162,4 +169,50 @@ TEST_F(GuiRegistration, ArgumentsReadInsideTheCallFrame)
   EXPECT_EQ(run("return gui.getShortcutButtons('test/recorded', 0)"), "nil");
   EXPECT_EQ(run("return gui.checkShortcut('test/recorded', nil)"), "false");
   EXPECT_EQ(run("return gui.getMouseCapture()"), "nil");
+}
+
+TEST_F(GuiRegistration, WidgetAndRendererClassesUnderTheirParents)
+{
+  const Case cases[] = {{"StdGuiButtonRenderer", "GuiRenderer"}, {"StdGuiVisualListRenderer", "GuiRenderer"},
+    {"StdGuiTextEditRenderer", "GuiRenderer"}, {"StdGuiSliderRenderer", "GuiRenderer"}, {"StdGuiNodeListRenderer", "GuiRenderer"},
+    {"GuiButton", "GuiNode"}, {"GuiTextEdit", "GuiNode"}, {"GuiVisualListExt", "GuiNode"}, {"GuiVisualList", "GuiNode"},
+    {"GuiSlider", "GuiNode"}, {"GuiNodeList", "GuiNode"}, {"GuiPropEdit", "GuiNodeList"}, {"GuiHierList", "GuiVisualList"},
+    {"GuiFileList", "GuiHierList"}, {"StdGuiBoxVisual", "GuiVisual"}};
+  for (const Case &c : cases)
+    EXPECT_EQ(run(std::string("return debug.getregistry()['") + c.code + "'].__parent"), c.expected) << c.code;
+  // The box's four methods are its own closures; the widgets' tables hold the node methods too.
+  EXPECT_EQ(run("return StdGuiBoxVisual.show ~= GuiVisual.show and StdGuiBoxVisual.moveToFront == GuiVisual.moveToFront and "
+                "GuiSlider.initControlHandlers == GuiNode.initControlHandlers"),
+    "true");
+  EXPECT_EQ(run("local s = GuiSlider() s.vertical = true local h = s.horizontal s:delete() return h"), "false");
+  const struct
+  {
+    const char *name;
+    int id;
+  } events[] = {{"GUI_BUTTON_UP_EVENT", GUI_BUTTON_UP_EVENT}, {"GUI_BUTTON_HILITE_EVENT", GUI_BUTTON_HILITE_EVENT},
+    {"GUI_LIST_ITEM_SELECTED", GUI_LIST_ITEM_SELECTED}, {"GUI_SLIDER_POS_CHANGING", GUI_SLIDER_POS_CHANGING},
+    {"GUI_TEXT_EDIT_CHANGED", GUI_TEXT_EDIT_CHANGED}, {"GUI_TEXT_EDIT_ENTER_KEY", GUI_TEXT_EDIT_ENTER_KEY}};
+  for (const auto &e : events)
+    EXPECT_EQ(run(std::string("return ") + e.name), std::to_string(e.id)) << e.name;
+  EXPECT_EQ(run("return GUI_LIST_ITEM_SIZE"), "nil"); // a name of the table, not a constant
+}
+
+TEST_F(GuiRegistration, RemovedRendererGoesWithItsVisuals)
+{
+  CountedVisual::deleted = 0;
+  for (int i = 0; i < 2; i++)
+  {
+    (new CountedVisual)->pushToLua(L);
+    lua_setglobal(L, i ? "v1" : "v0");
+  }
+  ASSERT_EQ(run("r = StdGuiButtonRenderer() r:setUpVisual(v0) r:setBackVisual(v1) gui.addRenderer('test/removed', r) "
+                "r:delete() return tostring(r)"),
+    "<StdGuiButtonRenderer (NULL)>");
+  const int id = gui_name_map().addNameId("test/removed");
+  EXPECT_NE(get_gui_renderer(id), nullptr); // `delete` of the value left it alive
+  EXPECT_EQ(CountedVisual::deleted, 0);
+  EXPECT_EQ(run("gui.removeRenderer('test/removed') return 'ok'"), "ok");
+  EXPECT_EQ(get_gui_renderer(id), nullptr);
+  EXPECT_EQ(CountedVisual::deleted, 2);
+  gui_name_map().delRef(id);
 }

@@ -206,5 +206,12 @@ menu)
   grep -q "^passed$" log.txt || fail "the menus did not finish: $(cat log.txt)"
   grep -q "fxVolume:r=90" settings.blk || fail "no effects volume written: $(cat settings.blk)"
   ;;
+widgets)
+  # A Lua GUI script's button, slider, list and text edit in the running game, driven by pushed SDL
+  # mouse and key events.
+  cp "$4/widgets.lua" . || fail "no widgets.lua"
+  run_autotest "$4" widgets
+  grep -q "^passed$" log.txt || fail "the widgets did not answer: $(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac
