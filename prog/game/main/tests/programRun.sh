@@ -110,7 +110,9 @@ minimap)
   grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
   ;;
 effects)
-  # The effects script's checks in the running city; its log says what it saw.
+  # The effects script's checks in the running city; its log says what it saw. Its frames must hold
+  # still: the city runs without traffic and pedestrians.
+  { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk
   run_autotest "$4" effects
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
@@ -131,6 +133,13 @@ console)
   grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  ;;
+traffic)
+  # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,
+  # pedestrians walk the pavements, a traffic car shows in a frame.
+  run_autotest "$4" traffic
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the traffic check did not pass"
   ;;
 *) fail "unknown case $case" ;;
 esac
