@@ -113,8 +113,8 @@ struct City
     MemoryLoadStream s(bytes.data(), int(bytes.size()));
     s.readInt();
     load_traffic_road_map_section(s, "bench", true, false);
-    const std::string text = "frontVisibleDistance:r=100\nrearVisibleDistance:r=60\ncreationCarsDistance:r=300\n"
-                             "maxCarsDensity:r=0.1\nmaxCarsCount:i=150\nsedan{ maxSpeed:r=50 }\n";
+    const std::string text = "frontVisibleDistance:r=100\nrearVisibleDistance:r=60\ncreationCarsDistance:r=120\n"
+                             "maxCarsDensity:r=0.5\nmaxCarsCount:i=150\nsedan{ maxSpeed:r=50; }\n";
     DataBlock blk;
     blk.loadTextCopy(text.data(), int(text.size()), "traffic.blk");
     traffic_manager()->loadConfig(blk, 0);
@@ -135,6 +135,7 @@ void BM_TrafficActStep(benchmark::State &state)
   for (const auto &b : m.bodies)
     bound += b->car != nullptr;
   state.counters["bodies"] = double(m.bodies.size());
+  state.counters["roads"] = double(m.railRoads.size());
   state.counters["bound"] = double(bound);
   state.counters["virtual"] = double(m.virtualCars.size());
 }
@@ -203,6 +204,8 @@ void BM_PedestriansAct(benchmark::State &state)
   for (const PedCharacterSlot &slot : peds->characterSlots)
     walking += slot.owner != nullptr;
   state.counters["pedestrians"] = walking;
+  state.counters["points"] = double(peds->points.size());
+  state.counters["slots"] = double(peds->characterSlots.size());
   delete peds;
   delete map;
 }

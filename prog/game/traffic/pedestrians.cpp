@@ -384,7 +384,9 @@ void Pedestrians::spawn()
   {
     if (freeSlots <= 0)
       return;
-    const int n = std::min(deficit, int(float(freeSlots) / total * float(deficit) + 0.5f));
+    // Shares of a pool smaller than half the points' deficits round to 0 for every point: each point
+    // gets at least one pedestrian while slots are free.
+    const int n = std::min(deficit, std::max(1, int(float(freeSlots) / total * float(deficit) + 0.5f)));
     for (int k = 0; k < n && freeSlots > 0; k++)
     {
       while (cursor < characterSlots.size() && characterSlots[cursor].owner)

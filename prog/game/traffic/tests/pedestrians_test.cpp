@@ -168,6 +168,20 @@ TEST_F(PedestriansTest, SpawningAtHalfDensityWantsAQuarterOfTheCapacity)
     EXPECT_LT(len_sq(p->pos - m.points[0].pos), 1.7f * 1.7f + 1e-4f);
 }
 
+TEST_F(PedestriansTest, APoolSmallerThanTheDeficitsStillFillsPointsOneByOne)
+{
+  // 64 slots over ten points that want 44 each: every share rounds to 0 (64 / 440 * 44 + 0.5 < 1).
+  std::vector<PedPointDesc> pts;
+  for (int i = 0; i < 10; i++)
+    pts.push_back(point({10.f * float(i), 0, 0}, 2));
+  Pedestrians &m = load(pts, "maxCharactersCount:i=5\nrearVisibleDistance:r=200");
+  m.viewers = {viewer_at({45, 1, 0}, {0, 0, 1})};
+  m.act(0.01f);
+  EXPECT_EQ(m.freeSlots, 0);
+  for (int i = 0; i < 5; i++)
+    EXPECT_EQ(m.points[size_t(i)].pedestrians.size(), 1u) << i;
+}
+
 TEST_F(PedestriansTest, WithoutCharactersNobodyAppears)
 {
   Pedestrians &m = load({point({0, 0, 0}, 2)}, "maxCharactersCount:i=0");
