@@ -414,7 +414,9 @@ void TrafficManager::updatePhysicsLod()
   {
     if (!b->car || b->car->crashed || b->locked)
       continue;
-    const TrafficSphere own = b->physCar ? car_sphere(*b->physCar) : TrafficSphere{b->tm.col[3], b->type->length / 2};
+    TrafficSphere own = b->physCar ? car_sphere(*b->physCar) : TrafficSphere{b->tm.col[3], 0};
+    if (!(own.r > 0))
+      own.r = b->type->length / 2; // a car without a box of its own is as long as its type
     bool far = true;
     for (const TrafficSphere &s : spheres)
       far = far && (s.c - own.c).length() >= s.r + own.r + traffic_settings.physDisableDist;
