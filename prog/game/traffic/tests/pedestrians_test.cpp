@@ -6,6 +6,7 @@
 #include <pedestrians.h>
 #include <roadMapWriter.h>
 #include <testing/mvu_testing.h>
+#include <trafficRoads.h>
 #include <gtest/gtest.h>
 #include <cmath>
 
@@ -385,4 +386,32 @@ TEST_F(PedestriansTest, AForwardJumpWithoutWallsEndsJumped)
   for (int i = 0; i < 100 && p.state == 4; i++)
     p.update(0.01f);
   EXPECT_EQ(p.state, 8);
+}
+
+TEST_F(PedestriansTest, PedestriansOnACrossingHoldTheLightsAndItsGreenSendsTheWaitingOver)
+{
+  Pedestrians &m = load({point({0, 0, 0}, 2, {1}), point({0, 0, 12}, 2, {0})});
+  m.points[1].inZone[PED_VISIBLE] = true;
+  TrafficCrossRoad cross;
+  for (int k = 0; k < 2; k++)
+  {
+    auto phase = std::make_unique<CrossRoadPhase>();
+    phase->road = &cross;
+    phase->duration = 5;
+    if (k == 1)
+      phase->crossings = {{0, 1}}; // the pedestrians' green
+    cross.phases.push_back(std::move(phase));
+  }
+  Pedestrian &p = walker(m, 0, {0, 0, 0}, {0, 0, 1});
+  p.state = 0;
+  p.waitTimer = 100;
+  cross.act(6); // the cars' phase is over: the crossing opens and sends the waiting pedestrian
+  EXPECT_EQ(cross.activePhase, 1);
+  EXPECT_EQ(p.targetPoint, &m.points[1]);
+  cross.act(5); // the crossing's time is up, but it is in use
+  EXPECT_EQ(cross.currentPhase, 0);
+  EXPECT_EQ(cross.activePhase, 1);
+  p.targetPoint = nullptr; // over the street
+  cross.act(0.1f);
+  EXPECT_EQ(cross.activePhase, 0);
 }
