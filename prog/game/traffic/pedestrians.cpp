@@ -105,36 +105,47 @@ void PedPoint::setup(float density)
   maxPedestrians = n >= 1e6f ? 1000000 : n > 0 ? int(n) : 0;
 }
 
-int PedPoint::wants(float density) const { return int(float(maxPedestrians) * density * density); }
+int PedPoint::wants(float density) const
+{
+  const float n = float(maxPedestrians) * density * density;
+  return n >= 1e6f ? 1000000 : n > 0 ? int(n) : 0; // a script's density has no bound
+}
 
 void Pedestrians::Grid::build(std::vector<PedPoint> &points, float size)
 {
   *this = Grid();
   if (points.empty())
     return; // no bounds: no viewer is ever inside
+  auto usable = [](const PedPoint &p) { return std::isfinite(p.pos.x) && std::isfinite(p.pos.z) && std::isfinite(p.radius); };
   for (const PedPoint &p : points)
   {
+    if (!usable(p))
+      continue; // a point nowhere is in no cell
     minX = std::min(minX, p.pos.x - p.radius);
     maxX = std::max(maxX, p.pos.x + p.radius);
     minZ = std::min(minZ, p.pos.z - p.radius);
     maxZ = std::max(maxZ, p.pos.z + p.radius);
   }
-  if (!(maxX - minX < 1e30f && maxZ - minZ < 1e30f))
+  if (!(maxX - minX < 1e30f && maxZ - minZ < 1e30f && maxX >= minX && maxZ >= minZ))
   {
     *this = Grid(); // points out of every sensible range are in no cell
     return;
   }
-  cellSize = size > 0 ? size : 1;
-  auto count = [&](float extent) { return int64_t(extent / cellSize) + 1; };
-  while (count(maxX - minX) * count(maxZ - minZ) > max_grid_cells)
+  cellSize = size >= 0.01f && size < 1e30f ? size : 1;
+  auto count = [&](float extent) { return std::floor(double(extent) / cellSize) + 1; };
+  while (count(maxX - minX) * count(maxZ - minZ) > double(max_grid_cells))
     cellSize *= 2;
   columns = int(count(maxX - minX));
   rows = int(count(maxZ - minZ));
   cells.resize(size_t(columns) * size_t(rows));
   for (PedPoint &p : points)
   {
-    const int c0 = int((p.pos.x - p.radius - minX) / cellSize), c1 = int((p.pos.x + p.radius - minX) / cellSize);
-    const int r0 = int((p.pos.z - p.radius - minZ) / cellSize), r1 = int((p.pos.z + p.radius - minZ) / cellSize);
+    if (!usable(p))
+      continue;
+    // Clamped before the conversion: a negative radius puts a point's square outside the bounds.
+    auto cell = [&](double v, int n) { return int(std::clamp(std::floor(v / cellSize), -1.0, double(n))); };
+    const int c0 = cell(double(p.pos.x) - p.radius - minX, columns), c1 = cell(double(p.pos.x) + p.radius - minX, columns);
+    const int r0 = cell(double(p.pos.z) - p.radius - minZ, rows), r1 = cell(double(p.pos.z) + p.radius - minZ, rows);
     for (int r = std::max(r0, 0); r <= std::min(r1, rows - 1); r++)
       for (int c = std::max(c0, 0); c <= std::min(c1, columns - 1); c++)
         cells[size_t(c + r * columns)].push_back(&p);
