@@ -1,8 +1,8 @@
 // The table "game": input modes, textures, the painted-car diffuse files, sounds, cameras, car damage,
 // name hashing, the profiles folder, pause and slow motion, resources and the game mode's cache hooks.
-// The car controller, its control mode and the animated camera are the car module's entries; the shop's
-// control mode and the script shortcut groups belong to systems that are not in the program yet: those
-// entries do nothing.
+// The car controller, its control mode and the animated camera are the car module's entries. The shop's
+// control mode is not in the program yet: until it is, setShopControlMode leaves no mode current, which
+// shows the cursor and takes the camera from the game mode as the shop's will.
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"
@@ -18,6 +18,7 @@
 #include <gamePause.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameScene.h>
+#include <guiBase/mvu_controlMode.h>
 #include <osApiWrappers/mvu_files.h>
 #include <scene/mvu_visibility.h>
 #include <soundEvent.h>
@@ -30,7 +31,7 @@ using SqPlus::Register;
 
 namespace
 {
-void no_control_mode() {}
+void no_control_mode() { set_control_mode(nullptr); }
 void update_cube_tex(bool keep_dynamic) { get_cube_tex().forceUpdate(keep_dynamic); }
 
 TextureId reduced_texture(const char *name, const char *source, int factor, bool premultiply, bool save)
