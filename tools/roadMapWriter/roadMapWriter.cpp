@@ -151,6 +151,51 @@ std::vector<uint8_t> traffic_joints_block(const std::vector<Point3> &joints)
   return out;
 }
 
+std::vector<uint8_t> pedestrian_points_block(const std::vector<PedPointDesc> &points)
+{
+  std::vector<uint8_t> out;
+  put_i32(out, int32_t(points.size()));
+  for (const PedPointDesc &p : points)
+  {
+    put_point3(out, p.pos);
+    put_f32(out, p.radius);
+    for (float f : p.lighting)
+      put_f32(out, f);
+    put_i32(out, int32_t(p.links.size()));
+    for (int32_t l : p.links)
+      put_i32(out, l);
+  }
+  return out;
+}
+
+namespace
+{
+void ped_points_from_text(const DataBlock &text, RoadMapDesc &m)
+{
+  const int id = text.getNameId("pedPoint");
+  for (int i = 0; i < text.blockCount(); i++)
+    if (text.getBlock(i)->getBlockNameId() == id)
+    {
+      const DataBlock &b = *text.getBlock(i);
+      PedPointDesc p;
+      p.pos = b.getPoint3("pos", Point3(0, 0, 0));
+      p.radius = b.getReal("radius", 2);
+      const Point3 light = b.getPoint3("light", Point3(0.5f, 0.5f, 0.5f));
+      p.lighting[0] = light.x, p.lighting[1] = light.y, p.lighting[2] = light.z;
+      const int linkId = b.getNameId("link");
+      for (int k = 0; k < b.paramCount(); k++)
+        if (b.getParamNameId(k) == linkId)
+          p.links.push_back(b.getInt(k));
+      m.pedPoints.push_back(p);
+    }
+  for (const PedPointDesc &p : m.pedPoints)
+    for (int32_t l : p.links)
+      if (l < 0 || l >= int32_t(m.pedPoints.size()))
+        throw std::invalid_argument("a pedestrian point links point " + std::to_string(l) + ", not given");
+  m.pedestrians = pedestrian_points_block(m.pedPoints);
+}
+} // namespace
+
 void sample_rail(RailDesc &r, const std::vector<Point3> &pts, float step)
 {
   r.length = 0;
@@ -314,10 +359,17 @@ void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
     {
       CrossRoadPhaseDesc p;
       p.duration = c.getReal("duration", 10);
-      const int lightId = c.getNameId("light");
+      const int lightId = c.getNameId("light"), crossingId = c.getNameId("crossing");
       for (int i = 0; i < c.paramCount(); i++)
         if (c.getParamNameId(i) == lightId)
           p.lightStates.push_back(c.getInt(i));
+        else if (c.getParamNameId(i) == crossingId)
+        {
+          const IPoint2 x = c.getIPoint2(i);
+          if (x.x < 0 || x.y < 0 || x.x >= int(m.pedPoints.size()) || x.y >= int(m.pedPoints.size()))
+            throw std::invalid_argument("a crossing names a pedestrian point not given");
+          p.crossings.emplace_back(x.x, x.y);
+        }
       for (int i = 0; i < c.blockCount(); i++)
         p.rails.push_back(rail_from_text(*c.getBlock(i), m, false));
       r.phases.push_back(p);
@@ -354,9 +406,12 @@ RoadMapDesc road_map_from_text(const DataBlock &text)
         throw std::invalid_argument("border " + std::to_string(m.borders.size()) + " names a joint not given before it");
       m.borders.push_back({b.x, b.y});
     }
+  ped_points_from_text(text, m);
   for (int i = 0; i < text.blockCount(); i++)
   {
     const DataBlock &b = *text.getBlock(i);
+    if (strcmp(b.getBlockName(), "pedPoint") == 0)
+      continue;
     if (strcmp(b.getBlockName(), "road") != 0)
       throw std::invalid_argument(std::string("unknown block '") + b.getBlockName() + "'");
     RoadDesc r;

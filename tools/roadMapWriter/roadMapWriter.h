@@ -14,9 +14,12 @@
 //   road{ tag:t="drrd"; rail{ kind:t="drrl"; from:i; to:i; point:p3=...; step:r; name:t; link1:i; link2:i } }
 //     a road with rails; a rail's points (two or more) are sampled every step metres (default 5),
 //     without points it runs straight between its traffic joints
-//   road{ tag:t="crrd"; phase{ duration:r; light:i=...; rail{ ... } } lightObject{ name:t; pos:p3 } }
-//     a cross road: its phases in order with their sub-rails and light states
-// Pedestrian points go into the pedestrian block, which this form leaves empty.
+//   road{ tag:t="crrd"; phase{ duration:r; light:i=...; crossing:ip2=a, b; rail{ ... } } lightObject{ name:t; pos:p3 } }
+//     a cross road: its phases in order with their sub-rails, light states and the pedestrian
+//     crossings (pairs of pedestrian points) open in the phase
+//   pedPoint{ pos:p3=x, y, z; radius:r; link:i=...; light:p3=r, g, b }
+//     a pedestrian point, numbered in order from 0; its links name other points (later ones too);
+//     light is the first lighting coefficient (default 0.5, 0.5, 0.5), the other 24 are 0
 #pragma once
 #include <math/mvu_math3d.h>
 #include <cstdint>
@@ -82,10 +85,19 @@ struct RoadMeshVertexDesc
   Point2 tc;
 };
 
+struct PedPointDesc
+{
+  Point3 pos;
+  float radius = 2;
+  float lighting[27] = {0.5f, 0.5f, 0.5f};
+  std::vector<int32_t> links;
+};
+
 struct RoadMapDesc
 {
   int32_t version = 1;
   std::vector<uint8_t> pedestrians = {0, 0, 0, 0}; // the block's payload: no points
+  std::vector<PedPointDesc> pedPoints;              // the text form's, written into pedestrians
   std::vector<uint8_t> trafficJoints = {0, 0, 0, 0}; // the block's payload
   std::vector<Point3> trafficJointPoints;            // the text form's, written into trafficJoints
   std::vector<Point3> joints;
@@ -106,6 +118,8 @@ std::vector<uint8_t> base_road_record(const RoadDesc &road);
 // A rail's tagged block; a road's traffic records after its base record ("drrd", "crrd"; else none).
 std::vector<uint8_t> rail_block(const RailDesc &rail);
 std::vector<uint8_t> traffic_road_records(const RoadDesc &road);
+// The pedestrian block's payload.
+std::vector<uint8_t> pedestrian_points_block(const std::vector<PedPointDesc> &points);
 // The traffic-joint block's payload.
 std::vector<uint8_t> traffic_joints_block(const std::vector<Point3> &joints);
 // Samples every step metres along a polyline of two or more points, up (0, 1, 0); sets the length.

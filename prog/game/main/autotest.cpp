@@ -7,6 +7,8 @@
 #include <fmod/fmod_inspect.hpp>
 #include <gamePause.h>
 #include <gameScene.h>
+#include <pedestrians.h>
+#include <traffic.h>
 #include <math/mvu_random.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sparkTrails.h>
@@ -185,6 +187,51 @@ int live_sparks()
   return n;
 }
 
+// trafficCars(): every traffic car as x, z, speed, bound (the pool's body index + 1, 0 for a virtual
+// car), crashed (1 or 0), flat.
+SQInteger traffic_cars(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  auto put = [&](const Point3 &p, const TrafficCar &c, int bound) {
+    for (float f : {p.x, p.z, c.speed, float(bound), c.crashed ? 1.f : 0.f})
+    {
+      sq_pushfloat(v, f);
+      sq_arrayappend(v, -2);
+    }
+  };
+  if (TrafficManager *m = traffic_manager())
+  {
+    for (size_t i = 0; i < m->bodies.size(); i++)
+      if (const TrafficCar *c = m->bodies[i]->car.get())
+        put(m->bodies[i]->tm.col[3], *c, int(i) + 1);
+    for (const auto &c : m->virtualCars)
+      put(c->centrePoint(), *c, 0);
+  }
+  return 1;
+}
+
+// The active phase of the level's first cross road, -1 without one.
+int traffic_phase()
+{
+  TrafficManager *m = traffic_manager();
+  return m && !m->crossRoads.empty() ? m->crossRoads[0]->activePhase : -1;
+}
+
+// pedestrians(): slot, x, z of every pedestrian with a character slot, flat.
+SQInteger pedestrian_positions(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (Pedestrians *p = pedestrians())
+    for (size_t i = 0; i < p->characterSlots.size(); i++)
+      if (const Pedestrian *o = p->characterSlots[i].owner)
+        for (float f : {float(i), o->pos.x, o->pos.z})
+        {
+          sq_pushfloat(v, f);
+          sq_arrayappend(v, -2);
+        }
+  return 1;
+}
+
 void step(float dt)
 {
   if (SqPlus::RootFunctionExists("autotest_step"))
@@ -234,6 +281,9 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
+  SqPlus::RegisterVarArgs(table, &traffic_cars, "trafficCars");
+  Register(table, &traffic_phase, "trafficPhase");
+  SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");
   if (!runScript(script))

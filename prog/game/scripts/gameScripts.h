@@ -31,6 +31,12 @@ struct GameScriptHooks
   void (*resetBatchedAttachmentEffects)();
   // The minimap visuals forget a mode that goes.
   void (*forgetGameMode)(GameMode *mode);
+  // The traffic and the pedestrians of the level (null: none in the program).
+  void (*createTraffic)(int policeCount);
+  void (*setTrafficDensity)(float pedestrians, float traffic);
+  void (*setTrafficLights)(bool on);
+  void (*lockTrafficCar)(IPhysCar *car, bool lock);
+  void (*removeTrafficAround)(IPhysCar *target, float radius);
 };
 extern GameScriptHooks game_script_hooks;
 

@@ -1,7 +1,7 @@
 // The table "scene": the level, effects, weather and fog, cars, traces, traffic and camera filters.
-// Systems that are not in the program yet (traffic, pedestrians, ambient lighting) are absent managers
-// here: their functions do nothing, as the scripts expect of a level without them; so do the effects
-// pool's while there is no pool.
+// The traffic's functions go to the game's traffic hooks; without them (and for systems not in the
+// program yet: ambient lighting) they do nothing, as the scripts expect of a level without them; so do
+// the effects pool's while there is no pool.
 #include "cameraFilters.h"
 #include "gameMode.h"
 #include "gameScripts.h"
@@ -163,11 +163,31 @@ SQInteger trace(HSQUIRRELVM v)
   return 1;
 }
 
-void create_traffic(float) {}
-void set_traffic_density(float, float) {}
-void set_traffic_lights(bool) {}
-void lock_traffic_car(IPhysCar *, bool) {}
-void remove_traffic_around(IPhysCar *, float) {}
+void create_traffic(float n)
+{
+  if (game_script_hooks.createTraffic)
+    game_script_hooks.createTraffic(int(n));
+}
+void set_traffic_density(float pedestrians, float traffic)
+{
+  if (game_script_hooks.setTrafficDensity)
+    game_script_hooks.setTrafficDensity(pedestrians, traffic);
+}
+void set_traffic_lights(bool on)
+{
+  if (game_script_hooks.setTrafficLights)
+    game_script_hooks.setTrafficLights(on);
+}
+void lock_traffic_car(IPhysCar *car, bool lock)
+{
+  if (game_script_hooks.lockTrafficCar)
+    game_script_hooks.lockTrafficCar(car, lock);
+}
+void remove_traffic_around(IPhysCar *target, float radius)
+{
+  if (game_script_hooks.removeTrafficAround)
+    game_script_hooks.removeTrafficAround(target, radius);
+}
 void phys_push_objects(const Point3 &, float, float) {}
 
 const char *get_name() { return level_name(); }

@@ -22,14 +22,11 @@ TrafficManager *the_manager = nullptr;
 // A draw that keeps missing every type still open ends the creation here.
 constexpr int max_missed_draws = 100000;
 
-struct Sphere
-{
-  Point3 c;
-  float r;
-};
 } // namespace
 
 TrafficManager *traffic_manager() { return the_manager; }
+void set_traffic_lights_enabled(bool on) { traffic_settings.trafficLightsEnabled = on; }
+void set_traffic_car_density(float f) { traffic_settings.trafficCarDensity = f; }
 
 TrafficManager::TrafficManager()
 {
@@ -308,15 +305,147 @@ void TrafficManager::updateZones()
     r->updateVisibility(visible, creation, carsDensity);
 }
 
+namespace
+{
+Color4 body_color(const TrafficCar &car)
+{
+  const std::vector<Color4> &c = car.type->colors;
+  return car.colorIndex >= 0 && size_t(car.colorIndex) < c.size() ? c[size_t(car.colorIndex)] : Color4{1, 1, 1, 1};
+}
+
+// The body and its trailers follow their cars; crashed cars' bodies are where the physics has them.
+void sync_body(TrafficBody &body, TrafficCar &car)
+{
+  if (body.physCar)
+    body.physCar->setSidesDamage(Color4{body.damage[0], body.damage[1], body.damage[2], body.damage[3]});
+  if (car.crashed)
+  {
+    if (body.physCar)
+      body.tm = body.physCar->getTm();
+    return;
+  }
+  if (!car.frontRail || !car.rearRail)
+    return;
+  const Color4 c = body_color(car);
+  if (body.physCar && !(c == body.color))
+    body.physCar->setModelColor(c);
+  body.color = c;
+  body.place(car.computeMatrix(), car.speed);
+  if (body.trailer && car.trailer)
+    sync_body(*body.trailer, *car.trailer);
+}
+
+void set_chain_state(TrafficBody &body, int32_t state)
+{
+  for (TrafficBody *b = &body; b; b = b->trailer.get())
+    b->setPhysState(state);
+}
+
+TrafficSphere car_sphere(IPhysCar &car)
+{
+  const BBox3 box = car.getBoundBox();
+  if (box.isEmpty())
+    return {car.getPos(), 0};
+  return {(box.lim[0] + box.lim[1]) * 0.5f, (box.lim[1] - box.lim[0]).length() * 0.5f};
+}
+} // namespace
+
+IPhysCar *TrafficManager::getCrashedBodyCar(int i) const
+{
+  if (i < 0 || size_t(i) >= bodies.size())
+    return nullptr;
+  const TrafficBody &b = *bodies[size_t(i)];
+  return b.locked || (b.car && b.car->crashed) ? b.physCar : nullptr;
+}
+
+void TrafficManager::lockCar(IPhysCar *physCar, bool lock)
+{
+  if (!physCar)
+    return;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->physCar == physCar)
+    {
+      if (lock)
+      {
+        b->locked = true;
+        b->releaseCar();
+      }
+      else
+      {
+        b->locked = false;
+        b->car.reset();
+        parkBodyChain(*b);
+      }
+      return;
+    }
+}
+
+std::vector<TrafficSphere> TrafficManager::obstacleSpheres() const
+{
+  std::vector<TrafficSphere> spheres;
+  for (IPhysCar *c : playerCars)
+    if (c)
+      spheres.push_back(car_sphere(*c));
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->locked || (b->car && b->car->crashed))
+      spheres.push_back(b->physCar ? car_sphere(*b->physCar) : TrafficSphere{b->tm.col[3], b->type->length / 2});
+  return spheres;
+}
+
+void TrafficManager::detectPlayerContacts()
+{
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->car)
+      b->car->contact = false;
+  for (IPhysCar *p : playerCars)
+  {
+    CarBounds bounds;
+    p->updateBounds(&bounds);
+    for (const std::unique_ptr<TrafficBody> &b : bodies)
+      if (b->car)
+        b->car->checkPlayerContact(bounds.worldStart, bounds.worldEnd, bounds.radius);
+  }
+}
+
+void TrafficManager::updatePhysicsLod()
+{
+  const std::vector<TrafficSphere> spheres = obstacleSpheres();
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+  {
+    if (!b->car || b->car->crashed || b->locked)
+      continue;
+    TrafficSphere own = b->physCar ? car_sphere(*b->physCar) : TrafficSphere{b->tm.col[3], 0};
+    if (!(own.r > 0))
+      own.r = b->type->length / 2; // a car without a box of its own is as long as its type
+    bool far = true;
+    for (const TrafficSphere &s : spheres)
+      far = far && (s.c - own.c).length() >= s.r + own.r + traffic_settings.physDisableDist;
+    const bool wasFar = b->far;
+    if (far && !wasFar)
+    {
+      parkBodyChain(*b);
+      sync_body(*b, *b->car);
+    }
+    b->far = far;
+    set_chain_state(*b, far ? CAR_PHYS_GHOST : CAR_PHYS_SLEEPING);
+    if (!far && wasFar)
+      sync_body(*b, *b->car);
+  }
+}
+
 void TrafficManager::act(float dt)
 {
+  // The physics step of this act has run: its contact reports reach the cars now.
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    for (TrafficBody *t = b.get(); t; t = t->trailer.get())
+      t->deliverContacts();
   walking = true;
   for (const std::unique_ptr<TrafficBody> &b : bodies)
     if (b->car)
     {
       b->car->act(dt);
       if (!b->car->removalPending)
-        b->tm = b->car->computeMatrix(); // the physical car takes this matrix once it is joined
+        sync_body(*b, *b->car);
     }
   walking = false;
   flushRemovals();
@@ -331,8 +460,10 @@ void TrafficManager::act(float dt)
     virtualCars[i]->act(step);
   walking = false;
   flushRemovals();
+  detectPlayerContacts();
   releaseHiddenBodies();
   activateVisibleCars();
+  updatePhysicsLod();
 }
 
 void TrafficManager::releaseHiddenBodies()
@@ -376,10 +507,7 @@ void TrafficManager::activateVisibleCars()
 {
   if (bodies.empty())
     return;
-  std::vector<Sphere> spheres;
-  for (const std::unique_ptr<TrafficBody> &b : bodies)
-    if (b->locked || (b->car && b->car->crashed))
-      spheres.push_back({b->tm.col[3], b->type->length / 2});
+  const std::vector<TrafficSphere> spheres = obstacleSpheres();
   auto isFree = [](const TrafficBody &b) { return !b.car && !b.locked; };
   for (size_t i = 0; i < virtualCars.size();)
   {
@@ -408,9 +536,10 @@ void TrafficManager::activateVisibleCars()
     std::unique_ptr<TrafficCar> bound = std::move(virtualCars[i]);
     virtualCars.erase(virtualCars.begin() + std::ptrdiff_t(i));
     bound->setType(body->type);
-    body->far = false;
-    body->tm = bound->computeMatrix();
+    body->far = true;
     body->car = std::move(bound);
+    set_chain_state(*body, CAR_PHYS_GHOST);
+    sync_body(*body, *body->car);
   }
   firstPass = false;
 }

@@ -9,6 +9,12 @@
 
 class IGenLoad;
 
+struct TrafficSphere
+{
+  Point3 c;
+  float r;
+};
+
 class TrafficManager final : public ObstacleSpace
 {
 public:
@@ -25,12 +31,21 @@ public:
   void removeCarsAround(const Point3 &target, float radius);
   TrafficCarType *chooseCarType(const char *name);
 
+  // The body's physical car when the body is locked or its car crashed, else null.
+  IPhysCar *getCrashedBodyCar(int i) const;
+  // Every body's physical car goes to the player the game mode's createTrafficPlayer gives for it.
+  void assignTrafficPlayers();
+  // lock: the body leaves the traffic under full physics; unlock: back into the pool.
+  void lockCar(IPhysCar *physCar, bool lock);
+
   void *traceObstacle(const Point3 &from, const Point3 &dir, BaseRoad *road, float &dist) override;
   Point3 getObstacleVelocity(void *car) override;
   float getObstacleMass(void *car) override;
 
   // The viewers' matrices of this pass (forward in col[2], position in col[3]).
   std::vector<TMatrix> viewers;
+  // The players' cars of this act step: near them bodies collide.
+  std::vector<IPhysCar *> playerCars;
   std::vector<std::unique_ptr<TrafficCar>> virtualCars;
   std::vector<TrafficCrossRoad *> crossRoads;
   std::vector<TrafficRoad *> railRoads;
@@ -45,8 +60,12 @@ public:
   void updateZones();
   void releaseHiddenBodies();
   void activateVisibleCars();
+  void updatePhysicsLod();
+  void detectPlayerContacts();
 
 private:
+  // The bounding spheres of the players' cars and of the locked or crashed bodies.
+  std::vector<TrafficSphere> obstacleSpheres() const;
   TrafficCarType *policeType = nullptr;
   bool walking = false; // removals wait for the end of the walk over the cars
   bool loaded = false;
@@ -61,3 +80,6 @@ private:
 
 // The level's manager, or null.
 TrafficManager *traffic_manager();
+// The scripts' switches: headlights of every traffic car, and the density factor of the rails.
+void set_traffic_lights_enabled(bool on);
+void set_traffic_car_density(float f);

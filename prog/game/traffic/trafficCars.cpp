@@ -1,4 +1,5 @@
 #include "traffic.h"
+#include "trafficGeometry.h"
 #include "trafficSettings.h"
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
@@ -340,6 +341,89 @@ bool TrafficCar::rayTest(const Point3 &start, const Point3 &dir, float &dist)
   return true;
 }
 
+bool TrafficCar::checkPlayerContact(const Point3 &a, const Point3 &b, float radius)
+{
+  if (crashed || speed == 0 || !(acceleration > 0))
+    return false;
+  const TrafficSettings &s = traffic_settings;
+  const float reach = totalLength / 2 + std::max(2 * s.stopCarsDistance, speed * s.contactTimeForBrake);
+  const TMatrix &m = computeMatrix();
+  const float half = type->width / 2;
+  for (float side : {0.f, -half, half})
+  {
+    const Point3 from = m.col[3] + m.col[0] * side;
+    if (segment_distance(from, from + m.col[2] * reach, a, b) <= radius)
+    {
+      contact = true;
+      tryChangeRail();
+      if (!parked)
+        honkTimer = rand_unit() * 2.0f;
+      return true;
+    }
+  }
+  return false;
+}
+
+IPhysCar *(*traffic_make_phys_car)(const char *, const TMatrix &) = nullptr;
+void (*traffic_drop_phys_car)(IPhysCar *) = nullptr;
+
+TrafficBody::TrafficBody(TrafficCarType *t) : type(t)
+{
+  if (traffic_make_phys_car && !t->resource.empty())
+    physCar = traffic_make_phys_car(t->resource.c_str(), TMatrix::IDENT);
+  if (!physCar)
+    return;
+  physCar->setCollisionCallback(this);
+  // The type's measures come from its last body made, at the origin.
+  const BBox3 box = physCar->getBoundBox();
+  if (!box.isEmpty())
+  {
+    t->length = box.lim[1].z - box.lim[0].z;
+    t->width = box.lim[1].x - box.lim[0].x;
+    t->height = box.lim[1].y - box.lim[0].y;
+    t->centre = (box.lim[0] + box.lim[1]) * 0.5f;
+    t->centre.y = box.lim[0].y + 0.12f;
+  }
+}
+
+TrafficBody::~TrafficBody()
+{
+  car.reset();
+  trailer.reset();
+  if (!physCar)
+    return;
+  physCar->setCollisionCallback(nullptr);
+  if (traffic_drop_phys_car)
+    traffic_drop_phys_car(physCar);
+}
+
+void TrafficBody::setPhysState(int32_t state)
+{
+  if (physCar)
+    physCar->setPhysState(state);
+}
+
+void TrafficBody::place(const TMatrix &m, float speed)
+{
+  tm = m;
+  if (!physCar)
+    return;
+  TMatrix body = m;
+  body.col[3] = m.col[3] - (m.col[0] * type->centre.x + m.col[1] * type->centre.y + m.col[2] * type->centre.z) +
+    Point3(0, type->verticalOffset, 0);
+  physCar->setTm(body);
+  physCar->setSpeed(speed);
+}
+
+bool TrafficBody::chainHolds(const IPhysCar *c) const
+{
+  const TrafficBody *head = leaderBody ? leaderBody : this;
+  for (const TrafficBody *b = head; b; b = b->trailer.get())
+    if (b->physCar && b->physCar == c)
+      return true;
+  return false;
+}
+
 void TrafficBody::parkBody(int s)
 {
   slot = s;
@@ -348,17 +432,39 @@ void TrafficBody::parkBody(int s)
   color = {1, 1, 1, 1};
   std::fill(std::begin(damage), std::end(damage), 0.f);
   far = true;
+  contacts.clear();
+  if (!physCar)
+    return;
+  physCar->setTm(tm);
+  physCar->setSpeed(0);
+  physCar->setAngularVelocity(Point3(0, 0, 0));
+  physCar->setSidesDamage(Color4{0, 0, 0, 0});
+  physCar->setModelColor(color);
+  physCar->setPhysState(CAR_PHYS_DISABLED);
 }
 
 void TrafficBody::releaseCar()
 {
   far = false;
+  setPhysState(CAR_PHYS_ACTIVE);
   if (car && car->crashed)
   {
     car->crashed = false;
     traffic_settings.crashedActiveCount--;
   }
   car.reset();
+}
+
+void TrafficBody::onCarCollision(IPhysCar *, IPhysCar *other, float magnitude) { contacts.emplace_back(other, magnitude); }
+
+void TrafficBody::deliverContacts()
+{
+  std::vector<std::pair<IPhysCar *, float>> pending;
+  pending.swap(contacts);
+  const Point3 self = physCar ? physCar->getPos() : tm.col[3];
+  for (const auto &[other, impulse] : pending)
+    // Without the other object there is no direction: the contact crashes the car, no damage.
+    onContact(other ? other->getPos() : self, self, other ? impulse : 0.f, chainHolds(other));
 }
 
 void TrafficBody::onContact(const Point3 &otherPos, const Point3 &selfPos, float impulse, bool otherIsOwnCar)
@@ -374,7 +480,10 @@ void TrafficBody::onContact(const Point3 &otherPos, const Point3 &selfPos, float
   }
   if (!car->crashed)
   {
+    if (far)
+      place(car->computeMatrix(), car->speed);
     far = false;
+    setPhysState(CAR_PHYS_ACTIVE);
     car->crash();
   }
   if (!(impulse > 1000.f))

@@ -1,9 +1,9 @@
 // Traffic cars: the car types of config/traffic.blk, the virtual car that drives the rails (following,
 // braking, rail changes, crashes) and the pooled body a car drives while in view. The body's
-// physical car and its attachments (lights, horn) are not joined yet: the body keeps what it would
-// hand them.
+// physical car's attachments (lights, horn) are not joined yet.
 #pragma once
 #include <math/mvu_math3d.h>
+#include <vehiclePhys/mvu_carInterfaces.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +42,8 @@ public:
   void setType(TrafficCarType *type);
   void crash();
   bool rayTest(const Point3 &start, const Point3 &dir, float &dist);
+  // Whether the car, going on as it goes, would touch the player car's capsule; sets contact.
+  bool checkPlayerContact(const Point3 &capsuleStart, const Point3 &capsuleEnd, float radius);
 
   bool onOneRail() const { return frontRail == rearRail; }
   float rearPosition() const;
@@ -77,19 +79,36 @@ private:
   void followLeader();
 };
 
-// A pooled body; the physical car joins it with the physics of traffic bodies.
-struct TrafficBody
+// The physical cars of the pool: made in the game's physical world by the game (null in a world
+// without physics: the body is then the pool's record alone), and handed back to it.
+extern IPhysCar *(*traffic_make_phys_car)(const char *resource, const TMatrix &tm);
+extern void (*traffic_drop_phys_car)(IPhysCar *car);
+
+// A pooled body: its physical car, parked disabled under the world while free, a physics ghost placed
+// by its car while far from every player car, asleep but colliding near one, and under full physics
+// once crashed or locked. The physics' contact reports wait in the body until the manager's act.
+struct TrafficBody final : public ICarCollisionCallback
 {
-  explicit TrafficBody(TrafficCarType *type) : type(type) {}
+  explicit TrafficBody(TrafficCarType *type);
+  ~TrafficBody();
+  TrafficBody(const TrafficBody &) = delete;
+  TrafficBody &operator=(const TrafficBody &) = delete;
 
   void parkBody(int slot);
-  // Out of the traffic: the car is deleted, the body stays where it is.
+  // Out of the traffic: the car is deleted, the body stays where it is under full physics.
   void releaseCar();
-  // The physics reports a contact of this body's car with impulse; other/self positions give the
-  // direction of the hit.
+  // A contact of this body's car with impulse; other/self positions give the direction of the hit.
   void onContact(const Point3 &otherPos, const Point3 &selfPos, float impulse, bool otherIsOwnCar);
+  void onCarCollision(IPhysCar *car, IPhysCar *other, float magnitude) override;
+  // The contacts the physics reported since the last call, in order.
+  void deliverContacts();
+  void setPhysState(int32_t state);
+  // The matrix and forward speed to the physical car (and tm).
+  void place(const TMatrix &m, float speed);
+  bool chainHolds(const IPhysCar *car) const;
 
   TrafficCarType *type;
+  IPhysCar *physCar = nullptr;
   std::unique_ptr<TrafficCar> car;
   bool locked = false, far = true;
   std::unique_ptr<TrafficBody> trailer;
@@ -98,4 +117,5 @@ struct TrafficBody
   Color4 color = {1, 1, 1, 1};
   TMatrix tm = TMatrix::IDENT;
   int slot = 0;
+  std::vector<std::pair<IPhysCar *, float>> contacts;
 };

@@ -57,7 +57,7 @@ public:
 
   // The joint gives up this rail (incoming first); fatal when it holds neither slot.
   void unlink(TrafficJoint *joint);
-  bool holds(const TrafficCar *car) const;
+  virtual bool holds(const TrafficCar *car) const;
 
   std::vector<TrafficRailSample> samples;
   float length = 0;
@@ -120,6 +120,8 @@ public:
   TrafficRail *getNextRail(const TrafficCar *car) const override { return of(car).getNextRail(car); }
   const float *getLighting(const TrafficCar *car, float d) const override { return of(car).getLighting(car, d); }
   TrafficCar *getCarAhead(const TrafficCar *car) const override;
+  // A phase holds the cars of its sub-rails: a car leaving it is popped from the one it is on.
+  bool holds(const TrafficCar *car) const override { return holder(car) != nullptr; }
   bool pushCar(TrafficCar *car, bool sorted) override;
   void popCar(TrafficCar *car) override;
   void linkJoints() override;

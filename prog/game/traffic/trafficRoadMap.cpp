@@ -1,4 +1,5 @@
 #include "trafficRoadMap.h"
+#include "pedestrians.h"
 #include "traffic.h"
 #include <debug/mvu_fatal.h>
 #include <ioSys/mvu_genIo.h>
@@ -190,9 +191,20 @@ void skip_block(IGenLoad &s)
 }
 } // namespace
 
-bool load_traffic_road_map_section(IGenLoad &s, const char *levelName, bool traffic)
+bool load_traffic_road_map_section(IGenLoad &s, const char *levelName, bool traffic, bool walkers)
 {
-  skip_block(s); // the pedestrian points wait for the pedestrians
+  delete pedestrians();
+  if (walkers)
+  {
+    Pedestrians *p = new Pedestrians;
+    if (!p->loadConfig(s))
+    {
+      set_fatal_location("scene/easyLoad", 140);
+      fatal_error("error on load pedestrians roads");
+    }
+  }
+  else
+    skip_block(s);
   s.beginTaggedBlock();
   delete traffic_manager(); // its rails go with the road map the new one replaces
   if (traffic)
@@ -214,5 +226,6 @@ bool load_traffic_road_map_section(IGenLoad &s, const char *levelName, bool traf
 void delete_traffic_road_map()
 {
   delete traffic_manager(); // its cars leave the rails of the road map
+  delete pedestrians();
   delete road_map();
 }

@@ -23,8 +23,8 @@ private:
 // One rail block's body of the given kind; null when the data does not fit. Unknown tags are fatal.
 std::unique_ptr<TrafficRail> read_traffic_rail(IGenLoad &stream, int tag, TrafficManager &manager, bool crossRoad);
 
-// The level's "RdMp" section after its version, with the traffic as `traffic` says: the manager is
-// made and reads the joint block before the road map reads the rest.
-bool load_traffic_road_map_section(IGenLoad &stream, const char *levelName, bool traffic);
-// Level unload: the manager, then the road map.
+// The level's "RdMp" section after its version, with the pedestrians and the traffic as the flags
+// say: each is made and reads its block before the road map reads the rest.
+bool load_traffic_road_map_section(IGenLoad &stream, const char *levelName, bool traffic, bool pedestrians = false);
+// Level unload: the manager, the pedestrians, then the road map.
 void delete_traffic_road_map();

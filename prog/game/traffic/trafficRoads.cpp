@@ -1,6 +1,37 @@
+#include "pedestrians.h"
 #include "traffic.h"
 #include "trafficSettings.h"
 #include <cmath>
+
+namespace
+{
+// Pedestrians on their way over a crossing of the phase hold the lights; without pedestrians there
+// are no crossings.
+bool crossing_in_use(const CrossRoadPhase &phase)
+{
+  Pedestrians *peds = pedestrians();
+  if (!peds)
+    return false;
+  for (const auto &[a, b] : phase.crossings)
+    if (peds->getPoint(a)->countCrossing(peds->getPoint(b)) > 0)
+      return true;
+  return false;
+}
+
+// The crossings of a phase that has just got green send their waiting pedestrians over.
+void open_crossings(const CrossRoadPhase &phase)
+{
+  Pedestrians *peds = pedestrians();
+  if (!peds)
+    return;
+  for (const auto &[a, b] : phase.crossings)
+  {
+    PedPoint *pa = peds->getPoint(a), *pb = peds->getPoint(b);
+    pa->sendWaiting(pb);
+    pb->sendWaiting(pa);
+  }
+}
+} // namespace
 
 void TrafficRoadBase::render()
 {
@@ -96,8 +127,9 @@ void TrafficCrossRoad::act(float step)
   }
   if (currentPhase != activePhase)
   {
-    // Pedestrian crossings would hold the switch here while in use.
     CrossRoadPhase &active = *phases[size_t(activePhase)];
+    if (crossing_in_use(active))
+      return;
     if (active.holdsCars())
       active.markClearing();
     else
@@ -105,6 +137,7 @@ void TrafficCrossRoad::act(float step)
       active.leaveExits();
       activePhase = currentPhase;
       phases[size_t(activePhase)]->linkJoints();
+      open_crossings(*phases[size_t(activePhase)]);
     }
   }
 }

@@ -111,6 +111,8 @@ ai_lap)
   # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing;
   # the seed makes the traffic's choices repeat. The same lap with the script holding the game's thread
   # every 7th step, so that the frames fall otherwise between the act steps, gives the same states.
+  # The traffic's physical cars stay out: the opponent does not yet keep clear of them.
+  { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n}\n'; } >settings.blk
   run_autotest "$4" aiLap -autotest-seed:1
   grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
   grep "^at " log.txt >plain.txt
@@ -129,7 +131,9 @@ minimap)
   grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
   ;;
 effects)
-  # The effects script's checks in the running city; its log says what it saw.
+  # The effects script's checks in the running city; its log says what it saw. Its frames must hold
+  # still: the city runs without traffic and pedestrians.
+  { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk
   run_autotest "$4" effects
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
@@ -161,6 +165,13 @@ console)
   grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  ;;
+traffic)
+  # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,
+  # pedestrians walk the pavements, a traffic car shows in a frame.
+  run_autotest "$4" traffic
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the traffic check did not pass"
   ;;
 desktop)
   # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
@@ -208,9 +219,9 @@ menu)
   ;;
 widgets)
   # A Lua GUI script's button, slider, list and text edit in the running game, driven by pushed SDL
-  # mouse and key events.
+  # mouse and key events (a frame after every step, so that a key's press and release come apart).
   cp "$4/widgets.lua" . || fail "no widgets.lua"
-  run_autotest "$4" widgets
+  run_autotest "$4" widgets -autotest-onestep
   grep -q "^passed$" log.txt || fail "the widgets did not answer: $(cat log.txt)"
   ;;
 *) fail "unknown case $case" ;;

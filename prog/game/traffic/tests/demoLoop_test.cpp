@@ -1,5 +1,6 @@
 // The demo's road loop with its traffic settings: a minute of act steps with the demo's fixed
-// camera as the viewer fills the loop, moves the cars along their rails and keeps them on the road.
+// camera as the viewer fills the loop, moves the cars along their rails, keeps them on the road and
+// holds them at the crossroads while its lights are red.
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <math/mvu_random.h>
@@ -37,7 +38,11 @@ TEST(TrafficDemoLoop, AMinuteOfTrafficDrivesTheLoopAndStaysOnTheRoad)
   load_traffic_road_map_section(s, "city", true);
   TrafficManager *m = traffic_manager();
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(m->railRoads.size(), 8u);
+  EXPECT_EQ(m->railRoads.size(), 7u);
+  ASSERT_EQ(m->crossRoads.size(), 1u);
+  const TrafficCrossRoad &crossroads = *m->crossRoads[0];
+  ASSERT_EQ(crossroads.phases.size(), 2u);
+  EXPECT_TRUE(crossroads.phases[1]->subRails.empty()); // the red phase lets nobody through
   std::ifstream cfg(MVU_DEMO_TRAFFIC);
   const std::string text((std::istreambuf_iterator<char>(cfg)), std::istreambuf_iterator<char>());
   DataBlock blk;
@@ -48,10 +53,15 @@ TEST(TrafficDemoLoop, AMinuteOfTrafficDrivesTheLoopAndStaysOnTheRoad)
 
   std::map<const TrafficCar *, float> travelled;
   size_t mostBound = 0;
-  int offRoad = 0;
+  int offRoad = 0, heldAtRed = 0;
   for (int step = 0; step < 6000; step++)
   {
     m->act(0.01f);
+    if (crossroads.activePhase == 1)
+      for (const TrafficRoad *r : m->railRoads)
+        for (const TrafficRail *rail : r->rails)
+          for (const TrafficCar *c : rail->cars)
+            heldAtRed += rail->exit && (rail->exit->pos - Point3(-3, 0, -6)).length() < 0.01f && c->speed == 0 && c->frontRail == rail;
     size_t bound = 0;
     for (const auto &b : m->bodies)
       if (const TrafficCar *c = b->car.get())
@@ -70,5 +80,6 @@ TEST(TrafficDemoLoop, AMinuteOfTrafficDrivesTheLoopAndStaysOnTheRoad)
     farthest = std::max(farthest, t.second);
   EXPECT_GT(farthest, 20.f);
   EXPECT_EQ(offRoad, 0);
+  EXPECT_GT(heldAtRed, 0); // cars wait at the crossroads' entry from the south while it is red
   delete_traffic_road_map();
 }

@@ -27,8 +27,7 @@ function has(text)
 }
 
 // Actions by step after the script said it is ready; each waits some steps for the input threads.
-// The text keys and the double click go up at the next step: on a slow frame nothing is held long
-// enough to repeat or to stop being a double click.
+// The text keys go up at the next step: on a slow frame nothing is held long enough to repeat.
 function act(t)
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
@@ -36,10 +35,10 @@ function act(t)
   {
     case 0: autotest.pushMouseMove(-5000, -5000); break
     case 8: autotest.pushMouseMove(20, 20); break
-    case 16: autotest.pushMouseButton(0, true); break // a double click
-    case 17: autotest.pushMouseButton(0, false); break
-    case 18: autotest.pushMouseButton(0, true); break
-    case 19: autotest.pushMouseButton(0, false); break
+    case 16: // a double click, in one step: slow frames between its clicks would part them
+      foreach (down in [true, false, true, false])
+        autotest.pushMouseButton(0, down)
+      break
     case 40: autotest.pushMouseButton(1, true); break
     case 48: autotest.pushMouseButton(1, false); break
     case 56: autotest.pushMouseMove(w / 2 - 15, 0); break // on the slider's knob, at its left end

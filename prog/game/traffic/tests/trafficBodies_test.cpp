@@ -1,0 +1,134 @@
+// The pool's physical cars (fake cars here): parked disabled under the world, ghosts when they take a
+// car in view, asleep but colliding near a player car and ghosts again away from it, and contacts
+// that wait for the manager's act: a crash under full physics, damage only above an impulse of 1000.
+#include "trafficFixture.h"
+#include <fakeCar.h>
+
+namespace
+{
+std::vector<std::unique_ptr<FakeCar>> *made = nullptr;
+
+IPhysCar *make_fake(const char *, const TMatrix &tm)
+{
+  made->push_back(std::make_unique<FakeCar>());
+  made->back()->tm = tm;
+  return made->back().get();
+}
+
+void drop_fake(IPhysCar *car) { static_cast<FakeCar *>(car)->physState = -1; }
+} // namespace
+
+class TrafficBodiesTest : public TrafficTest
+{
+protected:
+  void SetUp() override
+  {
+    TrafficTest::SetUp();
+    made = &cars3d;
+    traffic_make_phys_car = &make_fake;
+    traffic_drop_phys_car = &drop_fake;
+    const char *text = "maxCarsCount:i=3\nsedan{ resource:t=\"fake\"; }";
+    DataBlock b;
+    b.loadTextCopy(text, int(strlen(text)), "traffic.blk");
+    manager->loadConfig(b, 0);
+    manager->viewers = {TMatrix::IDENT};
+    manager->firstPass = false;
+  }
+  void TearDown() override
+  {
+    TrafficTest::TearDown();
+    traffic_make_phys_car = nullptr;
+    traffic_drop_phys_car = nullptr;
+  }
+  FakeCar &fake(int i) { return *static_cast<FakeCar *>(manager->bodies[size_t(i)]->physCar); }
+  // A car in view on a rail through the origin, bound to a body by the population pass.
+  TrafficBody &boundBody()
+  {
+    TrafficRail &r = rail(0, 1, 100);
+    manager->virtualCars.push_back(std::make_unique<TrafficCar>(manager->carTypes[0].get(), nullptr));
+    TrafficCar *c = manager->virtualCars.back().get();
+    EXPECT_TRUE(r.insertCarRandomly(c));
+    manager->activateVisibleCars();
+    for (const auto &b : manager->bodies)
+      if (b->car.get() == c)
+        return *b;
+    ADD_FAILURE() << "no body took the car";
+    return *manager->bodies[0];
+  }
+  std::vector<std::unique_ptr<FakeCar>> cars3d; // outlive the manager: its bodies hand them back
+};
+
+TEST_F(TrafficBodiesTest, ThePoolIsParkedDisabledUnderTheWorld)
+{
+  ASSERT_EQ(manager->bodies.size(), 3u);
+  for (int i = 0; i < 3; i++)
+  {
+    EXPECT_EQ(fake(i).physState, CAR_PHYS_DISABLED) << i;
+    EXPECT_EQ(fake(i).tm.col[3], Point3(10.f * float(i), -1000, 0)) << i;
+  }
+}
+
+TEST_F(TrafficBodiesTest, ABoundBodyIsAGhostUntilAPlayerCarComesNear)
+{
+  TrafficBody &b = boundBody();
+  FakeCar &car = *static_cast<FakeCar *>(b.physCar);
+  EXPECT_EQ(car.physState, CAR_PHYS_GHOST);
+  EXPECT_GT(car.tm.col[3].y, -1); // placed at its car on the rail, not under the world
+  EXPECT_LT((car.tm.col[3] - b.car->computeMatrix().col[3]).length(), 3.f);
+
+  FakeCar player;
+  player.tm.col[3] = b.car->computeMatrix().col[3] + Point3(0, 0, 3); // touching is 2 m (half its length) + 1.5
+  manager->playerCars = {&player};
+  manager->updatePhysicsLod();
+  EXPECT_EQ(car.physState, CAR_PHYS_SLEEPING); // collides, not driven by the physics
+  EXPECT_FALSE(b.far);
+
+  player.tm.col[3] = Point3(0, 0, 500);
+  manager->updatePhysicsLod();
+  EXPECT_EQ(car.physState, CAR_PHYS_GHOST);
+  EXPECT_TRUE(b.far);
+}
+
+TEST_F(TrafficBodiesTest, ContactsWaitForTheActThenCrashTheCarWithDamageAbove1000)
+{
+  struct Case
+  {
+    float impulse;
+    bool damaged;
+  };
+  for (const Case &c : {Case{1000, false}, Case{1500, true}})
+  {
+    TrafficBody &b = boundBody();
+    FakeCar other;
+    other.tm.col[3] = b.car->computeMatrix().col[3] + b.car->computeMatrix().col[2] * 3.f; // ahead
+    b.onCarCollision(b.physCar, &other, c.impulse);
+    EXPECT_FALSE(b.car->crashed); // reported in the physics step, delivered by the act
+    manager->act(0.01f);
+    ASSERT_NE(b.car, nullptr);
+    EXPECT_TRUE(b.car->crashed);
+    EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_ACTIVE);
+    const float total = b.damage[0] + b.damage[1] + b.damage[2] + b.damage[3];
+    if (c.damaged)
+      EXPECT_NEAR(b.damage[2], 1500 * 5e-05f, 2e-4f); // ahead (the body's origin a little lower): the front
+    else
+      EXPECT_EQ(total, 0);
+    manager->removeCar(b.car.get());
+    EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_DISABLED);
+  }
+}
+
+TEST_F(TrafficBodiesTest, ALockedBodyStaysUnderPhysicsAndCountsAsAWreck)
+{
+  TrafficBody &b = boundBody();
+  manager->lockCar(b.physCar, true);
+  EXPECT_TRUE(b.locked);
+  EXPECT_EQ(b.car, nullptr);
+  EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_ACTIVE);
+  int wrecks = 0;
+  for (int i = 0; i < 3; i++)
+    wrecks += manager->getCrashedBodyCar(i) != nullptr;
+  EXPECT_EQ(wrecks, 1);
+  manager->lockCar(b.physCar, false);
+  EXPECT_FALSE(b.locked);
+  EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_DISABLED);
+}
