@@ -70,6 +70,8 @@ struct ModelShape
 {
   std::vector<Point3> positions, normals;
   std::vector<uint32_t> indices;
+  // Optional texture coordinates per vertex (u, v in x, y) for the first texture-coordinate channel.
+  std::vector<Point3> uvs;
 };
 ModelShape box_shape(const Point3 &lo, const Point3 &hi);
 void append_shape(ModelShape &to, const ModelShape &from);

@@ -1,6 +1,8 @@
 // ShopGuiScene: each start closes what ran, builds a fresh state and fills it in a fixed order; the
 // start and the close are delayed actions, held while a script-run pass is inside the state.
 #include "shop.h"
+#include "shopCamera.h"
+#include "shopMode.h"
 #include <guiBase/mvu_guiCursor.h>
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
@@ -48,7 +50,12 @@ class ShopGuiModule final : public StartupModule
 public:
   ShopGuiModule() : StartupModule(100, 0x1021) {}
   const char *getModuleName() override { return "kestrovan_shop_gui"; }
-  void init() override { scene.hookTimestep(); }
+  // After "racers": the script machine exists; the garage's game functions replace its stand-ins.
+  void init() override
+  {
+    scene.hookTimestep();
+    register_garage_script_api();
+  }
   void term() override
   {
     scene.closeLuaState();
@@ -120,4 +127,6 @@ void register_shop_gui_module()
   gui_script_hooks.closeGuiScript = [] { scene.closeLuaState(); }; // already a delayed action of the next pass
   game_script_hooks.closeGuiScript = [] { scene.queueClose(); };
   gui_script_hooks.callGuiLua = call_gui_lua_native;
+  game_lua_class_hooks.shopCamera = lua_register_shop_camera;
+  game_lua_class_hooks.shopTable = lua_register_shop_table;
 }

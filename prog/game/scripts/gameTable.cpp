@@ -1,8 +1,7 @@
 // The table "game": input modes, textures, the painted-car diffuse files, sounds, cameras, car damage,
 // name hashing, the profiles folder, pause and slow motion, resources and the game mode's cache hooks.
 // The car controller, its control mode and the animated camera are the car module's entries; the shop's
-// control mode and the script shortcut groups belong to systems that are not in the program yet: those
-// entries do nothing.
+// control mode is the garage's, which puts its own in place of this stand-in when the GUI starts.
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"

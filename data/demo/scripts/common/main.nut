@@ -6,6 +6,7 @@
 // the south-east block (the level's road map) anticlockwise, starting on its south side.
 
 morvu.includeOnce("scripts/common/racer.nut")
+morvu.includeOnce("scripts/common/garage.nut")
 
 // The keys the scripts declare for the car controller: the camera switch.
 demo_keys <- ["demo/camera"]

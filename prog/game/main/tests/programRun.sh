@@ -132,5 +132,11 @@ console)
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
   ;;
+garage)
+  # The garage started directly: the headlights light the road ahead first, then the orbit camera
+  # shows the car, turns round it and follows a right-button drag.
+  run_autotest "$4" garage
+  grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac
