@@ -1,7 +1,8 @@
 -- The demo's garage screen: the whole screen is the orbit camera's node, so dragging with the right
 -- or middle button turns the view around the local car and the left button paints the active vinyl.
--- Until the player first drags, the view turns slowly round the car as on a turntable. Keys: 1 to 3
--- choose the vinyl colour, V switches the vinyl on and off.
+-- Until the player first moves the mouse, the view turns slowly round the car as on a turntable. The
+-- vinyl (a square of the chosen colour) is on from the start; garage_body_colour and
+-- garage_vinyl_colour choose colours.
 garage_camera = ShopCamera()
 garage_camera.name = "garage_camera"
 garage_camera.rect.xSize.parentWidth = 100
@@ -29,16 +30,21 @@ garage_camera:addHandler(GUI_MOUSE_EVENT, function(event)
   turning = false -- the player has the camera now
 end)
 
-local colours = {{255, 255, 255}, {230, 40, 30}, {30, 90, 230}}
+-- The colours on offer: the vinyl takes one, the body another (added to its paint).
+local colours = {{255, 255, 255}, {30, 90, 230}, {20, 200, 40}}
 function garage_vinyl(name)
   shop.setActiveVinyl(name)
   shop.setVinylSize(0.8)
+  shop.setColorVinylsMode(true) -- the vinyl's shape in the chosen colour
   call_squirrel("garage_vinyl_chosen", false, name or "")
 end
-function garage_colour(i)
+function garage_vinyl_colour(i)
   local c = colours[i]
   shop.setVinylColor(c[1], c[2], c[3], 255)
-  call_squirrel("garage_colour_chosen", false, i)
 end
-garage_vinyl("demo_vinyl")
-garage_colour(2)
+function garage_body_colour(i)
+  local c = colours[i]
+  call_squirrel("garage_paint_body", false, c[1] / 255, c[2] / 255, c[3] / 255)
+end
+garage_vinyl("fx/white_spot.dds")
+garage_vinyl_colour(2)

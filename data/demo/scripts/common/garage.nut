@@ -1,13 +1,15 @@
 // The demo's garage: start_garage turns the current mode's view to the local car through the garage
 // camera, makes the garage the input mode and shows scripts/GUI/garage.lua; the editor's callbacks
-// keep the strokes and totems the player makes. end_garage goes back to driving.
+// count the strokes and keep the totems the player makes; garage_save and garage_load keep the paint
+// in files. end_garage goes back to driving.
 garage <- {
   camera = null
+  paint = null // the body's colours and the saved paint
   strokes = 0
   dabs = 0
   vinyl = ""
-  colour = 0
   totems = []
+  file = "profiles/garage/demo_car"
 }
 
 function start_garage()
@@ -18,6 +20,8 @@ function start_garage()
   if (::garage.camera == null)
     ::garage.camera = game.createGuiCamera()
   mode.camera = ::garage.camera
+  ::garage.paint = CarPaint()
+  ::garage.paint.startPaint(mode.car)
   game.setShopControlMode()
   game.startGuiScript("scripts/GUI/garage.lua")
   return true
@@ -28,12 +32,20 @@ function end_garage()
   local mode = game.getMode()
   if (mode != null && "chase" in mode)
     mode.camera = mode.chase
+  ::garage.paint = null
   game.setCarControlMode()
   game.startGuiScript("scripts/GUI/hud.lua")
 }
 
 function garage_vinyl_chosen(name) { ::garage.vinyl = name }
-function garage_colour_chosen(i) { ::garage.colour = i }
+function garage_paint_body(r, g, b)
+{
+  if (::garage.paint != null)
+    ::garage.paint.setPartColor("body", "diffuse", Color3(r, g, b))
+}
+// The car's paint images as files, and back.
+function garage_save() { return ::garage.paint != null && ::garage.paint.saveDiffuse(::garage.file) }
+function garage_load() { return ::garage.paint != null && ::garage.paint.loadDiffuse(::garage.file) }
 
 // A stroke may start when a vinyl is chosen.
 function guicb_start_vinyl_paint(name, size, angle, colour, bodyTm)

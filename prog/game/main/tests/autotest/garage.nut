@@ -1,14 +1,18 @@
 // The garage started directly (start_garage of the demo scripts): the view goes to the orbit camera
 // 7 m from the car, which it keeps in the middle of the frame while the view turns slowly round it;
-// a drag with the right button turns it much further, still 7 m away and still on the car. The
-// headlights' light on the road at the car's nose is checked in the driving view first (lights on,
-// then off: the city is at dusk).
+// a drag with the right button turns it much further, still 7 m away and still on the car. A colour
+// chosen in the garage screen repaints the body; a click of the left button on the roof sprays the
+// vinyl there (a blue square), which a save keeps: repainting the body takes it away, loading the
+// saved paint brings it back. The headlights' light on the road at the car's nose is checked in the
+// driving view first (lights on, then off: the city is at dusk).
 // Quits 0 when all holds, 1 at the first failure (logged).
 steps <- 0
 phase <- "settle"
 at <- 0
 lit <- 0
 before <- null
+roofX <- 0
+roofY <- 0
 
 function fail(text)
 {
@@ -29,12 +33,27 @@ function roadAhead()
     sum += brightness(autotest.frameColor(x, h * 61 / 100))
   return sum
 }
+// The red body fills much of the square of 200 pixels round the middle of the frame (the middle itself
+// may be the dark windscreen).
 function centreIsCar()
 {
-  local c = autotest.frameColor(autotest.frameSize(false) / 2, autotest.frameSize(true) / 2)
-  return ((c >> 16) & 255) > ((c >> 8) & 255) + 40
+  local w = autotest.frameSize(false), h = autotest.frameSize(true)
+  return autotest.countRedPixels(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, 120, 90) > 8000
 }
 function distanceToCar() { return (eye() - car().getPos()).length() }
+function dot(a, b) { return a.x * b.x + a.y * b.y + a.z * b.z }
+// Where the centre of the car's roof (1.3 m up, a little behind the middle) shows in the frame.
+function findRoof()
+{
+  local cam = autotest.cameraTm(), d = car().getPos() + Point3(0, 1.3, -0.15) - cam[3]
+  local w = autotest.frameSize(false), h = autotest.frameSize(true)
+  local f = (w / 2.0) / tan(autotest.fieldOfView() * PI / 360.0), z = dot(d, cam[2])
+  roofX = (w / 2.0 + dot(d, cam[0]) / z * f).tointeger()
+  roofY = (h / 2.0 - dot(d, cam[1]) / z * f).tointeger()
+}
+function roof() { return autotest.frameColor(roofX, roofY) }
+function channel(c, shift) { return (c >> shift) & 255 }
+function blueOnRoof() { local c = roof(); return channel(c, 0) > channel(c, 16) + 60 && channel(c, 0) > channel(c, 8) + 60 }
 
 function autotest_step(dt)
 {
@@ -80,16 +99,18 @@ function autotest_step(dt)
   {
     local moved = (eye() - before).length()
     autotest.log("turntable moved " + moved)
-    if (moved < 0.3)
+    if (moved < 0.05) // the turn follows real time, the approach the frames: slow on a busy machine
       return fail("the view does not turn")
     before = eye()
     autotest.pushMouseButton(1, true)
     phase = "drag"
     at = steps
   }
-  else if (phase == "drag" && steps < at + 20)
-    autotest.pushMouseMove(-10, 0)
-  else if (phase == "drag" && steps == at + 20)
+  // Mouse pushes are relative to where the window last saw the mouse: they are spaced so that each
+  // one has arrived before the next.
+  else if (phase == "drag" && steps < at + 100 && (steps - at) % 20 == 10)
+    autotest.pushMouseMove(-40, 0)
+  else if (phase == "drag" && steps == at + 100)
   {
     autotest.pushMouseButton(1, false)
     phase = "dragged"
@@ -103,6 +124,67 @@ function autotest_step(dt)
       return fail("the drag did not turn the view")
     if (fabs(d - 7.0) > 0.6 || !centreIsCar())
       return fail("the dragged view lost the car")
+    findRoof()
+    before = roof()
+    call_gui_lua("garage_body_colour", false, 3) // green, added to the red paint
+    phase = "colour"
+    at = steps
+  }
+  // Frames may lag the act steps on a busy machine: the checks of the paint wait up to a second.
+  else if (phase == "colour" && steps > at + 5)
+  {
+    local now = roof(), repainted = channel(now, 8) >= channel(before, 8) + 80
+    if (!repainted && steps < at + 100)
+      return
+    autotest.log(format("roof at %d,%d: %06X, repainted %06X", roofX, roofY, before & 0xFFFFFF, now & 0xFFFFFF))
+    if (!repainted)
+      return fail("the colour choice did not repaint the body")
+    autotest.pushMouseMove(-5000, -5000) // to the corner, off the car
+    phase = "aim"
+    at = steps
+  }
+  else if (phase == "aim" && steps == at + 20)
+    autotest.pushMouseMove(roofX, roofY)
+  else if (phase == "aim" && steps == at + 60) // a few painting passes over the car
+  {
+    autotest.pushMouseButton(0, true)
+    phase = "spray"
+    at = steps
+  }
+  else if (phase == "spray" && steps == at + 20)
+    autotest.pushMouseButton(0, false)
+  else if (phase == "spray" && steps == at + 40)
+    autotest.pushMouseMove(-5000, -5000) // the preview follows the mouse away; the stroke stays
+  else if (phase == "spray" && steps >= at + 80)
+  {
+    if (!blueOnRoof() && steps < at + 180)
+      return
+    autotest.log(format("strokes %d, roof %06X", garage.strokes, roof() & 0xFFFFFF))
+    if (garage.strokes != 1 || !blueOnRoof())
+      return fail("the stroke left no vinyl on the roof")
+    if (!garage_save())
+      return fail("the paint was not saved")
+    call_gui_lua("garage_body_colour", false, 3) // repainting rebuilds the paint without the vinyl
+    phase = "repainted"
+    at = steps
+  }
+  else if (phase == "repainted" && steps > at + 5)
+  {
+    if (blueOnRoof() && steps < at + 100)
+      return
+    if (blueOnRoof())
+      return fail("repainting kept the vinyl")
+    if (!garage_load())
+      return fail("the saved paint did not load")
+    phase = "loaded"
+    at = steps
+  }
+  else if (phase == "loaded" && steps > at + 5)
+  {
+    if (!blueOnRoof() && steps < at + 100)
+      return
+    if (!blueOnRoof())
+      return fail("the loaded paint has no vinyl")
     autotest.log("passed")
     autotest.quit(0)
     phase = "done"
