@@ -159,14 +159,6 @@ void StdGuiButtonRenderer::pushToLua(lua_State *L) { lua_gui_push(L, static_cast
 
 namespace
 {
-void draw_laid_out(GuiVisual *v, GuiNode &node, Event &event)
-{
-  if (!v)
-    return;
-  v->recalcRect(node.screen, &node.rect);
-  v->render(event);
-}
-
 GuiVisual *state_visual(bool down, bool hilited, GuiVisual *up_v, GuiVisual *down_v, GuiVisual *hilite_v)
 {
   return down ? down_v : hilited ? hilite_v : up_v;

@@ -2,6 +2,8 @@
 // buttons' auto-repeat; and the standard registrations of the widgets.
 #include "../guiLua/guiNames_local.h"
 #include "guiWidgets_local.h"
+#include <guiBase/mvu_guiNodeList.h>
+#include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
 #include <guiLua/mvu_luaGuiClass.h>
 #include <guiLua/mvu_propertiesAccess.h>
@@ -197,6 +199,9 @@ void register_gui_widget_renderers()
     [] { return static_cast<GuiRenderer *>(make_std_slider_renderer()); });
   register_once<GuiRenderer>("StdVisualList", add_gui_renderer, get_gui_renderer,
     [] { return static_cast<GuiRenderer *>(make_std_visual_list_renderer()); });
+  register_once<GuiRenderer>("StdTextEdit", add_gui_renderer, get_gui_renderer, [] { return static_cast<GuiRenderer *>(new StdGuiTextEditRenderer); });
+  register_once<GuiRenderer>("StdNodeList", add_gui_renderer, get_gui_renderer,
+    [] { return static_cast<GuiRenderer *>(make_std_node_list_renderer()); });
   register_once<GuiHittester>("GuiSliderHittester", add_gui_hittester, get_gui_hittester,
     [] { return static_cast<GuiHittester *>(new GuiSliderHittester); });
   register_once<GuiHittester>("SolidBox", add_gui_hittester, get_gui_hittester, [] { return new GuiHittester; });

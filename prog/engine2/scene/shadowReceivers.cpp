@@ -110,9 +110,9 @@ bool shadow_receivers_prepare(const BBox3 &casterBox, const Point3 *lightDir)
 int shadow_time_ms() { return shadow_clock ? shadow_clock() : int(getCurTime()); }
 void set_shadow_clock(int (*clock)()) { shadow_clock = clock; }
 
-// The generator's 15 bits scaled to 0..1000 ms; the engine time wraps at 32 bits.
+// The drawing generator's 15 bits scaled to 0..1000 ms; the engine time wraps at 32 bits.
 void reset_shadow_expiry(int32_t &expiry)
 {
-  const float part = float(engine_rand()) * (1.0f / 32768.0f) * 1000.0f;
+  const float part = float(draw_rand()) * (1.0f / 32768.0f) * 1000.0f;
   expiry = int32_t(uint32_t(shadow_time_ms()) + 1500u + uint32_t(part));
 }

@@ -127,8 +127,12 @@ bool OggTheoraReader::open(FILE *f, int maxSide)
 
 bool OggTheoraReader::takePacket(bool decode)
 {
-  if (ogg_stream_packetout(&stream, &packet) <= 0)
-    return false;
+  // After a rewind the stream's header packets (first byte's high bit set) come by again:
+  // they are no frames.
+  do
+    if (ogg_stream_packetout(&stream, &packet) <= 0)
+      return false;
+  while (packet.bytes > 0 && (packet.packet[0] & 0x80));
   // Before the first frame is decoded the library's picture is no picture at all.
   if (decode && theora_decode_packetin(&ts, &packet) == 0 && packet.bytes > 0)
     pictureReady = true;

@@ -89,19 +89,24 @@ public:
     if (!reader.isOpen())
       return;
     framePending = false;
+    ended = false;
     reader.rewind();
     restartTimeline();
     rewinds++;
   }
 
-  bool isFinished() override { return !(reader.isOpen() && started); }
+  // The end of the stream is the end of the video only once the last frame decoded has had its
+  // time on screen.
+  bool isFinished() override { return !(reader.isOpen() && started) || (ended && playedOut()); }
 
   void advance(int budgetUs) override
   {
     if (!started || !reader.isOpen())
       return;
-    const int64_t deadline = elapsed() + budgetUs;
     ring.moveOn(elapsed());
+    if (ended)
+      return;
+    const int64_t deadline = elapsed() + budgetUs;
     while (elapsed() < deadline)
     {
       if (!framePending && reader.takePacket(!skipping))
@@ -117,7 +122,7 @@ public:
         if (autoRewind)
           rewind();
         else
-          started = false;
+          ended = true;
         return;
       }
       if (!framePending)
@@ -148,6 +153,13 @@ public:
   }
 
 private:
+  // The last frame has had its time on screen (or nothing is left to show).
+  bool playedOut()
+  {
+    ring.moveOn(elapsed());
+    return ring.used <= 1 && (!ring.used || elapsed() >= ring.current().stamp + frameUs);
+  }
+
   int64_t elapsed() const { return video_clock_us() - startUs; }
 
   bool makeTextures()
@@ -186,7 +198,7 @@ private:
   void fillFirstFrame()
   {
     const int before = rewinds;
-    while (!ring.used && !isFinished() && rewinds - before < 2)
+    while (!ring.used && !ended && !isFinished() && rewinds - before < 2)
       advance(5000);
   }
 
@@ -236,6 +248,7 @@ private:
   int64_t nextStamp = 0;
   int frameW = 0, frameH = 0;
   bool started = false, skipping = false, autoRewind = false;
+  bool ended = false; // the stream is read to its end, the ring still plays out
   int64_t startUs = 0;
   int rewinds = 0;
 };

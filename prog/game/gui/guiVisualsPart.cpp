@@ -21,6 +21,17 @@ void place_hud(GuiMinimapVisual &m)
   m.rect.left = w - side - 16, m.rect.top = 16, m.rect.width = side, m.rect.height = side;
 }
 
+// The map's target is cleared transparent where no road is: a dark disc under it is the map's ground.
+void draw_hud_ground(GuiMinimapVisual &m)
+{
+  m.buildDisc();
+  GuiVertex ground[GuiMinimapVisual::DISC_VERTICES];
+  for (int i = 0; i < GuiMinimapVisual::DISC_VERTICES; i++)
+    ground[i] = m.disc[i], ground[i].color = E3DCOLOR(20, 20, 60, 220);
+  StdGuiRender::set_texture(BAD_TEXTUREID);
+  StdGuiRender::render_faces(ground, GuiMinimapVisual::DISC_VERTICES, m.discIndices, GuiMinimapVisual::DISC_FACES);
+}
+
 class GuiVisualsPart final : public GameScenePart
 {
 public:
@@ -48,6 +59,7 @@ void draw_hud()
   if (hud_shown && hud)
   {
     place_hud(*hud);
+    draw_hud_ground(*hud);
     Event event(-1);
     hud->render(event);
   }
@@ -59,7 +71,10 @@ void draw_hud()
 GuiMinimapVisual *hud_minimap()
 {
   if (!hud)
+  {
     hud = std::make_unique<GuiMinimapVisual>();
+    hud->cameraDistance = 60; // the demo city's road loop is some 60 m across, not a whole city
+  }
   return hud.get();
 }
 

@@ -1,7 +1,6 @@
 // ShopGuiScene: each start closes what ran, builds a fresh state and fills it in a fixed order; the
 // start and the close are delayed actions, held while a script-run pass is inside the state.
 #include "shop.h"
-#include "shopCamera.h"
 #include "shopMode.h"
 #include <guiBase/mvu_guiCursor.h>
 #include <guiLua/mvu_guiNode.h>
@@ -127,6 +126,4 @@ void register_shop_gui_module()
   gui_script_hooks.closeGuiScript = [] { scene.closeLuaState(); }; // already a delayed action of the next pass
   game_script_hooks.closeGuiScript = [] { scene.queueClose(); };
   gui_script_hooks.callGuiLua = call_gui_lua_native;
-  game_lua_class_hooks.shopCamera = lua_register_shop_camera;
-  game_lua_class_hooks.shopTable = lua_register_shop_table;
 }

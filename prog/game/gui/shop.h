@@ -49,3 +49,5 @@ int32_t call_gui_lua_native(SQVM *v);
 
 // The table `game` (added to when a global of that name exists).
 void register_lua_game_table(lua_State *L);
+// The table `shop`, the same way.
+void register_lua_shop_table(lua_State *L);

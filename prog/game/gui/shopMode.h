@@ -1,7 +1,7 @@
 // The garage's input mode: one static control mode ("kestrovan2_shop_mode") that owns the car's paint
 // state and the totem preview, takes its camera from the game mode's camera, paints vinyls and places
 // or erases totems under the mouse and tells the Squirrel scripts through their guicb_ callbacks.
-// The Lua table `shop` sets it up; game.setShopControlMode makes it current.
+// The Lua table `shop` (shop.h) sets it up; game.setShopControlMode makes it current.
 #pragma once
 #include <guiBase/mvu_controlMode.h>
 #include <math/mvu_math3d.h>
@@ -71,7 +71,5 @@ TMatrix totem_matrix(const Point3 &anchor, const Point3 &n, float fi, float teta
 // The 0xAARRGGBB colour of four numbers, each truncated toward zero and taken modulo 256.
 uint32_t vinyl_color_of(float r, float g, float b, float a);
 
-// The Lua table `shop`.
-void lua_register_shop_table(lua_State *L);
 // game.setShopControlMode and game.createGuiCamera.
 void register_garage_script_api();

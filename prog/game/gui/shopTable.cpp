@@ -1,11 +1,14 @@
-// The Lua table `shop`: the garage screens' settings of the garage mode, the script-reload switch and
-// the key-binding file functions. Arguments are plain Lua values and are not validated.
+// The table `shop` of the game GUI: the garage screens' settings of the garage mode, the scene's
+// script-reload flag, and the key bindings reset, saved and restored from "config/hotkey.blk" and
+// "config/defaultHotkey.blk". Arguments are plain Lua values and are not validated.
 #include "shop.h"
 #include "shopMode.h"
+#include <bindLua/mvu_scriptSys.h>
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <guiBase/mvu_shortcuts.h>
 #include <guiLua/mvu_luaGuiClass.h>
+#include <guiLua/mvu_luaGuiRegistration.h>
 #include <lua.hpp>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -64,11 +67,12 @@ int reset_hotkeys(lua_State *)
   return 0;
 }
 
+// Written also when no shortcut has a binding; a file that cannot be written is reported.
 int save_hotkeys(lua_State *)
 {
   DataBlock blk;
   save_shortcuts(blk);
-  blk.saveToTextFile(HOTKEY_FILE);
+  gui_save_blk_replacing(blk, HOTKEY_FILE);
   return 0;
 }
 
@@ -82,7 +86,7 @@ int default_hotkeys(lua_State *)
     console::puts("no default hotkeys: config/defaultHotkey.blk is missing\n");
     return 0;
   }
-  blk.saveToTextFile(HOTKEY_FILE);
+  gui_save_blk_replacing(blk, HOTKEY_FILE);
   load_shortcuts(blk);
   return 0;
 }
@@ -97,13 +101,9 @@ const luaL_Reg shop_functions[] = {{"isScriptReloadAllowed", is_script_reload_al
   {"saveHotkeys", save_hotkeys}, {"defaultHotkeys", default_hotkeys}, {nullptr, nullptr}};
 } // namespace
 
-void lua_register_shop_table(lua_State *L)
+void register_lua_shop_table(lua_State *L)
 {
-  lua_newtable(L);
+  lua_create_global_table(L, "shop", false);
   for (const luaL_Reg *f = shop_functions; f->name; f++)
-  {
-    lua_pushcfunction(L, f->func);
-    lua_setfield(L, -2, f->name);
-  }
-  lua_setglobal(L, "shop");
+    lua_register_table_function(L, "shop", f->name, f->func);
 }

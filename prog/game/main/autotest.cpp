@@ -5,12 +5,15 @@
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
+#include <gamePause.h>
 #include <gameScene.h>
+#include <math/mvu_random.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sqplus/mvu_sqplus.h>
 #include <workCycle/mvu_mainWindow.h>
 #include <SDL2/SDL.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string>
 #include <strings.h>
 #include <win32/w32_window.h>
@@ -162,10 +165,14 @@ void log_text(const char *text)
 
 void quit(int code) { PostQuitMessage(code); }
 
+// Holds the game's thread: the next pass acts the steps of that time before it draws one frame.
+void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
+
 // The frame's camera (camera to world), for placing things in view.
 TMatrix camera_tm() { return current_camera_tm; }
 // The game scene's horizontal field of view in degrees.
 float field_of_view() { return game_scene_fov; }
+bool game_paused() { return is_game_paused(); }
 
 void step(float dt)
 {
@@ -183,6 +190,12 @@ const char *option_value(const CommandLine &cmd, const char *prefix)
   return value && *value ? value : nullptr;
 }
 } // namespace
+
+void seed_autotest_random(const CommandLine &cmd)
+{
+  if (const char *seed = option_value(cmd, "autotest-seed:"))
+    random_seed = uint32_t(strtoul(seed, nullptr, 10));
+}
 
 void start_autotest(const CommandLine &cmd)
 {
@@ -204,9 +217,11 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &sound_voices, "soundVoices");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
+  Register(table, &stall, "stall");
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
+  Register(table, &game_paused, "gamePaused");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

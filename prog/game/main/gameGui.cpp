@@ -4,6 +4,11 @@
 #include "gameStartup.h"
 
 #include <bindLua/mvu_scriptSys.h>
+#include <effectVisuals.h>
+#include <guiVideoPlayer.h>
+#include <joystickSetup.h>
+#include <minimap.h>
+#include <shopCamera.h>
 #include <gameConsole.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiLua/mvu_guiConsole.h>
@@ -60,5 +65,12 @@ void install_game_gui()
   m.releaseScripts = release_scripts;
   level_load_hooks.loadingProgress = loading_progress;
   game_gui_actions.toggleShortcutDialog = toggle_shortcut_dialog;
+  GameLuaClassHooks &lua = game_lua_class_hooks;
+  lua.minimapVisual = lua_register_minimap_visual;
+  lua.effectVisuals = lua_register_effect_visuals;
+  lua.shopCamera = lua_register_shop_camera;
+  lua.shopTable = register_lua_shop_table;
+  lua.joystickSetup = register_joystick_setup;
+  lua.videoPlayer = lua_register_gui_video_player;
 }
 

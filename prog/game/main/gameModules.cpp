@@ -52,6 +52,7 @@ GameModuleHooks game_module_hooks;
 
 namespace
 {
+const char *race_mode_override = nullptr;
 
 template <class F, class... A>
 void call(F *hook, A &&...args)
@@ -203,7 +204,8 @@ public:
   {
     const DataBlock *settings = get_settings_blk();
     char mode[512];
-    snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("game")->getStr("race_mode", "MainMenu"));
+    const char *chosen = settings->getBlockByNameEx("game")->getStr("race_mode", "MainMenu");
+    snprintf(mode, sizeof(mode), "%s", race_mode_override ? race_mode_override : chosen);
     if (!strcmp(mode, "!Race!"))
       snprintf(mode, sizeof(mode), "%s", settings->getBlockByNameEx("general")->getStr("scene", "null"));
     GameModuleHooks &h = game_module_hooks;
@@ -267,6 +269,8 @@ LatestRestartModule latest_restart_module;
 } // namespace
 
 void register_racers_module() { register_startup_module(&racers_module); }
+
+void set_race_mode_override(const char *mode) { race_mode_override = mode; }
 
 void register_game_modules()
 {

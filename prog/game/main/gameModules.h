@@ -11,6 +11,8 @@
 class DataBlock;
 
 void register_racers_module();
+// "create_cars" starts this mode instead of the one settings.blk names; null: the settings' one.
+void set_race_mode_override(const char *mode);
 // "kestrovan_mod_once", "kestrovan_mod", "create_cars", the garage GUI's module (a hook), "latest_restart".
 void register_game_modules();
 

@@ -69,3 +69,12 @@ long frames_option(const CommandLine &cmd)
   }
   return frames;
 }
+
+const char *race_mode_option(const CommandLine &cmd)
+{
+  const char *mode = nullptr;
+  for (int i = 1; i < cmd.argc; i++)
+    if (const char *option = option_text(cmd.argv[i]); option && !strncasecmp(option, "racemode:", 9) && option[9])
+      mode = option + 9;
+  return mode;
+}

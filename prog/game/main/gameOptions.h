@@ -23,3 +23,6 @@ const char *hotkey_file_option(const CommandLine &cmd);
 int addpath_options(const CommandLine &cmd, const char **folders, int max_folders);
 // The frame count of "frames:N" or a bare number; 0 when none (run until the window closes).
 long frames_option(const CommandLine &cmd);
+// The game mode of "racemode:NAME" in place of the one settings.blk names (the last given counts);
+// null when none is given. Runs that skip the demo's menu name its drive this way.
+const char *race_mode_option(const CommandLine &cmd);

@@ -139,6 +139,7 @@ int game_main(const CommandLine &cmd)
   init_early_startup();
   register_search_folders(cmd);
   init_random_seed();
+  seed_autotest_random(cmd);
   log_level = log_level_option(cmd);
   fatal_box_quiet = has_option(cmd, "quiet");
   frames_to_run = frames_option(cmd);
@@ -170,6 +171,7 @@ int game_startup(const CommandLine &cmd)
   confirm_processor(cpu_ticks_per_usec(), processors);
   const int64_t start_ms = getCurTime();
   const char *hotkey_file = hotkey_file_option(cmd);
+  set_race_mode_override(race_mode_option(cmd));
   console::startup();
   set_squirrel_screen_message_hook(show_script_message);
   load_game_settings();

@@ -70,8 +70,11 @@ void GameScene::act()
     afterAct(dt);
 }
 
+// The world's systems that look at the camera (the traffic's zones, the streaming scene) see it as the
+// last step left it, however many frames were drawn since.
 void GameScene::actWorld(float gdt)
 {
+  takeControlCamera();
   auto act = [gdt](GameScenePart &p) { p.act(gdt); };
   each({PART_CAMERA_FILTERS, PART_SPARK_TRAILS, PART_PHYS_WORLD, PART_GAME_MODE, PART_TIRE_TRACKS, PART_EXPLOSIONS}, act);
   if (streamingScene)
@@ -95,9 +98,8 @@ void publish_frame_camera()
   shader_globals_changed = true;
 }
 
-void GameScene::beforeDraw(int real_usec, float game_sec)
+void GameScene::takeControlCamera()
 {
-  const float real_sec = real_usec * 0.000001f;
   TMatrix camera;
   if (getControlCameraTm && getControlCameraTm(camera))
   {
@@ -105,6 +107,12 @@ void GameScene::beforeDraw(int real_usec, float game_sec)
     current_view_tm = inverse(camera);
   }
   current_camera_pos = current_camera_tm.col[3];
+}
+
+void GameScene::beforeDraw(int real_usec, float game_sec)
+{
+  const float real_sec = real_usec * 0.000001f;
+  takeControlCamera();
   publish_frame_camera();
 
   int w = 0, h = 0;

@@ -185,6 +185,8 @@ private:
         f(*parts[slot]);
   }
   void actWorld(float gdt);
+  // The control mode's camera as the scene's current camera; kept when the mode gives none.
+  void takeControlCamera();
   void setupFog();
   void renderWorldOpaque();
 };

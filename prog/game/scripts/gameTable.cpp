@@ -1,7 +1,8 @@
 // The table "game": input modes, textures, the painted-car diffuse files, sounds, cameras, car damage,
 // name hashing, the profiles folder, pause and slow motion, resources and the game mode's cache hooks.
 // The car controller, its control mode and the animated camera are the car module's entries; the shop's
-// control mode is the garage's, which puts its own in place of this stand-in when the GUI starts.
+// control mode is the garage's, which puts its own in place of this stand-in (no mode current) when the
+// GUI starts.
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"
@@ -17,6 +18,7 @@
 #include <gamePause.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameScene.h>
+#include <guiBase/mvu_controlMode.h>
 #include <osApiWrappers/mvu_files.h>
 #include <scene/mvu_visibility.h>
 #include <soundEvent.h>
@@ -29,7 +31,7 @@ using SqPlus::Register;
 
 namespace
 {
-void no_control_mode() {}
+void no_control_mode() { set_control_mode(nullptr); }
 void update_cube_tex(bool keep_dynamic) { get_cube_tex().forceUpdate(keep_dynamic); }
 
 TextureId reduced_texture(const char *name, const char *source, int factor, bool premultiply, bool save)

@@ -52,6 +52,6 @@ public:
 // The looks of the standard "StdVisualList" renderer.
 StdGuiVisualListRenderer *make_std_visual_list_renderer();
 // The standard renderers and hit testers ("StdBox", "StdButton", "StdGuiSliderRenderer",
-// "StdVisualList", "GuiSliderHittester", and "SolidBox" when none is registered yet) and the
+// "StdVisualList", "StdTextEdit", "StdNodeList", "GuiSliderHittester", and "SolidBox" when none is registered yet) and the
 // class that "Button" blocks create.
 void register_gui_widget_renderers();

@@ -53,10 +53,19 @@ void copy_kept_frame(const std::vector<uint8_t> &kept, UINT width, UINT height, 
   }
 }
 
+// On a real display the front buffer is the window system's: reading it back (screen shots after the
+// present) gives black or garbage, so the frame is drawn off the window and copied in at the present.
+static bool front_buffer_readable()
+{
+  const char *driver = SDL_GetCurrentVideoDriver();
+  return driver && strcmp(driver, "offscreen") == 0;
+}
+
 void Device::chooseWindowTarget()
 {
   windowTarget_ = false;
-  if (ownWindow_ || params_.SwapEffect == D3DSWAPEFFECT_COPY || params_.MultiSampleType != D3DMULTISAMPLE_NONE)
+  if (ownWindow_ || params_.SwapEffect == D3DSWAPEFFECT_COPY || params_.MultiSampleType != D3DMULTISAMPLE_NONE ||
+      !front_buffer_readable())
     return;
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);

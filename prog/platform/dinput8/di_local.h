@@ -65,6 +65,7 @@ struct JoystickDesc
 {
   std::string name;
   std::vector<const GUID *> axes;
+  std::vector<std::string> axisNames; // by axis; a missing or empty one: its type's name
   int buttons = 0;
   int povs = 0;
   bool polled = false;

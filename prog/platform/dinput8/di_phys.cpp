@@ -98,7 +98,9 @@ std::shared_ptr<PhysDevice> make_joystick_device(const JoystickDesc &desc)
       break;
     AxisType type = axis_type(*guid);
     DWORD flags = DIDOI_ASPECTPOSITION | (int(axes) < desc.actuators ? DIDOI_FFACTUATOR : 0);
-    add_object(*d, *guid, ObjKind::AbsAxis, axes, axes * 4, flags, type.name, desktopPage, type.usage);
+    const bool named = axes < desc.axisNames.size() && !desc.axisNames[axes].empty();
+    add_object(*d, *guid, ObjKind::AbsAxis, axes, axes * 4, flags, named ? desc.axisNames[axes] : type.name, desktopPage,
+               type.usage);
     axes++;
   }
   for (int i = 0; i < desc.povs && i < 4; i++)

@@ -15,8 +15,11 @@ std::map<int, SDL_Joystick *> &open_joysticks()
   return joysticks;
 }
 
-const GUID *const axisOrder[8] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_RxAxis,
-                                  &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider, &GUID_Slider};
+// SDL tells no axis usages: the first three are the stick's X, Y and Z and the fourth its throttle (a
+// slider named so, as DirectInput names a throttle lever), then the rotations and a second slider.
+const GUID *const axisOrder[8] = {&GUID_XAxis,  &GUID_YAxis,  &GUID_ZAxis,  &GUID_Slider,
+                                  &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis, &GUID_Slider};
+constexpr int throttleAxis = 3;
 
 void take_current_values(SDL_Joystick *joystick, PhysDevice &device)
 {
@@ -52,6 +55,11 @@ void sdl_joystick_added(int deviceIndex)
   desc.name = name ? name : "";
   for (int i = 0; i < SDL_JoystickNumAxes(joystick) && i < 8; i++)
     desc.axes.push_back(axisOrder[i]);
+  if (int(desc.axes.size()) > throttleAxis)
+  {
+    desc.axisNames.resize(throttleAxis + 1);
+    desc.axisNames[throttleAxis] = "Throttle";
+  }
   desc.buttons = SDL_JoystickNumButtons(joystick);
   desc.povs = SDL_JoystickNumHats(joystick);
   desc.vendor = SDL_JoystickGetVendor(joystick);

@@ -2,7 +2,7 @@
 -- or middle button turns the view around the local car and the left button paints the active vinyl.
 -- Until the player first moves the mouse, the view turns slowly round the car as on a turntable. The
 -- vinyl (a square of the chosen colour) is on from the start; garage_body_colour and
--- garage_vinyl_colour choose colours.
+-- garage_vinyl_colour choose colours. Escape goes back to the main menu.
 garage_camera = ShopCamera()
 garage_camera.name = "garage_camera"
 garage_camera.rect.xSize.parentWidth = 100
@@ -21,6 +21,7 @@ garage_camera:activate()
 local turning = true
 local turn = -60
 garage_camera:addHandler(TIMESTEP_EVENT, function(event)
+  garage_camera:setLookTo(0, 0.7, 0) -- the car may still be settling on the road
   if turning then
     turn = turn + 10 * event.dt
     garage_camera:moveTo(turn, 20, 50)
@@ -48,3 +49,14 @@ function garage_body_colour(i)
 end
 garage_vinyl("fx/white_spot.dds")
 garage_vinyl_colour(2)
+
+-- Escape leaves the garage for the main menu.
+morvu.include("scripts/GUI/menu.lua")
+garage_camera:addHandler(GUI_KEYBOARD_EVENT, menu_key_handler(function(key)
+  if key ~= DKEY_ESCAPE then
+    return false
+  end
+  shop.endCarPaint()
+  call_squirrel("to_main_menu", false)
+  return true
+end))

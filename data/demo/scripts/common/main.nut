@@ -1,5 +1,6 @@
-// The demo's game rules: one mode, free driving through the demo city. The start-up runs this file
-// once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes. The player
+// The demo's game rules: the main menu, and free driving through the demo city. The start-up runs this
+// file once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes, the main
+// menu, whose Drive and Race switch to the drive (the menu's Lua calls the menu_ functions). The player
 // drives the demo car with the shortcuts "car/*" (W, S, A, D or the arrows; a joystick's hat and
 // buttons), seen through the chase camera; C switches to the orbiting camera and back, and the
 // free-fly camera stays on its own key ("game/modeswitch"). An AI opponent laps the road loop around
@@ -94,7 +95,7 @@ class FreeDrive extends GameMode
       game.playersChanged()
       game.localCarChanged()
       game.setCarControlMode()
-      game.startGuiScript("scripts/GUI/hud.lua")
+      game.startGuiScript("scripts/GUI/drive.lua")
     }
   }
 
@@ -170,10 +171,56 @@ class FreeDrive extends GameMode
 hud_text <- ""
 function hud_shown(text) { ::hud_text = text }
 
+// A race against the opponent; for now the drive itself (the race rules come later).
+class Race extends FreeDrive
+{
+}
+
+// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen.
+class Garage extends FreeDrive
+{
+  function onBegin()
+  {
+    FreeDrive.onBegin.call(this)
+    start_garage()
+  }
+}
+
+// The main menu over the city: no cars, the menus' input mode with the mouse cursor.
+class MainMenu extends GameMode
+{
+  function onBegin()
+  {
+    game.setShopControlMode()
+    game.startGuiScript("scripts/GUI/mainmenu.lua")
+  }
+}
+
+// What the menus' Lua calls (call_squirrel).
+function menu_drive() { game.setMode(FreeDrive(), "") }
+function menu_race() { game.setMode(Race(), "") }
+function to_main_menu() { game.setMode(MainMenu(), "") }
+// The garage's way in from the main menu: the drive's car seen in the garage (garage.nut).
+function open_garage() { game.setMode(Garage(), "") }
+// The pause menu shows (on) or goes: the menus' input mode, or the car's again.
+function menu_input(on)
+{
+  if (on)
+    game.setShopControlMode()
+  else
+    game.setCarControlMode()
+}
+
 function create_game_mode(name)
 {
-  if (name == "FreeDrive" || name == "MainMenu")
+  if (name == "FreeDrive")
     return FreeDrive()
+  if (name == "Race")
+    return Race()
+  if (name == "Garage")
+    return Garage()
+  if (name == "MainMenu")
+    return MainMenu()
   return null
 }
 

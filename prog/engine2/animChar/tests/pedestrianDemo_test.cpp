@@ -20,13 +20,7 @@ struct Frame
   uint32_t at(float fx, float fy) const { return px[size_t(int(fy * float(h))) * size_t(w) + size_t(int(fx * float(w)))]; }
 };
 
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 8)
-      return false;
-  return true;
-}
+constexpr RgbMatch near_rgb{8};
 
 // Under a constant light of 1 the class gives 0.886227 of the diffuse colour.
 uint32_t lit(float r, float g, float b)

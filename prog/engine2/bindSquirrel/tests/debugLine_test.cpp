@@ -1,6 +1,7 @@
 // morvu.debug_line over the headless driver: the lines a script adds are the driver's timed debug
 // lines, drawn from the start along the direction for the given length, in the given colour.
 #include "sqbind_test_vm.h"
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_debug3d.h>
 #include <3d/mvu_drv3d.h>
 #include <stdlib.h>
@@ -47,13 +48,7 @@ protected:
     int px = int((x + 1) / 2 * width), py = int((1 - y) / 2 * height);
     return pixels[size_t(py) * width + px] & 0xFFFFFFu;
   }
-  static bool near_rgb(uint32_t a, uint32_t b)
-  {
-    for (int s = 0; s < 24; s += 8)
-      if (abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > 3)
-        return false;
-    return true;
-  }
+  static constexpr RgbMatch near_rgb{3};
 
   int width = 0, height = 0;
   std::vector<uint32_t> pixels;

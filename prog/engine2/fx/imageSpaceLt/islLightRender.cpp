@@ -32,7 +32,7 @@ float box_distance2(const Point3 &p, const BBox3 &box)
 bool sphere_reaches(const BSphere3 &s, float r2, const BBox3 &box) { return box_distance2(s.c, box) <= r2; }
 
 // 5 to 10 seconds, staggered so that the lights do not all recheck in one frame.
-int64_t recheck_time(int64_t now) { return now + 5000 + int64_t(engine_rand() & 0x7FFF) * 5000 / 32767; }
+int64_t recheck_time(int64_t now) { return now + 5000 + int64_t(draw_rand() & 0x7FFF) * 5000 / 32767; }
 
 bool near(float a, float b) { return fabsf(a - b) < 0.05f; }
 

@@ -70,8 +70,8 @@ void OldTv::update(float dt)
     return;
   dirtTimer = s.dirtPeriod;
   dirtTexcoord.r = dirtTexcoord.g = s.dirtFrameSize;
-  dirtTexcoord.a = float(engine_rand()) / 32768 * (1 - s.dirtFrameSize);
-  dirtTexcoord.b = float(engine_rand()) / 32768 * (1 - s.dirtFrameSize);
+  dirtTexcoord.a = float(draw_rand()) / 32768 * (1 - s.dirtFrameSize);
+  dirtTexcoord.b = float(draw_rand()) / 32768 * (1 - s.dirtFrameSize);
 }
 
 Color4 OldTv::interferenceOffsetRepeatScale() const

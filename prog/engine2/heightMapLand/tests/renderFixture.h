@@ -30,13 +30,7 @@ inline std::vector<uint8_t> solid_dds(int mode, uint32_t rgb)
   return dds_dxt_bytes(mode, pixels.data(), 4, 4, 0);
 }
 
-inline bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 8)
-      return false;
-  return true;
-}
+inline constexpr RgbMatch near_rgb{8};
 
 // The demo land's sample nearest to a world coordinate.
 inline int demo_land_sample(float world)

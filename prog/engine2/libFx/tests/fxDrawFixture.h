@@ -23,14 +23,7 @@
 #include <fstream>
 #include <vector>
 
-// Every channel within 6 of the other's.
-inline bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 6)
-      return false;
-  return true;
-}
+inline constexpr RgbMatch near_rgb{6};
 
 struct FxFrame
 {

@@ -347,24 +347,27 @@ TEST_F(SceneShadows, TheRegistryAsksEveryReceiverInOrder)
   EXPECT_EQ(shadow_receiver_get(0), right.get());
 }
 
-TEST_F(SceneShadows, ExpiriesAreStaggeredOverASecondByTheEngineGenerator)
+TEST_F(SceneShadows, ExpiriesAreStaggeredOverASecondByTheDrawingGenerator)
 {
-  // Seeds whose next generator value is 0, 16384 and 32767.
+  // Seeds whose next generator value is 0, 16384 and 32767. The engine's shared state is left alone:
+  // the frames drawn between two act steps must not change what the world draws next.
   const struct
   {
     uint32_t seed;
     int32_t ahead;
   } cases[] = {{0, 1500}, {0x3C77A683u, 2000}, {0x9112A683u, 2499}};
+  random_seed = 77;
   for (const auto &c : cases)
   {
-    random_seed = c.seed;
+    draw_random_seed = c.seed;
     int32_t t = 0;
     reset_shadow_expiry(t);
     EXPECT_EQ(t - clock_now, c.ahead) << std::hex << c.seed;
   }
+  EXPECT_EQ(random_seed, 77u);
   // Millisecond times wrap as 32-bit words.
   clock_now = 0x7FFFFF00;
-  random_seed = 0;
+  draw_random_seed = 0;
   int32_t t = 0;
   reset_shadow_expiry(t);
   EXPECT_EQ(int32_t(uint32_t(t) - uint32_t(clock_now)), 1500);

@@ -2,6 +2,7 @@
 // list, reset and device loss.
 #include "visibilityFixture.h"
 
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3dBuffers.h>
 #include <d3d9.h>
 
@@ -243,13 +244,7 @@ Capture capture()
   return c;
 }
 
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 3)
-      return false;
-  return true;
-}
+constexpr RgbMatch near_rgb{3};
 } // namespace
 
 TEST_F(QueryTest, BoxQueriesLeaveTheFrameAloneAndLaterDrawingShows)

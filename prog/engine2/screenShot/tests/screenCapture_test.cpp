@@ -1,6 +1,7 @@
 // Shots of the headless screen: the plain shot reads the frame just drawn, the front-buffer capture
 // the last presented one, and the huge shot joins its tiles, each rendered through its part of the
 // perspective window, into mirrored columns.
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3d.h>
 #include <screenShot/mvu_screenShot.h>
 #include <workCycle/mvu_driver3dDX9.h>
@@ -24,13 +25,7 @@ uint32_t pixel(const uint8_t *bits, int stride, int x, int y)
   return p & 0xFFFFFF;
 }
 
-bool near_rgb(uint32_t a, uint32_t b, int tolerance = 3)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance)
-      return false;
-  return true;
-}
+constexpr RgbMatch near_rgb{3};
 
 void draw_frame(uint32_t rgb)
 {

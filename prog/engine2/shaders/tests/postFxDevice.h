@@ -3,6 +3,7 @@
 #pragma once
 #include "shaderTestDump.h"
 
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <image/mvu_image.h>
@@ -89,13 +90,7 @@ protected:
     EXPECT_TRUE(static_cast<Tex *>(tex)->getTex32(bgra, 4, int(fx * float(info.width)), int(fy * float(info.height)), 1, 1, 0));
     return uint32_t(bgra[2]) << 16 | uint32_t(bgra[1]) << 8 | bgra[0];
   }
-  static bool near_rgb(uint32_t a, uint32_t b, int tolerance = 3)
-  {
-    for (int s = 0; s < 24; s += 8)
-      if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > tolerance)
-        return false;
-    return true;
-  }
+  static constexpr RgbMatch near_rgb{3};
 
   std::vector<std::pair<BaseTexture *, TextureId>> textures;
 };

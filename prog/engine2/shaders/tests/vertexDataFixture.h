@@ -1,6 +1,7 @@
 // The headless device for vertex-data tests: started and released around each test with the
 // declaration table emptied, a pass-through pixel shader, and the back buffer read back.
 #pragma once
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_drv3d.h>
 #include <d3d9.h>
 #include <osApiWrappers/mvu_basePath.h>
@@ -69,11 +70,5 @@ protected:
     return px;
   }
 
-  static bool near_rgb(uint32_t a, uint32_t b, int tolerance = 3)
-  {
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance)
-        return false;
-    return true;
-  }
+  static constexpr RgbMatch near_rgb{3};
 };

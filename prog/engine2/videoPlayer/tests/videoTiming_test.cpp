@@ -1,6 +1,6 @@
 // The player's timeline on a clock the test moves: frame durations and time stamps, the queue of at
-// most three frames, dropping and skipping late frames, rewinding, timelines past 2^31 microseconds,
-// and the shared decoding budget.
+// most three frames, dropping and skipping late frames, rewinding, a clip shorter than the queue,
+// timelines past 2^31 microseconds, and the shared decoding budget.
 #include "videoTestUtil.h"
 
 #include <algorithm>
@@ -211,4 +211,36 @@ TEST_F(VideoTiming, TheSharedBudgetGoesToStartedPlayersByPictureArea)
   advance_video_players(8000);
   EXPECT_EQ(walk(started, 3), (std::vector<int>{2, 3, 3}));
   EXPECT_EQ(idle->getCurrentFrame(nullptr), nullptr);
+}
+
+TEST_F(VideoTiming, AClipOfTwoFramesShowsBothBeforeItFinishesAndLoopsWithoutStaleFrames)
+{
+  TheoraClip clip;
+  clip.frames = 2; // both decoded, and the end of the file read, while start fills the queue
+  ASSERT_TRUE(write_theora_clip("two_frames.ogg", clip));
+  VideoPlayer *once = open("two_frames");
+  once->start(0);
+  const struct
+  {
+    int64_t at;
+    int frame;
+    bool finished;
+  } steps[] = {{0, 0, false}, {39999, 0, false}, {40000, 1, false}, {79999, 1, false}, {80000, 1, true}};
+  const int64_t base = fake_now_us;
+  for (const auto &s : steps)
+  {
+    fake_now_us = base + s.at;
+    once->advance(8000);
+    EXPECT_EQ(shown_frame(once, 2), s.frame) << s.at;
+    EXPECT_EQ(once->isFinished(), s.finished) << s.at;
+  }
+
+  // The header packets met again after a rewind are no frames: the two frames take turns, ten
+  // turns in 400 ms (three stale copies of the last frame after each rewind would leave four).
+  VideoPlayer *loop = open("two_frames");
+  loop->setAutoRewind(true);
+  loop->start(0);
+  const std::vector<int> seen = play(loop, 400000, 10000);
+  EXPECT_GE(seen.size(), 10u) << ::testing::PrintToString(seen);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), -1), 0);
 }

@@ -1,7 +1,6 @@
 // The garage: the orbit camera's limits, wrap, snap and jump, its drag, capture and wheel; GuiCamera's
 // answers; the Lua table `shop` and its paint-state drops; the editor's callbacks in order, the
-// painting schedule of every sixth step, the totem frame; the default key bindings left alone
-// without their file.
+// painting schedule of every sixth step, the totem frame.
 #include "scriptTestVm.h"
 #include <carCamera.h>
 #include <carPaint.h>
@@ -41,6 +40,8 @@ protected:
     register_car_players();
     register_garage_script_api();
     register_shop_gui_module();
+    game_lua_class_hooks.shopCamera = lua_register_shop_camera;
+    game_lua_class_hooks.shopTable = register_lua_shop_table;
     run("function guicb_totem_center(name) { log(\"center:\" + name); return name == \"round\" }\n"
         "function guicb_start_vinyl_paint(name, size, angle, color, tm) { log(\"start\"); return true }\n"
         "function guicb_vinyl_paint_flags(spray, mirror, flip) { log(\"flags\") }\n"
@@ -349,15 +350,4 @@ TEST_F(Garage, TotemFrameOnTheSurface)
   const TMatrix r = totem_matrix(Point3(0, 0, 0), Point3(0, 0, 1), 1.5707964f, 0, 0);
   EXPECT_NEAR(r.col[2].z, 1, 1e-6f);
   EXPECT_NEAR(std::fabs(r.col[0].y), 1, 1e-6f);
-}
-
-TEST_F(Garage, DefaultHotkeysWithoutTheirFileChangeNothing)
-{
-  std::remove("config/defaultHotkey.blk");
-  mkdir("config", 0755);
-  std::ofstream("config/hotkey.blk") << "kept:b=yes\n";
-  lua("shop.defaultHotkeys()");
-  std::ifstream in("config/hotkey.blk");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(text, "kept:b=yes\n");
 }

@@ -296,6 +296,23 @@ TEST_F(JoystickLua, TableAndClassesFromLua)
   EXPECT_EQ(run("return joystick.getParams(7), joystick.getDevice(0)"), "nil nil");
 }
 
+TEST_F(JoystickLua, AStickWithAThrottleGivesItAsTheThrottleAxis)
+{
+  // The axes the input layer names over SDL: the throttle wins over the Z axis.
+  AxisJoystick stick{"stick", {"X Axis", "Y Axis", "Z Axis", "Throttle"}};
+  driver.devices = {&joy, &stick};
+  run("joystick.enterSetup()");
+  EXPECT_EQ(run("return joystick.getNumJoysticks()"), "2");
+  EXPECT_EQ(run("for i = 1, 2 do local p = joystick.getParams(i) if p:getName() == 'stick' then local t = p:get()"
+                " return t.steerId, t.brakeId, t.throttleId, t.singleBrakeThrottle end end"),
+    "0 1 3 nil");
+  EXPECT_EQ(run("for i = 1, 2 do local p = joystick.getParams(i) if p:getName() == 'luapad' then"
+                " return p:get().throttleId end end"),
+    "2");
+  run("joystick.leaveSetup()");
+  driver.devices = {&joy};
+}
+
 TEST_F(JoystickLua, ErrorsOfTheClassPattern)
 {
   run("joystick.enterSetup()");

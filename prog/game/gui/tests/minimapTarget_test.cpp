@@ -5,7 +5,11 @@
 #include "minimap.h"
 #include <3d/mvu_baseTexture.h>
 #include <3d/mvu_drv3dTex.h>
+#include <guiLua/mvu_luaGuiClass.h>
+#include <guiLua/mvu_luaGuiCore.h>
 #include <cstdio>
+#include <lua.hpp>
+#include <string>
 
 namespace
 {
@@ -102,4 +106,44 @@ TEST_F(MinimapTarget, DiscFanAndRectangle)
     EXPECT_EQ(m.discIndices[3 * f + 1], f + 1);
     EXPECT_EQ(m.discIndices[3 * f + 2], f == 30 ? 1 : f + 2);
   }
+}
+
+// The visual's Lua class: a script makes one, its setters take the call's last argument (a call
+// without one changes nothing), and the object is the visual the game draws.
+TEST_F(MinimapTarget, TheScriptsClassAndSetters)
+{
+  lua_State *L = luaL_newstate();
+  luaL_openlibs(L);
+  lua_register_gui_core_classes(L);
+  lua_register_minimap_visual(L);
+  auto run = [L](const char *code) {
+    const bool ok = !luaL_loadstring(L, code) && !lua_pcall(L, 0, 0, 0);
+    std::string error = ok ? "" : lua_tostring(L, -1);
+    lua_settop(L, 0);
+    return error;
+  };
+  ASSERT_EQ(run("m = MinimapVisual()"), "");
+  lua_getglobal(L, "m");
+  auto *m = static_cast<GuiMinimapVisual *>(lua_gui_check<GuiVisual>(L, -1, "GuiVisual"));
+  lua_settop(L, 0);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(live_minimap_count(), 1);
+  EXPECT_EQ(m->cameraDistance, 400.f);
+  EXPECT_EQ(run("m:setCameraDistance(60) m:setLookAngle(1, 35) m:setFov(50) m:setZNear(0.5) m:setZFar(900)"
+                " m:setCircuitShape(false)"),
+    "");
+  EXPECT_EQ(m->cameraDistance, 60.f);
+  EXPECT_EQ(m->lookAngle, 35.f);
+  EXPECT_EQ(m->fov, 50.f);
+  EXPECT_EQ(m->zNear, 0.5f);
+  EXPECT_EQ(m->zFar, 900.f);
+  EXPECT_FALSE(m->circuitShape);
+  EXPECT_EQ(run("m:setCameraDistance() m:setLookAngle() m:setCircuitShape() m:setPreviewRace()"), "");
+  EXPECT_EQ(m->cameraDistance, 60.f);
+  EXPECT_EQ(m->lookAngle, 35.f);
+  EXPECT_FALSE(m->circuitShape);
+  EXPECT_EQ(m->previewMode, nullptr);
+  EXPECT_EQ(run("m:delete()"), "");
+  EXPECT_EQ(live_minimap_count(), 0);
+  lua_close(L);
 }

@@ -119,6 +119,15 @@ TEST_F(GameModulesTest, RaceModeFromSettings)
   }
 }
 
+TEST_F(GameModulesTest, TheCommandLinesRaceModeGoesBeforeTheSettings)
+{
+  set_race_mode_override("FreeDrive");
+  start("game{ race_mode:t=\"MainMenu\"; }\n");
+  set_race_mode_override(nullptr);
+  EXPECT_NE(std::find(events.begin(), events.end(), "create_cars: mode FreeDrive"), events.end());
+  term_startup_modules(0x7FFFFFFF);
+}
+
 TEST_F(GameModulesTest, LongLevelNamesStayInTheirBuffer)
 {
   std::string name(700, 'q');

@@ -115,6 +115,27 @@ TEST(GameOptions, AddpathFoldersInOrderAndEmptyOnesDropped)
   EXPECT_STREQ(folders[2], "x\\");
 }
 
+TEST(GameOptions, RaceModeTheLastGivenAndNoneWhenEmpty)
+{
+  const struct
+  {
+    std::vector<std::string> args;
+    const char *mode;
+  } cases[] = {
+    {{}, nullptr},
+    {{"-racemode:FreeDrive"}, "FreeDrive"},
+    {{"/RACEMODE:Race", "-racemode:FreeDrive"}, "FreeDrive"},
+    {{"-racemode:"}, nullptr},
+    {{"racemode:FreeDrive"}, nullptr},
+  };
+  for (const auto &c : cases)
+  {
+    Args a(c.args);
+    const char *mode = race_mode_option(a.cmd());
+    EXPECT_STREQ(mode ? mode : "(none)", c.mode ? c.mode : "(none)") << testing::PrintToString(c.args);
+  }
+}
+
 // Registering changes the process's search folders: one case, in a process of its own. Each folder
 // holds a file of its own name, so what is found tells what was registered.
 TEST(SearchFolders, WorkingFolderThenAddpathsOnceEachAtMostSixteen)

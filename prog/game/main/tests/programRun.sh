@@ -6,11 +6,18 @@ program=$1
 demo=$2
 case=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
+# The demo starts on its main menu; runs that test the drive go straight into it.
+drive=-racemode:FreeDrive
 # Runs the autotest script <folder>/<name>.nut in the game on the demo data (the script opens through
-# the search folders, so it is copied here); the game must end with 0, its log in log.txt.
+# the search folders, so it is copied here); the game must end with 0, its log in log.txt. Further
+# arguments are options of the game, after the drive's (-racemode) unless the first of them is "".
 run_autotest() {
   cp "$1/$2.nut" . || fail "no script $2.nut"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$2.nut" -autotest-log:log.txt
+  script=$2
+  shift 2
+  mode=$drive
+  if [ $# -gt 0 ] && [ -z "$1" ]; then mode=; shift; fi
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" "-autotest:$script.nut" -autotest-log:log.txt $mode "$@"
   code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
 }
@@ -76,20 +83,21 @@ script_mode)
   mkdir -p scripts/common
   sed 's/    time += dt/    time += dt; if (time > 0.1) throw "stop"/' "$demo/scripts/common/main.nut" >scripts/common/main.nut
   grep -q 'throw "stop"' scripts/common/main.nut || fail "the demo's mode has no update"
-  "$program" -dev -quiet -frames:100 "-addpath:$demo" >/dev/null 2>&1; code=$?
+  "$program" -dev -quiet -frames:100 "-addpath:$demo" $drive >/dev/null 2>&1; code=$?
   test $code -eq 1 || fail "exit code $code"
   grep -q 'SquirrelFunction<> call failed' fatalerr || fail "no script call failure in fatalerr"
   ;;
 autotest)
-  # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game.
-  run_autotest "$4" escape
+  # An autotest script steps with the game, reads the frame, and its pushed Escape quits the game from
+  # the main menu.
+  run_autotest "$4" escape ""
   grep -q "^step 0.01 alpha 255$" log.txt || fail "no step or frame in the log: $(cat log.txt)"
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
 attachments)
   # The demo car's attachments while it is driven: engine voice, brake lamps (attachments.nut says why not).
   cp "$4/attachments.nut" . || fail "no script"
-  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt; code=$?
+  "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt $drive; code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
   grep -q "^exhausts 1$" log.txt || fail "no exhaust: $(cat log.txt)"
   grep -q "^ok$" log.txt || fail "$(cat log.txt)"
@@ -100,12 +108,23 @@ drive)
   grep -q "^passed$" log.txt || fail "the drive did not finish: $(cat log.txt)"
   ;;
 ai_lap)
-  # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing.
-  run_autotest "$4" aiLap
+  # The demo's AI opponent laps the road loop past the player's parked car, on the roads, hitting nothing;
+  # the seed makes the traffic's choices repeat. The same lap with the script holding the game's thread
+  # every 7th step, so that the frames fall otherwise between the act steps, gives the same states.
+  run_autotest "$4" aiLap -autotest-seed:1
   grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
+  grep "^at " log.txt >plain.txt
+  mkdir -p stalled && sed 's/^STALL <- 0$/STALL <- 7/' "$4/aiLap.nut" >stalled/aiLap.nut
+  grep -q "^STALL <- 7$" stalled/aiLap.nut || fail "the script has no stall"
+  run_autotest stalled aiLap -autotest-seed:1
+  grep -q "^passed$" log.txt || fail "the lap with stalls did not finish: $(cat log.txt)"
+  grep "^at " log.txt >stalled.txt
+  test -s plain.txt || fail "no states logged"
+  cmp -s plain.txt stalled.txt || fail "the frames changed the lap: $(diff plain.txt stalled.txt | head -6)"
   ;;
 minimap)
-  # The drive HUD's minimap shows the player's marker at its centre while the map moves under it.
+  # The drive HUD's minimap shows the demo's roads on its disc, and the player's marker moving up the road as
+  # the car drives.
   run_autotest "$4" minimap
   grep -q "^passed$" log.txt || fail "the minimap check did not finish: $(cat log.txt)"
   ;;
@@ -133,10 +152,55 @@ console)
   test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
   ;;
 garage)
-  # The garage started directly: the headlights light the road ahead first, then the orbit camera
-  # shows the car, turns round it and follows a right-button drag.
-  run_autotest "$4" garage
+  # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
+  # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
+  # load keep.
+  run_autotest "$4" garage ""
   grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
+  ;;
+desktop)
+  # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
+  # shows what the game drew: at most a few of the game's own grid points (desktop.nut) differ, where
+  # something moved between the two looks.
+  command -v xvfb-run >/dev/null && command -v import >/dev/null || fail "no Xvfb or ImageMagick"
+  cp "$4/desktop.nut" . || fail "no script"
+  rm -f log.txt window.png
+  env -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    "$1" -dev -quiet -frames:100000 "-addpath:$2" -autotest:desktop.nut -autotest-log:log.txt "$3" &
+    game=$!
+    tries=0
+    until grep -q "^ready$" log.txt 2>/dev/null || [ $tries -gt 600 ]; do tries=$((tries + 1)); sleep 0.1; done
+    # The window can be between a reset and its new title: look again a few times.
+    for try in 1 2 3 4 5 6 7 8; do import -window Kestrovan2 window.png && break; sleep 0.5; done
+    wait $game' sh "$program" "$demo" "$drive" >out.txt 2>&1; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat log.txt out.txt)"
+  test -s window.png || fail "no window captured: $(cat out.txt)"
+  set -- $(grep "^size " log.txt) && fw=$2 && fh=$3 || fail "no frame size: $(cat log.txt)"
+  set -- $(identify -format "%w %h" window.png) && ww=$1 && wh=$2
+  step=$((fw / 8)); points=0; same=0; colours=""
+  for c in $(sed -n 's/^grid //p' log.txt); do
+    x=$(( (step / 2 + points % 8 * step) * ww / fw )); y=$(( (step / 2 + points / 8 * step) * wh / fh ))
+    got=$(convert window.png -crop "1x1+$x+$y" -depth 8 -format "%[hex:p{0,0}]" info: | cut -c1-6)
+    alike=1
+    for i in 1 3 5; do
+      d=$(( 0x$(echo "$c" | cut -c$i-$((i + 1))) - 0x$(echo "$got" | cut -c$i-$((i + 1))) ))
+      test $d -le 12 && test $d -ge -12 || alike=0
+    done
+    same=$((same + alike))
+    colours="$colours
+$c"; points=$((points + 1))
+  done
+  test $points -ge 40 || fail "only $points grid points: $(cat log.txt)"
+  test $((same * 10)) -ge $((points * 8)) || fail "the window shows another picture: $same of $points points alike"
+  test $(echo "$colours" | sort -u | wc -l) -ge 6 || fail "a nearly uniform frame: $(cat log.txt)"
+  ;;
+menu)
+  # The main menu and the pause menu by pushed keys and the mouse: into a drive, paused, back to the
+  # menu and out through Quit; the options page's Left took the effects volume from 100 to 90.
+  rm -f settings.blk # the demo's, with 100, is read until the first change writes one here
+  run_autotest "$4" menu ""
+  grep -q "^passed$" log.txt || fail "the menus did not finish: $(cat log.txt)"
+  grep -q "fxVolume:r=90" settings.blk || fail "no effects volume written: $(cat settings.blk)"
   ;;
 *) fail "unknown case $case" ;;
 esac

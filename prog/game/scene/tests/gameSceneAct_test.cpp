@@ -153,6 +153,44 @@ TEST_F(GameSceneAct, MotionBlurGetsTheModesCameraEvenWhilePaused)
   EXPECT_EQ(MotionBlur::view.col[3], Point3(-1, -2, -3));
 }
 
+// A camera that moves one metre along x with every act step of its follower (here: every call).
+struct MovingCamera
+{
+  static inline float x = 0;
+  static bool get(TMatrix &tm)
+  {
+    tm = TMatrix::IDENT;
+    tm.col[3] = Point3(x, 0, 0);
+    return true;
+  }
+};
+
+struct CameraReader final : GameScenePart
+{
+  void act(float) override
+  {
+    seen.push_back(current_camera_pos.x);
+    MovingCamera::x += 1;
+  }
+  std::vector<float> seen;
+};
+
+TEST_F(GameSceneAct, TheWorldSeesTheCameraOfTheLastStepWithoutFramesBetween)
+{
+  // Four steps in one work cycle, no frame between them: each step's traffic sees the camera the step
+  // before left, as it would with a frame after every step.
+  CameraReader traffic;
+  scene.setPart(PART_TRAFFIC, &traffic);
+  scene.getControlCameraTm = MovingCamera::get;
+  MovingCamera::x = 10;
+  scene.act();
+  scene.act();
+  scene.act();
+  scene.act();
+  scene.setPart(PART_TRAFFIC, nullptr);
+  EXPECT_EQ(traffic.seen, (std::vector<float>{10, 11, 12, 13}));
+}
+
 TEST_F(GameSceneAct, EmptySlotsAreSkipped)
 {
   for (const auto &s : slot_names)

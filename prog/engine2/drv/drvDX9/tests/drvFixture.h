@@ -3,6 +3,7 @@
 #pragma once
 #include "../drv_local.h"
 
+#include <testing/mvu_frameReadBack.h>
 #include <3d/mvu_settingsTree.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <testing/mvu_testing.h>
@@ -269,13 +270,7 @@ protected:
     return px;
   }
 
-  static bool near_rgb(uint32_t a, uint32_t b, int tolerance = 3)
-  {
-    for (int s = 0; s < 24; s += 8)
-      if (std::abs(int((a >> s) & 0xFF) - int((b >> s) & 0xFF)) > tolerance)
-        return false;
-    return true;
-  }
+  static constexpr RgbMatch near_rgb{3};
 
   inline static DataBlock *current_settings = nullptr;
   std::unique_ptr<DataBlock> settings;

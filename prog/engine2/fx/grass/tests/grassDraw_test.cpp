@@ -68,13 +68,7 @@ protected:
   std::unique_ptr<Grass> grass;
 };
 
-bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 6)
-      return false;
-  return true;
-}
+constexpr RgbMatch near_rgb{6};
 
 // A square blade of 0.4 x 0.4 in x and y at depth 0.5.
 GrsLMesh square_blade()

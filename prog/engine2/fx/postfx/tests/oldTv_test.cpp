@@ -39,7 +39,7 @@ TEST_F(PostFxDeviceTest, OldTvPicksDirtEveryPeriod)
 {
   DataBlock blk;
   OldTv tv(blk);
-  random_seed = 1;
+  draw_random_seed = 1;
   std::vector<int> picks;
   for (int i = 1; i <= 7; i++)
   {
@@ -49,10 +49,10 @@ TEST_F(PostFxDeviceTest, OldTvPicksDirtEveryPeriod)
   }
   EXPECT_EQ(picks, (std::vector<int>{1, 4, 7}));
   // The seventh update's two numbers: the first gives the fourth component.
-  random_seed = 1;
+  draw_random_seed = 1;
   for (int i = 0; i < 4; i++)
-    engine_rand();
-  const float fourth = float(engine_rand()) / 32768 * 0.7f, third = float(engine_rand()) / 32768 * 0.7f;
+    draw_rand();
+  const float fourth = float(draw_rand()) / 32768 * 0.7f, third = float(draw_rand()) / 32768 * 0.7f;
   EXPECT_EQ(tv.dirtTexcoord, (Color4{0.3f, 0.3f, third, fourth}));
 }
 

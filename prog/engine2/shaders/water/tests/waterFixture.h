@@ -59,14 +59,7 @@ inline void load_test_shaders(const std::string &source)
   init_startup_modules(1);
 }
 
-// Every channel within 8 of the other's.
-inline bool near_rgb(uint32_t a, uint32_t b)
-{
-  for (int s = 0; s < 24; s += 8)
-    if (std::abs(int(a >> s & 0xFF) - int(b >> s & 0xFF)) > 8)
-      return false;
-  return true;
-}
+inline constexpr RgbMatch near_rgb{8};
 
 class WaterFixture : public ::testing::Test
 {

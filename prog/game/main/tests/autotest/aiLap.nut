@@ -2,8 +2,12 @@
 // the loop's north side, facing east, south of its middle, where the opponent comes by westwards).
 // Every step its centre must be on a road of the level's road map (scene.findRoad); the parked car
 // must take no impact from another car and stay where it settled. Quits 0 when the opponent is back
-// at its start after its four corners, 1 at the first failure (logged).
+// at its start after its four corners, 1 at the first failure (logged). The opponent's place and speed
+// go to the log every 50 steps of the lap.
 PARKED <- Point3(27, 1, -2)
+// Every STALL-th step the script holds the game's thread for 35 ms, so that the next pass acts several
+// steps before it draws its one frame (0: never).
+STALL <- 0
 
 steps <- 0
 phase <- "start"
@@ -26,6 +30,8 @@ function autotest_step(dt)
   steps++
   if (phase == "done")
     return
+  if (STALL > 0 && steps % STALL == 0)
+    autotest.stall(35)
   local mode = game.getMode()
   local car = mode == null ? null : mode.getLocalCar()
   local rival = mode == null ? null : mode.rivalCar
@@ -63,6 +69,8 @@ function autotest_step(dt)
     return
   }
   lapSteps++
+  if (lapSteps % 50 == 0)
+    autotest.log(format("at %d: %.5f %.5f %.5f speed %.5f", lapSteps, pos.x, pos.y, pos.z, rival.getSpeed().length()))
   local d = flat(pos, parkedAt)
   if (d < nearest)
     nearest = d

@@ -1,13 +1,15 @@
-// The garage started directly (start_garage of the demo scripts): the view goes to the orbit camera
-// 7 m from the car, which it keeps in the middle of the frame while the view turns slowly round it;
-// a drag with the right button turns it much further, still 7 m away and still on the car. A colour
-// chosen in the garage screen repaints the body; a click of the left button on the roof sprays the
-// vinyl there (a blue square), which a save keeps: repainting the body takes it away, loading the
-// saved paint brings it back. The headlights' light on the road at the car's nose is checked in the
-// driving view first (lights on, then off: the city is at dusk).
+// The garage from the main menu (Down twice to its row, Enter): the view goes to the orbit camera 7 m
+// from the demo car, which it keeps in the middle of the frame while the view turns slowly round it
+// as on a turntable; a drag with the right button turns it much further, still 7 m away and still on
+// the car. The headlights light the road ahead of the car (the city is at dusk: lights on, then off). A colour chosen in the garage screen repaints the body; a click of the left button on the roof
+// sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
+// loading the saved paint brings it back.
 // Quits 0 when all holds, 1 at the first failure (logged).
+KEY_RETURN <- 0x1C
+KEY_DOWN <- 0xD0
+
 steps <- 0
-phase <- "settle"
+phase <- "menu"
 at <- 0
 lit <- 0
 before <- null
@@ -21,16 +23,38 @@ function fail(text)
   phase = "done"
 }
 
-function car() { local m = game.getMode(); return m == null ? null : m.getLocalCar() }
+function car() { local m = game.getMode(); return m == null || !("getLocalCar" in m) ? null : m.getLocalCar() }
 function eye() { return autotest.cameraTm()[3] }
 function brightness(c) { return ((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255) }
-// The road beside the car's nose in the chase view (the car hides what lies straight ahead), left
-// and right of the body, within the headlights' reach.
+// Where a point of the car's frame (heading north, as the drive puts it) shows in the frame.
+function screenOf(offset)
+{
+  local cam = autotest.cameraTm(), d = car().getPos() + offset - cam[3]
+  local w = autotest.frameSize(false), h = autotest.frameSize(true)
+  local f = (w / 2.0) / tan(autotest.fieldOfView() * PI / 360.0), z = dot(d, cam[2])
+  return [(w / 2.0 + dot(d, cam[0]) / z * f).tointeger(), (h / 2.0 - dot(d, cam[1]) / z * f).tointeger()]
+}
+// Points of the road ahead of the car and beside its nose, within the headlight's reach; those in the
+// frame of the current view are the ones looked at.
+roadPoints <- [Point3(-1.6, 0.02, 3.0), Point3(1.6, 0.02, 3.0), Point3(0, 0.02, 6.0), Point3(-2.5, 0.02, 5.0),
+  Point3(2.5, 0.02, 5.0), Point3(0, 0.02, 8.0), Point3(-3.5, 0.02, 3.0), Point3(3.5, 0.02, 3.0)]
+seen <- []
+function findRoad()
+{
+  seen = []
+  local w = autotest.frameSize(false), h = autotest.frameSize(true), cam = autotest.cameraTm()
+  foreach (p in roadPoints)
+  {
+    local s = screenOf(p)
+    if (dot(car().getPos() + p - cam[3], cam[2]) > 0 && s[0] >= 0 && s[0] < w && s[1] >= 0 && s[1] < h)
+      seen.append(s)
+  }
+}
 function roadAhead()
 {
-  local w = autotest.frameSize(false), h = autotest.frameSize(true), sum = 0
-  foreach (x in [w * 2 / 10, w * 8 / 10])
-    sum += brightness(autotest.frameColor(x, h * 61 / 100))
+  local sum = 0
+  foreach (s in seen)
+    sum += brightness(autotest.frameColor(s[0], s[1]))
   return sum
 }
 // The red body fills much of the square of 200 pixels round the middle of the frame (the middle itself
@@ -40,16 +64,16 @@ function centreIsCar()
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
   return autotest.countRedPixels(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, 120, 90) > 8000
 }
+// The garage is open once the mode is the garage and its camera is the view.
+function get_active_shop_camera_check() { local m = game.getMode(); return m != null && "camera" in m && m.camera == garage.camera && garage.camera != null }
 function distanceToCar() { return (eye() - car().getPos()).length() }
 function dot(a, b) { return a.x * b.x + a.y * b.y + a.z * b.z }
 // Where the centre of the car's roof (1.3 m up, a little behind the middle) shows in the frame.
 function findRoof()
 {
-  local cam = autotest.cameraTm(), d = car().getPos() + Point3(0, 1.3, -0.15) - cam[3]
-  local w = autotest.frameSize(false), h = autotest.frameSize(true)
-  local f = (w / 2.0) / tan(autotest.fieldOfView() * PI / 360.0), z = dot(d, cam[2])
-  roofX = (w / 2.0 + dot(d, cam[0]) / z * f).tointeger()
-  roofY = (h / 2.0 - dot(d, cam[1]) / z * f).tointeger()
+  local p = screenOf(Point3(0, 1.3, -0.15)) // the middle of the roof
+  roofX = p[0]
+  roofY = p[1]
 }
 function roof() { return autotest.frameColor(roofX, roofY) }
 function channel(c, shift) { return (c >> shift) & 255 }
@@ -62,28 +86,32 @@ function autotest_step(dt)
     return
   if (steps > 4000)
     return fail("timed out in " + phase)
+  if (phase == "menu")
+  {
+    if (steps == 100)
+      autotest.pushKey(KEY_DOWN, true)
+    else if (steps == 102)
+      autotest.pushKey(KEY_DOWN, false)
+    else if (steps == 120)
+      autotest.pushKey(KEY_DOWN, true)
+    else if (steps == 122)
+      autotest.pushKey(KEY_DOWN, false)
+    else if (steps == 140)
+      autotest.pushKey(KEY_RETURN, true)
+    else if (steps == 142)
+      autotest.pushKey(KEY_RETURN, false)
+    else if (steps > 142 && car() != null && get_active_shop_camera_check())
+    {
+      phase = "garage"
+      at = steps
+    }
+    else if (steps > 600)
+      fail("the main menu's Garage did not open the garage")
+    return
+  }
   if (car() == null)
-    return steps > 300 ? fail("no local car") : null
-  if (phase == "settle" && steps == 150)
-  {
-    lit = roadAhead()
-    car().getAttachments().setLights(false)
-    phase = "dark"
-    at = steps
-  }
-  else if (phase == "dark" && steps == at + 20)
-  {
-    local dark = roadAhead()
-    autotest.log("road ahead lit " + lit + " dark " + dark)
-    if (lit < dark + 60)
-      return fail("the headlights do not light the road")
-    car().getAttachments().setLights(true)
-    if (!start_garage())
-      return fail("the garage did not start")
-    phase = "garage"
-    at = steps
-  }
-  else if (phase == "garage" && steps == at + 60)
+    return fail("the car went")
+  else if (phase == "garage" && steps == at + 150) // the car has settled on the road, the view on it
   {
     local d = distanceToCar()
     autotest.log("garage camera " + d + " from the car")
@@ -101,6 +129,27 @@ function autotest_step(dt)
     autotest.log("turntable moved " + moved)
     if (moved < 0.05) // the turn follows real time, the approach the frames: slow on a busy machine
       return fail("the view does not turn")
+    autotest.pushMouseMove(0, 1) // the player has the view: it stops turning
+    phase = "still"
+    at = steps
+  }
+  else if (phase == "still" && steps == at + 60)
+  {
+    findRoad()
+    if (seen.len() == 0)
+      return fail("no road ahead of the car in the view")
+    lit = roadAhead()
+    car().getAttachments().setLights(false)
+    phase = "dark"
+    at = steps
+  }
+  else if (phase == "dark" && steps == at + 30)
+  {
+    local dark = roadAhead()
+    autotest.log(format("road ahead (%d points) lit %d dark %d", seen.len(), lit, dark))
+    if (lit < dark + 30 * seen.len())
+      return fail("the headlights do not light the road")
+    car().getAttachments().setLights(true)
     before = eye()
     autotest.pushMouseButton(1, true)
     phase = "drag"
