@@ -22,7 +22,7 @@ int CLSID_ShopCamera = event_handler_class_name_map().addNameId("CLSID_ShopCamer
 
 namespace
 {
-constexpr float PI = 3.1415927f, TWO_PI = 6.2831855f, SNAP = 0.01f, DRAG_PER_PIXEL = 0.01f;
+constexpr float TWO_PI = 6.2831855f, SNAP = 0.01f, DRAG_PER_PIXEL = 0.01f;
 
 ShopCamera *active_camera = nullptr;
 Point2 last_mouse{0, 0};
