@@ -154,7 +154,7 @@ console)
 garage)
   # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
   # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
-  # load keep.
+  # load keep; Escape goes back to the main menu.
   run_autotest "$4" garage ""
   grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
   ;;

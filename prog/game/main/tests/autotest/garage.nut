@@ -3,8 +3,9 @@
 // as on a turntable; a drag with the right button turns it much further, still 7 m away and still on
 // the car. The headlights light the road ahead of the car (the city is at dusk: lights on, then off). A colour chosen in the garage screen repaints the body; a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
-// loading the saved paint brings it back.
+// loading the saved paint brings it back. Escape goes back to the main menu.
 // Quits 0 when all holds, 1 at the first failure (logged).
+KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
 KEY_DOWN <- 0xD0
 
@@ -109,7 +110,7 @@ function autotest_step(dt)
       fail("the main menu's Garage did not open the garage")
     return
   }
-  if (car() == null)
+  if (car() == null && phase != "leave")
     return fail("the car went")
   else if (phase == "garage" && steps == at + 150) // the car has settled on the road, the view on it
   {
@@ -234,6 +235,17 @@ function autotest_step(dt)
       return
     if (!blueOnRoof())
       return fail("the loaded paint has no vinyl")
+    autotest.pushKey(KEY_ESCAPE, true)
+    phase = "leave"
+    at = steps
+  }
+  else if (phase == "leave" && steps == at + 2)
+    autotest.pushKey(KEY_ESCAPE, false)
+  else if (phase == "leave" && steps > at + 2)
+  {
+    local m = game.getMode()
+    if (m == null || !(m instanceof MainMenu))
+      return steps > at + 300 ? fail("Escape did not go back to the main menu") : null
     autotest.log("passed")
     autotest.quit(0)
     phase = "done"
