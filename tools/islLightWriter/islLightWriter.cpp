@@ -89,6 +89,16 @@ Isl2Record demo_street_lamp_light()
   return r;
 }
 
+Isl2Record demo_car_headlight()
+{
+  Isl2Record r = demo_street_lamp_light();
+  r.diffuse = {1.0f, 0.95f, 0.8f};
+  r.specular = r.diffuse;
+  r.radius = 9;
+  r.attenuation[3] = 1.0f / (9 * 9);
+  return r;
+}
+
 bool write_demo_lights(const char *folder)
 {
   const std::string root(folder);
@@ -97,6 +107,8 @@ bool write_demo_lights(const char *folder)
   GrpWriter pack;
   pack.addData(ISL_LIGHT_GAMERES_CLASS, "street_lamp_light", isl2_bytes(demo_street_lamp_light()));
   pack.addResource("demo_street_lamp_light", ISL_LIGHT_GAMERES_CLASS, "street_lamp_light");
+  pack.addData(ISL_LIGHT_GAMERES_CLASS, "car_headlight", isl2_bytes(demo_car_headlight()));
+  pack.addResource("demo_car_headlight", ISL_LIGHT_GAMERES_CLASS, "car_headlight");
   const std::vector<uint8_t> white(4 * 4 * 4, 0xFF);
   const std::vector<uint8_t> spot = dds_argb_bytes(white.data(), 4, 4, 1);
   std::ofstream out(root + "/fx/white_spot.dds", std::ios::binary);

@@ -32,7 +32,9 @@ void isl2_projector(Isl2Record &r, float tanHalf, float range);
 int write_isl2_corpus(const char *folder);
 
 // The demo's lights into the demo folder: the street lamp's warm point light "demo_street_lamp_light"
-// (the level places it at the lamp's head) in the pack "res/demo_lights.grp", and the light renderer's
-// spot texture "fx/white_spot.dds". False when a file can't be written.
+// (the level places it at the lamp's head) and the car's headlight "demo_car_headlight" (a smaller
+// point light the car carries ahead of its lamps) in the pack "res/demo_lights.grp", and the light
+// renderer's spot texture "fx/white_spot.dds". False when a file can't be written.
 Isl2Record demo_street_lamp_light();
+Isl2Record demo_car_headlight();
 bool write_demo_lights(const char *folder);

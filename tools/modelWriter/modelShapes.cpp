@@ -164,6 +164,7 @@ int add_shape_vertex_data(MaterialsBlockRecord &block, const ModelShape &shape, 
       const Point3 *p = !real ? nullptr
                         : c.usage == CHANNEL_USAGE_POSITION ? &shape.positions[v]
                         : c.usage == CHANNEL_USAGE_NORMAL   ? &shape.normals[v]
+                        : c.usage == CHANNEL_USAGE_TEXCOORD && size_t(v) < shape.uvs.size() ? &shape.uvs[v]
                                                             : nullptr;
       append_value(vd.vertexBytes, c, p);
     }

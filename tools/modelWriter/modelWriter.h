@@ -70,6 +70,8 @@ struct ModelShape
 {
   std::vector<Point3> positions, normals;
   std::vector<uint32_t> indices;
+  // Optional texture coordinates per vertex (u, v in x, y) for the first texture-coordinate channel.
+  std::vector<Point3> uvs;
 };
 ModelShape box_shape(const Point3 &lo, const Point3 &hi);
 // A convex polygon extruded along an axis (0 x, 1 y, 2 z) from `from` to `to`: profile points are

@@ -3,6 +3,9 @@
 #include <byteWriter.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <modelWriter.h>
+#include <paintTexWriter.h>
+#include <vertexDataWriter.h>
+#include <array>
 #include <phys/mvu_physResource.h>
 #include <physResWriter.h>
 #include <resFileWriter.h>
@@ -63,7 +66,14 @@ void add_body_to_pack(GrpWriter &pack, const std::string &name, const CarBodyDes
     put_i32(obj, 1);
     bodyRefs.insert(bodyRefs.begin(), name + "_paint");
     pack.addData(DYNMODEL_GAMERES_CLASS, name + "_paint", body.paintModel);
-    pack.addResource(name + "_paint", DYNMODEL_GAMERES_CLASS, name + "_paint");
+    std::vector<std::string> paintRefs;
+    if (!body.paintTexture.empty())
+    {
+      paintRefs.push_back(name + "_paint_tex");
+      pack.addData(PAINTABLE_TEXTURE_GAMERES_CLASS, name + "_paint_tex", body.paintTexture);
+      pack.addResource(name + "_paint_tex", PAINTABLE_TEXTURE_GAMERES_CLASS, name + "_paint_tex");
+    }
+    pack.addResource(name + "_paint", DYNMODEL_GAMERES_CLASS, name + "_paint", paintRefs);
   }
   pack.addData(PHYS_OBJ_GAMERES_CLASS, name + "_body", obj);
   pack.addResource(name + "_phys", PHYS_SYS_GAMERES_CLASS, name + "_phys");
@@ -101,6 +111,89 @@ bool save_pack(GrpWriter &pack, const char *packPath, std::string &error)
   error = std::string(packPath) + ": cannot be written";
   return false;
 }
+
+constexpr int PAINT_SIZE = 64;
+
+// The paint texture's 32-byte description: format 4, clamped in u and v, quality levels 0, 1, 2.
+void put_paint_description(uint8_t (&out)[32])
+{
+  std::vector<uint8_t> d;
+  for (int32_t v : {4, 3, 3})
+    put_i32(d, v);
+  for (int16_t v : {0, 0})
+    put_u16(d, uint16_t(v));
+  put_i32(d, 0);
+  for (int16_t v : {1, 0})
+    put_u16(d, uint16_t(v));
+  put_i32(d, 0);
+  for (int16_t v : {2, 0})
+    put_u16(d, uint16_t(v));
+  std::memcpy(out, d.data(), sizeof(out));
+}
+
+// The resource data: the body's colour as the base everywhere, paintable everywhere.
+std::vector<uint8_t> demo_paint_texture(uint32_t base)
+{
+  PaintableTextureRecord paint;
+  put_paint_description(paint.description);
+  paint.width = paint.height = PAINT_SIZE;
+  paint.texels.assign(PAINT_SIZE * PAINT_SIZE, base);
+  paint.mask = encode_paint_mask(std::vector<uint8_t>(PAINT_SIZE * PAINT_SIZE, 255));
+  std::vector<uint8_t> out = paintable_texture_bytes(paint);
+  for (int i = 0; i < 4; i++)
+    out.push_back(uint8_t(PAINTABLE_TEXTURE_GAMERES_CLASS >> (8 * i)));
+  return out;
+}
+
+uint8_t colour_byte(float v) { return uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
+
+// The body's first material becomes "dynamic_paint" over the paint texture "#0" ("car_paint_tex" for a
+// car paint, which keeps its clear coat), its colour moved into the texture; the vertex blocks it draws
+// get texture coordinates seen from above across box. Returns the texture's base colour.
+uint32_t make_body_paintable(ModelRecord &model, const BBox3 &box)
+{
+  MaterialRecord &m = model.block.materials[0];
+  const std::array<float, 4> colour = m.values.empty() ? std::array<float, 4>{1, 1, 1, 1} : m.values[0];
+  if (m.className == "car_paint" && m.values.size() > 1)
+  {
+    m.className = "car_paint_tex"; // the clear coat stays over the painted texture
+    m.values = {{0, 0, 0, 0}, {1, 1, 1, 1}, m.values[1]};
+  }
+  else
+  {
+    m.className = "dynamic_paint";
+    m.values = {{0, 0, 0, 0}, {1, 1, 1, 1}};
+  }
+  m.textures[0] = int32_t(model.block.textures.size());
+  model.block.textures.push_back("#0");
+  std::vector<bool> painted(model.block.vertexData.size(), false);
+  for (const ModelLodRecord &lod : model.lods)
+    for (const ModelNodeRecord &node : lod.nodes)
+      for (const ModelMeshRecord &mesh : node.meshes)
+        for (const auto &e : mesh.mesh.elems)
+          if (e.material == 0)
+            painted[size_t(e.vertexData)] = true;
+  const Point3 size = box.lim[1] - box.lim[0];
+  for (size_t i = 0; i < painted.size(); i++)
+  {
+    VertexDataRecord &vd = model.block.vertexData[i];
+    if (!painted[i] || vd.stride != 24)
+      continue;
+    std::vector<uint8_t> bytes;
+    for (int v = 0; v < vd.vertexCount; v++)
+    {
+      const uint8_t *from = vd.vertexBytes.data() + size_t(v) * 24;
+      bytes.insert(bytes.end(), from, from + 24);
+      float p[3];
+      std::memcpy(p, from, sizeof(p));
+      append_channel_value(bytes, CHANNEL_FLOAT2, (p[0] - box.lim[0].x) / size.x, (p[2] - box.lim[0].z) / size.z);
+    }
+    vd.vertexBytes = bytes;
+    vd.stride = 32;
+    vd.channels.push_back({CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0});
+  }
+  return 0xFF000000u | uint32_t(colour_byte(colour[0])) << 16 | uint32_t(colour_byte(colour[1])) << 8 | colour_byte(colour[2]);
+}
 } // namespace
 
 bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error)
@@ -110,11 +203,19 @@ bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std:
   if (!model_from_file(bodyDescription, model, modelName, error))
     return false;
   CarBodyDesc body = demo_car_body();
+  PhysCarDesc car = demo_car_desc();
+  body.paintTexture = demo_paint_texture(make_body_paintable(model, car.box));
   body.paintModel = paintable_model_file_bytes(model);
   GrpWriter pack;
-  PhysCarDesc car = demo_car_desc();
   car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
   add_car_to_pack(pack, "demo_car", car, body);
+  // The level parks a body at the kerb as a loose object: with the plain model (of the model pack), since
+  // a paintable model draws its paint only in the copies the cars make of it.
+  std::vector<uint8_t> parked;
+  for (int32_t v : {0x306F6870, 1, 1}) // "pho0", version 1, one model
+    put_i32(parked, v);
+  pack.addData(PHYS_OBJ_GAMERES_CLASS, "demo_car_parked", parked);
+  pack.addResource("demo_car_parked", PHYS_OBJ_GAMERES_CLASS, "demo_car_parked", {modelName, "demo_car_phys", ""});
   return save_pack(pack, packPath, error);
 }
 

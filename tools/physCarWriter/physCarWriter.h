@@ -39,6 +39,9 @@ struct CarBodyDesc
   // Resource-file bytes of the body's paintable model, stored as "name_paint" and named by the
   // body; none when empty (the car is then not deformable).
   std::vector<uint8_t> paintModel;
+  // PaintableTexture resource data "name_paint_tex", the paint model's first reference ("#0" of its
+  // textures); none when empty.
+  std::vector<uint8_t> paintTexture;
 };
 
 // Adds "name_body" (PhysObj), "name_phys" (PhysSys) and, when the body has one, "name_paint"

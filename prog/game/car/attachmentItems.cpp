@@ -1,4 +1,5 @@
 #include "attachmentItems.h"
+#include <animObjects.h>
 #include <animChar/mvu_animCharacter2.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_commonFx.h>
@@ -51,6 +52,12 @@ void CharacterAttachment::read(const DataBlock &block)
   descTm.col[2] = -descTm.col[2];
   wtm = localTm = descTm;
   squash = 1.0f;
+}
+
+void CharacterAttachment::setState(const char *name)
+{
+  if (character)
+    start_anim_state(*character, find_anim_state(*character, name));
 }
 
 void CharacterAttachment::placeCharacter(const char *resName)

@@ -66,6 +66,8 @@ public:
 
   // Fatal for a resource class without factory; a name that does not exist leaves no character.
   void placeCharacter(const char *resName);
+  // The graph's state of that name; an unknown name or no character changes nothing.
+  void setState(const char *name);
 
   IAnimCharacter2 *character = nullptr;
   float squash = 1.0f;

@@ -238,6 +238,7 @@ void set_part_color(CarPaint &p, const char *part, const char *var, Color3 &c) {
 void set_windows_color(CarPaint &p, Color3 &c, float opacity, float minReflect) { p.setWindowsColor(c, opacity, minReflect); }
 void start_vinyl_paint(CarPaint &p, const char *name, float size, float angle, Color4 &c) { p.startVinylPaint(name, size, angle, c); }
 void vinyl_paint_flags(CarPaint &p, bool c, bool s, bool m, bool f) { p.vinylPaintFlags(c, s, m, f); }
+bool vinyl_paint(CarPaint &p, Point3 &point, Point3 &dir, bool flag) { return p.vinylPaint(point, dir, flag); }
 void end_vinyl_paint(CarPaint &p) { p.endVinylPaint(); }
 void end_paint(CarPaint &p) { p.endPaint(); }
 bool save_diffuse(CarPaint &p, const char *path) { return p.saveDiffuse(path); }
@@ -252,6 +253,7 @@ void register_car_paint()
     .func(&set_windows_color, "setWindowsColor")
     .func(&start_vinyl_paint, "startVinylPaint")
     .func(&vinyl_paint_flags, "vinylPaintFlags")
+    .func(&vinyl_paint, "vinylPaint")
     .func(&end_vinyl_paint, "endVinylPaint")
     .func(&end_paint, "endPaint")
     .func(&save_diffuse, "saveDiffuse")

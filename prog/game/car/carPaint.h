@@ -3,12 +3,15 @@
 // from "%s.%d.tga" files (slots 0, 2 and 3) under a relative path the script names.
 #pragma once
 #include <math/mvu_math3d.h>
+#include <memory>
 #include <string>
 
 class IPhysCar;
 class DynPaintTexture;
 class DynPaintResource;
 class PhysRenderInstance;
+class BaseTexture;
+struct Bitarray;
 
 class CarPaint
 {
@@ -25,6 +28,9 @@ public:
   void setWindowsColor(const Color3 &color, float opacity, float minReflect);
   void startVinylPaint(const char *name, float size, float angle, const Color4 &color);
   void vinylPaintFlags(bool colorMode, bool spray, bool mirror, bool flip);
+  // One dab of the vinyl at the world point, projected along direction onto every paint slot (and,
+  // with mirror on, a second one mirrored across the car's centre plane); true when anything was painted.
+  bool vinylPaint(const Point3 &point, const Point3 &direction, bool flag);
   void endVinylPaint();
   void endPaint();
   // False for a path outside the game folder (absolute, or with a ".." part) or too long.
@@ -42,6 +48,17 @@ public:
   std::string vinylName;
   int vinylTexId = -1;
   bool spray = false, mirror = false, flip = false;
+
+private:
+  bool paintSlot(int slot, const Point3 &point, const Point3 &direction, bool flag, BaseTexture *vinyl);
+  // The texels the slot's paint mask lets the vinyl reach, built once per paint texture.
+  const Bitarray *paintMask(int slot, DynPaintTexture *t);
+  struct Mask
+  {
+    DynPaintTexture *of = nullptr;
+    std::shared_ptr<Bitarray> bits;
+  };
+  Mask masks[SLOTS];
 };
 
 // A script path that stays inside the game folder: relative, no "..", shorter than the limit.

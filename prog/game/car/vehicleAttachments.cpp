@@ -6,6 +6,7 @@
 #include <sparkTrails.h>
 #include "skidSounds.h"
 #include <soundEvent.h>
+#include <gameMode.h>
 #include <gameScene.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_commonFx.h>
@@ -16,6 +17,7 @@
 #include <math/mvu_random.h>
 #include <nameMap/mvu_nameMap.h>
 #include <phys/mvu_physResource.h>
+#include <scene/mvu_visibility.h>
 #include <scene/mvu_physMat.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_sh3Lighting.h>
@@ -499,7 +501,7 @@ void VehicleAttachments::renderModels()
 
 // ---- lights for the renderer
 
-void VehicleAttachments::collectLights(std::vector<IslLightObject *> &out, float factor)
+void VehicleAttachments::collectLights(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps, float factor)
 {
   for (int i : lightList)
   {
@@ -508,8 +510,23 @@ void VehicleAttachments::collectLights(std::vector<IslLightObject *> &out, float
       continue;
     l->light->res.intensity = l->brightness * factor;
     l->light->setTm(l->wtm);
-    out.push_back(l->light);
+    if (visibility && !visibility->isVisible(l->light))
+      continue;
+    if (maps && l->light->res.shadows)
+      l->light->requestShadowMap(*maps);
+    render.addLight(l->light);
   }
+}
+
+void collect_player_car_lights(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps)
+{
+  if (!current_game_mode)
+    return;
+  Tab<BaseCarPlayer *> &players = current_game_mode->getPlayers();
+  for (int i = 0; i < players.size(); i++)
+    if (IPhysCar *car = players[i] ? players[i]->getCar() : nullptr)
+      if (VehicleAttachments *set = VehicleAttachments::of(car))
+        set->collectLights(render, visibility, maps, 1.0f);
 }
 
 void VehicleAttachments::addLightsAtPoint(const Point3 &point, SH3Lighting &lighting)

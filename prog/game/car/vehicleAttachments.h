@@ -14,6 +14,9 @@ class PhysSounds;
 class WheelSkidSound;
 class PhysRenderInstance;
 class IslLightObject;
+class IslLightRender;
+class SceneVisibility;
+class ShadowMaps;
 
 class VehicleAttachments final : public ICarPart, public ICarContactListener
 {
@@ -60,7 +63,9 @@ public:
   void explode(bool on);
 
   // Active lights with their brightness x factor, moved to their items.
-  void collectLights(std::vector<IslLightObject *> &out, float factor);
+  // The active lights at brightness x factor, moved to their items, into the frame's lights when in
+  // view (shadow casters also into the shadow maps).
+  void collectLights(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps, float factor);
   void addLightsAtPoint(const Point3 &point, struct SH3Lighting &lighting);
 
   // A model of the named resource riding on the car at tm; with deformMesh its mesh dents with the body.
@@ -124,3 +129,6 @@ private:
 
 // Where the body deformer moves a point of the undeformed car (its lattice, without clipping).
 Point3 deformed_point(const ModelDeformer &deformer, const Point3 &p);
+
+// The world renderer's car lights: those of the current game mode's players' cars.
+void collect_player_car_lights(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps);

@@ -44,10 +44,13 @@ bool place_character(VehicleAttachments &set, int index, const char *res)
 }
 
 // The animation graphs of this engine have no named states: a placed character keeps its pose.
-bool set_character_state(VehicleAttachments &set, int index, const char *)
+bool set_character_state(VehicleAttachments &set, int index, const char *state)
 {
   CharacterAttachment *c = item_as<CharacterAttachment>(set, index, ATTACH_CHARACTER);
-  return c && c->character;
+  if (!c || !c->character)
+    return false;
+  c->setState(state);
+  return true;
 }
 
 bool set_sound_state(VehicleAttachments &set, int index, bool on)

@@ -17,6 +17,11 @@ class PostFx;
 class ShadowMaps;
 class WorldShadowCasters;
 class WaterRender;
+class IslLightRender;
+class SceneVisibility;
+
+// The cars' lights join the frame's after the level's (null: none).
+extern void (*world_renderer_car_lights)(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps);
 
 class WorldRenderer final : public IWorkCycleRenderer
 {

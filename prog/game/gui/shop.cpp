@@ -1,6 +1,7 @@
 // ShopGuiScene: each start closes what ran, builds a fresh state and fills it in a fixed order; the
 // start and the close are delayed actions, held while a script-run pass is inside the state.
 #include "shop.h"
+#include "shopMode.h"
 #include <guiBase/mvu_guiCursor.h>
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
@@ -48,7 +49,12 @@ class ShopGuiModule final : public StartupModule
 public:
   ShopGuiModule() : StartupModule(100, 0x1021) {}
   const char *getModuleName() override { return "kestrovan_shop_gui"; }
-  void init() override { scene.hookTimestep(); }
+  // After "racers": the script machine exists; the garage's game functions replace its stand-ins.
+  void init() override
+  {
+    scene.hookTimestep();
+    register_garage_script_api();
+  }
   void term() override
   {
     scene.closeLuaState();

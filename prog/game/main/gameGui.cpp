@@ -8,6 +8,7 @@
 #include <guiVideoPlayer.h>
 #include <joystickSetup.h>
 #include <minimap.h>
+#include <shopCamera.h>
 #include <gameConsole.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiLua/mvu_guiConsole.h>
@@ -67,6 +68,7 @@ void install_game_gui()
   GameLuaClassHooks &lua = game_lua_class_hooks;
   lua.minimapVisual = lua_register_minimap_visual;
   lua.effectVisuals = lua_register_effect_visuals;
+  lua.shopCamera = lua_register_shop_camera;
   lua.shopTable = register_lua_shop_table;
   lua.joystickSetup = register_joystick_setup;
   lua.videoPlayer = lua_register_gui_video_player;

@@ -25,6 +25,8 @@
 #include <gameSettings.h>
 #include <levelLoad.h>
 #include <trafficGame.h>
+#include <vehicleAttachments.h>
+#include <worldRenderer.h>
 #include <worldTraces.h>
 #include <gameSound.h>
 #include <heightMapLand/mvu_heightmapLand.h>
@@ -296,6 +298,7 @@ static void install_car_hooks()
   car_player_hooks.playersChanged = GameMode::resetPlayerCaches;
   car_player_hooks.localCarController = []() -> ICarController * { return &car_control(); };
   level_ray_tracers_hook = get_level_ray_tracers;
+  world_renderer_car_lights = collect_player_car_lights;
   slow_motion_time_hook = [] { return game_scene().slowMotionTimer; };
   car_camera_hooks.currentCamera = []() -> ICarCamera * { return current_game_mode ? current_game_mode->getCamera() : nullptr; };
   car_camera_hooks.camViewPlayer = []() -> BaseCarPlayer * {

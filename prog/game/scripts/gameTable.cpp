@@ -1,8 +1,8 @@
 // The table "game": input modes, textures, the painted-car diffuse files, sounds, cameras, car damage,
 // name hashing, the profiles folder, pause and slow motion, resources and the game mode's cache hooks.
-// The car controller, its control mode and the animated camera are the car module's entries. The shop's
-// control mode is not in the program yet: until it is, setShopControlMode leaves no mode current, which
-// shows the cursor and takes the camera from the game mode as the shop's will.
+// The car controller, its control mode and the animated camera are the car module's entries; the shop's
+// control mode is the garage's, which puts its own in place of this stand-in (no mode current) when the
+// GUI starts.
 #include "gameMode.h"
 #include "gameScripts.h"
 #include "gameScripts_local.h"

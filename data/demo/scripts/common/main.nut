@@ -7,6 +7,7 @@
 // the south-east block (the level's road map) anticlockwise, starting on its south side.
 
 morvu.includeOnce("scripts/common/racer.nut")
+morvu.includeOnce("scripts/common/garage.nut")
 
 // The keys the scripts declare for the car controller: the camera switch.
 demo_keys <- ["demo/camera"]
@@ -194,6 +195,16 @@ class Race extends FreeDrive
 {
 }
 
+// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen.
+class Garage extends FreeDrive
+{
+  function onBegin()
+  {
+    FreeDrive.onBegin.call(this)
+    start_garage()
+  }
+}
+
 // The main menu over the city: no cars, the menus' input mode with the mouse cursor.
 class MainMenu extends GameMode
 {
@@ -208,8 +219,8 @@ class MainMenu extends GameMode
 function menu_drive() { game.setMode(FreeDrive(), "") }
 function menu_race() { game.setMode(Race(), "") }
 function to_main_menu() { game.setMode(MainMenu(), "") }
-// The garage's way in from the main menu; until the garage is in the game it shows the menu again.
-function open_garage() { game.startGuiScript("scripts/GUI/mainmenu.lua") }
+// The garage's way in from the main menu: the drive's car seen in the garage (garage.nut).
+function open_garage() { game.setMode(Garage(), "") }
 // The pause menu shows (on) or goes: the menus' input mode, or the car's again.
 function menu_input(on)
 {
@@ -225,6 +236,8 @@ function create_game_mode(name)
     return FreeDrive()
   if (name == "Race")
     return Race()
+  if (name == "Garage")
+    return Garage()
   if (name == "MainMenu")
     return MainMenu()
   return null

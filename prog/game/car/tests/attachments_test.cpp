@@ -3,6 +3,7 @@
 // point, effect activation and the flare batch, and the script class with its cut-off handles.
 #include "carTestVm.h"
 #include "testEffects.h"
+#include "nullLightRender.h"
 #include <vehicleAttachments.h>
 #include <vehicleAttachmentsScript.h>
 #include <carPaint.h>
@@ -436,10 +437,18 @@ TEST_F(AttachmentsTest, LightsAtAPointSkipTheLightsOwnPosition)
   s.setTm(at(Point3(30, 0, 0))); // the point is 30 m from the car
   s.addLightsAtPoint(Point3(0, 0, 5), far);
   EXPECT_EQ(memcmp(&far, &sh3_zero_lighting, sizeof(sh)), 0);
-  std::vector<IslLightObject *> lights;
-  s.collectLights(lights, 0.5f);
-  ASSERT_EQ(lights.size(), 1u);
-  EXPECT_FLOAT_EQ(lights[0]->res.intensity, 1.0f);
+  struct Recorder final : NullLightRender
+  {
+    std::vector<IslLightObject *> lights;
+    void addLight(IslLightObject *light) override { lights.push_back(light); }
+  } frame;
+  s.collectLights(frame, nullptr, nullptr, 0.5f); // the brightness of 2 faded to half, moved with the car
+  ASSERT_EQ(frame.lights.size(), 1u);
+  EXPECT_FLOAT_EQ(frame.lights[0]->res.intensity, 1.0f);
+  EXPECT_EQ(frame.lights[0]->tm.col[3], Point3(30, 0, 0));
+  l->active = false; // switched off: not collected
+  s.collectLights(frame, nullptr, nullptr, 1.0f);
+  EXPECT_EQ(frame.lights.size(), 1u);
 }
 
 TEST_F(AttachmentsTest, ScriptClassReachesTheSetUntilTheCarGoes)
@@ -466,6 +475,8 @@ return !ok && m[3].x == 7)").ToBool());
   EXPECT_FALSE(effect(3)->active);
   EXPECT_FALSE(run("return va.setSoundState(0, true)").ToBool());
   EXPECT_FALSE(run("return va.placeCharacter(0, \"driver\")").ToBool());
+  for (const char *call : {"va.setCharacterState(0, \"sit\")", "va.setCharacterState(9, \"sit\")", "va.setCharacterState(-1, \"sit\")"})
+    EXPECT_FALSE(run(std::string("return ") + call).ToBool()) << call; // no character item there
   run("va.setWheelParamsPreset(\"wet\")");
   EXPECT_EQ(set->wheelPreset, "wet");
   EXPECT_EQ(error_of("va.getHelperId(3)"), "Incorrect function argument");

@@ -1,6 +1,7 @@
 // Car paint on the headless device: a paintable body from the resource system, its paint image saved
 // as "%s.%d.tga" under folders made on the way, loaded back only from files of its own size, paths
-// kept inside the game folder, the part colours with the reflect scale, and the script class.
+// kept inside the game folder, the part colours with the reflect scale, vinyl strokes (and their
+// mirror) kept or dropped, and the script class.
 #include "carTestVm.h"
 #include "dynSceneFixture.h"
 #include <carPaint.h>
@@ -16,6 +17,8 @@
 #include <paintTexWriter.h>
 #include <phys/mvu_physResource.h>
 #include <resFileWriter.h>
+#include <3d/mvu_drv3dTex.h>
+#include <3d/mvu_texMgr.h>
 #include <filesystem>
 
 namespace
@@ -37,9 +40,36 @@ public:
 
 uint32_t texel(const TexImage32 *image, int i) { return reinterpret_cast<const uint32_t *>(image->pixels())[i]; }
 
+// The top face y = 1 of the body box alone, its texture spanning x -1..1 as u and z -2..2 as v.
+ModelShape top_face()
+{
+  ModelShape s;
+  for (int k = 0; k < 4; k++)
+  {
+    const float x = (k & 1) ? HI.x : LO.x, z = (k & 2) ? HI.z : LO.z;
+    s.positions.push_back(Point3(x, HI.y, z));
+    s.normals.push_back(Point3(0, 1, 0));
+    s.uvs.push_back(Point3((x + 1) / 2, (z + 2) / 4, 0));
+  }
+  s.indices = {0, 2, 1, 1, 2, 3};
+  return s;
+}
+
 class CarPaintTest : public DynSceneDevice
 {
 protected:
+  // model_lit with texture coordinates after the normal.
+  std::string dumpSource() override
+  {
+    std::string src = dynscene_test_source();
+    const size_t from = src.find("class{ name:t=\"model_lit\""), to = src.find("class{", from + 1);
+    std::string painted = src.substr(from, to - from);
+    painted.replace(painted.find("model_lit"), 9, "model_painted");
+    painted.replace(painted.find("vertexSize:i=24"), 15, "vertexSize:i=32");
+    const std::string normal = channel(1, 0, 0x20000, 1, 0);
+    painted.insert(painted.find(normal) + normal.size(), channel(3, 0, 0x10000, 3, 0));
+    return src + painted;
+  }
   void SetUp() override
   {
     DynSceneDevice::SetUp();
@@ -57,29 +87,39 @@ protected:
     copy.reset();
     DynSceneDevice::TearDown();
   }
-  // withWindow: a second node "window_front" whose mesh shares the body's material.
-  void makeCar(bool withWindow)
+  // withWindow: a second node "window_front" whose mesh shares the body's material; uvMapped: the body
+  // is the top face alone, with texture coordinates, at paintSize x paintSize texels.
+  void makeCar(bool withWindow, bool uvMapped = false)
   {
+    const int size = uvMapped ? PAINT_SIZE : 4;
     static int serial = 0;
     const std::string id = std::to_string(serial++);
     PaintableTextureRecord paint;
     TextureFileInfo info;
     info.toBytes(paint.description);
-    paint.width = paint.height = 4;
-    paint.texels.assign(16, 0xFF102030);
-    paint.mask = encode_paint_mask(std::vector<uint8_t>(16, 255));
+    paint.width = paint.height = uint16_t(size);
+    paint.texels.assign(size_t(size * size), 0xFF102030);
+    paint.mask = encode_paint_mask(std::vector<uint8_t>(size_t(size * size), 255));
     std::vector<uint8_t> paintData = paintable_texture_bytes(paint);
     for (int i = 0; i < 4; i++)
       paintData.push_back(uint8_t(PAINTABLE_TEXTURE_GAMERES_CLASS >> (8 * i)));
     ModelRecord car;
     car.block.textures = {"#0"};
-    MaterialRecord lit = material_record("model_lit");
+    MaterialRecord lit = material_record(uvMapped ? "model_painted" : "model_lit");
     lit.textures[0] = 0;
     car.block.materials = {lit};
     car.nodeNames = {"body"};
     ModelLodRecord lod;
     ModelNodeRecord node;
-    node.meshes = {box_mesh(car, 0, LO, HI)};
+    if (uvMapped)
+    {
+      std::vector<ShaderChannel> layout = position_normal_layout();
+      layout.push_back({CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0});
+      const int vd = add_shape_vertex_data(car.block, top_face(), layout);
+      node.meshes = {{-1, whole_block_mesh(car.block, vd, 0)}};
+    }
+    else
+      node.meshes = {box_mesh(car, 0, LO, HI)};
     lod.nodes = {node};
     if (withWindow)
     {
@@ -112,6 +152,23 @@ protected:
     painter.startPaint(&fakeCar);
   }
   TexImage32 *image() { return painter.slotTexture(0)->image; }
+  // The texel of the paint image under the body's top-face point (x, z).
+  uint32_t texelAt(float x, float z)
+  {
+    const int tx = int((x + 1) / 2 * PAINT_SIZE), ty = int((z + 2) / 4 * PAINT_SIZE);
+    return texel(image(), ty * PAINT_SIZE + tx);
+  }
+  // An opaque red vinyl of 4 x 4 texels under that name.
+  static void addVinyl(const char *name)
+  {
+    TexImage32 *img = alloc_image32(4, 4, main_allocator);
+    for (int i = 0; i < 16; i++)
+      reinterpret_cast<uint32_t *>(img->pixels())[i] = 0xFFFF0000;
+    texmgr_add_texture(name, Driver3d::create_tex(img, 0, 0, TEXCF_BITS32 | TEXCF_ALPHA8, 1, name));
+    main_allocator->free(img);
+  }
+
+  static constexpr int PAINT_SIZE = 32;
 
   HeldRef<DynamicRenderableSceneLodsResource> copy;
   std::unique_ptr<BodyPart> body;
@@ -221,5 +278,56 @@ TEST_F(CarPaintTest, WindowsGetAMaterialOfTheirOwn)
     EXPECT_NE(text.find("Shader variable '"), std::string::npos) << text;
   mvu::fatal_text_of([&] { painter.setWindowsColor(Color3{0, 1, 0}, 0.5f, 0.1f); }); // no longer shared: no second copy
   EXPECT_EQ(mesh_of(1)->elems[0].mat, glass);
+}
+
+// A dab straight down at (0.5, 1, 1) paints the red vinyl there (the painter writes alpha 0 where the
+// vinyl is opaque) and nowhere else; with mirror on its twin lands at x = -0.5. Dropping a stroke
+// uploads the committed image again.
+TEST_F(CarPaintTest, VinylStrokesPaintUnderThePointAndTheirMirror)
+{
+  makeCar(false, true);
+  addVinyl("vinyl_red");
+  const uint32_t base = 0xFF102030u, painted = 0x00FF0000u;
+  const Point3 at(0.5f, 1, 1), down(0, -1, 0);
+  CarPaint idle;
+  EXPECT_FALSE(idle.vinylPaint(at, down, false)); // no target
+  EXPECT_FALSE(painter.vinylPaint(at, down, false)); // no vinyl chosen
+  painter.startVinylPaint("vinyl_red", 0.5f, 0, Color4{1, 1, 1, 1});
+  struct
+  {
+    bool mirror;
+    uint32_t right, left;
+  } cases[] = {{false, painted, base}, {true, painted, painted}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.mirror);
+    painter.vinylPaintFlags(false, false, c.mirror, false);
+    EXPECT_TRUE(painter.vinylPaint(at, down, false));
+    painter.endVinylPaint();
+    EXPECT_EQ(texelAt(0.5f, 1), c.right);
+    EXPECT_EQ(texelAt(-0.5f, 1), c.left);
+    EXPECT_EQ(texelAt(0.5f, -1), base); // far from the dab
+    EXPECT_EQ(texelAt(0.9f, 1), base);  // beyond its half width of 0.25
+    makeCar(false, true);
+    painter.startVinylPaint("vinyl_red", 0.5f, 0, Color4{1, 1, 1, 1});
+  }
+  // Not committed: the next commit reads back the restored texture.
+  EXPECT_TRUE(painter.vinylPaint(at, down, false));
+  painter.endPaint();
+  painter.endVinylPaint();
+  EXPECT_EQ(texelAt(0.5f, 1), base);
+}
+
+TEST_F(CarPaintTest, AStrokeOnAReleasedPaintImageIsFatal)
+{
+  makeCar(false, true);
+  addVinyl("vinyl_red2");
+  painter.startVinylPaint("vinyl_red2", 0.5f, 0, Color4{1, 1, 1, 1});
+  DynPaintTexture *t = painter.slotTexture(0);
+  TexImage32 *kept = t->image;
+  t->image = nullptr;
+  const std::string text = mvu::fatal_text_of([&] { painter.vinylPaint(Point3(0.5f, 1, 1), Point3(0, -1, 0), false); });
+  EXPECT_NE(text.find("try paint on released image!"), std::string::npos) << text;
+  t->image = kept;
 }
 } // namespace

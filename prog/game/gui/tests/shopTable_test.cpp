@@ -1,5 +1,5 @@
 // The table `shop`: its 20 functions, the scene's reload flag, the key bindings reset from, saved to
-// and restored into "config/hotkey.blk" (a missing default clears every binding), and a global
+// and restored into "config/hotkey.blk" (a missing default changes nothing), and a global
 // `shop` that exists keeps its fields.
 #include <guiBase/mvu_shortcuts.h>
 #include <guiLua/mvu_eventSys.h>
@@ -87,7 +87,7 @@ TEST_F(ShopTable, TwentyFunctionsBesideWhatTheTableHeld)
   EXPECT_EQ(run("local n = 0 for k, v in pairs(shop) do if type(v) == 'function' then n = n + 1 end end return n"), "20");
   EXPECT_EQ(run("return shop.marker"), "kept");
   // The garage's settings take plain values and give nothing back.
-  for (const char *call : {"shop.setVinylColor(255, 128, 0, 255)", "shop.setActiveTotem(nil)", "shop.endCarPaint()"})
+  for (const char *call : {"shop.setVinylColor(255, 128, 0, 255)", "shop.setTotemFi(90)", "shop.endCarPaint()"})
     EXPECT_EQ(run(std::string("return select('#', ") + call + ")"), "0") << call;
 }
 
@@ -122,12 +122,16 @@ TEST_F(ShopTable, HotkeysResetSavedAndRestored)
   EXPECT_EQ(bound_button(), 57);
 }
 
-TEST_F(ShopTable, AMissingDefaultClearsEveryBindingAndAnEmptySaveStillWrites)
+// An empty copy of a missing default would clear every binding: the bindings and the file stay.
+TEST_F(ShopTable, AMissingDefaultChangesNothingAndAnEmptySaveStillWrites)
 {
   ShortcutButton b{2, 30};
   add_shortcut_combo(id, &b, 1);
+  write_file("config/hotkey.blk", binding("30"));
   run("shop.defaultHotkeys()");
-  EXPECT_EQ(bound_button(), 0);
+  EXPECT_EQ(bound_button(), 30);
+  EXPECT_NE(file_text("config/hotkey.blk").find("30"), std::string::npos);
+  clear_shortcut(id);
   std::remove("config/hotkey.blk");
   run("shop.saveHotkeys()");
   struct stat st;

@@ -22,6 +22,10 @@ run_autotest() {
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"
 }
 
+# The demo's settings here, with the city's traffic and pedestrians off: for runs whose frames must hold
+# still or whose checks another car would disturb.
+quiet_city() { { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk; }
+
 case $case in
 headless)
   # The demo folder: start, 30 frames, quit; exit code 0 and no marker left behind (old ones go at start).
@@ -133,14 +137,16 @@ minimap)
 effects)
   # The effects script's checks in the running city; its log says what it saw. Its frames must hold
   # still: the city runs without traffic and pedestrians.
-  { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk
+  quiet_city
   run_autotest "$4" effects
   cat log.txt
   grep -q "^sparks started and stopped$" log.txt || fail "the script did not get to the sparks"
   ;;
 crate)
   # The player's car scrapes along the level's crate: its collision sparks fly and show in the frame
-  # (a frame after every step: the sparks fade by the frames' time).
+  # (a frame after every step: the sparks fade by the frames' time). No traffic, whose crashes would
+  # throw sparks of their own.
+  quiet_city
   run_autotest "$4" crate -autotest-onestep
   grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
   ;;
@@ -173,6 +179,13 @@ traffic)
   cat log.txt
   grep -q "^passed$" log.txt || fail "the traffic check did not pass"
   ;;
+garage)
+  # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
+  # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
+  # load keep; Escape goes back to the main menu.
+  run_autotest "$4" garage ""
+  grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
+  ;;
 desktop)
   # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
   # shows what the game drew: at most a few of the game's own grid points (desktop.nut) differ, where
@@ -180,6 +193,8 @@ desktop)
   command -v xvfb-run >/dev/null && command -v import >/dev/null || fail "no Xvfb or ImageMagick"
   cp "$4/desktop.nut" . || fail "no script"
   rm -f log.txt window.png
+  # The picture must hold still between the two looks: no traffic or pedestrians.
+  quiet_city
   env -u SDL_VIDEODRIVER ALSOFT_DRIVERS=null xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
     "$1" -dev -quiet -frames:100000 "-addpath:$2" -autotest:desktop.nut -autotest-log:log.txt "$3" &
     game=$!

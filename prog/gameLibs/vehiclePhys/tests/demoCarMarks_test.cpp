@@ -107,6 +107,7 @@ protected:
     {
       register_dynmodel_gameres_factory();
       register_dynpaint_resource_factory();
+      register_paintable_texture_gameres_factory(); // the body's paint texture
       register_texture_gameres_factory();
       pack_track_texture();
       packed = true;

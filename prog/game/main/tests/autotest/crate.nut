@@ -81,6 +81,7 @@ function autotest_step(dt)
   }
   if (phase == "settle" && steps == 100)
   {
+    c.getAttachments().setLights(false) // the headlights' pool on the street is as bright and yellow
     local d = Point3(-0.985, 0, -0.174), tm = TMatrix()
     tm[0] = Point3(d.z, 0, -d.x)
     tm[1] = Point3(0, 1, 0)
