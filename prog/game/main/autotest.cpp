@@ -20,6 +20,9 @@
 #include <stdlib.h>
 #include <string>
 #include <strings.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
 #include <win32/w32_window.h>
 
 namespace
@@ -232,10 +235,80 @@ SQInteger pedestrian_positions(HSQUIRRELVM v)
   return 1;
 }
 
+int64_t clock_usec()
+{
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+// The benchmarks' timings in microseconds, kept from the script's first take on: each act step's real
+// time (the script's own step left out; the first of a pass holds the pass's window messages too) and
+// the time between presented frames.
+bool timing = false;
+std::vector<int> act_usec, frame_usec;
+int64_t act_start = 0, last_present = 0;
+void (*inner_present_hook)() = nullptr;
+
+void timed_present()
+{
+  if (inner_present_hook)
+    inner_present_hook();
+  const int64_t now = clock_usec();
+  if (timing && last_present)
+    frame_usec.push_back(int(now - last_present));
+  last_present = act_start = now;
+}
+
+SQInteger take_times(HSQUIRRELVM v, std::vector<int> &times)
+{
+  timing = true;
+  sq_newarray(v, 0);
+  for (int t : times)
+  {
+    sq_pushinteger(v, SQInteger(t));
+    sq_arrayappend(v, -2);
+  }
+  times.clear();
+  return 1;
+}
+// takeActTimes(), takeFrameTimes(): the times since the last take, which empties the list.
+SQInteger take_act_times(HSQUIRRELVM v) { return take_times(v, act_usec); }
+SQInteger take_frame_times(HSQUIRRELVM v) { return take_times(v, frame_usec); }
+
+// clockUs(), lastPresentUs(): the monotonic clock (the same in every process) of now and of the last
+// presented frame ("0" before the first), as text: the script's integers have 32 bits.
+SQInteger push_clock(HSQUIRRELVM v, int64_t usec)
+{
+  char text[24];
+  snprintf(text, sizeof(text), "%lld", (long long)usec);
+  sq_pushstring(v, text, -1);
+  return 1;
+}
+SQInteger clock_now(HSQUIRRELVM v) { return push_clock(v, clock_usec()); }
+SQInteger last_present_clock(HSQUIRRELVM v) { return push_clock(v, last_present); }
+
+// The process's resident memory in KiB; -1 when /proc does not tell.
+int resident_kb()
+{
+  FILE *f = fopen("/proc/self/statm", "r");
+  long size = 0, resident = -1;
+  if (f)
+  {
+    if (fscanf(f, "%ld %ld", &size, &resident) != 2)
+      resident = -1;
+    fclose(f);
+  }
+  return resident < 0 ? -1 : int(resident * (sysconf(_SC_PAGESIZE) / 1024));
+}
+
 void step(float dt)
 {
+  if (timing && act_start)
+    act_usec.push_back(int(clock_usec() - act_start));
   if (SqPlus::RootFunctionExists("autotest_step"))
     SquirrelFunction<void>("autotest_step")(dt);
+  act_start = clock_usec();
 }
 
 const char *option_value(const CommandLine &cmd, const char *prefix)
@@ -286,7 +359,14 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");
+  SqPlus::RegisterVarArgs(table, &take_act_times, "takeActTimes");
+  SqPlus::RegisterVarArgs(table, &take_frame_times, "takeFrameTimes");
+  SqPlus::RegisterVarArgs(table, &clock_now, "clockUs");
+  SqPlus::RegisterVarArgs(table, &last_present_clock, "lastPresentUs");
+  Register(table, &resident_kb, "residentKb");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;
+  inner_present_hook = work_cycle_after_present_hook;
+  work_cycle_after_present_hook = timed_present;
 }

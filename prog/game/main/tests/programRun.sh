@@ -150,6 +150,11 @@ crate)
   run_autotest "$4" crate -autotest-onestep
   grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
   ;;
+timings)
+  # The benchmarks' natives: one time per act step and per frame, the clock and the resident memory.
+  run_autotest "$4" timings
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 paint)
   # The demo car's paint shows the environment cube's reflection.
   run_autotest "$4" paint

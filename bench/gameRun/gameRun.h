@@ -1,0 +1,21 @@
+// Runs the built game as a child process, headless, on the demo data with an autotest script, in a
+// fresh folder of its own at 1280x720, and hands back its exit code and the script's log.
+#pragma once
+#include <stdint.h>
+#include <string>
+#include <vector>
+
+struct GameRun
+{
+  int exitCode = -1; // -1: not started or killed by a signal
+  int64_t launchUs = 0; // the monotonic clock just before the launch
+  std::vector<std::string> log;
+  std::string output; // the game's standard output and error, for reports of a failed run
+};
+
+// The monotonic clock in microseconds, the same the script's autotest.clockUs reads.
+int64_t monotonic_usec();
+// script: a file of this folder; prelude: text put in front of it (settings of the script).
+GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options);
+// The demo data folder the game runs on.
+const char *demo_folder();

@@ -1,0 +1,175 @@
+// The running game's speed: a soak of a race with traffic (frame and act-step times, resident memory
+// over game time) and the start-up (launch to the first menu frame, and the level's load against
+// reading its files alone). Each run starts the game as a child process with an autotest script.
+// MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak).
+#include "gameRun.h"
+
+#include <benchmark/benchmark.h>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <math.h>
+#include <sstream>
+#include <stdlib.h>
+
+namespace
+{
+constexpr double ACT_BUDGET_US = 10000; // one act step of game time
+
+int soak_seconds()
+{
+  const char *text = getenv("MVU_SOAK_SECONDS");
+  const int seconds = text ? atoi(text) : 0;
+  return seconds > 0 ? seconds : 60;
+}
+
+// Nearest rank; times not empty.
+double percentile(std::vector<int> times, double p)
+{
+  std::sort(times.begin(), times.end());
+  const size_t rank = size_t(ceil(p * double(times.size())));
+  return times[std::max<size_t>(rank, 1) - 1];
+}
+
+bool starts(const std::string &line, const char *word) { return line.rfind(word, 0) == 0; }
+
+void append_numbers(const std::string &line, std::vector<int> &to)
+{
+  std::istringstream in(line.substr(line.find(' ') == std::string::npos ? line.size() : line.find(' ')));
+  for (int t; in >> t;)
+    to.push_back(t);
+}
+
+bool passed(const GameRun &run) { return run.exitCode == 0 && std::find(run.log.begin(), run.log.end(), "passed") != run.log.end(); }
+
+std::string failure(const GameRun &run)
+{
+  std::string text = "exit code " + std::to_string(run.exitCode);
+  for (const std::string &line : run.log)
+    if (starts(line, "FAILED") || starts(line, "size"))
+      text += "; " + line;
+  return text + "; " + run.output.substr(run.output.size() > 300 ? run.output.size() - 300 : 0);
+}
+
+void soak(benchmark::State &state)
+{
+  const int seconds = soak_seconds();
+  for (auto _ : state)
+  {
+    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"});
+    state.SetIterationTime(double(monotonic_usec() - run.launchUs) * 1e-6);
+    if (!passed(run))
+    {
+      state.SkipWithError(("the soak did not pass: " + failure(run)).c_str());
+      break;
+    }
+    std::vector<int> acts, frames;
+    std::map<int, double> rss_mib; // by game second
+    int width = 0, height = 0;
+    for (const std::string &line : run.log)
+      if (sscanf(line.c_str(), "size %dx%d", &width, &height) == 2)
+        continue;
+      else if (starts(line, "acts "))
+        append_numbers(line, acts);
+      else if (starts(line, "frames "))
+        append_numbers(line, frames);
+      else if (starts(line, "rss "))
+      {
+        int at = 0, kib = 0;
+        if (sscanf(line.c_str(), "rss %d %d", &at, &kib) == 2)
+          rss_mib[at] = kib / 1024.0;
+      }
+    if (acts.empty() || frames.empty() || rss_mib.empty())
+    {
+      state.SkipWithError("the soak logged no times or no memory");
+      break;
+    }
+    // The size the headless device gave the window asked for 1280x720.
+    state.counters["width"] = width;
+    state.counters["height"] = height;
+    state.counters["frames"] = double(frames.size());
+    state.counters["frame_median_ms"] = percentile(frames, 0.5) / 1000;
+    state.counters["frame_p99_ms"] = percentile(frames, 0.99) / 1000;
+    state.counters["act_median_ms"] = percentile(acts, 0.5) / 1000;
+    state.counters["act_p99_ms"] = percentile(acts, 0.99) / 1000;
+    state.counters["act_max_ms"] = percentile(acts, 1) / 1000;
+    state.counters["acts_over_budget_pct"] =
+      100.0 * double(std::count_if(acts.begin(), acts.end(), [](int t) { return t > ACT_BUDGET_US; })) / double(acts.size());
+    for (int at : {60, 300, 600})
+      if (rss_mib.count(at))
+        state.counters["rss_" + std::to_string(at / 60) + "min_MiB"] = rss_mib[at];
+    state.counters["rss_end_MiB"] = rss_mib.rbegin()->second;
+    if (rss_mib.count(60) && rss_mib.rbegin()->first > 60)
+      state.counters["rss_growth_after_1min_MiB"] = rss_mib.rbegin()->second - rss_mib[60];
+  }
+}
+BENCHMARK(soak)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// What the level load reads: levels/<name>.bin, or the streamed level's folder levels/<name>/.
+std::vector<std::filesystem::path> level_files(const std::string &name)
+{
+  const std::filesystem::path levels = std::filesystem::path(demo_folder()) / "levels";
+  std::vector<std::filesystem::path> files;
+  if (std::filesystem::is_directory(levels / name))
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(levels / name))
+      if (entry.is_regular_file())
+        files.push_back(entry.path());
+  if (std::filesystem::is_regular_file(levels / (name + ".bin")))
+    files.push_back(levels / (name + ".bin"));
+  return files;
+}
+
+// Reads every file whole; answers the bytes read.
+size_t read_all(const std::vector<std::filesystem::path> &files)
+{
+  size_t bytes = 0;
+  std::vector<char> buffer(1 << 16);
+  for (const auto &path : files)
+  {
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+      continue;
+    for (size_t n; (n = fread(buffer.data(), 1, buffer.size(), f)) > 0;)
+      bytes += n;
+    fclose(f);
+  }
+  benchmark::DoNotOptimize(buffer.data());
+  return bytes;
+}
+
+void startup(benchmark::State &state)
+{
+  for (auto _ : state)
+  {
+    const GameRun run = run_game("startup.nut", "", {});
+    long long menu = 0, before = 0, after = 0;
+    char level[256] = "";
+    for (const std::string &line : run.log)
+      if (sscanf(line.c_str(), "menu %lld", &menu) != 1)
+        sscanf(line.c_str(), "load %lld %lld %255s", &before, &after, level);
+    if (run.exitCode != 0 || !menu || !after)
+    {
+      state.SkipWithError(("the start-up run failed: " + failure(run)).c_str());
+      break;
+    }
+    const auto files = level_files(level);
+    const int64_t read_start = monotonic_usec();
+    const size_t bytes = read_all(files);
+    const double read_ms = double(monotonic_usec() - read_start) / 1000;
+    if (!bytes)
+    {
+      state.SkipWithError("the level's files did not read");
+      break;
+    }
+    state.SetIterationTime(double(menu - run.launchUs) * 1e-6);
+    const double load_ms = double(after - before) / 1000;
+    state.counters["to_menu_ms"] = double(menu - run.launchUs) / 1000;
+    state.counters["level_load_ms"] = load_ms;
+    state.counters["level_read_ms"] = read_ms;
+    state.counters["level_MiB"] = double(bytes) / (1 << 20);
+    state.counters["load_over_read"] = load_ms / read_ms;
+  }
+}
+BENCHMARK(startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+} // namespace
