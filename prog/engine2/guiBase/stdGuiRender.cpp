@@ -172,6 +172,7 @@ void close_renderer()
   guirender::cache_release();
   render.started = false;
   render.shaderClass = nullptr;
+  render.defaultShader = false;
 }
 
 void start_render(int width, int height)
