@@ -1,5 +1,6 @@
 // TrueType faces rasterised through FreeType into GUI fonts: one glyph per 8-bit code (Latin-1),
-// packed in rows into one power-of-two 8-bit texture with a texel of space around each glyph.
+// packed in rows into one power-of-two 8-bit texture with a texel of space around each glyph, after
+// the white block that the GUI draws its untextured primitives with.
 #include "fontWriter.h"
 
 #include <ft2build.h>
@@ -38,10 +39,12 @@ struct Placement
   int x, y;
 };
 
-// Row packing into width w; the height used.
+constexpr int WHITE_END = GUI_FONT_WHITE_BLOCK_AT + GUI_FONT_WHITE_BLOCK_SIZE;
+
+// Row packing into width w, the first row starting after the white block; the height used.
 int pack(const std::vector<Bitmap> &glyphs, int w, std::vector<Placement> &at)
 {
-  int x = 1, y = 1, row = 0;
+  int x = WHITE_END + 1, y = 1, row = WHITE_END - 1;
   at.assign(glyphs.size(), {0, 0});
   for (size_t i = 0; i < glyphs.size(); i++)
   {
@@ -126,6 +129,8 @@ bool make_truetype_font(const char *facePath, int pixelSize, const char *fontNam
   tex.width = w;
   tex.height = h;
   tex.texels.assign(size_t(w) * size_t(h), 0);
+  for (int y = GUI_FONT_WHITE_BLOCK_AT; y < WHITE_END; y++)
+    std::fill_n(tex.texels.begin() + ptrdiff_t(y) * w + GUI_FONT_WHITE_BLOCK_AT, GUI_FONT_WHITE_BLOCK_SIZE, uint8_t(255));
   for (int c = 0; c < 256; c++)
   {
     const Bitmap &b = bitmaps[size_t(c)];

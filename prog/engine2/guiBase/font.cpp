@@ -58,7 +58,17 @@ bool read_font(FILE *file, GuiFont &f)
   relocate(f);
   std::vector<uint8_t> scratch;
   for (size_t i = 0; i < data.textures.size(); i++)
-    f.textures.push_back(make_font_texture(f, data.textures[i], int(i), scratch));
+  {
+    const GuiFontTexels &t = data.textures[i];
+    f.textures.push_back(make_font_texture(f, t, int(i), scratch));
+    if (f.whiteTexture < 0 && has_gui_font_white_block(t))
+    {
+      const float centre = GUI_FONT_WHITE_BLOCK_AT + GUI_FONT_WHITE_BLOCK_SIZE * 0.5f;
+      f.whiteTexture = int(i);
+      f.whiteU = centre / float(t.width);
+      f.whiteV = centre / float(t.height);
+    }
+  }
   return true;
 }
 

@@ -98,3 +98,18 @@ std::vector<std::string> gui_font_file_candidates(const char *baseName, int heig
   names.push_back(std::string(baseName) + ".bin");
   return names;
 }
+
+bool has_gui_font_white_block(const GuiFontTexels &t)
+{
+  constexpr int end = GUI_FONT_WHITE_BLOCK_AT + GUI_FONT_WHITE_BLOCK_SIZE;
+  if (t.width < end || t.height < end)
+    return false;
+  for (int y = GUI_FONT_WHITE_BLOCK_AT; y < end; y++)
+    for (int x = GUI_FONT_WHITE_BLOCK_AT; x < end; x++)
+    {
+      const size_t i = size_t(y) * size_t(t.width) + size_t(x);
+      if (i >= t.texels.size() || t.texels[i] != 255) // texels not stored are 0
+        return false;
+    }
+  return true;
+}

@@ -1,6 +1,7 @@
 // The GUI render cache: the GUI material, batches of triangles that share a texture and blending,
 // and the reordering of primitives into earlier batches where no later batch overlaps them, so the
-// picture equals drawing every primitive in call order.
+// picture equals drawing every primitive in call order. Neighbouring batches of one state share a
+// buffer and draw in one call: their triangles lie in it in call order, which is the true picture.
 #include "guiRender_local.h"
 
 #include <debug/mvu_fatal.h>
@@ -13,7 +14,8 @@
 
 namespace
 {
-constexpr int MAX_VERTS = 8192, MAX_FACES = 4096;
+// Room for a whole ordinary frame in one buffer; 16-bit indices bound the vertices.
+constexpr int MAX_VERTS = 32768, MAX_FACES = 16384;
 
 bool valid_box(const BBox2 &r) { return r.lim[0].x <= r.lim[1].x && r.lim[0].y <= r.lim[1].y; }
 
@@ -130,15 +132,23 @@ RectList *next_rects()
   return list;
 }
 
-Batch &open_batch(int texture, int blend, bool withRects)
-{
-  cache.batches.push_back({texture, blend, next_buffer(), withRects ? next_rects() : nullptr, 0});
-  return cache.batches.back();
-}
-
 bool has_room(const Batch &b, int vertexCount, int faceCount)
 {
   return b.buffer->getBatchVerts() + vertexCount <= MAX_VERTS && b.buffer->getBatchFaces() + faceCount <= MAX_FACES;
+}
+
+// A batch of the newest batch's state continues that batch's buffer while it has room.
+Batch &open_batch(int texture, int blend, bool withRects, int vertexCount = 0, int faceCount = 0)
+{
+  DynamicShadersBuffer *buffer = nullptr;
+  if (!cache.batches.empty())
+  {
+    const Batch &last = cache.batches.back();
+    if (last.texture == texture && last.blend == blend && has_room(last, vertexCount, faceCount))
+      buffer = last.buffer;
+  }
+  cache.batches.push_back({texture, blend, buffer ? buffer : next_buffer(), withRects ? next_rects() : nullptr, 0});
+  return cache.batches.back();
 }
 
 // The oldest batch of this state reachable without passing one that overlaps the primitive.
@@ -161,8 +171,13 @@ void draw_batches()
 {
   if (cache.batches.empty())
     return;
+  const DynamicShadersBuffer *drawn = nullptr;
   for (Batch &b : cache.batches)
   {
+    cache.drawnBatches++;
+    if (b.buffer == drawn)
+      continue; // drawn with the batch before it
+    drawn = b.buffer;
     cache.material->setIntVariable(cache.transparentVar, b.blend);
     if (b.texture == -1)
       cache.material->setIntVariable(cache.hasTextureVar, 0);
@@ -173,7 +188,6 @@ void draw_batches()
       cache.material->setIntVariable(cache.hasTextureVar, fontTex ? 2 : 1);
     }
     b.buffer->flush();
-    cache.drawnBatches++;
   }
   cache.batches.clear();
   cache.nextBuffer = cache.nextRects = 0;
@@ -207,7 +221,7 @@ void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices
     return; // no device to draw on
   Batch *target = find_target(box, texture, blend, vertexCount, faceCount);
   if (!target)
-    target = &open_batch(texture, blend, true);
+    target = &open_batch(texture, blend, true, vertexCount, faceCount);
   target->buffer->addFaces(verts, vertexCount, indices, faceCount);
   target->faces += faceCount;
   target->rects->add(box);
@@ -219,7 +233,7 @@ void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indic
     return;
   Batch *open = &cache.batches.back();
   if (!has_room(*open, vertexCount, faceCount))
-    open = &open_batch(open->texture, open->blend, false);
+    open = &open_batch(open->texture, open->blend, false, vertexCount, faceCount);
   open->buffer->addFaces(verts, vertexCount, indices, faceCount);
   open->faces += faceCount;
 }

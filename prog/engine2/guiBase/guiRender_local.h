@@ -26,6 +26,7 @@ struct RenderState
   bool alphaBlend = false;
   bool textureHasAlpha = false;
   const char *shaderClass = nullptr; // the material's own name; null when none
+  bool defaultShader = false; // "gui_default", whose font variant the white block suits
 
   // Text.
   int fontId = -1;

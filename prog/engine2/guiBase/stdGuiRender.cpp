@@ -63,6 +63,26 @@ float scale_of(float device, float logical)
   return fabsf(logical) < TINY ? device : device / logical;
 }
 
+// Untextured triangles drawn with the current font's white block instead, so that they join the
+// text's batches: the same colours, since the font variant blends and opaque ones stay opaque.
+bool plain_on_white_block(GuiVertex *v, int count, int &texture)
+{
+  const GuiFont *f = render.defaultShader ? guirender::font(render.fontId) : nullptr;
+  if (!f || f->whiteTexture < 0)
+    return false;
+  if (!render.alphaBlend)
+    for (int i = 0; i < count; i++)
+      if (v[i].color.a() != 255)
+        return false; // drawn unblended on purpose
+  for (int i = 0; i < count; i++)
+  {
+    v[i].u = f->whiteU;
+    v[i].v = f->whiteV;
+  }
+  texture = guirender::font_texture_code(f->textures[size_t(f->whiteTexture)].id);
+  return true;
+}
+
 void set_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2 &p3, const Point2 &t0,
   const Point2 &t1, const Point2 &t2, const Point2 &t3)
 {
@@ -152,6 +172,7 @@ void close_renderer()
   guirender::cache_release();
   render.started = false;
   render.shaderClass = nullptr;
+  render.defaultShader = false;
 }
 
 void start_render(int width, int height)
@@ -292,6 +313,7 @@ void set_shader(const char *className)
     MVU_FATAL("StdGuiRender - shader '%s' not found!", name);
   guirender::cache_set_material(material);
   render.shaderClass = material->getShaderClassName();
+  render.defaultShader = strcmp(render.shaderClass, "gui_default") == 0;
   set_color(render.color);
 }
 
@@ -392,8 +414,14 @@ void render_faces(GuiVertex *v, int count, const int *indices, int faces)
     v[i].y = ((v[i].y - 0.5f - vp.lim[0].y) / h) * -2 + 1;
   }
   if (cached)
+  {
     guirender::cache_add_to_open(v, count, indices, faces);
-  else
-    guirender::cache_add_faces(v, count, indices, faces, box, render.texture, render.alphaBlend);
+    return;
+  }
+  int texture = render.texture;
+  bool blend = render.alphaBlend;
+  if (texture == -1 && plain_on_white_block(v, count, texture))
+    blend = true;
+  guirender::cache_add_faces(v, count, indices, faces, box, texture, blend);
 }
 } // namespace StdGuiRender

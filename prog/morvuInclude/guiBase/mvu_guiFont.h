@@ -67,6 +67,11 @@ struct GuiFontFileData
 // width x height or a side beyond GUI_FONT_MAX_TEXTURE_SIZE. A stream that ends inside a fixed field is the stream's fatal read error.
 bool read_gui_font_file(IGenLoad &stream, int fileLength, GuiFontFileData &out);
 
+// A font texture whose texels from (AT, AT) on, SIZE x SIZE, are all 255 holds a white block (the
+// font tool writes one): untextured GUI primitives sample its centre and so share the text's batches.
+inline constexpr int GUI_FONT_WHITE_BLOCK_AT = 1, GUI_FONT_WHITE_BLOCK_SIZE = 3;
+bool has_gui_font_white_block(const GuiFontTexels &t);
+
 // A loaded font: the stored header with native pointers into its block beside it.
 struct GuiFontTexture
 {
@@ -81,6 +86,9 @@ struct GuiFont
   const uint8_t *secondTable = nullptr;
   const char *name = nullptr;
   std::vector<GuiFontTexture> textures;
+  int whiteTexture = -1; // the first texture with a white block, or -1
+  float whiteU = 0, whiteV = 0; // the block's centre in it
+
 
   const GuiFontGlyph &glyph(unsigned char code) const { return glyphs[header.glyphIndex[code]]; }
 };

@@ -58,11 +58,12 @@ TEST_F(GuiPixelsTest, BoxesTextAndPicturesLandOnWholePixels)
     for (int i = 0; i < get_batch_count(); i++)
       batches.push_back(get_batch_info(i));
   });
-  // Plain geometry, the font texture and the picture: three batches.
-  ASSERT_EQ(batches.size(), 3u);
-  EXPECT_EQ(batches[0].texture, -1);
-  EXPECT_LE(batches[1].texture, -2);
-  EXPECT_EQ(batches[2].texture, texId);
+  // The box drawn with the font's white block shares the text's batch; the picture has its own.
+  ASSERT_EQ(batches.size(), 2u);
+  EXPECT_LE(batches[0].texture, -2);
+  EXPECT_EQ(batches[0].blend, 1);
+  EXPECT_EQ(batches[0].faces, 10 + 2);
+  EXPECT_EQ(batches[1].texture, texId);
 
   EXPECT_PRED2(near_rgb, at(f, 35, 25), 0xFF0000u); // fill
   EXPECT_PRED2(near_rgb, at(f, 10, 10), 0x00FF00u); // frame corner
@@ -83,6 +84,81 @@ TEST_F(GuiPixelsTest, BoxesTextAndPicturesLandOnWholePixels)
   EXPECT_PRED2(near_rgb, at(f, 230, 20), 0x0000FFu);
   EXPECT_PRED2(near_rgb, at(f, 270, 20), 0x0000FFu);
   EXPECT_PRED2(near_rgb, at(f, 290, 20), 0xFF0000u);
+}
+
+TEST_F(GuiPixelsTest, PlainGeometryTakesTheFontWhiteBlockOnlyWhereItLooksTheSame)
+{
+  GuiFontDesc noBlock = box_font("fonts/noblock", 14, 10);
+  noBlock.textures[0].texels[5] = 0; // texel (1, 1)
+  load_box_fonts({noBlock});
+  const int plain = -1;
+  const struct
+  {
+    const char *name;
+    int font; // 0: the font with the white block, 1: without
+    E3DCOLOR color;
+    bool forceOpaque; // blending switched off over a translucent colour
+    bool onFont;
+    uint32_t pixel; // on black
+  } cases[] = {
+    {"opaque", 0, E3DCOLOR(0xFF20C040u), false, true, 0x20C040u},
+    {"translucent", 0, E3DCOLOR(0x80FF0000u), false, true, 0x800000u},
+    {"unblended on purpose", 0, E3DCOLOR(0x80FF0000u), true, false, 0xFF0000u},
+    {"a font without the block", 1, E3DCOLOR(0xFF20C040u), false, false, 0x20C040u},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    BatchInfo batch{};
+    int count = 0;
+    const std::vector<uint32_t> f = draw_frame([&] {
+      set_font(c.font, 0);
+      set_color(c.color);
+      if (c.forceOpaque)
+        set_alpha_blend(false);
+      render_rect(20, 20, 60, 50);
+      count = get_batch_count();
+      if (count)
+        batch = get_batch_info(0);
+      EXPECT_EQ(get_texture_code(), plain); // the renderer's own state is untouched
+    });
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(batch.texture <= -2, c.onFont);
+    if (!c.onFont)
+    {
+      EXPECT_EQ(batch.texture, plain);
+    }
+    EXPECT_PRED2(near_rgb, at(f, 40, 35), c.pixel);
+    EXPECT_PRED2(near_rgb, at(f, 20, 20), c.pixel);
+    EXPECT_PRED2(near_rgb, at(f, 59, 49), c.pixel);
+    EXPECT_PRED2(near_rgb, at(f, 60, 35), 0x000000u);
+  }
+}
+
+TEST_F(GuiPixelsTest, TextOverItsBoxDrawsInOneCallInCallOrder)
+{
+  // Box, text over it, a second box over the text: three batches of one state, one draw call.
+  int batches = 0, calls = 0;
+  const std::vector<uint32_t> f = draw_frame([&] {
+    render_box(10, 10, 60, 40, E3DCOLOR(0xFFFF0000u), E3DCOLOR(0xFF00FF00u), 2);
+    set_color(E3DCOLOR(0xFFFFFFFFu));
+    goto_xy(Point2(20, 35));
+    draw_str("A");
+    set_color(E3DCOLOR(0xFF0000FFu));
+    render_rect(25, 25, 40, 45);
+    batches = get_batch_count();
+    const int before = Driver3d::get_draw_stats().calls;
+    flush_cache();
+    calls = Driver3d::get_draw_stats().calls - before;
+  });
+  EXPECT_EQ(batches, 3);
+  EXPECT_EQ(calls, 1);
+  // The glyph covers x 20..29, rows 21..34; the blue box 25..39, 25..44 lies over both.
+  EXPECT_PRED2(near_rgb, at(f, 15, 15), 0xFF0000u);
+  EXPECT_PRED2(near_rgb, at(f, 22, 23), 0xFFFFFFu);
+  EXPECT_PRED2(near_rgb, at(f, 27, 30), 0x0000FFu);
+  EXPECT_PRED2(near_rgb, at(f, 35, 42), 0x0000FFu);
+  EXPECT_PRED2(near_rgb, at(f, 50, 20), 0xFF0000u);
 }
 
 TEST_F(GuiPixelsTest, AHalfSizeFrameIsScaledToTheDevice)

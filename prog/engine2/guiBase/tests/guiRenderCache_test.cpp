@@ -1,6 +1,7 @@
 // The render cache's batching: primitives join the oldest batch of their state that no later batch
-// overlaps; full batches open a new batch of the same state; cache mode puts everything into one
-// batch; font and picture textures of one id never share a batch.
+// overlaps; full batches open a new batch of the same state; neighbouring batches of one state draw
+// in one call; cache mode puts everything into one batch; font and picture textures of one id never
+// share a batch.
 #include "guiDevice.h"
 
 using namespace StdGuiRender;
@@ -84,14 +85,52 @@ TEST_F(GuiRenderCacheTest, BlendingSplitsBatches)
 
 TEST_F(GuiRenderCacheTest, AFullBatchOpensAnotherOfTheSameState)
 {
-  // 2100 separate rectangles: 4200 triangles, more than one buffer holds.
-  for (int i = 0; i < 2100; i++)
+  // 8200 separate rectangles: 16400 triangles, more than one buffer holds.
+  for (int i = 0; i < 8200; i++)
     render_rect(float(i % 100) * 2, float(i / 100) * 2, float(i % 100) * 2 + 1, float(i / 100) * 2 + 1);
   ASSERT_EQ(get_batch_count(), 2);
-  EXPECT_EQ(get_batch_info(0).faces, 4096);
-  EXPECT_EQ(get_batch_info(1).faces, 104);
+  EXPECT_EQ(get_batch_info(0).faces, 16384);
+  EXPECT_EQ(get_batch_info(1).faces, 16);
   EXPECT_EQ(get_batch_info(1).texture, -1);
   EXPECT_EQ(get_batch_info(1).blend, 0);
+  const int calls = Driver3d::get_draw_stats().calls;
+  flush_cache();
+  EXPECT_EQ(Driver3d::get_draw_stats().calls, calls + 2); // one full buffer each
+}
+
+TEST_F(GuiRenderCacheTest, NeighbouringBatchesOfOneStateDrawInOneCall)
+{
+  const struct
+  {
+    const char *name;
+    float texX0; // a textured rectangle after two overlapping plain ones
+    int batches, calls;
+  } cases[] = {{"apart", 300, 3, 2}, {"over the second", 30, 3, 2}, {"none", -1, 2, 1}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    flush_cache();
+    render_rect(0, 0, 50, 50);
+    render_rect(25, 25, 75, 75); // overlaps: a second batch of the same state
+    if (c.texX0 >= 0)
+      textured_rect(c.texX0, 0, c.texX0 + 50, 50);
+    render_rect(400, 0, 450, 50); // joins the first batch
+    EXPECT_EQ(get_batch_count(), c.batches);
+    EXPECT_EQ(get_batch_info(0).faces, 4);
+    const int calls = Driver3d::get_draw_stats().calls, drawn = get_drawn_batch_count();
+    flush_cache();
+    EXPECT_EQ(Driver3d::get_draw_stats().calls, calls + c.calls);
+    EXPECT_EQ(get_drawn_batch_count(), drawn + c.batches);
+  }
+  // A batch of another state between two of one state keeps them in separate calls.
+  flush_cache();
+  render_rect(0, 0, 50, 50);
+  textured_rect(25, 25, 75, 75);
+  render_rect(50, 50, 100, 100);
+  ASSERT_EQ(get_batch_count(), 3);
+  const int calls = Driver3d::get_draw_stats().calls;
+  flush_cache();
+  EXPECT_EQ(Driver3d::get_draw_stats().calls, calls + 3);
 }
 
 TEST_F(GuiRenderCacheTest, CacheModeKeepsOneBatchWhateverTheTexture)

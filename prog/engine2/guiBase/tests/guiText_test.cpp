@@ -167,3 +167,35 @@ TEST_F(GuiTextTest, ATrueTypeFontDrawsWhereItsAdvancesSay)
   EXPECT_PRED2(near_rgb, at(px, left - 1, top + row), 0x000000u);
   EXPECT_PRED2(near_rgb, at(px, left + h.x1 - h.x0, top + row), 0x000000u);
 }
+
+TEST_F(GuiTextTest, ATrueTypeFontCarriesAWhiteBlockThatBoxesDrawWith)
+{
+  GuiFontDesc f;
+  std::string error;
+  ASSERT_TRUE(make_truetype_font("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 14, "gui/system", f, error)) << error;
+  const GuiFontTexels &t = f.textures[0];
+  EXPECT_TRUE(has_gui_font_white_block(t));
+  // No glyph reaches into the block or the texel of space around it.
+  constexpr int end = GUI_FONT_WHITE_BLOCK_AT + GUI_FONT_WHITE_BLOCK_SIZE;
+  for (const GuiFontGlyph &g : f.glyphs)
+    if (g.texture == 0)
+    {
+      EXPECT_TRUE(g.tu0 * float(t.width) >= end + 1 || g.tv0 * float(t.height) >= end + 1);
+    }
+  load_box_fonts({f});
+  int batches = 0;
+  const std::vector<uint32_t> px = draw_frame([&] {
+    render_box(40, 40, 100, 70, E3DCOLOR(0xFF336699u), E3DCOLOR(0xFFCCAA11u), 1);
+    set_color(E3DCOLOR(0xFFFFFFFFu));
+    goto_xy(Point2(45, 60));
+    draw_str("HH");
+    render_rect(200, 40, 230, 70); // after the text, beside it: joins the first batch
+    batches = get_batch_count();
+  });
+  EXPECT_EQ(batches, 2);
+  EXPECT_PRED2(near_rgb, at(px, 90, 65), 0x336699u);
+  EXPECT_PRED2(near_rgb, at(px, 40, 40), 0xCCAA11u);
+  EXPECT_PRED2(near_rgb, at(px, 99, 69), 0xCCAA11u);
+  EXPECT_PRED2(near_rgb, at(px, 100, 69), 0x000000u);
+  EXPECT_PRED2(near_rgb, at(px, 215, 55), 0xFFFFFFu);
+}
