@@ -176,6 +176,9 @@ void register_call_gui_lua() { SqPlus::RegisterVarArgs(SquirrelVM::GetRootTable(
 void register_game_table()
 {
   SquirrelObject game = get_or_create_script_table("game");
+  // The menus' input: no control mode, so the GUI has the keys and the mouse and shows the cursor (the
+  // garage module replaces setShopControlMode with the garage's own mode).
+  Register(game, &no_control_mode, "setMenuControlMode");
   Register(game, &no_control_mode, "setShopControlMode");
   Register(game, &update_cube_tex, "updateCubeTex");
   Register(game, &reduced_texture, "createReducedTexture");

@@ -210,7 +210,7 @@ class MainMenu extends GameMode
 {
   function onBegin()
   {
-    game.setShopControlMode()
+    game.setMenuControlMode()
     game.startGuiScript("scripts/GUI/mainmenu.lua")
   }
 }
@@ -225,7 +225,7 @@ function open_garage() { game.setMode(Garage(), "") }
 function menu_input(on)
 {
   if (on)
-    game.setShopControlMode()
+    game.setMenuControlMode()
   else
     game.setCarControlMode()
 }
