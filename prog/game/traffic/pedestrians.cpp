@@ -196,17 +196,22 @@ bool Pedestrians::loadConfig(IGenLoad &s, const DataBlock &cfg)
   constexpr int point_size = 12 + 4 + 27 * 4 + 4;
   if (!read_count(s, point_size, n))
     return false;
-  points.assign(size_t(n), PedPoint());
-  std::vector<std::vector<int32_t>> links(static_cast<size_t>(n));
-  for (PedPoint &p : points)
+  // The block's length is not held to the stream's: points are stored as they are read, so a count far
+  // beyond the data ends in the stream's read error, not in its memory.
+  points.clear();
+  points.reserve(size_t(n < 1024 ? n : 1024));
+  std::vector<std::vector<int32_t>> links;
+  links.reserve(points.capacity());
+  for (int32_t i = 0; i < n; i++)
   {
+    PedPoint &p = points.emplace_back();
     s.read(&p.pos, sizeof(p.pos));
     p.radius = s.readReal();
     s.read(p.lighting, sizeof(p.lighting));
     int32_t k;
     if (!read_count(s, 4, k))
       return false;
-    std::vector<int32_t> &l = links[size_t(&p - points.data())];
+    std::vector<int32_t> &l = links.emplace_back();
     for (int32_t j = 0; j < k; j++)
       l.push_back(s.readInt());
   }
