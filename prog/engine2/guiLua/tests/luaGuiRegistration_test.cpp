@@ -12,6 +12,7 @@
 #include <nameMap/mvu_nameMap.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <gtest/gtest.h>
+#include <luaRun.h>
 #include <lua.hpp>
 #include <fstream>
 #include <string>
@@ -42,18 +43,7 @@ protected:
     load_shortcuts(none);
   }
   // The snippet's one result through tostring, or "error: " and the message.
-  std::string run(const std::string &code)
-  {
-    lua_settop(L, 0);
-    if (luaL_dostring(L, code.c_str()) != 0)
-      return std::string("error: ") + lua_tostring(L, -1);
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string &code) { return run_lua_code(L, code); }
   lua_State *L = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <shop.h>
 #include <gtest/gtest.h>
+#include <luaRun.h>
 #include <lua.hpp>
 #include <cstdio>
 #include <fstream>
@@ -32,18 +33,7 @@ protected:
     lua_close(L);
     std::remove("settings.blk");
   }
-  std::string run(const std::string &code)
-  {
-    lua_settop(L, 0);
-    if (luaL_dostring(L, code.c_str()) != 0)
-      return std::string("error: ") + lua_tostring(L, -1);
-    lua_getglobal(L, "tostring");
-    lua_pushvalue(L, 1);
-    lua_call(L, 1, 1);
-    std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string &code) { return run_lua_code(L, code); }
   static std::string file_text()
   {
     std::ifstream in("settings.blk");

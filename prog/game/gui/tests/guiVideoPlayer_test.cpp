@@ -12,6 +12,7 @@
 #include <videoPlayer/mvu_videoPlayer.h>
 #include <3d/mvu_drv3d.h>
 #include <gtest/gtest.h>
+#include <luaRun.h>
 #include <lua.hpp>
 #include <string>
 
@@ -57,23 +58,7 @@ protected:
     Driver3d::release_driver();
   }
   // The snippet's results through tostring, joined by " ".
-  std::string run(const std::string &code)
-  {
-    lua_settop(L, 0);
-    if (luaL_dostring(L, code.c_str()) != 0)
-      return std::string("error: ") + lua_tostring(L, -1);
-    std::string out;
-    for (int i = 1, n = lua_gettop(L); i <= n; i++)
-    {
-      lua_getglobal(L, "tostring");
-      lua_pushvalue(L, i);
-      lua_call(L, 1, 1);
-      out += (i > 1 ? " " : "") + std::string(lua_tostring(L, -1));
-      lua_pop(L, 1);
-    }
-    lua_settop(L, 0);
-    return out;
-  }
+  std::string run(const std::string &code) { return run_lua_code(L, code); }
   // Plays the started video for that long in steps of 10 ms.
   static void play(int64_t us)
   {
