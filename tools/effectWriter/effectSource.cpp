@@ -154,7 +154,7 @@ bool effect_blob(const DataBlock *b, const char *cls, Bytes &blob)
     d.seed = b->getInt("seed", d.seed);
     d.shader = shader_block(b, textureRef);
     for (int k = 0; k < b->blockCount(); k++)
-      if (strcmp(b->getBlock(k)->getBlockName(), "plane") == 0)
+      if (strcmp(block_name_text(*b->getBlock(k)), "plane") == 0)
         d.planes.push_back(plane_desc(b->getBlock(k)));
     d.emitter = emitter_block(b->getBlockByName("emitter"));
     blob = anim_planes_fx_blob(d);
@@ -182,7 +182,7 @@ bool write_effect_pack(const char *sourcePath, const char *packPath, std::string
   for (int k = 0; k < src.blockCount(); k++)
   {
     const DataBlock *b = src.getBlock(k);
-    const std::string kind = b->getBlockName(), name = b->getStr("name", "");
+    const std::string kind = block_name_text(*b), name = b->getStr("name", "");
     if (name.empty())
     {
       error = kind + " block " + std::to_string(k) + " has no name";

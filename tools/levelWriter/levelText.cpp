@@ -568,7 +568,7 @@ std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const s
   for (int i = 0; i < text.blockCount(); i++)
   {
     const DataBlock *b = text.getBlock(i);
-    const char *kind = b->getBlockName();
+    const char *kind = block_name_text(*b);
     if (!strcmp(kind, "section"))
       file_section(w, *b, fileFolder);
     else if (!strcmp(kind, "data"))

@@ -44,7 +44,7 @@ bool read_tree(const DataBlock &desc, std::vector<NodeTreeWriterNode> &nodes, st
   for (int i = 0; i < desc.blockCount(); i++)
   {
     const DataBlock &b = *desc.getBlock(i);
-    if (strcmp(b.getBlockName(), "bone") != 0)
+    if (strcmp(block_name_text(b), "bone") != 0)
       continue;
     NodeTreeWriterNode n;
     n.name = b.getStr("name", "");
@@ -73,7 +73,7 @@ AnimWriterClip read_clip(const DataBlock &b)
   for (int i = 0; i < b.blockCount(); i++)
   {
     const DataBlock &t = *b.getBlock(i);
-    if (strcmp(t.getBlockName(), "track") != 0)
+    if (strcmp(block_name_text(t), "track") != 0)
       continue;
     AnimWriterTrack &track = clip.track(ANIM_KIND_POINT3, CHANNEL_POS, t.getStr("node", ""));
     for (int k = 0; k < t.blockCount(); k++)
@@ -114,7 +114,7 @@ bool add_character(GrpWriter &pack, const std::string &file, std::string &error)
   pack.addResource(name + "_tree", GEOM_NODE_TREE_GAMERES_CLASS, name + "_tree_data");
   std::vector<std::string> clips;
   for (int i = 0; i < desc.blockCount(); i++)
-    if (strcmp(desc.getBlock(i)->getBlockName(), "clip") == 0)
+    if (strcmp(block_name_text(*desc.getBlock(i)), "clip") == 0)
     {
       const std::string clip = name + "_" + desc.getBlock(i)->getStr("name", "clip");
       pack.addData(ANIM2DATA_GAMERES_CLASS, clip + "_data", int_bytes(0) + anim_clip_bytes(read_clip(*desc.getBlock(i)), 0x200));

@@ -53,7 +53,7 @@ bool read_mesh(const DataBlock &b, ModelRecord &model, ModelMeshRecord &out, std
   for (int i = 0; i < b.blockCount(); i++)
   {
     const DataBlock &part = *b.getBlock(i);
-    const char *kind = part.getBlockName();
+    const char *kind = block_name_text(part);
     ModelShape piece;
     if (!strcmp(kind, "box"))
       piece = box_shape(part.getPoint3("min", Point3(-1, -1, -1)), part.getPoint3("max", Point3(1, 1, 1)));
@@ -102,12 +102,12 @@ bool read_lod(const DataBlock &b, ModelRecord &model, ModelLodRecord &lod, std::
   for (int i = 0; i < b.blockCount(); i++)
   {
     const DataBlock &n = *b.getBlock(i);
-    if (strcmp(n.getBlockName(), "node") != 0)
+    if (strcmp(block_name_text(n), "node") != 0)
       continue;
     ModelNodeRecord node;
     node.nodeId = n.getInt("id", 0);
     for (int j = 0; j < n.blockCount(); j++)
-      if (strcmp(n.getBlock(j)->getBlockName(), "mesh") == 0)
+      if (strcmp(block_name_text(*n.getBlock(j)), "mesh") == 0)
       {
         node.meshes.emplace_back();
         if (!read_mesh(*n.getBlock(j), model, node.meshes.back(), error))
@@ -152,10 +152,10 @@ bool model_from_text(const std::string &text, const char *fileName, ModelRecord 
   read_strings(blk, "mesh", model.meshNames);
   read_strings(blk, "third", model.thirdNames);
   for (int i = 0; i < blk.blockCount(); i++)
-    if (strcmp(blk.getBlock(i)->getBlockName(), "material") == 0)
+    if (strcmp(block_name_text(*blk.getBlock(i)), "material") == 0)
       model.block.materials.push_back(read_material(*blk.getBlock(i)));
   for (int i = 0; i < blk.blockCount(); i++)
-    if (strcmp(blk.getBlock(i)->getBlockName(), "lod") == 0)
+    if (strcmp(block_name_text(*blk.getBlock(i)), "lod") == 0)
     {
       model.lods.emplace_back();
       if (!read_lod(*blk.getBlock(i), model, model.lods.back(), error))

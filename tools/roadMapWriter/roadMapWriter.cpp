@@ -353,9 +353,9 @@ void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
   for (int k = 0; k < b.blockCount(); k++)
   {
     const DataBlock &c = *b.getBlock(k);
-    if (r.tag == "drrd" && strcmp(c.getBlockName(), "rail") == 0)
+    if (r.tag == "drrd" && strcmp(block_name_text(c), "rail") == 0)
       r.rails.push_back(rail_from_text(c, m, true));
-    else if (r.tag == "crrd" && strcmp(c.getBlockName(), "phase") == 0)
+    else if (r.tag == "crrd" && strcmp(block_name_text(c), "phase") == 0)
     {
       CrossRoadPhaseDesc p;
       p.duration = c.getReal("duration", 10);
@@ -374,7 +374,7 @@ void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
         p.rails.push_back(rail_from_text(*c.getBlock(i), m, false));
       r.phases.push_back(p);
     }
-    else if (r.tag == "crrd" && strcmp(c.getBlockName(), "lightObject") == 0)
+    else if (r.tag == "crrd" && strcmp(block_name_text(c), "lightObject") == 0)
     {
       CrossRoadLightDesc l;
       l.name = c.getStr("name", "");
@@ -382,7 +382,7 @@ void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
       r.lights.push_back(l);
     }
     else
-      throw std::invalid_argument(std::string("unknown block '") + c.getBlockName() + "' in a road of kind " + r.tag);
+      throw std::invalid_argument(std::string("unknown block '") + block_name_text(c) + "' in a road of kind " + r.tag);
   }
 }
 } // namespace
@@ -410,10 +410,10 @@ RoadMapDesc road_map_from_text(const DataBlock &text)
   for (int i = 0; i < text.blockCount(); i++)
   {
     const DataBlock &b = *text.getBlock(i);
-    if (strcmp(b.getBlockName(), "pedPoint") == 0)
+    if (strcmp(block_name_text(b), "pedPoint") == 0)
       continue;
-    if (strcmp(b.getBlockName(), "road") != 0)
-      throw std::invalid_argument(std::string("unknown block '") + b.getBlockName() + "'");
+    if (strcmp(block_name_text(b), "road") != 0)
+      throw std::invalid_argument(std::string("unknown block '") + block_name_text(b) + "'");
     RoadDesc r;
     r.tag = b.getStr("tag", "basr");
     if (r.tag.size() != 4)

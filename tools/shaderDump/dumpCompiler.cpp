@@ -91,7 +91,7 @@ std::vector<const DataBlock *> children(const DataBlock &b, const char *name)
 {
   std::vector<const DataBlock *> out;
   for (int i = 0; i < b.blockCount(); i++)
-    if (strcmp(b.getBlock(i)->getBlockName(), name) == 0)
+    if (strcmp(block_name_text(*b.getBlock(i)), name) == 0)
       out.push_back(b.getBlock(i));
   return out;
 }

@@ -55,7 +55,7 @@ int bounded(const DataBlock &b, const char *name, int def, int lo, int hi)
 {
   const int v = b.getInt(name, def);
   if (v < lo || v > hi)
-    throw std::invalid_argument(std::string(b.getBlockName()) + " " + name + " out of " + std::to_string(lo) + ".." +
+    throw std::invalid_argument(std::string(block_name_text(b)) + " " + name + " out of " + std::to_string(lo) + ".." +
                                 std::to_string(hi));
   return v;
 }
@@ -181,7 +181,7 @@ PaintedTexture paint_texture(const DataBlock &texture)
   for (int i = 0; i < texture.blockCount(); i++)
   {
     const DataBlock &layer = *texture.getBlock(i);
-    const char *kind = layer.getBlockName();
+    const char *kind = block_name_text(layer);
     if (!strcmp(kind, "fill"))
       fill(canvas, layer);
     else if (!strcmp(kind, "gradient"))
@@ -219,8 +219,8 @@ bool write_painted_textures(const char *descriptionPath, const char *folder)
   {
     for (int i = 0; i < desc.blockCount(); i++)
     {
-      if (strcmp(desc.getBlock(i)->getBlockName(), "texture") != 0)
-        throw std::invalid_argument(std::string("unknown block '") + desc.getBlock(i)->getBlockName() + "'");
+      if (strcmp(block_name_text(*desc.getBlock(i)), "texture") != 0)
+        throw std::invalid_argument(std::string("unknown block '") + block_name_text(*desc.getBlock(i)) + "'");
       const PaintedTexture t = paint_texture(*desc.getBlock(i));
       const std::vector<uint8_t> dds = dds_argb_bytes(t.pixels.data(), t.size, t.size, 0);
       const std::string path = std::string(folder) + "/" + t.name + ".dds";

@@ -94,7 +94,7 @@ template <class F>
 void for_blocks(const DataBlock &b, const char *name, F f)
 {
   for (int i = 0; i < b.blockCount(); i++)
-    if (strcmp(b.getBlock(i)->getBlockName(), name) == 0)
+    if (strcmp(block_name_text(*b.getBlock(i)), name) == 0)
       f(*b.getBlock(i));
 }
 
@@ -204,7 +204,7 @@ void read_parametric_leaf(AnimationGraph &graph, const DataBlock &c, AnimData *c
 
 void read_leaf(AnimationGraph &graph, const DataBlock &c, AnimData *clip)
 {
-  const char *kind = c.getBlockName();
+  const char *kind = block_name_text(c);
   if (strcasecmp(kind, "continuous") == 0)
     read_timed_leaf(graph, c, clip, false);
   else if (strcasecmp(kind, "single") == 0)
@@ -428,7 +428,7 @@ void read_null(AnimationGraph &graph, const DataBlock &k)
 void read_stub(AnimationGraph &graph, const DataBlock &k)
 {
   const char *name = required(k, "name");
-  if (strcmp(k.getBlockName(), "stub") == 0 && graph.getBlendNode(name))
+  if (strcmp(block_name_text(k), "stub") == 0 && graph.getBlendNode(name))
     return;
   graph.registerBlendNode(new IAnimBlendNode, name);
 }
@@ -463,7 +463,7 @@ void AnimationGraph::createController(const DataBlock &k)
 {
   BlockContext context("ctrl: %s", k.getStr("name", "n/a"));
   for (const ControllerReader &r : CONTROLLER_READERS)
-    if (strcasecmp(k.getBlockName(), r.blockName) == 0)
+    if (strcasecmp(block_name_text(k), r.blockName) == 0)
       return r.read(*this, k);
 }
 
@@ -480,12 +480,12 @@ bool AnimationGraph::load(const DataBlock &d, const char *base_folder, const Dyn
     auto mask = std::make_unique<NodeMask>();
     mask->name = b.getStr("name", "");
     for (int i = 0; i < b.paramCount(); i++)
-      if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(b.getParamName(i), "node") == 0)
+      if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(param_name_text(b, i), "node") == 0)
         mask->nodes.addNameId(b.getStr(i));
     masks.push_back(std::move(mask));
   });
   for (int i = 0; i < d.blockCount(); i++)
-    if (strcmp(d.getBlock(i)->getBlockName(), "AnimBlendNodeLeaf") == 0)
+    if (strcmp(block_name_text(*d.getBlock(i)), "AnimBlendNodeLeaf") == 0)
       read_leaf_block(*this, *d.getBlock(i), i, base_folder, clips, masks);
   masks.clear();
   for_blocks(d, "AnimBlendCtrl", [&](const DataBlock &group) {

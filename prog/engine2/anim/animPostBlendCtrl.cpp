@@ -267,7 +267,7 @@ void anim_read_rotate_node(AnimationGraph &graph, const DataBlock &b)
   ctrl->rotAxis = b.getPoint3("rotAxis", Point3(0, 1, 0));
   ctrl->dirAxis = b.getPoint3("dirAxis", Point3(0, 0, 1));
   for (int i = 0; i < b.paramCount(); i++)
-    if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(b.getParamName(i), "targetNode") == 0)
+    if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(param_name_text(b, i), "targetNode") == 0)
       ctrl->targets.push_back(b.getStr(i));
   ctrl->declareState(name);
   graph.registerBlendNode(ctrl, name);

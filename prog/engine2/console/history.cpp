@@ -82,7 +82,7 @@ void console::load_history()
   blk.tryLoad(history_file); // a file cut off by a kill or a full disk gives an empty history
   for (int i = 0; i < blk.paramCount() && history.size() < max_history; i++)
   {
-    if (blk.getParamType(i) != DataBlock::TYPE_STRING || strcmp(blk.getParamName(i), "cmd") != 0)
+    if (blk.getParamType(i) != DataBlock::TYPE_STRING || strcmp(param_name_text(blk, i), "cmd") != 0)
       continue;
     const char *text = blk.getStr(i);
     char *copy = text && *text ? clone_string(text, string_allocator) : nullptr;

@@ -303,7 +303,7 @@ void load_shortcuts(const DataBlock &blk)
   for (int i = 0; i < blk.blockCount(); i++)
   {
     const DataBlock *ev = blk.getBlock(i);
-    const char *name = strcmp(ev->getBlockName(), "event") == 0 ? ev->getStr("name", nullptr) : nullptr;
+    const char *name = strcmp(block_name_text(*ev), "event") == 0 ? ev->getStr("name", nullptr) : nullptr;
     const int id = name ? names().addNameId(name) : -1;
     if (id < 0)
       continue;
@@ -312,14 +312,14 @@ void load_shortcuts(const DataBlock &blk)
     for (int s = 0; s < ev->blockCount(); s++)
     {
       const DataBlock *shortcut = ev->getBlock(s);
-      if (strcmp(shortcut->getBlockName(), "shortcut") != 0)
+      if (strcmp(block_name_text(*shortcut), "shortcut") != 0)
         continue;
       ShortcutButton buttons[3];
       int n = 0;
       for (int b = 0; b < shortcut->blockCount() && n < 3; b++)
       {
         const DataBlock *button = shortcut->getBlock(b);
-        const int device = strcmp(button->getBlockName(), "button") == 0 ? button->getInt("deviceId", 0) : 0;
+        const int device = strcmp(block_name_text(*button), "button") == 0 ? button->getInt("deviceId", 0) : 0;
         if (device)
           buttons[n++] = ShortcutButton{device, button->getInt("buttonId", -1)};
       }

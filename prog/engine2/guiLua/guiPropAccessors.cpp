@@ -195,7 +195,7 @@ bool GuiNodePropertiesAccess::loadSubBlock(const DataBlock &blk)
   if (GuiTreePropertiesAccess::loadSubBlock(blk))
     return true;
   GuiNode *target_node = node();
-  const char *block = blk.getBlockName();
+  const char *block = block_name_text(blk);
   bool is_node = strcmp(block, "Node") == 0, is_button = strcmp(block, "Button") == 0;
   if (!target_node || !(is_node || (is_button && button_factory)))
     return false;

@@ -168,8 +168,8 @@ void SimplePBlock::loadFromDataBlock(const DataBlock &block)
       case DataBlock::TYPE_E3DCOLOR: setColor(id, block.getColor(i)); break;
       default:
         set_fatal_location("coreUtil/simplePBlock", 64);
-        fatal_error("param type %d of param %s in %s is not supported!", block.getParamType(i), block.getParamName(i),
-          block.getBlockName());
+        fatal_error("param type %d of param %s in %s is not supported!", block.getParamType(i), param_name_text(block, i),
+          block_name_text(block));
     }
   }
 }

@@ -77,13 +77,13 @@ void read_fx(const DataBlock &list, const char *fileName)
     const DataBlock &b = *list.getBlock(i);
     int type = -1;
     for (int t = 0; t < 5; t++)
-      if (compare_strings_nocase(b.getBlockName(), fx_type_names[t]) == 0)
+      if (compare_strings_nocase(block_name_text(b), fx_type_names[t]) == 0)
         type = t;
     if (type < 0)
-      PHYSMAT_FATAL("Invalid fx type '%s' (%s)", b.getBlockName(), fileName);
+      PHYSMAT_FATAL("Invalid fx type '%s' (%s)", block_name_text(b), fileName);
     const char *name = b.getStr("name", nullptr);
     if (!name)
-      PHYSMAT_FATAL("Empty fx names is not allowed! (type '%s') (%s)", b.getBlockName(), fileName);
+      PHYSMAT_FATAL("Empty fx names is not allowed! (type '%s') (%s)", block_name_text(b), fileName);
     auto e = std::make_unique<CollisionFxEntry>();
     e->name = name;
     e->type = type;
@@ -202,9 +202,9 @@ void PhysMat::init(const char *fileName)
     for (int i = 0; i < list->blockCount(); i++)
     {
       const DataBlock &b = *list->getBlock(i);
-      int c = find_class(b.getBlockName());
+      int c = find_class(block_name_text(b));
       if (c < 0)
-        PHYSMAT_FATAL("bf_class '%s' not found while loading defaults for BfClasses!", b.getBlockName());
+        PHYSMAT_FATAL("bf_class '%s' not found while loading defaults for BfClasses!", block_name_text(b));
       defaults[c].id = 0;
       hasDefault[c] = true;
       read_pair(b, defaults[c]);
@@ -233,18 +233,18 @@ void PhysMat::init(const char *fileName)
   for (int a = 0; a < pairs->blockCount(); a++)
   {
     const DataBlock &A = *pairs->getBlock(a);
-    int ca = find_class(A.getBlockName());
+    int ca = find_class(block_name_text(A));
     if (ca < 0)
-      PHYSMAT_FATAL("bf_class '%s' not found while loading interact props!", A.getBlockName());
+      PHYSMAT_FATAL("bf_class '%s' not found while loading interact props!", block_name_text(A));
     for (int b = 0; b < A.blockCount(); b++)
     {
       const DataBlock &B = *A.getBlock(b);
-      int cb = find_class(B.getBlockName());
+      int cb = find_class(block_name_text(B));
       if (cb < 0)
-        PHYSMAT_FATAL("bf_class '%s' not found while loading interact props for '%s'!", B.getBlockName(), A.getBlockName());
+        PHYSMAT_FATAL("bf_class '%s' not found while loading interact props for '%s'!", block_name_text(B), block_name_text(A));
       int index = std::max(ca, cb) * n + std::min(ca, cb);
       if (setByBlock[index])
-        PHYSMAT_FATAL("'%s' and '%s' interact props already set!", A.getBlockName(), B.getBlockName());
+        PHYSMAT_FATAL("'%s' and '%s' interact props already set!", block_name_text(A), block_name_text(B));
       setByBlock[index] = true;
       read_pair(B, tables.interact[index]);
       tables.interact[index].id = index;
@@ -262,7 +262,7 @@ void PhysMat::init(const char *fileName)
   if (fatalWhenNotInit == 2 && options)
     if (const DataBlock *list = options->getBlockByName("ClassesForChecking"))
       for (int i = 0; i < list->paramCount(); i++)
-        if (compare_strings_nocase(list->getParamName(i), "bf_class") == 0 && list->getParamType(i) == DataBlock::TYPE_STRING)
+        if (compare_strings_nocase(param_name_text(*list, i), "bf_class") == 0 && list->getParamType(i) == DataBlock::TYPE_STRING)
           if (int c = find_class(list->getStr(i)); c >= 0)
             checked[c] = true;
   int missing = 0;

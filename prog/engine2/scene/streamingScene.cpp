@@ -17,7 +17,7 @@ template <class F>
 void for_string_params(const DataBlock &b, const char *name, F &&f)
 {
   for (int i = 0; i < b.paramCount(); i++)
-    if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(b.getParamName(i), name) == 0)
+    if (b.getParamType(i) == DataBlock::TYPE_STRING && strcmp(param_name_text(b, i), name) == 0)
       f(b.getStr(i));
 }
 
@@ -35,8 +35,8 @@ StreamingScene::StreamingScene(StreamingSceneLoader &l, const TexPackFactoryOwne
     {
       if (start->getParamType(i) != DataBlock::TYPE_STRING)
         continue;
-      const bool load = strcmp(start->getParamName(i), "load") == 0;
-      if (!load && strcmp(start->getParamName(i), "stream") != 0)
+      const bool load = strcmp(param_name_text(*start, i), "load") == 0;
+      if (!load && strcmp(param_name_text(*start, i), "stream") != 0)
         continue;
       const std::string file = part_file(folder, start->getStr(i));
       names.addNameId(file.c_str());

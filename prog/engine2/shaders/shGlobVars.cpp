@@ -55,7 +55,7 @@ void apply_color(const DataBlock &blk, int param, int id)
 {
   const E3DCOLOR c = blk.getColor(param);
   char mulName[300];
-  snprintf(mulName, sizeof(mulName), "__mul_%s", blk.getParamName(param));
+  snprintf(mulName, sizeof(mulName), "__mul_%s", param_name_text(blk, param));
   const float m = blk.getReal(mulName, 1.f);
   set_shader_global_color4(id, Color4{c.r() / 255.f * m, c.g() / 255.f * m, c.b() / 255.f * m, c.a() / 255.f});
 }

@@ -21,8 +21,7 @@
 
 void AttachmentItem::read(const DataBlock &block)
 {
-  const char *own = block.getBlockName();
-  const char *n = block.getStr("name", own ? own : "");
+  const char *n = block.getStr("name", block_name_text(block));
   name = n ? n : "";
   descTm = block.getTm("tm", TMatrix::IDENT);
   wtm = localTm = descTm;

@@ -67,7 +67,7 @@ void KeyCombos::load(const DataBlock &root)
     return;
   pressTimeout = root.getReal("pressTimeout", pressTimeout);
   for (int i = 0; i < root.blockCount(); i++)
-    if (!strcmp(root.getBlock(i)->getBlockName(), "combo"))
+    if (!strcmp(block_name_text(*root.getBlock(i)), "combo"))
       loadCombo(*root.getBlock(i), table);
   for (int i = 0; i < combos.size(); i++)
     for (int j = 0; j < combos[i]->steps.size(); j++)

@@ -139,7 +139,7 @@ VehicleAttachments *VehicleAttachments::of(IPhysCar *car)
 
 void VehicleAttachments::createItem(VehicleAttachments &set, const DataBlock &block)
 {
-  const char *name = block.getBlockName() ? block.getBlockName() : ""; // a damaged binary block may have none
+  const char *name = block_name_text(block);
   if (ends_with(name, "exhaust"))
     name = "effect";
   AttachmentItem *item;

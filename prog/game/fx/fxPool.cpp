@@ -101,8 +101,7 @@ FxPool::FxPool(FxRayTracer *tracer) : rayTracer(tracer)
   {
     const DataBlock &b = *blk.getBlock(i);
     FxPoolEntry &e = entries.emplace_back();
-    const char *name = b.getBlockName();
-    e.name = name ? name : "";
+    e.name = block_name_text(b);
     e.matrix = b.getTm("matrix", TMatrix::IDENT);
     e.emitterTransform = b.getBool("emmiterTransform", false);
     const float d = b.getReal("minDistance", 0);

@@ -41,7 +41,7 @@ DebugRenderRegistry::DebugRenderRegistry()
   enabled = blk->getBool("enabled", false);
   for (int i = 0; i < blk->paramCount(); i++)
   {
-    const char *name = blk->getParamName(i);
+    const char *name = param_name_text(*blk, i);
     if (!compare_strings_nocase(name, "enabled"))
       continue;
     Group *group = new Group;

@@ -15,7 +15,7 @@ float rand_unit() { return float(engine_rand()) / 32768.f; }
 } // namespace
 
 TrafficCarType::TrafficCarType(const DataBlock &b) :
-  name(b.getBlockName()),
+  name(block_name_text(b)),
   resource(b.getStr("resource", "")),
   trailer(b.getStr("trailer", "")),
   mass(b.getReal("mass", 2000)),

@@ -181,3 +181,17 @@ private:
   DataBlock *appendChild(int name_id);
   bool loadBinaryBody(IGenLoad &crd, int declared);
 };
+
+// Names as texts that are never null: an unnamed block or param (made with a null name, or read from a
+// damaged binary file whose name id lies outside its table) reads as "".
+inline const char *block_name_text(const DataBlock &b)
+{
+  const char *n = b.getBlockName();
+  return n ? n : "";
+}
+inline const char *param_name_text(const DataBlock &b, int i)
+{
+  const char *n = b.getParamName(i);
+  return n ? n : "";
+}
+

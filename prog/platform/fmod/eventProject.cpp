@@ -129,7 +129,7 @@ EventDesc read_event(const DataBlock &b)
     for (int i = 0; i < user->paramCount(); i++)
     {
       require(user->getParamType(i) == DataBlock::TYPE_REAL && int(e.userProperties.size()) < max_params);
-      e.userProperties.emplace_back(user->getParamName(i), finite(user->getReal(i)));
+      e.userProperties.emplace_back(param_name_text(*user, i), finite(user->getReal(i)));
     }
   e.primary = e.params.empty() ? -1 : 0;
   if (const char *primary = b.getStr("primary", nullptr))

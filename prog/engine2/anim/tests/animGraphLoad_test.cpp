@@ -190,6 +190,22 @@ TEST_F(LoadFixture, DescriptionErrorsNameWhatIsMissing)
   EXPECT_NE(text.find("ctrl: h"), std::string::npos) << text;
 }
 
+// Unnamed blocks and params (a damaged binary file's name ids outside its table give them) match no
+// kind or name: the rest of the description loads as without them.
+TEST_F(LoadFixture, UnnamedBlocksAndParamsAreSkipped)
+{
+  DataBlock d = blk(std::string(LEAVES) + "nodeMask{ name:t=\"m\"; node:t=\"Head\" } AnimBlendCtrl{ null{ name:t=\"n\" } } root:t=\"walk\"");
+  d.addNewBlock(nullptr)->addStr("name", "unnamed");
+  d.getBlock(0)->addNewBlock(nullptr)->addStr("name", "unnamedLeaf");
+  d.getBlockByName("AnimBlendCtrl")->addNewBlock(nullptr)->addStr("name", "unnamedCtrl");
+  d.getBlockByName("nodeMask")->addStr(nullptr, "Pelvis");
+  DObjectRef<AnimationGraph> g(create_anim_graph(d, &clips));
+  EXPECT_EQ(g->getRoot(), g->getBlendNode("walk"));
+  EXPECT_NE(g->getBlendNode("n"), nullptr);
+  for (const char *name : {"unnamed", "unnamedLeaf", "unnamedCtrl"})
+    EXPECT_EQ(g->getBlendNode(name), nullptr) << name;
+}
+
 TEST_F(LoadFixture, MasksFilterTheClipOncePerLeafBlock)
 {
   DObjectRef<AnimationGraph> g = make(R"(

@@ -84,6 +84,10 @@ TEST(DataBlockParams, UnknownAndNullNames)
   EXPECT_EQ(blk.getParamNameId(0), -1);
   EXPECT_EQ(blk.getName(-1), nullptr);
   EXPECT_EQ(blk.getBlock(0)->getBlockNameId(), -1);
+  // The never-null texts that callers compare read them as "".
+  EXPECT_STREQ(block_name_text(*blk.getBlock(0)), "");
+  EXPECT_STREQ(param_name_text(blk, 0), "");
+  EXPECT_STREQ(param_name_text(blk, 7), "");
   // A name the map does not hold finds nothing, not the unnamed entries.
   EXPECT_EQ(blk.getInt("unknown", 5), 5);
   EXPECT_EQ(blk.getBlockByName("unknown"), nullptr);
