@@ -120,10 +120,11 @@ int GuiButton::onMouse(Event &event)
   GuiNode *wanted = hit ? this : nullptr;
   if (wanted != get_mouse_capture())
     set_mouse_capture(wanted);
+  // Stops here: let pass, the release would come back under the pointer and double-click again.
   if (hit && same_event_id(input, MOUSE_LB_DBLUP_EVENT))
   {
     send(dblclickEvent);
-    return CONT_HANDLING;
+    return STOP_HANDLING;
   }
   const bool left_up = same_event_id(input, MOUSE_LBUP_EVENT), right_up = same_event_id(input, MOUSE_RBUP_EVENT);
   if (!held && hit && (left_up || right_up))

@@ -135,6 +135,13 @@ int GuiVisualList::onMouse(Event &event)
   auto *pc = dynamic_cast<StdPcInputEvent *>(&event);
   if (disableSelection || !pc)
     return CONT_HANDLING;
+  Point2 pos(0, 0);
+  pc->getMousePosition(pos);
+  const bool over = hitTester && hitTester->hitTest(*this, pos, true);
+  // Input over the list that reaches it as the capture holder comes again under the pointer when let
+  // pass: it is taken then, so that a click acts once.
+  if (over && event.from != this && get_mouse_capture() == this)
+    return CONT_HANDLING;
   clearedDuringEvent = false;
   int result = CONT_HANDLING;
   const int input = pc->inputEventId, n = items.size();
@@ -159,9 +166,6 @@ int GuiVisualList::onMouse(Event &event)
   }
   if (wheel_down || wheel_up)
     result = STOP_HANDLING;
-  Point2 pos(0, 0);
-  pc->getMousePosition(pos);
-  const bool over = hitTester && hitTester->hitTest(*this, pos, true);
   if (!same_event_id(input, MOUSE_MOVE_EVENT) && over)
     set_keyboard_focus(this);
   int i = pointerIndex(*pc);

@@ -71,6 +71,9 @@ struct SystemImpl : FMOD::System
   ALCdevice *device = nullptr;
   ALCcontext *context = nullptr;
   bool loopback = false;
+  bool silent = false; // no device: a loopback mixed at the clock's pace into silentMix
+  double silentClock = 0;
+  std::vector<float> silentMix;
   bool initialised = false;
   int maxChannels = 0;
   std::vector<Voice> voices;

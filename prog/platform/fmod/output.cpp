@@ -4,6 +4,7 @@
 #include <AL/efx.h>
 #include <algorithm>
 #include <cmath>
+#include <stdio.h>
 
 namespace fmodsi
 {
@@ -31,36 +32,62 @@ void open_reverb(SystemImpl &s)
 
 float mb_to_gain(int millibels) { return powf(10.0f, float(millibels) / 2000.0f); }
 float clampf(float v, float lo, float hi) { return std::isfinite(v) ? std::min(hi, std::max(lo, v)) : lo; }
+
+bool open_loopback(SystemImpl &s)
+{
+  s.device = alcLoopbackOpenDeviceSOFT(nullptr);
+  ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY,
+    LOOPBACK_RATE, ALC_MAX_AUXILIARY_SENDS, 1, 0};
+  if (s.device && make_context(s, attrs))
+    return true;
+  close_output(s);
+  return false;
+}
+
+bool open_device(SystemImpl &s)
+{
+  s.device = alcOpenDevice(nullptr);
+  ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
+  if (s.device && make_context(s, attrs))
+    return true;
+  close_output(s);
+  return false;
+}
 } // namespace
 
 FMOD_RESULT open_output(SystemImpl &s)
 {
   s.loopback = want_loopback;
-  if (s.loopback)
+  s.silent = false;
+  if (s.loopback ? !open_loopback(s) : !open_device(s))
   {
-    s.device = alcLoopbackOpenDeviceSOFT(nullptr);
-    ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-      ALC_FREQUENCY, 44100, ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    if (!s.device || !make_context(s, attrs))
-    {
-      close_output(s);
+    // Like FMOD's own choice of output, a machine without a sound device plays on with no sound: a
+    // loopback whose mix nobody hears, kept at the clock's pace so that sounds still end.
+    if (s.loopback || !open_loopback(s))
       return FMOD_ERR_OUTPUT_INIT;
-    }
-  }
-  else
-  {
-    s.device = alcOpenDevice(nullptr);
-    ALCint attrs[] = {ALC_MAX_AUXILIARY_SENDS, 1, 0};
-    if (!s.device || !make_context(s, attrs))
-    {
-      close_output(s);
-      return FMOD_ERR_OUTPUT_INIT;
-    }
+    fprintf(stderr, "FMOD: no sound device could be opened; sound is off\n");
+    s.silent = true;
+    s.silentClock = s.clockSeconds();
   }
   alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
   alDopplerFactor(1.0f);
   open_reverb(s);
   return FMOD_OK;
+}
+
+void advance_silent_output(SystemImpl &s)
+{
+  if (!s.silent)
+    return;
+  const double now = s.clockSeconds();
+  // A long stall is not caught up: its sounds end a little later.
+  const double elapsed = std::min(now - s.silentClock, 0.25);
+  s.silentClock = now;
+  const int frames = int(elapsed * LOOPBACK_RATE);
+  if (frames <= 0)
+    return;
+  s.silentMix.resize(size_t(frames) * 2);
+  alcRenderSamplesSOFT(s.device, s.silentMix.data(), frames);
 }
 
 void close_output(SystemImpl &s)
@@ -81,6 +108,7 @@ void close_output(SystemImpl &s)
   s.device = nullptr;
   s.efx = false;
   s.reverbOn = false;
+  s.silent = false;
 }
 
 void apply_reverb(SystemImpl &s, const FMOD_REVERB_PROPERTIES *p)

@@ -9,7 +9,7 @@ SystemImpl *SystemImpl::live = nullptr;
 double SystemImpl::clockSeconds() const
 {
   if (loopback)
-    return double(renderedFrames) / 44100.0;
+    return double(renderedFrames) / LOOPBACK_RATE;
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
@@ -193,6 +193,7 @@ FMOD_RESULT FMOD::System::update()
   SystemImpl &s = static_cast<SystemImpl &>(*this);
   if (!s.initialised)
     return FMOD_ERR_UNINITIALIZED;
+  fmodsi::advance_silent_output(s);
   for (fmodsi::Voice &v : s.voices)
   {
     if (!v.serial)

@@ -46,7 +46,6 @@ const KeyChars key_chars[] = {{0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#
   {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x33, ',', '<'}, {0x34, '.', '>'}, {0x35, '/', '?'}, {0x39, ' ', ' '},
   {0x37, '*', '*'}, {0x4A, '-', '-'}, {0x4E, '+', '+'}, {0xB5, '/', '/'}, {0x0E, 8, 8}, {0x0F, 9, 9},
   {0x1C, 13, 13}, {0x9C, 13, 13}, {0x01, 27, 27}};
-const char letter_rows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0\0ZXCVBNM"; // scan codes 0x10 on
 const char numpad[] = "789-456+1230."; // scan codes 0x47 on
 } // namespace
 
@@ -62,8 +61,9 @@ const char *key_name(int code)
 
 int key_char(int code, bool shifted)
 {
-  if (code >= 0x10 && code < 0x10 + int(sizeof(letter_rows) - 1) && letter_rows[code - 0x10])
-    return shifted ? letter_rows[code - 0x10] : letter_rows[code - 0x10] - 'A' + 'a';
+  // A letter key is named by its capital, so the names table is the one place that places letters.
+  if (const char *name = key_name(code); name && name[0] >= 'A' && name[0] <= 'Z' && !name[1])
+    return shifted ? name[0] : name[0] - 'A' + 'a';
   if (code >= 0x47 && code <= 0x53)
     return numpad[code - 0x47];
   for (const KeyChars &k : key_chars)

@@ -85,6 +85,25 @@ TEST_F(Button, RightClickAndDoubleClickSendTheirEventNames)
     });
 }
 
+TEST(ButtonInWindow, DoubleClickSendsOnePressAndOneDoubleClick)
+{
+  auto *button = new GuiButton;
+  button->setHittester(new GuiHittester);
+  button->initControlHandlers();
+  WidgetWindow window(button, 10, 10, 40, 20);
+  EventLog log{*button};
+  // The ids the double-click step gives a quick second click. The button holds the capture from the
+  // first input on, so each input reaches it as the capture holder and, when it lets it pass, again
+  // under the pointer.
+  const int inputs[][2] = {{MOUSE_MOVE_EVENT, 0}, {MOUSE_LBDOWN_EVENT, LEFT_HELD}, {MOUSE_LBUP_EVENT, 0},
+    {MOUSE_LB_DBLDOWN_EVENT, LEFT_HELD}, {MOUSE_LB_DBLUP_EVENT, 0}};
+  for (const auto &input : inputs)
+    window.send(input[0], 20, 20, unsigned(input[1]));
+  EXPECT_EQ(log.take("GUI_BUTTON_"), (Lines{"GUI_BUTTON_HILITE_EVENT", "GUI_BUTTON_DOWN_EVENT", "GUI_BUTTON_UP_EVENT",
+                                       "GUI_BUTTON_PRESSED_EVENT", "GUI_BUTTON_DOWN_EVENT", "GUI_BUTTON_UP_EVENT",
+                                       "GUI_BUTTON_DBLCLICK_EVENT"}));
+}
+
 TEST_F(Button, WheelAndOtherCapturesAreLeftAlone)
 {
   EXPECT_EQ(send_mouse(button, MOUSE_WHEEL_UP_EVENT, 20, 20, 0), CONT_HANDLING);

@@ -322,6 +322,54 @@ TEST_F(ListMouse, CtrlTogglesShiftExtends)
   });
 }
 
+TEST(ListInWindow, EachClickActsOnceWithTheCaptureHeld)
+{
+  // The list holds the capture while the pointer is over it, so the window hands it every input first
+  // as the capture holder and then, when it lets the input pass, again under the pointer.
+  auto *list = new GuiVisualList;
+  list->setHittester(new GuiHittester);
+  list->initControlHandlers();
+  int deletes = 0;
+  for (int i = 0; i < 6; i++)
+    list->addItem(new CountedVisual(&deletes), i);
+  list->setMultiselect(true);
+  WidgetWindow window(list, 0, 0, 100, 100);
+  EventLog log{*list};
+  const auto item_y = [](int i) { return 2 + 14 * i + 5.f; };
+  struct Click
+  {
+    const char *what;
+    int item;
+    unsigned modifiers;
+    std::vector<int> selected; // in selection order
+  } clicks[] = {
+    {"a click", 1, 0, {1}},
+    {"Ctrl+click adds", 3, MOD_CTRL, {1, 3}},
+    {"Ctrl+click on a selected item takes it away", 1, MOD_CTRL, {3}},
+    {"Shift+click selects from the first selected item", 5, MOD_SHIFT, {3, 4, 5}},
+    {"a click on a selected item selects it alone", 4, 0, {4}},
+  };
+  window.send(MOUSE_MOVE_EVENT, 50, item_y(0), 0);
+  EXPECT_EQ(get_mouse_capture(), list);
+  for (const Click &c : clicks)
+  {
+    log.take();
+    window.send(MOUSE_LBDOWN_EVENT, 50, item_y(c.item), LEFT_HELD, c.modifiers);
+    window.send(MOUSE_LBUP_EVENT, 50, item_y(c.item), 0, c.modifiers);
+    EXPECT_EQ(selected_indices(*list), c.selected) << c.what;
+    // The plain click ends a range selection from its press: no item click of its own.
+    const Lines clicked = log.take("GUI_LIST_ITEM_CLICK");
+    EXPECT_EQ(clicked.size(), c.modifiers ? 1u : 0u) << c.what;
+  }
+  // Without multiselect every click is an item click, sent once.
+  list->setMultiselect(false);
+  log.take();
+  window.send(MOUSE_LBDOWN_EVENT, 50, item_y(2), LEFT_HELD);
+  window.send(MOUSE_LBUP_EVENT, 50, item_y(2), 0);
+  EXPECT_EQ(log.take("GUI_LIST_ITEM_CLICK"), Lines{"GUI_LIST_ITEM_CLICK 2"});
+  EXPECT_EQ(selected_indices(*list), std::vector<int>{2});
+}
+
 TEST_F(ListMouse, ClearItemsInAClickHandlerEndsTheClick)
 {
   fill(4);

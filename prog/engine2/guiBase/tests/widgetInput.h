@@ -1,6 +1,7 @@
 // Input for the widget tests: mouse and keyboard snapshots the tests fill in, the processed input
 // events the GUI core hands a widget, and a recorder of the events a widget sends.
 #pragma once
+#include <guiBase/mvu_guiOsWindow.h>
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
@@ -36,6 +37,30 @@ inline int send_mouse(GuiNode &node, int input_id, float x, float y, unsigned bu
     new SnapshotState(modifiers, Point2(0, 0)), true, from);
   return node.handleEvent(e, nullptr);
 }
+
+// An OS-window root for a widget (which it takes over, placed at the rectangle given in pixels) and
+// mouse input as the root dispatcher hands it to the window: the capture holder first, then the nodes
+// under the pointer. Capture and focus are the node layer's own again afterwards.
+struct WidgetWindow
+{
+  WidgetWindow(GuiNode *widget, float left, float top, float width, float height)
+  {
+    window->rootNode->addChild(widget); // lays it out: the rectangle comes after
+    widget->rect.left = left, widget->rect.top = top, widget->rect.width = width, widget->rect.height = height;
+  }
+  ~WidgetWindow()
+  {
+    destroy_all_gui_os_windows();
+    set_gui_input_owners(nullptr);
+  }
+  int send(int input_id, float x, float y, unsigned buttons, unsigned modifiers = 0)
+  {
+    StdPcInputEvent e(GUI_MOUSE_EVENT, input_id, -1, window->id, new SnapshotState(buttons, Point2(x, y)),
+      new SnapshotState(modifiers, Point2(0, 0)), true);
+    return window->handleEvent(e, nullptr);
+  }
+  GuiOsWindow *window = create_gui_os_window(reinterpret_cast<HWND>(uintptr_t(16)));
+};
 
 inline int send_key(GuiNode &node, int input_id, int scan_code, unsigned modifiers = 0)
 {

@@ -244,5 +244,19 @@ widgets)
   run_autotest "$4" widgets -autotest-onestep
   grep -q "^passed$" log.txt || fail "the widgets did not answer: $(cat log.txt)"
   ;;
+no_sound_device)
+  # OpenAL Soft with no backend it knows, as on a machine without a sound device: the game plays on
+  # without sound, says so once, and ends cleanly.
+  ALSOFT_DRIVERS=none "$program" -dev -quiet -frames:30 "-addpath:$demo" 2>err.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat err.txt)"
+  test ! -e fatalerr || fail "fatalerr: $(cat fatalerr)"
+  grep -q "^FMOD: no sound device could be opened; sound is off$" err.txt || fail "no word of the missing sound: $(cat err.txt)"
+  ;;
+list_multiselect)
+  # A Lua GUI script's multiselect list in the running game, driven by pushed SDL mouse and key events.
+  cp "$4/listMulti.lua" . || fail "no listMulti.lua"
+  run_autotest "$4" listMulti -autotest-onestep
+  grep -q "^passed$" log.txt || fail "the list's selections went wrong: $(cat log.txt)"
+  ;;
 *) fail "unknown case $case" ;;
 esac

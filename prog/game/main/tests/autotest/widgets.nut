@@ -94,8 +94,7 @@ function autotest_step(dt)
         autotest.quit(1)
         return
       }
-      // The second release also goes on past the button, which may see it again as the capture holder.
-      if (count("pressed") != 1 || count("dblclick") == 0)
+      if (count("pressed") != 1 || count("dblclick") != 1)
       {
         autotest.log("not a click and a double click")
         autotest.quit(1)
