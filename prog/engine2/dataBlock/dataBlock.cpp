@@ -1,13 +1,20 @@
 #include <dataBlock/mvu_dataBlock.h>
+#include "blkArena.h"
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
 
 DataBlock::DataBlock() : nameMap(nullptr) { setMap(new NameMap); }
 
-DataBlock::DataBlock(NameMap *shared_map, int name_id) : nameMap(nullptr), nameId(name_id) { setMap(shared_map); }
+DataBlock::DataBlock(NameMap *shared_map, int name_id, BlkArena *tree_memory)
+  : nameMap(nullptr), arena(tree_memory), nameId(name_id), ownsArena(false)
+{
+  setMap(shared_map);
+}
 
 DataBlock::DataBlock(const char *filename) : DataBlock()
 {
@@ -33,6 +40,13 @@ DataBlock::~DataBlock()
   setMap(nullptr);
 }
 
+BlkArena &DataBlock::memory()
+{
+  if (!arena)
+    arena = new BlkArena;
+  return *arena;
+}
+
 void DataBlock::setMap(NameMap *map)
 {
   if (map)
@@ -44,32 +58,51 @@ void DataBlock::setMap(NameMap *map)
 
 void DataBlock::clearData()
 {
+  if (ownsArena)
+  {
+    releaseTree();
+    return;
+  }
   for (Param &p : params)
     if (p.type == TYPE_STRING)
-      string_allocator->free(p.v.s);
-  dyn_array_free(&params);
-  // Descendants are taken over before each delete, so freeing a deep tree does not recurse. They go
-  // in the order they were made (children pushed last first), which is the order of their memory,
-  // and the next ones are fetched ahead: freeing a big tree waits on memory, not on work.
-  Tab<DataBlock *, 20> doomed;
-  auto take_children = [&](DataBlock *b) {
-    int at = doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
-    if (at >= 0)
-      std::reverse(doomed.begin() + at, doomed.end());
-    dyn_array_free(&b->blocks);
-  };
-  take_children(this);
-  while (doomed.size() > 0)
+      arena->freeString(p.v.s);
+  params.release(*arena);
+  // Descendants are taken over before each one goes, so freeing a deep tree does not recurse.
+  std::vector<DataBlock *> doomed(blocks.begin(), blocks.end());
+  blocks.release(*arena);
+  while (!doomed.empty())
   {
-    DataBlock *b = doomed[doomed.size() - 1];
-    doomed.erase(doomed.size() - 1);
-    if (doomed.size() > 1)
-      __builtin_prefetch(doomed[doomed.size() - 2]);
-    if (doomed.size() > 0)
-      __builtin_prefetch(doomed[doomed.size() - 1]->params.data);
-    take_children(b);
-    delete b;
+    DataBlock *b = doomed.back();
+    doomed.pop_back();
+    doomed.insert(doomed.end(), b->blocks.begin(), b->blocks.end());
+    b->blocks.release(*arena);
+    destroyChild(b);
   }
+}
+
+void DataBlock::destroyChild(DataBlock *b)
+{
+  BlkArena &a = *arena;
+  b->~DataBlock();
+  a.free(b, sizeof(DataBlock));
+}
+
+// The whole tree's memory goes at once; only the map references of the blocks below are let go.
+// They are visited without recursion, in the order they were made, which is the order of their memory.
+void DataBlock::releaseTree()
+{
+  std::vector<DataBlock *> doomed(blocks.begin(), blocks.end());
+  while (!doomed.empty())
+  {
+    DataBlock *b = doomed.back();
+    doomed.pop_back();
+    doomed.insert(doomed.end(), std::make_reverse_iterator(b->blocks.end()), std::make_reverse_iterator(b->blocks.begin()));
+    b->setMap(nullptr);
+  }
+  delete arena;
+  arena = nullptr;
+  params = {};
+  blocks = {};
 }
 
 void DataBlock::copyFrom(const DataBlock *src)
@@ -135,8 +168,8 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
     return;
   for (Param &p : params)
     if (p.type == TYPE_STRING)
-      string_allocator->free(p.v.s);
-  params.clear();
+      arena->freeString(p.v.s);
+  params.count = 0;
   if (!src)
     return;
   for (const Param &sp : src->params)
@@ -144,7 +177,7 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
     Param &p = appendParam(src->getName(sp.nameId), sp.type);
     p.v = sp.v;
     if (sp.type == TYPE_STRING)
-      p.v.s = clone_string(sp.v.s, string_allocator);
+      p.v.s = memory().cloneString(sp.v.s);
   }
 }
 
@@ -181,8 +214,9 @@ DataBlock *DataBlock::getBlockByNameEx(const char *name) const
 
 DataBlock *DataBlock::appendChild(int name_id)
 {
-  DataBlock *b = new DataBlock(nameMap, name_id);
-  blocks.append(b);
+  BlkArena &a = memory();
+  DataBlock *b = new (a.alloc(sizeof(DataBlock))) DataBlock(nameMap, name_id, &a);
+  blocks.push(a) = b;
   return b;
 }
 
@@ -220,7 +254,7 @@ bool DataBlock::removeBlock(const char *name)
   for (int i = blockCount() - 1; i >= 0; i--)
     if (blocks[i]->nameId == id)
     {
-      delete blocks[i];
+      destroyChild(blocks[i]);
       blocks.erase(i);
       removed = true;
     }
@@ -231,7 +265,7 @@ bool DataBlock::removeBlockById(int i)
 {
   if (i < 0 || i >= blockCount())
     return false;
-  delete blocks[i];
+  destroyChild(blocks[i]);
   blocks.erase(i);
   return true;
 }
@@ -263,7 +297,7 @@ bool DataBlock::removeParam(const char *name)
     if (params[i].nameId == id)
     {
       if (params[i].type == TYPE_STRING)
-        string_allocator->free(params[i].v.s);
+        arena->freeString(params[i].v.s);
       params.erase(i);
       removed = true;
     }
@@ -280,14 +314,7 @@ const DataBlock::Param *DataBlock::firstParam(const char *name, int type) const 
 
 DataBlock::Param &DataBlock::appendParamById(int name_id, int type)
 {
-  Param *p;
-  if (params.count < params.capacity)
-    p = &params[params.count++]; // written in place: loads append params by the million
-  else
-  {
-    Param blank = {};
-    p = &params[params.append(blank)];
-  }
+  Param *p = &params.push(memory());
   memset(p, 0, sizeof(Param));
   p->nameId = name_id;
   p->type = type;
@@ -430,7 +457,8 @@ TMatrix DataBlock::getTm(const char *name, const TMatrix &def) const
 
 int DataBlock::addStr(const char *name, const char *v)
 {
-  appendParam(name, TYPE_STRING).v.s = clone_string(v ? v : "", string_allocator);
+  Param &p = appendParam(name, TYPE_STRING);
+  p.v.s = memory().cloneString(v ? v : "");
   return paramCount() - 1;
 }
 int DataBlock::addInt(const char *name, int v)
@@ -493,8 +521,8 @@ int DataBlock::setStr(const char *name, const char *v)
 {
   int index;
   Param *p = settableParam(name, TYPE_STRING, index);
-  char *copy = clone_string(v ? v : "", string_allocator);
-  string_allocator->free(p->v.s);
+  char *copy = memory().cloneString(v ? v : "");
+  memory().freeString(p->v.s);
   p->v.s = copy;
   return index;
 }

@@ -12,6 +12,7 @@
 class IGenLoad;
 class IGenSave;
 class NameMap;
+class BlkArena;
 
 class DataBlock
 {
@@ -157,19 +158,41 @@ public:
   bool saveToBinaryFile(const char *filename) const;
 
 private:
+  // Storage cut from the tree's memory; no constructors run on the elements.
+  template <class T>
+  struct List
+  {
+    T *data = nullptr;
+    int count = 0, capacity = 0;
+    T *begin() const { return data; }
+    T *end() const { return data + count; }
+    T &operator[](int i) const { return data[i]; }
+    int size() const { return count; }
+    T &push(BlkArena &arena);
+    void reserve(int n, BlkArena &arena);
+    void erase(int i);
+    void release(BlkArena &arena);
+  };
+
   NameMap *nameMap;
+  // The tree's memory: a block made by a public constructor owns it (made at first need), the
+  // blocks below it borrow it.
+  BlkArena *arena = nullptr;
   int nameId = -1;
-  // Small first steps: most blocks hold a few params and children, and growth is geometric anyway.
-  Tab<DataBlock *, 4> blocks; // owned children, insertion order
-  Tab<Param, 4> params;
+  bool ownsArena = true;
+  List<DataBlock *> blocks; // owned children, insertion order
+  List<Param> params;
 
   friend class DataBlockParser;
   friend struct DataBlockBinary;
   friend struct DataBlockTextWriter;
 
-  explicit DataBlock(NameMap *shared_map, int name_id);
+  DataBlock(NameMap *shared_map, int name_id, BlkArena *tree_memory);
+  BlkArena &memory();
   void setMap(NameMap *map);
   void clearData();
+  void releaseTree();
+  void destroyChild(DataBlock *b);
   void copyContentFrom(const DataBlock &src);
   int addNameId(const char *name);
   int lookupNameId(const char *name) const;
