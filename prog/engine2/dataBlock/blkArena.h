@@ -10,7 +10,7 @@
 class BlkArena
 {
 public:
-  BlkArena() = default;
+  explicit BlkArena(const NameMap *owner_map) : treeMap(owner_map) {}
   ~BlkArena();
   BlkArena(const BlkArena &) = delete;
   BlkArena &operator=(const BlkArena &) = delete;
@@ -50,6 +50,11 @@ public:
     if (s)
       free(s, strlen(s) + 1);
   }
+
+  // The owner's map, the same while the arena lives: the blocks below that share it hold no
+  // reference of their own on it (the owner's covers them). The others count in foreignRefs.
+  const NameMap *const treeMap;
+  int foreignRefs = 0;
 
 private:
   static constexpr size_t UNIT = 8, LARGEST = 512;

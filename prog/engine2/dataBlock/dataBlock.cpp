@@ -43,16 +43,27 @@ DataBlock::~DataBlock()
 BlkArena &DataBlock::memory()
 {
   if (!arena)
-    arena = new BlkArena;
+    arena = new BlkArena(nameMap);
   return *arena;
 }
 
+// A block below a tree's owner that shares the owner's map takes no reference on it: a big tree then
+// goes without visiting its blocks.
 void DataBlock::setMap(NameMap *map)
 {
-  if (map)
+  auto counted = [this](const NameMap *m) { return m && (ownsArena || m != arena->treeMap); };
+  if (counted(map))
+  {
     map->addRef();
-  if (nameMap)
+    if (!ownsArena)
+      arena->foreignRefs++;
+  }
+  if (counted(nameMap))
+  {
     nameMap->delRef();
+    if (!ownsArena)
+      arena->foreignRefs--;
+  }
   nameMap = map;
 }
 
@@ -87,12 +98,14 @@ void DataBlock::destroyChild(DataBlock *b)
   a.free(b, sizeof(DataBlock));
 }
 
-// The whole tree's memory goes at once; only the map references of the blocks below are let go.
-// They are visited without recursion, in the order they were made, which is the order of their memory.
+// The whole tree's memory goes at once; only references the blocks below hold on maps of their own
+// are let go, visiting them without recursion.
 void DataBlock::releaseTree()
 {
-  std::vector<DataBlock *> doomed(blocks.begin(), blocks.end());
-  while (!doomed.empty())
+  std::vector<DataBlock *> doomed;
+  if (arena && arena->foreignRefs)
+    doomed.assign(blocks.begin(), blocks.end());
+  while (!doomed.empty() && arena->foreignRefs)
   {
     DataBlock *b = doomed.back();
     doomed.pop_back();
@@ -129,7 +142,8 @@ void DataBlock::reset()
 {
   clearData();
   nameId = -1;
-  if (nameMap->getRefCount() > 1)
+  // A block below a tree's owner may share the owner's map without a reference of its own.
+  if (nameMap->getRefCount() > 1 || (!ownsArena && nameMap == arena->treeMap))
     setMap(new NameMap);
   else
     nameMap->clear();
