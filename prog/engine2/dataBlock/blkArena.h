@@ -36,6 +36,16 @@ public:
   // The piece moved to one of new_size bytes, its first bytes kept.
   void *resize(void *p, size_t old_size, size_t new_size);
 
+  float *newMatrix() { return static_cast<float *>(alloc(MATRIX_BYTES)); }
+  // A string's or matrix's storage; other values hold none.
+  void freeValue(DataBlock::Param &p)
+  {
+    if (p.type == DataBlock::TYPE_STRING)
+      freeString(p.v.s);
+    else if (p.type == DataBlock::TYPE_MATRIX)
+      free(p.v.m, MATRIX_BYTES);
+  }
+
   char *cloneString(const char *s, size_t len)
   {
     char *c = static_cast<char *>(alloc(len + 1));
@@ -55,6 +65,8 @@ public:
   // reference of their own on it (the owner's covers them). The others count in foreignRefs.
   const NameMap *const treeMap;
   int foreignRefs = 0;
+
+  static constexpr size_t MATRIX_BYTES = 12 * sizeof(float);
 
 private:
   static constexpr size_t UNIT = 8, LARGEST = 512;
@@ -84,6 +96,10 @@ private:
   void unlink(Large *l);
   void *fromNewChunk(size_t n);
 };
+
+// The floats of a param's value: a matrix's are held apart.
+inline float *blk_floats(DataBlock::Param &p) { return p.type == DataBlock::TYPE_MATRIX ? p.v.m : p.v.f; }
+inline const float *blk_floats(const DataBlock::Param &p) { return p.type == DataBlock::TYPE_MATRIX ? p.v.m : p.v.f; }
 
 // A list grows 4, 8, 16, ... elements; elements are moved as raw bytes.
 template <class T>

@@ -203,7 +203,9 @@ struct DataBlockBinary
       else
       {
         // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
-        memcpy(p.v.f, in.take(VALUE_WORDS[type] * 4u), VALUE_WORDS[type] * 4u);
+        if (type == DataBlock::TYPE_MATRIX)
+          p.v.m = blk.memory().newMatrix();
+        memcpy(blk_floats(p), in.take(VALUE_WORDS[type] * 4u), VALUE_WORDS[type] * 4u);
       }
     }
     return true;
@@ -407,7 +409,7 @@ struct DataBlockBinary
         default:
           // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
           if (p.type > 0 && p.type < DataBlock::TYPE_COUNT)
-            memcpy(at, p.v.f, VALUE_WORDS[p.type] * 4u), at += VALUE_WORDS[p.type] * 4u;
+            memcpy(at, blk_floats(p), VALUE_WORDS[p.type] * 4u), at += VALUE_WORDS[p.type] * 4u;
       }
       out.end(at);
     }
@@ -468,6 +470,15 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit, int known
 {
   if (known > 0)
     out.reserve(out.size() + size_t(limit < 0 ? known : std::min(known, limit)) + 1); // and the text parser's line feed
+  if (auto *mem = known > 0 ? dynamic_cast<MemoryLoadStream *>(&crd) : nullptr)
+  {
+    // Copied straight from the stream's bytes, not through a zero-filled piece.
+    int n = limit < 0 ? known : std::min(known, limit);
+    const char *from = reinterpret_cast<const char *>(mem->data()) + mem->tell();
+    out.insert(out.end(), from, from + n);
+    mem->seekRelative(n);
+    return n;
+  }
   int total = 0;
   while (limit < 0 || total < limit)
   {

@@ -553,6 +553,8 @@ void DataBlockParser::parse(DataBlock &root)
       p.v.s = blk.memory().cloneString(value, size_t(len));
       continue;
     }
+    if (type == DataBlock::TYPE_MATRIX)
+      p.v.m = blk.memory().newMatrix();
     char behind = value[len];
     value[len] = '\0';
     bool fits = blk_convert_value(p, value, len);

@@ -75,8 +75,7 @@ void DataBlock::clearData()
     return;
   }
   for (Param &p : params)
-    if (p.type == TYPE_STRING)
-      arena->freeString(p.v.s);
+    arena->freeValue(p);
   params.release(*arena);
   // Descendants are taken over before each one goes, so freeing a deep tree does not recurse.
   std::vector<DataBlock *> doomed(blocks.begin(), blocks.end());
@@ -181,8 +180,7 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
   if (src == this)
     return;
   for (Param &p : params)
-    if (p.type == TYPE_STRING)
-      arena->freeString(p.v.s);
+    arena->freeValue(p);
   params.count = 0;
   if (!src)
     return;
@@ -192,6 +190,8 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
     p.v = sp.v;
     if (sp.type == TYPE_STRING)
       p.v.s = memory().cloneString(sp.v.s);
+    else if (sp.type == TYPE_MATRIX)
+      p.v.m = static_cast<float *>(memcpy(memory().newMatrix(), sp.v.m, BlkArena::MATRIX_BYTES));
   }
 }
 
@@ -310,8 +310,7 @@ bool DataBlock::removeParam(const char *name)
   for (int i = paramCount() - 1; i >= 0; i--)
     if (params[i].nameId == id)
     {
-      if (params[i].type == TYPE_STRING)
-        arena->freeString(params[i].v.s);
+      arena->freeValue(params[i]);
       params.erase(i);
       removed = true;
     }
@@ -410,7 +409,7 @@ E3DCOLOR DataBlock::getColor(int i) const
 TMatrix DataBlock::getTm(int i) const
 {
   const Param *p = paramAt(i, TYPE_MATRIX);
-  return p ? to_tm(p->v.f) : TMatrix::IDENT;
+  return p ? to_tm(p->v.m) : TMatrix::IDENT;
 }
 
 const char *DataBlock::getStr(const char *name, const char *def) const
@@ -466,7 +465,7 @@ E3DCOLOR DataBlock::getColor(const char *name, E3DCOLOR def) const
 TMatrix DataBlock::getTm(const char *name, const TMatrix &def) const
 {
   const Param *p = firstParam(name, TYPE_MATRIX);
-  return p ? to_tm(p->v.f) : def;
+  return p ? to_tm(p->v.m) : def;
 }
 
 int DataBlock::addStr(const char *name, const char *v)
@@ -527,7 +526,9 @@ int DataBlock::addColor(const char *name, E3DCOLOR v)
 }
 int DataBlock::addTm(const char *name, const TMatrix &v)
 {
-  from_tm(appendParam(name, TYPE_MATRIX).v.f, v);
+  Param &p = appendParam(name, TYPE_MATRIX);
+  p.v.m = memory().newMatrix();
+  from_tm(p.v.m, v);
   return paramCount() - 1;
 }
 
@@ -574,6 +575,9 @@ int DataBlock::setColor(const char *name, E3DCOLOR v)
 int DataBlock::setTm(const char *name, const TMatrix &v)
 {
   int index;
-  from_tm(settableParam(name, TYPE_MATRIX, index)->v.f, v);
+  Param *p = settableParam(name, TYPE_MATRIX, index);
+  if (!p->v.m)
+    p->v.m = memory().newMatrix(); // a new param
+  from_tm(p->v.m, v);
   return index;
 }

@@ -37,6 +37,7 @@ public:
   struct Param
   {
     int nameId;
+    int type;
     union
     {
       char *s;
@@ -44,10 +45,10 @@ public:
       float r;
       bool b;
       uint32_t c;
-      float f[12];
+      float f[4];
       int32_t ip[3];
+      float *m; // a matrix's twelve floats, in the tree's memory
     } v;
-    int type;
   };
 
   DataBlock();
