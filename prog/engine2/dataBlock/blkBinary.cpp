@@ -2,6 +2,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameHash.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkArena.h"
 #include "blkOut.h"
 #include "blkText.h"
 #include <memory/mvu_mem.h>
@@ -21,17 +22,6 @@ static const uint8_t BLK_MAGIC[8] = {'b', 'l', 'k', ' ', 0x00, '1', '.', '1'};
 static const uint8_t TEXT_HEAD[4] = {0x00, 0x00, 'S', 'B'};
 static const uint8_t TEXT_TAIL[4] = {0x00, 'b', 'l', 'k'};
 static constexpr int READ_PIECE = 65536;
-
-// Room for n elements, so counts read from the file cost one allocation.
-template <class T, int Step>
-static void reserve(Tab<T, Step> &tab, int n)
-{
-  if (n <= tab.capacity)
-    return;
-  int count = tab.count;
-  if (tab.insert(count, nullptr, n - count) >= 0)
-    tab.count = count;
-}
 
 // The bytes of a binary body, fetched from the stream in pieces. With the length the header declares
 // (declared >= 0) it reads ahead within that length; past it, or without one, exactly what is asked
@@ -160,7 +150,7 @@ struct DataBlockBinary
         return false;
       int children = in.i32();
       if (children > 0)
-        reserve(blk->blocks, int(std::min<int64_t>(children, in.bytesLeft() / 8)));
+        blk->blocks.reserve(int(std::min<int64_t>(children, in.bytesLeft() / 8)), blk->memory()); // one allocation
       open.push_back({blk, children});
       blk = nullptr;
       while (!open.empty() && !blk)
@@ -183,7 +173,7 @@ struct DataBlockBinary
   {
     int count = in.i32();
     if (count > 0)
-      reserve(blk.params, int(std::min<int64_t>(count, in.bytesLeft() / 6)));
+      blk.params.reserve(int(std::min<int64_t>(count, in.bytesLeft() / 6)), blk.memory()); // one allocation
     for (int i = 0; i < count; i++)
     {
       const uint8_t *head = in.take(5);
@@ -198,8 +188,9 @@ struct DataBlockBinary
         int index = in.i32();
         bool known = index >= 0 && index < int(tables.stringAt.size());
         int at = known ? tables.stringAt[index].first : 0, len = known ? tables.stringAt[index].second : 0;
-        p.v.s = static_cast<char *>(string_allocator->alloc(len + 1));
-        memcpy(p.v.s, known ? &tables.strings[at] : "", len + 1);
+        // Up to a NUL inside: what the string reads as, and what its size is known by when it goes.
+        const char *text = known ? &tables.strings[at] : "";
+        p.v.s = blk.memory().cloneString(text, strnlen(text, size_t(len)));
       }
       else if (type == DataBlock::TYPE_BOOL)
         p.v.b = *in.take(1) != 0;
@@ -212,7 +203,9 @@ struct DataBlockBinary
       else
       {
         // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
-        memcpy(p.v.f, in.take(VALUE_WORDS[type] * 4u), VALUE_WORDS[type] * 4u);
+        if (type == DataBlock::TYPE_MATRIX)
+          p.v.m = blk.memory().newMatrix();
+        memcpy(blk_floats(p), in.take(VALUE_WORDS[type] * 4u), VALUE_WORDS[type] * 4u);
       }
     }
     return true;
@@ -416,7 +409,7 @@ struct DataBlockBinary
         default:
           // Ints and floats alike: little-endian 32-bit fields laid out as in memory.
           if (p.type > 0 && p.type < DataBlock::TYPE_COUNT)
-            memcpy(at, p.v.f, VALUE_WORDS[p.type] * 4u), at += VALUE_WORDS[p.type] * 4u;
+            memcpy(at, blk_floats(p), VALUE_WORDS[p.type] * 4u), at += VALUE_WORDS[p.type] * 4u;
       }
       out.end(at);
     }
@@ -477,6 +470,15 @@ static int read_rest(IGenLoad &crd, std::vector<char> &out, int limit, int known
 {
   if (known > 0)
     out.reserve(out.size() + size_t(limit < 0 ? known : std::min(known, limit)) + 1); // and the text parser's line feed
+  if (auto *mem = known > 0 ? dynamic_cast<MemoryLoadStream *>(&crd) : nullptr)
+  {
+    // Copied straight from the stream's bytes, not through a zero-filled piece.
+    int n = limit < 0 ? known : std::min(known, limit);
+    const char *from = reinterpret_cast<const char *>(mem->data()) + mem->tell();
+    out.insert(out.end(), from, from + n);
+    mem->seekRelative(n);
+    return n;
+  }
   int total = 0;
   while (limit < 0 || total < limit)
   {

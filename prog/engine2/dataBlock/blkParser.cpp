@@ -3,6 +3,7 @@
 // the marker returns to the includer, so the file reads as if it stood in place of the directive.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkArena.h"
 #include "blkText.h"
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
@@ -549,11 +550,11 @@ void DataBlockParser::parse(DataBlock &root)
     DataBlock::Param &p = blk.appendParamById(nameId, type);
     if (type == DataBlock::TYPE_STRING)
     {
-      p.v.s = static_cast<char *>(string_allocator->alloc(len + 1));
-      memcpy(p.v.s, value, len);
-      p.v.s[len] = '\0';
+      p.v.s = blk.memory().cloneString(value, size_t(len));
       continue;
     }
+    if (type == DataBlock::TYPE_MATRIX)
+      p.v.m = blk.memory().newMatrix();
     char behind = value[len];
     value[len] = '\0';
     bool fits = blk_convert_value(p, value, len);

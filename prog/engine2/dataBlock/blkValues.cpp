@@ -1,6 +1,7 @@
 // Value conversions of the ".blk" text form. The common shapes (plain decimal and hexadecimal
 // numbers between separators) are read directly; anything else goes to the C library call whose
 // result the format defines, so both paths give the same values.
+#include "blkArena.h"
 #include "blkText.h"
 #include <charconv>
 #include <cstdint>
@@ -240,7 +241,7 @@ bool text_is_true(const char *s, int len)
 
 bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
 {
-  float *f = p.v.f;
+  float *f = blk_floats(p);
   switch (p.type)
   {
     case DataBlock::TYPE_INT: return convert_int(text, len, p.v.i);

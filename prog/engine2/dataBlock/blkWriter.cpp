@@ -2,6 +2,7 @@
 // with std::to_chars, which gives exactly the text of the printf formats the form names.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
+#include "blkArena.h"
 #include "blkOut.h"
 #include "blkText.h"
 #include <ioSys/mvu_fileIo.h>
@@ -81,7 +82,7 @@ char *put_ints(char *p, const int32_t *v, int n)
 
 char *put_value(char *p, const DataBlock::Param &param)
 {
-  const float *f = param.v.f;
+  const float *f = blk_floats(param);
   switch (param.type)
   {
     case DataBlock::TYPE_INT: return put_int(p, param.v.i);

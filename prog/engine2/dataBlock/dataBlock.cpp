@@ -1,13 +1,20 @@
 #include <dataBlock/mvu_dataBlock.h>
+#include "blkArena.h"
 #include <nameMap/mvu_nameMap.h>
 #include <memory/mvu_mem.h>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
+#include <vector>
 
 DataBlock::DataBlock() : nameMap(nullptr) { setMap(new NameMap); }
 
-DataBlock::DataBlock(NameMap *shared_map, int name_id) : nameMap(nullptr), nameId(name_id) { setMap(shared_map); }
+DataBlock::DataBlock(NameMap *shared_map, int name_id, BlkArena *tree_memory)
+  : nameMap(nullptr), arena(tree_memory), nameId(name_id), ownsArena(false)
+{
+  setMap(shared_map);
+}
 
 DataBlock::DataBlock(const char *filename) : DataBlock()
 {
@@ -33,43 +40,81 @@ DataBlock::~DataBlock()
   setMap(nullptr);
 }
 
+BlkArena &DataBlock::memory()
+{
+  if (!arena)
+    arena = new BlkArena(nameMap);
+  return *arena;
+}
+
+// A block below a tree's owner that shares the owner's map takes no reference on it: a big tree then
+// goes without visiting its blocks.
 void DataBlock::setMap(NameMap *map)
 {
-  if (map)
+  auto counted = [this](const NameMap *m) { return m && (ownsArena || m != arena->treeMap); };
+  if (counted(map))
+  {
     map->addRef();
-  if (nameMap)
+    if (!ownsArena)
+      arena->foreignRefs++;
+  }
+  if (counted(nameMap))
+  {
     nameMap->delRef();
+    if (!ownsArena)
+      arena->foreignRefs--;
+  }
   nameMap = map;
 }
 
 void DataBlock::clearData()
 {
-  for (Param &p : params)
-    if (p.type == TYPE_STRING)
-      string_allocator->free(p.v.s);
-  dyn_array_free(&params);
-  // Descendants are taken over before each delete, so freeing a deep tree does not recurse. They go
-  // in the order they were made (children pushed last first), which is the order of their memory,
-  // and the next ones are fetched ahead: freeing a big tree waits on memory, not on work.
-  Tab<DataBlock *, 20> doomed;
-  auto take_children = [&](DataBlock *b) {
-    int at = doomed.insert(doomed.size(), b->blocks.begin(), b->blocks.size());
-    if (at >= 0)
-      std::reverse(doomed.begin() + at, doomed.end());
-    dyn_array_free(&b->blocks);
-  };
-  take_children(this);
-  while (doomed.size() > 0)
+  if (ownsArena)
   {
-    DataBlock *b = doomed[doomed.size() - 1];
-    doomed.erase(doomed.size() - 1);
-    if (doomed.size() > 1)
-      __builtin_prefetch(doomed[doomed.size() - 2]);
-    if (doomed.size() > 0)
-      __builtin_prefetch(doomed[doomed.size() - 1]->params.data);
-    take_children(b);
-    delete b;
+    releaseTree();
+    return;
   }
+  for (Param &p : params)
+    arena->freeValue(p);
+  params.release(*arena);
+  // Descendants are taken over before each one goes, so freeing a deep tree does not recurse.
+  std::vector<DataBlock *> doomed(blocks.begin(), blocks.end());
+  blocks.release(*arena);
+  while (!doomed.empty())
+  {
+    DataBlock *b = doomed.back();
+    doomed.pop_back();
+    doomed.insert(doomed.end(), b->blocks.begin(), b->blocks.end());
+    b->blocks.release(*arena);
+    destroyChild(b);
+  }
+}
+
+void DataBlock::destroyChild(DataBlock *b)
+{
+  BlkArena &a = *arena;
+  b->~DataBlock();
+  a.free(b, sizeof(DataBlock));
+}
+
+// The whole tree's memory goes at once; only references the blocks below hold on maps of their own
+// are let go, visiting them without recursion.
+void DataBlock::releaseTree()
+{
+  std::vector<DataBlock *> doomed;
+  if (arena && arena->foreignRefs)
+    doomed.assign(blocks.begin(), blocks.end());
+  while (!doomed.empty() && arena->foreignRefs)
+  {
+    DataBlock *b = doomed.back();
+    doomed.pop_back();
+    doomed.insert(doomed.end(), std::make_reverse_iterator(b->blocks.end()), std::make_reverse_iterator(b->blocks.begin()));
+    b->setMap(nullptr);
+  }
+  delete arena;
+  arena = nullptr;
+  params = {};
+  blocks = {};
 }
 
 void DataBlock::copyFrom(const DataBlock *src)
@@ -96,7 +141,8 @@ void DataBlock::reset()
 {
   clearData();
   nameId = -1;
-  if (nameMap->getRefCount() > 1)
+  // A block below a tree's owner may share the owner's map without a reference of its own.
+  if (nameMap->getRefCount() > 1 || (!ownsArena && nameMap == arena->treeMap))
     setMap(new NameMap);
   else
     nameMap->clear();
@@ -134,9 +180,8 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
   if (src == this)
     return;
   for (Param &p : params)
-    if (p.type == TYPE_STRING)
-      string_allocator->free(p.v.s);
-  params.clear();
+    arena->freeValue(p);
+  params.count = 0;
   if (!src)
     return;
   for (const Param &sp : src->params)
@@ -144,7 +189,9 @@ void DataBlock::copyParamsFrom(const DataBlock *src)
     Param &p = appendParam(src->getName(sp.nameId), sp.type);
     p.v = sp.v;
     if (sp.type == TYPE_STRING)
-      p.v.s = clone_string(sp.v.s, string_allocator);
+      p.v.s = memory().cloneString(sp.v.s);
+    else if (sp.type == TYPE_MATRIX)
+      p.v.m = static_cast<float *>(memcpy(memory().newMatrix(), sp.v.m, BlkArena::MATRIX_BYTES));
   }
 }
 
@@ -181,8 +228,9 @@ DataBlock *DataBlock::getBlockByNameEx(const char *name) const
 
 DataBlock *DataBlock::appendChild(int name_id)
 {
-  DataBlock *b = new DataBlock(nameMap, name_id);
-  blocks.append(b);
+  BlkArena &a = memory();
+  DataBlock *b = new (a.alloc(sizeof(DataBlock))) DataBlock(nameMap, name_id, &a);
+  blocks.push(a) = b;
   return b;
 }
 
@@ -220,7 +268,7 @@ bool DataBlock::removeBlock(const char *name)
   for (int i = blockCount() - 1; i >= 0; i--)
     if (blocks[i]->nameId == id)
     {
-      delete blocks[i];
+      destroyChild(blocks[i]);
       blocks.erase(i);
       removed = true;
     }
@@ -231,7 +279,7 @@ bool DataBlock::removeBlockById(int i)
 {
   if (i < 0 || i >= blockCount())
     return false;
-  delete blocks[i];
+  destroyChild(blocks[i]);
   blocks.erase(i);
   return true;
 }
@@ -262,8 +310,7 @@ bool DataBlock::removeParam(const char *name)
   for (int i = paramCount() - 1; i >= 0; i--)
     if (params[i].nameId == id)
     {
-      if (params[i].type == TYPE_STRING)
-        string_allocator->free(params[i].v.s);
+      arena->freeValue(params[i]);
       params.erase(i);
       removed = true;
     }
@@ -280,14 +327,7 @@ const DataBlock::Param *DataBlock::firstParam(const char *name, int type) const 
 
 DataBlock::Param &DataBlock::appendParamById(int name_id, int type)
 {
-  Param *p;
-  if (params.count < params.capacity)
-    p = &params[params.count++]; // written in place: loads append params by the million
-  else
-  {
-    Param blank = {};
-    p = &params[params.append(blank)];
-  }
+  Param *p = &params.push(memory());
   memset(p, 0, sizeof(Param));
   p->nameId = name_id;
   p->type = type;
@@ -369,7 +409,7 @@ E3DCOLOR DataBlock::getColor(int i) const
 TMatrix DataBlock::getTm(int i) const
 {
   const Param *p = paramAt(i, TYPE_MATRIX);
-  return p ? to_tm(p->v.f) : TMatrix::IDENT;
+  return p ? to_tm(p->v.m) : TMatrix::IDENT;
 }
 
 const char *DataBlock::getStr(const char *name, const char *def) const
@@ -425,12 +465,13 @@ E3DCOLOR DataBlock::getColor(const char *name, E3DCOLOR def) const
 TMatrix DataBlock::getTm(const char *name, const TMatrix &def) const
 {
   const Param *p = firstParam(name, TYPE_MATRIX);
-  return p ? to_tm(p->v.f) : def;
+  return p ? to_tm(p->v.m) : def;
 }
 
 int DataBlock::addStr(const char *name, const char *v)
 {
-  appendParam(name, TYPE_STRING).v.s = clone_string(v ? v : "", string_allocator);
+  Param &p = appendParam(name, TYPE_STRING);
+  p.v.s = memory().cloneString(v ? v : "");
   return paramCount() - 1;
 }
 int DataBlock::addInt(const char *name, int v)
@@ -485,7 +526,9 @@ int DataBlock::addColor(const char *name, E3DCOLOR v)
 }
 int DataBlock::addTm(const char *name, const TMatrix &v)
 {
-  from_tm(appendParam(name, TYPE_MATRIX).v.f, v);
+  Param &p = appendParam(name, TYPE_MATRIX);
+  p.v.m = memory().newMatrix();
+  from_tm(p.v.m, v);
   return paramCount() - 1;
 }
 
@@ -493,8 +536,8 @@ int DataBlock::setStr(const char *name, const char *v)
 {
   int index;
   Param *p = settableParam(name, TYPE_STRING, index);
-  char *copy = clone_string(v ? v : "", string_allocator);
-  string_allocator->free(p->v.s);
+  char *copy = memory().cloneString(v ? v : "");
+  memory().freeString(p->v.s);
   p->v.s = copy;
   return index;
 }
@@ -532,6 +575,9 @@ int DataBlock::setColor(const char *name, E3DCOLOR v)
 int DataBlock::setTm(const char *name, const TMatrix &v)
 {
   int index;
-  from_tm(settableParam(name, TYPE_MATRIX, index)->v.f, v);
+  Param *p = settableParam(name, TYPE_MATRIX, index);
+  if (!p->v.m)
+    p->v.m = memory().newMatrix(); // a new param
+  from_tm(p->v.m, v);
   return index;
 }

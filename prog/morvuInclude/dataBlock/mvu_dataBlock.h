@@ -12,6 +12,7 @@
 class IGenLoad;
 class IGenSave;
 class NameMap;
+class BlkArena;
 
 class DataBlock
 {
@@ -36,6 +37,7 @@ public:
   struct Param
   {
     int nameId;
+    int type;
     union
     {
       char *s;
@@ -43,10 +45,10 @@ public:
       float r;
       bool b;
       uint32_t c;
-      float f[12];
+      float f[4];
       int32_t ip[3];
+      float *m; // a matrix's twelve floats, in the tree's memory
     } v;
-    int type;
   };
 
   DataBlock();
@@ -157,19 +159,41 @@ public:
   bool saveToBinaryFile(const char *filename) const;
 
 private:
+  // Storage cut from the tree's memory; no constructors run on the elements.
+  template <class T>
+  struct List
+  {
+    T *data = nullptr;
+    int count = 0, capacity = 0;
+    T *begin() const { return data; }
+    T *end() const { return data + count; }
+    T &operator[](int i) const { return data[i]; }
+    int size() const { return count; }
+    T &push(BlkArena &arena);
+    void reserve(int n, BlkArena &arena);
+    void erase(int i);
+    void release(BlkArena &arena);
+  };
+
   NameMap *nameMap;
+  // The tree's memory: a block made by a public constructor owns it (made at first need), the
+  // blocks below it borrow it.
+  BlkArena *arena = nullptr;
   int nameId = -1;
-  // Small first steps: most blocks hold a few params and children, and growth is geometric anyway.
-  Tab<DataBlock *, 4> blocks; // owned children, insertion order
-  Tab<Param, 4> params;
+  bool ownsArena = true;
+  List<DataBlock *> blocks; // owned children, insertion order
+  List<Param> params;
 
   friend class DataBlockParser;
   friend struct DataBlockBinary;
   friend struct DataBlockTextWriter;
 
-  explicit DataBlock(NameMap *shared_map, int name_id);
+  DataBlock(NameMap *shared_map, int name_id, BlkArena *tree_memory);
+  BlkArena &memory();
   void setMap(NameMap *map);
   void clearData();
+  void releaseTree();
+  void destroyChild(DataBlock *b);
   void copyContentFrom(const DataBlock &src);
   int addNameId(const char *name);
   int lookupNameId(const char *name) const;

@@ -117,6 +117,7 @@ struct SQVM : SQCollectable {
   bool inOp(const SQObject& key, const SQObject& obj);
   void concat(const SQObject& a, const SQObject& b, SqVal& out);
   bool foreachStep(SQInteger reg);  // registers: container, iterator, key, value
+  bool stepAndCompare(SqVal& x, const SqVal& lim, SQInteger step, unsigned kind);  // INCJ off the integer path
   void createClass(SQClass* base, const SQObject& attrs, SqVal& out);
   void createInstance(SQClass* c, SqVal& out);
   SQString* makeString(const char* s, SQInteger len = -1) { return SQString::create(_ss, s, len); }

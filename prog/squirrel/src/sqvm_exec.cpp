@@ -7,8 +7,9 @@
 #include "sqvm.h"
 
 namespace {
+// One test for both: the loops' arithmetic and comparisons take this path nearly always.
 inline bool bothInt(const SQObject& a, const SQObject& b) {
-  return sq_type(a) == OT_INTEGER && sq_type(b) == OT_INTEGER;
+  return __builtin_expect(((unsigned(sq_type(a)) ^ OT_INTEGER) | (unsigned(sq_type(b)) ^ OT_INTEGER)) == 0, 1);
 }
 }  // namespace
 
@@ -54,6 +55,20 @@ void SQVM::execute(SQInteger entry, SqVal& result) {
     } catch (sq::ScriptError&) {
       if (!handleError(entry)) throw;
     }
+  }
+}
+
+// The loop step of INCJ on anything but two integers.
+bool SQVM::stepAndCompare(SqVal& x, const SqVal& lim, SQInteger step, unsigned kind) {
+  if (sq_type(x) == OT_FLOAT) x._unVal.fFloat += SQFloat(step);
+  else if (step < 0) arith(OP_SUB, x, SqVal::integer(-step), x);
+  else arith(OP_ADD, x, SqVal::integer(step), x);
+  SQInteger c = compare(x, lim);
+  switch (kind) {
+    case 0: return c < 0;
+    case 1: return c <= 0;
+    case 2: return c > 0;
+    default: return c >= 0;
   }
 }
 
@@ -561,30 +576,19 @@ dispatch:
       L_OP_INCJ: {
         // x += step; jump back while x <op> limit (c: comparison, literal flag, step + 16)
         SqVal& x = R[i.a()];
-        const SqVal& lim = (i.c() & 4) ? K[i.b()] : R[i.b()];
-        SQInteger step = SQInteger(i.c() >> 3) - 16;
+        const unsigned c = i.c();
+        const SqVal& lim = (c & 4) ? K[i.b()] : R[i.b()];
+        const SQInteger step = SQInteger(c >> 3) - 16;
         bool go;
-        if (sq_type(x) == OT_INTEGER && sq_type(lim) == OT_INTEGER) {
-          SQInteger nx = SQInteger(uint32_t(_integer(x)) + uint32_t(step));
+        if (bothInt(x, lim)) {
+          const SQInteger nx = SQInteger(uint32_t(_integer(x)) + uint32_t(step));
           x._unVal.nInteger = nx;
-          SQInteger l = _integer(lim);
-          switch (i.c() & 3) {
-            case 0: go = nx < l; break;
-            case 1: go = nx <= l; break;
-            case 2: go = nx > l; break;
-            default: go = nx >= l; break;
-          }
+          // <, <=, >, >= as one sign test on 64 bits, where the difference cannot overflow
+          int64_t d = int64_t(nx) - int64_t(_integer(lim));
+          if (c & 2) d = -d;
+          go = d - int64_t(c & 1) < 0;
         } else {
-          if (sq_type(x) == OT_FLOAT) x._unVal.fFloat += SQFloat(step);
-          else if (step < 0) arith(OP_SUB, x, SqVal::integer(-step), x);
-          else arith(OP_ADD, x, SqVal::integer(step), x);
-          SQInteger c = compare(x, lim);
-          switch (i.c() & 3) {
-            case 0: go = c < 0; break;
-            case 1: go = c <= 0; break;
-            case 2: go = c > 0; break;
-            default: go = c >= 0; break;
-          }
+          go = stepAndCompare(x, lim, step, c & 3);
         }
         if (go) {
           BUDGET();

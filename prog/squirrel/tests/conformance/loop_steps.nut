@@ -1,0 +1,31 @@
+// Counting loops: each comparison, rising and falling, against a literal and a local, on integers
+// and floats, and a count that wraps around the 32-bit range.
+local out = "";
+for (local i = 0; i < 3; i++) out += i;
+out += "|";
+for (local i = 0; i <= 3; i += 2) out += i;
+out += "|";
+for (local i = 5; i > 2; i--) out += i;
+out += "|";
+for (local i = 5; i >= 2; i -= 3) out += i;
+out += "|";
+local n = 4;
+for (local i = 0; i < n; i++) out += i;
+out += "|";
+for (local i = n; i >= 0; i -= 2) out += i;
+out += "|";
+for (local i = 0; i <= n; i += 4) out += i;
+out += "|";
+for (local i = n; i > 1; i--) out += i;
+print(out + "\n");
+out = "";
+for (local f = 0.5; f < 3; f++) out += f + ",";
+out += "|";
+for (local i = 0; i < 2.5; i++) out += i;
+out += "|";
+local lim = 1.0;
+for (local i = 3; i >= lim; i--) out += i;
+print(out + "\n");
+local dots = "";
+for (local i = 2147483646; i > 0; i++) dots += ".";
+print(dots + "\n");
