@@ -244,5 +244,19 @@ widgets)
   run_autotest "$4" widgets -autotest-onestep
   grep -q "^passed$" log.txt || fail "the widgets did not answer: $(cat log.txt)"
   ;;
+race)
+  # The race end to end as a player gets to it: the main menu, Race, the countdown, a minute's drive
+  # round the loop by pushed keys, the pause menu's Quit (race.nut checks what it saw); exit code 0 and
+  # no marker left behind.
+  # The keys reach the game once a frame, several act steps apart: the test's player turns the keyboard
+  # steering's sensitivity down, so that its driver's steering moves in small steps.
+  sed 's/kb_steering_sens:r=1$/kb_steering_sens:r=0.15/' "$demo/settings.blk" >settings.blk
+  grep -q "kb_steering_sens:r=0.15" settings.blk || fail "no steering sensitivity in the demo's settings"
+  touch fatalerr except debug
+  run_autotest "$4" race ""
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the race check did not pass"
+  for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
+  ;;
 *) fail "unknown case $case" ;;
 esac
