@@ -1,11 +1,11 @@
-// The demo's game rules: the main menu, and free driving through the demo city. The start-up runs this
-// file once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes, the main
-// menu, whose Drive switches to the drive and Race to the race (race.nut has its rules; the menu's Lua
-// calls the menu_ functions). The player
-// drives the demo car with the shortcuts "car/*" (W, S, A, D or the arrows; a joystick's hat and
-// buttons), seen through the chase camera; C switches to the orbiting camera and back, and the
-// free-fly camera stays on its own key ("game/modeswitch"). An AI opponent laps the road loop around
-// the south-east block (the level's road map) anticlockwise, starting on its south side.
+// The demo's game rules: the main menu, free driving through the demo city and the race. The start-up
+// runs this file once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes,
+// the main menu, whose Drive switches to the drive and Race to the race (race.nut has its rules; the
+// menu's Lua calls the menu_ functions). The player drives the demo car with the shortcuts "car/*" (W,
+// S, A, D or the arrows; a joystick's hat and buttons), seen through the chase camera; C switches to
+// the orbiting camera and back, and the free-fly camera stays on its own key ("game/modeswitch"). An AI
+// opponent laps the road loop around the south-east block (the level's road map) anticlockwise,
+// starting on its south side.
 
 morvu.includeOnce("scripts/common/racer.nut")
 morvu.includeOnce("scripts/common/garage.nut")

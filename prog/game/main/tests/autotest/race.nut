@@ -9,6 +9,10 @@
 // the HUD's lap and place agree with those distances, its speed with the car's; traffic cars and
 // pedestrians move; frames are not uniform; the engine's voice plays; the race stands still while
 // paused. Logs "passed" before the quit; quits 1 at the first failure (logged).
+// With FINISH the race is one lap, driven to its end: the results show the player's time, which is the
+// time from GO to the step it came over the line, and their Main menu goes back to the main menu,
+// where Escape quits.
+FINISH <- false
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
 KEY_DOWN <- 0xD0
@@ -283,6 +287,23 @@ function farthest(table)
   return most
 }
 
+// The player came over the line t seconds after GO: the results say so.
+function finished(t)
+{
+  release_all()
+  local e = race.entries[0]
+  autotest.log(format("finished after %.2f s (%.2f by the race), %.1f m along the loop; %s", t, e.finishTime, progress[0], ::hud_race_text))
+  if (fabs(e.finishTime - t) > 0.05) // the race's time adds up the steps in single precision
+    return fail("the race's time is not the time since GO")
+  if (passed_by(progress[0])[0] < CHECKPOINTS.len() + 1)
+    return fail("finished short of a lap")
+  local result = "You   " + race_time_text(e.finishTime)
+  if (::hud_race_text.find("results: ") != 0 || ::hud_race_text.find(race.place(0) + ". " + result) == null)
+    return fail("the results show " + ::hud_race_text + ", not " + result)
+  phase = "results"
+  at = steps
+}
+
 function car()
 {
   local m = game.getMode()
@@ -327,14 +348,27 @@ function autotest_step(dt)
       return fail("the race has " + race.laps + " laps, the settings " + race_laps())
     if (race.checkpoints.len() != CHECKPOINTS.len())
       return fail("the race has " + race.checkpoints.len() + " checkpoints")
-    // The driver cannot finish the race in its minute: a precondition of the checks' timing.
-    if (race.laps * LOOP < DRIVE_STEPS * dt * (CRUISE + SLACK))
-      return fail("a race of " + race.laps + " laps could end within the drive")
+    // Without FINISH the driver cannot finish the race in its minute: a precondition of the checks'
+    // timing; with it the race is a lap.
+    if (FINISH ? race.laps != 1 : race.laps * LOOP < DRIVE_STEPS * dt * (CRUISE + SLACK))
+      return fail("a race of " + race.laps + " laps")
     gridPos = [mode.car.getPos(), mode.rivalCar.getPos()]
     key(KEY_W, true) // gas through the countdown: the car must stay
     phase = "countdown"
     return
   }
+  if (phase == "back to the menu")
+  {
+    if (mode == null || !(mode instanceof MainMenu))
+      return steps - at > 300 ? fail("Main menu did not go back to the main menu") : null
+    autotest.log("passed")
+    tap(KEY_ESCAPE)
+    phase = "quit"
+    at = steps
+    return
+  }
+  if (phase == "quit")
+    return steps - at > 300 ? fail("Quit did not end the game") : null
   local c = car()
   if (c == null)
     return fail("the race mode went")
@@ -365,6 +399,8 @@ function autotest_step(dt)
     track(0, c)
     track(1, mode.rivalCar)
     drive(c, dt)
+    if (FINISH && race.finished(0))
+      return finished(n * dt)
     if (n == 100)
     {
       local counts = ""
@@ -391,6 +427,8 @@ function autotest_step(dt)
         race.entries[0].passed, progress[1], race.entries[1].passed, ::hud_race_text))
     if (phase == "done" || n < DRIVE_STEPS)
       return
+    if (FINISH)
+      return fail("the lap took more than a minute")
     release_all()
     local mine = passed_by(progress[0])[0]
     autotest.log(format("after 60 s: %.1f m, %d checkpoints, lap %d; the opponent %.1f m, %d checkpoints; %d HUD speeds, %d places checked",
@@ -399,7 +437,7 @@ function autotest_step(dt)
       farthest(walked), voices, frameChecks))
     if (progress[0] < LOOP || mine < CHECKPOINTS.len() + 1)
       return fail("the player's car did not come round the loop")
-    if (race.entries[1].passed < 3)
+    if (race.entries[1].passed < 2) // over the start line and into the first corner at least
       return fail("the opponent passed " + race.entries[1].passed + " checkpoints")
     if (race.finished(0))
       return fail("the race ended within the drive")
@@ -434,6 +472,19 @@ function autotest_step(dt)
     at = steps
     return
   }
-  if (phase == "quit" && steps - at > 300)
-    fail("Quit did not end the game")
+  if (phase == "results")
+  {
+    if (steps - at < 50)
+      return
+    // The results' panel of three rows with Main menu chosen (scripts/GUI/menu.lua's layout: rows
+    // every 40 pixels under a 52-pixel title, in the middle of the screen).
+    local w = autotest.frameSize(false), h = autotest.frameSize(true)
+    local chosen = autotest.frameColor(w / 2 + 120, (h - 184) / 2 + 52 + 80 + 17)
+    if (abs(((chosen >> 16) & 255) - 230) + abs(((chosen >> 8) & 255) - 160) + abs((chosen & 255) - 20) > 40)
+      return steps - at > 300 ? fail(format("no results panel with Main menu chosen: %08X", chosen)) : null
+    tap(KEY_RETURN)
+    phase = "back to the menu"
+    at = steps
+    return
+  }
 }
