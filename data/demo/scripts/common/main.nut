@@ -1,13 +1,15 @@
-// The demo's game rules: the main menu, and free driving through the demo city. The start-up runs this
-// file once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes, the main
-// menu, whose Drive and Race switch to the drive (the menu's Lua calls the menu_ functions). The player
-// drives the demo car with the shortcuts "car/*" (W, S, A, D or the arrows; a joystick's hat and
-// buttons), seen through the chase camera; C switches to the orbiting camera and back, and the
-// free-fly camera stays on its own key ("game/modeswitch"). An AI opponent laps the road loop around
-// the south-east block (the level's road map) anticlockwise, starting on its south side.
+// The demo's game rules: the main menu, free driving through the demo city and the race. The start-up
+// runs this file once; settings.blk names the mode ("game"/"race_mode") that create_game_mode makes,
+// the main menu, whose Drive switches to the drive and Race to the race (race.nut has its rules; the
+// menu's Lua calls the menu_ functions). The player drives the demo car with the shortcuts "car/*" (W,
+// S, A, D or the arrows; a joystick's hat and buttons), seen through the chase camera; C switches to
+// the orbiting camera and back, and the free-fly camera stays on its own key ("game/modeswitch"). An AI
+// opponent laps the road loop around the south-east block (the level's road map) anticlockwise,
+// starting on its south side.
 
 morvu.includeOnce("scripts/common/racer.nut")
 morvu.includeOnce("scripts/common/garage.nut")
+morvu.includeOnce("scripts/common/race.nut")
 
 // The keys the scripts declare for the car controller: the camera switch.
 demo_keys <- ["demo/camera"]
@@ -88,14 +90,19 @@ class FreeDrive extends GameMode
   rivalAi = null
   time = 0.0
 
+  // Where the player's car and the opponent's start, and their headings: the level's start point on the
+  // road south of the crossroads, heading north (+z); the opponent's on the loop.
+  function carStart() { return [Point3(0, 2, -50), Point3(0, 0, 1)] }
+  function rivalStart() { return [::rival_start, Point3(1, 0, 0)] }
+
   function onBegin()
   {
     time = 0.0
     scene.clearCameraFilters()
-    // The level's start point, on the road south of the crossroads, heading north (+z).
     if (car == null && "IPhysCar" in getroottable())
     {
-      car = create_demo_car(Point3(0, 2, -50), Point3(0, 0, 1))
+      local start = carStart()
+      car = create_demo_car(start[0], start[1])
       if (car != null)
         car.setupForLocalPlayer() // its collision effects, wheel and skid sounds
     }
@@ -122,7 +129,8 @@ class FreeDrive extends GameMode
   {
     if (rivalCar != null || scene.roadsCount() == 0)
       return
-    rivalCar = create_demo_car(::rival_start, Point3(1, 0, 0))
+    local start = rivalStart()
+    rivalCar = create_demo_car(start[0], start[1])
     if (rivalCar == null)
       return
     rival = P()
@@ -190,9 +198,88 @@ class FreeDrive extends GameMode
 hud_text <- ""
 function hud_shown(text) { ::hud_text = text }
 
-// A race against the opponent; for now the drive itself (the race rules come later).
+// The race against the opponent round the road loop (the rules in race.nut): both cars on the grid
+// behind the start line, the border from the loop's south-west corner to its south side, heading east;
+// held through the countdown, then race_laps() laps. Once the player is through, the results show;
+// their Main menu goes back to the main menu.
+race_grid <- [Point3(1.5, 2, -56.5), Point3(1.5, 2, -51.5)] // the player's, the opponent's
+race_heading <- Point3(1, 0, 0)
+race_names <- ["You", "Opponent"]
+// What the race's part of the head-up display shows now.
+hud_race_text <- ""
+function hud_race_shown(text) { ::hud_race_text = text }
+
 class Race extends FreeDrive
 {
+  rules = null
+  racing = false
+  finishers = -1 // finishers the results show, -1 before they show
+
+  function carStart() { return [::race_grid[0], ::race_heading] }
+  function rivalStart() { return [::race_grid[1], ::race_heading] }
+
+  function onBegin()
+  {
+    FreeDrive.onBegin.call(this)
+    rules = RaceRules(loop_checkpoints(::race_grid[0], ::race_heading), race_laps(), ::race_names)
+    racing = false
+    finishers = -1
+    hold(true)
+    if (car != null)
+      scene.removeTrafficAround(car, 30) // the grid clear of the traffic's cars
+  }
+
+  function onEnd()
+  {
+    hold(false)
+    FreeDrive.onEnd.call(this)
+    rules = null
+  }
+
+  // Both cars held, the player's controls answering nothing, or both let go.
+  function hold(on)
+  {
+    game.getLocalCarController().disable(on)
+    if (rivalAi != null)
+      rivalAi.disable(on)
+  }
+
+  function update(dt)
+  {
+    FreeDrive.update.call(this, dt)
+    if (rules == null)
+      return
+    rules.step(dt)
+    if (!racing && rules.started())
+    {
+      racing = true
+      hold(false)
+    }
+    foreach (i, c in [car, rivalCar])
+      if (c != null)
+        rules.update(i, c.getPos())
+    call_gui_lua("hud_race", false, rules.lap(0), rules.laps, rules.place(0), rules.entries.len(), rules.countdownText())
+    if (rules.finished(0) && rules.finishers != finishers)
+      showResults()
+  }
+
+  // The results panel, shown when the player is through and again when another racer is.
+  function showResults()
+  {
+    if (finishers < 0)
+    {
+      game.getLocalCarController().disable(true)
+      game.setMenuControlMode()
+    }
+    finishers = rules.finishers
+    local lines = []
+    foreach (at, i in rules.order())
+    {
+      local e = rules.entries[i]
+      lines.append(format("%d. %s   %s", at + 1, e.name, e.finishTime >= 0 ? race_time_text(e.finishTime) : "racing"))
+    }
+    call_gui_lua("hud_results", false, lines[0], lines.len() > 1 ? lines[1] : "")
+  }
 }
 
 // The garage: the drive's cars, the local one shown by the garage camera with the garage's screen.

@@ -258,5 +258,27 @@ list_multiselect)
   run_autotest "$4" listMulti -autotest-onestep
   grep -q "^passed$" log.txt || fail "the list's selections went wrong: $(cat log.txt)"
   ;;
+race|race_finish)
+  # The race end to end as a player gets to it: the main menu, Race, the countdown, a minute's drive
+  # round the loop by pushed keys, the pause menu's Quit (race.nut checks what it saw); exit code 0 and
+  # no marker left behind. race_finish: a race of one lap, driven to the results, whose Main menu goes
+  # back to the main menu. The keys reach the game once a frame, several act steps apart: the test's
+  # player turns the keyboard steering's sensitivity down, so that its driver's steering moves in small
+  # steps.
+  laps=3 folder=$4
+  if [ "$case" = race_finish ]; then
+    laps=1 folder=finish
+    mkdir -p finish && sed 's/^FINISH <- false$/FINISH <- true/' "$4/race.nut" >finish/race.nut
+    grep -q "^FINISH <- true$" finish/race.nut || fail "the script has no FINISH"
+  fi
+  sed "s/kb_steering_sens:r=1\$/kb_steering_sens:r=0.15/; s/race_laps:i=3\$/race_laps:i=$laps/" "$demo/settings.blk" >settings.blk
+  grep -q "kb_steering_sens:r=0.15" settings.blk && grep -q "race_laps:i=$laps" settings.blk ||
+    fail "no steering sensitivity or lap count in the demo's settings"
+  touch fatalerr except debug
+  run_autotest "$folder" race ""
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the race check did not pass"
+  for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
+  ;;
 *) fail "unknown case $case" ;;
 esac

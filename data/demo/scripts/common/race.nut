@@ -1,0 +1,178 @@
+// The demo's race rules: a countdown, laps counted by checkpoints in order round the road loop,
+// places, the finish. RaceRules knows no cars: the race mode (main.nut) hands it the racers' places
+// every step. Checkpoints are the borders between the loop's roads of the level's road map, in driving
+// order from the start line; a racer passes one when its centre is on the road beyond it while it is
+// the next one due, so a lap counts only after every checkpoint in turn.
+
+// The laps of a race: settings.blk game/race_laps, at least one.
+function race_laps()
+{
+  local settings = DataBlock()
+  local laps = settings.load("settings.blk") ? settings.getBlockByNameEx("game").getInt("race_laps", 3) : 3
+  return laps < 1 ? 1 : laps
+}
+
+// The checkpoints of the loop that runs through the road at start in the direction dir: for each road
+// in driving order, [the road, the border it is entered by]. The road beyond the start line comes first
+// and the start's own road last; the walk takes the neighbour it did not come from, so the roads must
+// make a loop. Empty when start is on no road or the roads make no loop.
+function loop_checkpoints(start, dir)
+{
+  local first = scene.findRoad(start)
+  if (first == null)
+    return []
+  local next = null, ahead = -1e9, from = first.getCenter()
+  for (local i = 0; i < first.bordersCount(); i++)
+  {
+    local road = first.getBorder(i).getNextRoad(first)
+    if (road == null)
+      continue
+    local c = road.getCenter()
+    local along = (c.x - from.x) * dir.x + (c.z - from.z) * dir.z
+    if (along > ahead)
+    {
+      ahead = along
+      next = road
+    }
+  }
+  local list = []
+  local prev = first
+  while (next != null && list.len() < scene.roadsCount())
+  {
+    list.append([next, next.getSplitBorder(prev)])
+    if (next.isEqual(first))
+      return list
+    local road = next, beyond = null
+    for (local i = 0; i < road.bordersCount() && beyond == null; i++)
+    {
+      local r = road.getBorder(i).getNextRoad(road)
+      if (r != null && !r.isEqual(prev))
+        beyond = r
+    }
+    prev = road
+    next = beyond
+  }
+  return []
+}
+
+// A racer's standing: checkpoints passed in order (the start line first), the distance to the next one,
+// its finish time from the start (-1 while it races).
+class RaceEntry
+{
+  name = ""
+  passed = 0
+  toNext = 0.0
+  finishTime = -1.0
+  constructor(n) { name = n }
+}
+
+class RaceRules
+{
+  checkpoints = null
+  laps = 1
+  entries = null
+  countdown = 3.0 // seconds of "3", "2", "1" before the start
+  time = 0.0      // from the countdown's beginning
+  finishers = 0
+
+  constructor(cps, lapCount, names)
+  {
+    checkpoints = cps
+    laps = lapCount
+    entries = []
+    foreach (n in names)
+      entries.append(RaceEntry(n))
+  }
+
+  function started() { return time >= countdown }
+  // Seconds since the start (0 before it).
+  function raceTime() { return started() ? time - countdown : 0.0 }
+  // What the countdown shows: "3", "2", "1", then "GO" for a second, then nothing.
+  function countdownText()
+  {
+    if (!started())
+      return format("%d", ceil(countdown - time).tointeger())
+    return time < countdown + 1.0 ? "GO" : ""
+  }
+
+  function step(dt) { time += dt }
+
+  // The checkpoints a racer needs for the whole race: the start line, then each lap's round.
+  function checkpointsToFinish() { return laps * checkpoints.len() + 1 }
+  function finished(i) { return entries[i].finishTime >= 0 }
+  // Laps done, and the lap on (1 .. laps).
+  function lapsDone(i)
+  {
+    local e = entries[i]
+    return e.passed < 1 ? 0 : (e.passed - 1) / checkpoints.len()
+  }
+  function lap(i) { local done = lapsDone(i); return done < laps ? done + 1 : laps }
+
+  // Racer i is at pos now: the next checkpoint due, once it is on that checkpoint's road. Nothing
+  // moves before the start or after the racer's finish.
+  function update(i, pos)
+  {
+    local e = entries[i]
+    if (!started() || e.finishTime >= 0 || checkpoints.len() == 0)
+      return
+    local cp = checkpoints[e.passed % checkpoints.len()]
+    if (cp[0].inside(pos))
+    {
+      e.passed++
+      if (e.passed == checkpointsToFinish())
+      {
+        e.finishTime = raceTime()
+        finishers++
+        return
+      }
+      cp = checkpoints[e.passed % checkpoints.len()]
+    }
+    local b = cp[1].getPos()
+    e.toNext = cp[1].distanceTo(Point3(pos.x, b.y, pos.z)) // along the ground
+  }
+
+  // Whether racer a is ahead of racer b: the finished by their times, then by checkpoints passed and
+  // the distance to the next one.
+  function ahead(a, b)
+  {
+    local x = entries[a], y = entries[b]
+    local xf = x.finishTime >= 0, yf = y.finishTime >= 0
+    if (xf != yf)
+      return xf
+    if (xf)
+      return x.finishTime < y.finishTime
+    if (x.passed != y.passed)
+      return x.passed > y.passed
+    return x.toNext < y.toNext
+  }
+
+  // Racer indices from first to last (equals keep their order).
+  function order()
+  {
+    local list = []
+    foreach (i, e in entries)
+    {
+      local at = list.len()
+      while (at > 0 && ahead(i, list[at - 1]))
+        at--
+      list.insert(at, i)
+    }
+    return list
+  }
+
+  // Racer i's place, 1 for the leader.
+  function place(i)
+  {
+    foreach (at, j in order())
+      if (j == i)
+        return at + 1
+    return 0
+  }
+}
+
+// A race time as minutes, seconds and hundredths: "1:02.35".
+function race_time_text(t)
+{
+  local hundredths = (t * 100 + 0.5).tointeger()
+  return format("%d:%02d.%02d", hundredths / 6000, hundredths / 100 % 60, hundredths % 100)
+}
