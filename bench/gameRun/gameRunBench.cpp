@@ -120,15 +120,15 @@ LoadFiles level_files(const std::string &name)
 {
   LoadFiles load;
   const std::vector<std::string> launcher = open_trace_launcher();
-  if (!launcher.empty())
+  for (int attempt = 0; attempt < 3 && !launcher.empty() && !load.traced; attempt++) // a traced run fails now and then
   {
     const GameRun run = run_game("startup.nut", "", {}, launcher);
     if (run.exitCode == 0)
       load.files = files_opened_between(run.trace, "/proc/self/statm", demo_folder());
     load.traced = !load.files.empty();
-    if (load.traced)
-      return load;
   }
+  if (load.traced)
+    return load;
   const std::filesystem::path levels = std::filesystem::path(demo_folder()) / "levels";
   if (std::filesystem::is_directory(levels / name))
     for (const auto &entry : std::filesystem::recursive_directory_iterator(levels / name))
