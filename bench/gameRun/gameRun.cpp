@@ -40,7 +40,8 @@ int64_t monotonic_usec()
 
 const char *demo_folder() { return MVU_DEMO_DATA; }
 
-GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options)
+GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
+  const std::vector<std::string> &launcher)
 {
   GameRun run;
   char folder_name[] = "/tmp/mvuGameRunXXXXXX";
@@ -50,8 +51,9 @@ GameRun run_game(const std::string &script, const std::string &prelude, const st
   write_text(folder / "settings.blk", settings_text());
   write_text(folder / script, prelude + read_text(std::filesystem::path(MVU_BENCH_SCRIPTS) / script));
 
-  std::vector<std::string> args = {MVU_GAME, "-dev", "-quiet", "-frames:1000000000", std::string("-addpath:") + MVU_DEMO_DATA,
-    "-autotest:" + script, "-autotest-log:log.txt"};
+  std::vector<std::string> args = launcher;
+  args.insert(args.end(), {MVU_GAME, "-dev", "-quiet", "-frames:1000000000", std::string("-addpath:") + MVU_DEMO_DATA,
+    "-autotest:" + script, "-autotest-log:log.txt"});
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char *> argv;
   for (std::string &a : args)
@@ -78,6 +80,7 @@ GameRun run_game(const std::string &script, const std::string &prelude, const st
   for (std::string line; std::getline(log, line);)
     run.log.push_back(line);
   run.output = read_text(output_path);
+  run.trace = read_text(folder / "trace.txt");
   std::filesystem::remove_all(folder);
   return run;
 }

@@ -11,11 +11,14 @@ struct GameRun
   int64_t launchUs = 0; // the monotonic clock just before the launch
   std::vector<std::string> log;
   std::string output; // the game's standard output and error, for reports of a failed run
+  std::string trace; // what the launcher wrote to "trace.txt" in the run's folder (empty without)
 };
 
 // The monotonic clock in microseconds, the same the script's autotest.clockUs reads.
 int64_t monotonic_usec();
-// script: a file of this folder; prelude: text put in front of it (settings of the script).
-GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options);
+// script: a file of this folder; prelude: text put in front of it (settings of the script);
+// launcher: a program and its arguments that run the game (none when empty), in the run's folder.
+GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
+  const std::vector<std::string> &launcher = {});
 // The demo data folder the game runs on.
 const char *demo_folder();

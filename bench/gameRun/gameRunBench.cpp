@@ -1,8 +1,10 @@
 // The running game's speed: a soak of a race with traffic (frame and act-step times, resident memory
 // over game time) and the start-up (launch to the first menu frame, and the level's load against
-// reading its files alone). Each run starts the game as a child process with an autotest script.
+// reading the files it opens, once each). Each run starts the game as a child process with an
+// autotest script.
 // MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak).
 #include "gameRun.h"
+#include "openTrace.h"
 
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -106,18 +108,35 @@ void soak(benchmark::State &state)
 }
 BENCHMARK(soak)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// What the level load reads: levels/<name>.bin, or the streamed level's folder levels/<name>/.
-std::vector<std::filesystem::path> level_files(const std::string &name)
+// What the level load opens for reading (a traced run cut at the script's two memory reads around
+// scene.load); without strace, levels/<name>.bin or the streamed level's folder levels/<name>/.
+struct LoadFiles
 {
-  const std::filesystem::path levels = std::filesystem::path(demo_folder()) / "levels";
   std::vector<std::filesystem::path> files;
+  bool traced = false;
+};
+
+LoadFiles level_files(const std::string &name)
+{
+  LoadFiles load;
+  const std::vector<std::string> launcher = open_trace_launcher();
+  for (int attempt = 0; attempt < 3 && !launcher.empty() && !load.traced; attempt++) // a traced run fails now and then
+  {
+    const GameRun run = run_game("startup.nut", "", {}, launcher);
+    if (run.exitCode == 0)
+      load.files = files_opened_between(run.trace, "/proc/self/statm", demo_folder());
+    load.traced = !load.files.empty();
+  }
+  if (load.traced)
+    return load;
+  const std::filesystem::path levels = std::filesystem::path(demo_folder()) / "levels";
   if (std::filesystem::is_directory(levels / name))
     for (const auto &entry : std::filesystem::recursive_directory_iterator(levels / name))
       if (entry.is_regular_file())
-        files.push_back(entry.path());
+        load.files.push_back(entry.path());
   if (std::filesystem::is_regular_file(levels / (name + ".bin")))
-    files.push_back(levels / (name + ".bin"));
-  return files;
+    load.files.push_back(levels / (name + ".bin"));
+  return load;
 }
 
 // Reads every file whole; answers the bytes read.
@@ -138,37 +157,56 @@ size_t read_all(const std::vector<std::filesystem::path> &files)
   return bytes;
 }
 
+// The median of a few reads of the files, in milliseconds.
+double read_ms(const std::vector<std::filesystem::path> &files, size_t &bytes)
+{
+  std::vector<int> times;
+  for (int i = 0; i < 5; i++)
+  {
+    const int64_t start = monotonic_usec();
+    bytes = read_all(files);
+    times.push_back(int(monotonic_usec() - start));
+  }
+  return percentile(times, 0.5) / 1000;
+}
+
+// The level's load proper runs from its loading screen's begin to the end of scene.load (the mode's
+// start included); the unload of the level before it is counted apart.
 void startup(benchmark::State &state)
 {
+  static LoadFiles load;
   for (auto _ : state)
   {
     const GameRun run = run_game("startup.nut", "", {});
-    long long menu = 0, before = 0, after = 0;
+    long long menu = 0, before = 0, screen = 0, after = 0;
     char level[256] = "";
     for (const std::string &line : run.log)
       if (sscanf(line.c_str(), "menu %lld", &menu) != 1)
-        sscanf(line.c_str(), "load %lld %lld %255s", &before, &after, level);
-    if (run.exitCode != 0 || !menu || !after)
+        sscanf(line.c_str(), "load %lld %lld %lld %255s", &before, &screen, &after, level);
+    if (run.exitCode != 0 || !menu || !after || screen < before || screen > after)
     {
       state.SkipWithError(("the start-up run failed: " + failure(run)).c_str());
       break;
     }
-    const auto files = level_files(level);
-    const int64_t read_start = monotonic_usec();
-    const size_t bytes = read_all(files);
-    const double read_ms = double(monotonic_usec() - read_start) / 1000;
+    if (load.files.empty())
+      load = level_files(level);
+    size_t bytes = 0;
+    const double read = read_ms(load.files, bytes);
     if (!bytes)
     {
       state.SkipWithError("the level's files did not read");
       break;
     }
     state.SetIterationTime(double(menu - run.launchUs) * 1e-6);
-    const double load_ms = double(after - before) / 1000;
+    const double load_ms = double(after - screen) / 1000;
     state.counters["to_menu_ms"] = double(menu - run.launchUs) / 1000;
+    state.counters["level_unload_ms"] = double(screen - before) / 1000;
     state.counters["level_load_ms"] = load_ms;
-    state.counters["level_read_ms"] = read_ms;
+    state.counters["level_read_ms"] = read;
+    state.counters["level_files"] = double(load.files.size());
+    state.counters["files_traced"] = load.traced;
     state.counters["level_MiB"] = double(bytes) / (1 << 20);
-    state.counters["load_over_read"] = load_ms / read_ms;
+    state.counters["load_over_read"] = load_ms / read;
   }
 }
 BENCHMARK(startup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);

@@ -98,7 +98,7 @@ int file_length(FILE *file)
   return info.st_size <= INT_MAX ? int(info.st_size) : -1;
 }
 
-bool write_file_replacing(const char *name, const void *bytes, int size)
+bool write_file_replacing(const char *name, const void *bytes, int size, bool to_disk)
 {
   if (!name || !*name || size < 0)
     return false;
@@ -108,7 +108,8 @@ bool write_file_replacing(const char *name, const void *bytes, int size)
     FILE *file = w32_fopen(fresh.c_str(), "wb");
     if (!file)
       return false;
-    bool ok = fwrite(bytes, 1, size_t(size), file) == size_t(size) && fflush(file) == 0 && fsync(fileno(file)) == 0;
+    bool ok = fwrite(bytes, 1, size_t(size), file) == size_t(size) && fflush(file) == 0 &&
+              (!to_disk || fsync(fileno(file)) == 0);
     ok = fclose(file) == 0 && ok;
     written = ok && w32_rename(fresh.c_str(), full) == 0;
     if (!written)

@@ -1,5 +1,6 @@
 // The autotest script's table and its step.
 #include "autotest.h"
+#include "gameModules.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
 #include <debug/mvu_fatal.h>
@@ -288,6 +289,18 @@ SQInteger push_clock(HSQUIRRELVM v, int64_t usec)
 SQInteger clock_now(HSQUIRRELVM v) { return push_clock(v, clock_usec()); }
 SQInteger last_present_clock(HSQUIRRELVM v) { return push_clock(v, last_present); }
 
+// loadingScreenUs(): the clock when the last loading screen began ("0" before the first), so that a
+// level's load is told apart from the unload of the one before it.
+int64_t loading_screen_began = 0;
+void (*inner_begin_loading_screen)(const char *, int) = nullptr;
+void timed_begin_loading_screen(const char *level_path, int default_steps)
+{
+  loading_screen_began = clock_usec();
+  if (inner_begin_loading_screen)
+    inner_begin_loading_screen(level_path, default_steps);
+}
+SQInteger loading_screen_clock(HSQUIRRELVM v) { return push_clock(v, loading_screen_began); }
+
 // The process's resident memory in KiB; -1 when /proc does not tell.
 int resident_kb()
 {
@@ -363,10 +376,13 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &take_frame_times, "takeFrameTimes");
   SqPlus::RegisterVarArgs(table, &clock_now, "clockUs");
   SqPlus::RegisterVarArgs(table, &last_present_clock, "lastPresentUs");
+  SqPlus::RegisterVarArgs(table, &loading_screen_clock, "loadingScreenUs");
   Register(table, &resident_kb, "residentKb");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;
   inner_present_hook = work_cycle_after_present_hook;
   work_cycle_after_present_hook = timed_present;
+  inner_begin_loading_screen = game_module_hooks.beginLoadingScreen;
+  game_module_hooks.beginLoadingScreen = timed_begin_loading_screen;
 }

@@ -16,7 +16,7 @@ namespace
 {
 std::string timings_file;
 std::vector<int32_t> timings;
-int32_t total = 1, step_estimate = 100, step_index = 0, expected = 0, elapsed = 0, last_time = 0;
+int32_t total = 1, step_estimate = 100, step_index = 0, expected = 0, elapsed = 0, last_time = 0, last_drawn_time = 0;
 TextureId splash = BAD_TEXTUREID;
 BaseTexture *splash_texture = nullptr;
 float last_drawn = -1.f;
@@ -40,13 +40,14 @@ void read_timings(const char *name)
     parse_load_timings(bytes.data(), length, timings);
 }
 
-// Whole or not at all: a load running meanwhile (another instance) never reads half a file.
+// Whole or not at all: a load running meanwhile (another instance) never reads half a file. Not
+// flushed to disk: a lost estimate costs one load by step count, a flush costs every load its wait.
 void write_timings()
 {
   std::vector<int32_t> bytes(timings.size() + 1);
   bytes[0] = int32_t(timings.size());
   std::copy(timings.begin(), timings.end(), bytes.begin() + 1);
-  write_file_replacing(timings_file.c_str(), bytes.data(), int(bytes.size() * 4));
+  write_file_replacing(timings_file.c_str(), bytes.data(), int(bytes.size() * 4), false);
 }
 
 void draw_screen(float p)
@@ -162,10 +163,11 @@ void loading_progress()
     p = fminf(float(timings.size()) / float(step_estimate), 1.f);
   else
     p = float(expected) / float(total);
-  if (p - last_drawn > 0.001f)
+  if (p - last_drawn > 0.001f && (last_drawn < 0 || t - last_drawn_time >= LOADING_SCREEN_REDRAW_MS))
   {
     draw_screen(p);
     last_drawn = p;
+    last_drawn_time = t;
   }
 }
 

@@ -1,5 +1,5 @@
 // The loading screen: while a level loads the main thread stays away from the work cycle, so the game
-// draws a splash picture, a progress bar and a caption itself after each finished loading step. The
+// draws a splash picture, a progress bar and a caption itself as the loading steps finish. The
 // progress follows the durations of the same level's previous load, kept in "<level>.stat.bin".
 // Also the full-screen movie of the script function playMovie, played outside the work cycle.
 #pragma once
@@ -8,7 +8,11 @@
 
 // path: the level path ("levels/city"); step_estimate: the steps expected while no timings exist.
 void begin_loading_screen(const char *path, int step_estimate);
-// One finished step; nothing while no loading screen is active.
+// At most one picture per this many milliseconds of the steps' clock: each waits for its present, and
+// a loading step often takes less than that.
+constexpr int32_t LOADING_SCREEN_REDRAW_MS = 50;
+// One finished step; nothing while no loading screen is active. The screen is drawn again when the
+// progress grew by more than a thousandth and the last picture is LOADING_SCREEN_REDRAW_MS old.
 void loading_progress();
 // Writes this load's timings and ends the screen.
 void end_loading_screen();

@@ -27,7 +27,9 @@ int file_length(FILE *file);
 
 // The whole content or nothing: written to name + ".new" under the first base folder where that
 // opens, flushed to disk and checked, then renamed over name there. False (old file kept) on any error.
-bool write_file_replacing(const char *name, const void *bytes, int size);
+// Without to_disk the flush stops at the system's cache: readers still see the old file or the new
+// one whole, but a crash may lose it; for files that only save time, where a disk flush would cost more.
+bool write_file_replacing(const char *name, const void *bytes, int size, bool to_disk = true);
 
 // These three skip one leading '/' or '\' and then a leading "./" or ".\" of the name.
 bool file_exists(const char *name);

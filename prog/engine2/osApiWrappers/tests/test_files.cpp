@@ -163,3 +163,16 @@ TEST_F(Files, OnlyRegularFilesOpen)
   EXPECT_NE(handle, nullptr);
   async_file_close(handle);
 }
+
+TEST_F(Files, ReplacingWritesTheWholeFileWithOrWithoutTheDiskFlush)
+{
+  for (bool to_disk : {true, false})
+  {
+    write("game/config/t.bin", "old content");
+    EXPECT_TRUE(write_file_replacing("config/t.bin", "new", 3, to_disk)) << to_disk;
+    EXPECT_EQ(read("game/config/t.bin"), "new") << to_disk;
+    EXPECT_FALSE(std::filesystem::exists("game/config/t.bin.new")) << to_disk;
+    EXPECT_FALSE(write_file_replacing("config/t.bin", "x", -1, to_disk)) << to_disk;
+    EXPECT_EQ(read("game/config/t.bin"), "new") << to_disk; // a failed write keeps the old file
+  }
+}

@@ -151,8 +151,9 @@ crate)
   grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
   ;;
 timings)
-  # The benchmarks' natives: one time per act step and per frame, the clock and the resident memory.
-  run_autotest "$4" timings
+  # The benchmarks' natives: one time per act step and per frame, the clock, the resident memory and
+  # the loading screen's clock (under the menu, which a load starts again, as the start-up benchmark).
+  run_autotest "$4" timings "" -racemode:MainMenu
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
 paint)

@@ -1,5 +1,6 @@
 // The loading screen: the timings file's checks, its name, the progress of a first and of a second
-// load with a fake clock, redraws only on progress, the file written at the end, and the bar's pixels.
+// load with a fake clock, redraws only on progress and not faster than the redraw time, the file
+// written at the end, and the bar's pixels.
 #include "sceneTestConsole.h"
 #include <loadingScreen.h>
 
@@ -19,6 +20,8 @@
 namespace
 {
 int64_t fake_ms = 0;
+// Steps this long never wait for the redraw time.
+constexpr int SLOW_STEP_MS = LOADING_SCREEN_REDRAW_MS + 7;
 int64_t fake_clock() { return fake_ms; }
 
 std::vector<uint8_t> timings_bytes(int32_t count, std::vector<int32_t> values)
@@ -133,13 +136,13 @@ TEST_F(LoadingScreen, FirstLoadGrowsByTheStepEstimateAndWritesTheTimings)
   EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), -1.f);
   for (int i = 0; i < 50; i++)
   {
-    fake_ms += 7;
+    fake_ms += SLOW_STEP_MS;
     loading_progress();
   }
   EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), 0.25f); // 50 / 200
   for (int i = 0; i < 200; i++)
   {
-    fake_ms += 7;
+    fake_ms += SLOW_STEP_MS;
     loading_progress();
   }
   EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), 1.f); // full, and it stays there
@@ -147,7 +150,7 @@ TEST_F(LoadingScreen, FirstLoadGrowsByTheStepEstimateAndWritesTheTimings)
   EXPECT_FALSE(is_loading_screen_active());
   const std::vector<int32_t> t = read_timings("levels/test.stat.bin");
   ASSERT_EQ(t.size(), 250u);
-  EXPECT_EQ(t[0], 7);
+  EXPECT_EQ(t[0], SLOW_STEP_MS);
   loading_progress(); // inactive: nothing
 }
 
@@ -159,12 +162,12 @@ TEST_F(LoadingScreen, SecondLoadFollowsThePreviousDurations)
   const float expected[] = {0.1f, 0.4f, 0.8f, 1.f, 1.f, 1.f};
   for (float e : expected)
   {
-    fake_ms += 3;
+    fake_ms += SLOW_STEP_MS;
     loading_progress();
     EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), e);
   }
   end_loading_screen();
-  EXPECT_EQ(read_timings("levels/test.stat.bin"), (std::vector<int32_t>{3, 3, 3, 3, 3, 3})); // this load's steps
+  EXPECT_EQ(read_timings("levels/test.stat.bin"), std::vector<int32_t>(6, SLOW_STEP_MS)); // this load's steps
   // A shorter load keeps only its own steps.
   EXPECT_GT(load(2, 5), 0);
   EXPECT_EQ(read_timings("levels/test.stat.bin"), (std::vector<int32_t>{5, 5}));
@@ -187,7 +190,28 @@ TEST_F(LoadingScreen, RedrawnOnlyWhenProgressMovesMoreThanAThousandth)
   std::filesystem::create_directories("levels");
   write_test_file("levels/test.stat.bin",
     std::string(reinterpret_cast<const char *>(timings_bytes(2500, std::vector<int32_t>(2500, 1)).data()), 10004));
-  EXPECT_EQ(load(2500, 1), 834); // each step adds 0.0004: the first and then every third one draws
+  EXPECT_EQ(load(2500, SLOW_STEP_MS), 834); // each step adds 0.0004: the first and then every third one draws
+}
+
+TEST_F(LoadingScreen, RedrawnNoFasterThanTheRedrawTime)
+{
+  std::filesystem::create_directories("levels");
+  write_test_file("levels/test.stat.bin",
+    std::string(reinterpret_cast<const char *>(timings_bytes(100, std::vector<int32_t>(100, 1)).data()), 404));
+  // Steps of 10 ms, each adding 0.01: the first draws, then one in every redraw time's worth of steps.
+  const int steps_per_redraw = LOADING_SCREEN_REDRAW_MS / 10;
+  EXPECT_EQ(load(100, 10), 1 + (100 - 1) / steps_per_redraw);
+  begin_loading_screen("levels/test", 200);
+  fake_ms += LOADING_SCREEN_REDRAW_MS - 1; // the first step draws however soon it comes
+  loading_progress();
+  EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), 0.01f);
+  fake_ms += LOADING_SCREEN_REDRAW_MS - 1;
+  loading_progress();
+  EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), 0.01f); // too soon
+  fake_ms += 1;
+  loading_progress();
+  EXPECT_FLOAT_EQ(loading_screen_drawn_progress(), 0.03f); // the redraw time is up: the progress of now
+  end_loading_screen();
 }
 
 TEST_F(LoadingScreen, TheBarIsDrawnAtItsRow)

@@ -1,7 +1,8 @@
 // The benchmarks' natives: after the first take, every act step leaves one time and every presented
 // frame one more; a take empties the lists; the clock (text: a 64-bit count of microseconds) runs on
-// and the last frame's clock is not after it; the resident memory is some MiB. Quits 0 when all holds,
-// 1 at the first failure (logged).
+// and the last frame's clock is not after it; the resident memory is some MiB; the loading screen's
+// clock is "0" until a script's load, then between the clocks around it. Quits 0 when all holds, 1 at
+// the first failure (logged). Run under the menu: the load starts the current mode again.
 steps <- 0
 startClock <- null
 
@@ -49,6 +50,13 @@ function autotest_step(dt)
       return fail("clock " + startClock + " then " + now + ", last frame " + presented)
     if (autotest.residentKb() < 1024)
       return fail("resident memory " + autotest.residentKb() + " KiB")
+    if (autotest.loadingScreenUs() != "0")
+      return fail("a loading screen before the script's load: " + autotest.loadingScreenUs())
+    local before = autotest.clockUs()
+    scene.load(scene.getName(), game.getMode())
+    local began = autotest.loadingScreenUs(), after = autotest.clockUs()
+    if (later(before, began) || later(began, after))
+      return fail("loading screen at " + began + ", load from " + before + " to " + after)
     autotest.log("passed")
     autotest.quit(0)
     steps = -1000000
