@@ -64,8 +64,10 @@ public:
         it->second.error = run.error_message;
       else
       {
-        // One thread: its CPU time, which other programs on the machine disturb less; more: real time.
-        const double t = run.threads == 1 ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+        // One thread: its CPU time, which other programs on the machine disturb less; more, or a
+        // benchmark timed by real or manual time: real time (which holds the manual time).
+        const bool cpu = run.threads == 1 && run.run_name.time_type.empty();
+        const double t = cpu ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
         it->second.ns.push_back(t / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9);
       }
       it->second.label = run.report_label;

@@ -1,12 +1,16 @@
 // The user input ring: three writer threads and one reader hand over 49-byte keyboard-sized
-// messages, against a std::mutex-guarded std::deque of the same messages (the goal: at least the
-// deque's rate). Counted in messages read per second; a round's time is that of handing over all
-// three writers' messages, and "lost" counts those the full ring dropped.
+// messages (kind, length, payload), against a std::mutex-guarded std::deque of the same messages
+// (the goal: at least the deque's rate). The rate is of messages delivered: a full ring drops
+// messages the unbounded deque keeps, so a round's time is scaled to what delivering all of them
+// would take at the round's rate, and the label gives the share the ring dropped.
 #include <guiBase/mvu_userInput.h>
 #include <fairRounds.h>
 #include <benchmark/benchmark.h>
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -16,22 +20,28 @@
 namespace
 {
 constexpr int MESSAGES_PER_WRITER = 20000;
-constexpr int PAYLOAD = 41; // 49 bytes with the kind and length words
-using Message = std::array<uint8_t, PAYLOAD>;
+constexpr int SENT = 3 * MESSAGES_PER_WRITER;
+constexpr int PAYLOAD = 41;
+constexpr int KIND = 7;
+using Message = std::array<uint8_t, 8 + PAYLOAD>; // as the ring holds it
 
 // Three writers push their messages; the reader takes them until all are written and none is left.
+// The messages delivered; the round's time, scaled to all of them delivered.
 template <class Write, class Read>
-int64_t hand_over(Write write, Read read)
+int64_t hand_over(benchmark::State &state, Write write, Read read)
 {
+  const auto start = std::chrono::steady_clock::now();
   std::atomic<int> finished{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; w++)
     writers.emplace_back([&, w] {
       Message m{};
-      m[0] = uint8_t(w);
+      const int32_t head[2] = {KIND, PAYLOAD};
+      memcpy(m.data(), head, 8);
+      m[8] = uint8_t(w);
       for (int i = 0; i < MESSAGES_PER_WRITER; i++)
       {
-        m[1] = uint8_t(i);
+        m[9] = uint8_t(i);
         write(m);
       }
       finished++;
@@ -48,7 +58,18 @@ int64_t hand_over(Write write, Read read)
   }
   for (auto &t : writers)
     t.join();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  state.SetIterationTime(received ? took.count() * SENT / double(received) : took.count());
   return received;
+}
+
+void count(benchmark::State &state, int64_t delivered)
+{
+  state.SetItemsProcessed(delivered);
+  const int64_t sent = SENT * int64_t(state.iterations());
+  char label[32];
+  snprintf(label, sizeof(label), "dropped %.1f%%", 100.0 * double(sent - delivered) / double(sent));
+  state.SetLabel(label);
 }
 
 void BM_UserInputRing(benchmark::State &state)
@@ -57,21 +78,24 @@ void BM_UserInputRing(benchmark::State &state)
   int64_t total = 0;
   for (auto _ : state)
     total += hand_over(
+      state,
       [&](const Message &m) {
-        ring->beginMessage(1);
-        ring->write(m.data(), PAYLOAD);
+        ring->beginMessage(KIND);
+        ring->write(m.data() + 8, PAYLOAD);
         ring->endMessage();
       },
       [&](Message &m) {
         if (ring->empty()) // as read_user_input_event does
           return false;
         int32_t kind = 0, length = 0;
-        return ring->readInt(kind) && ring->readInt(length) && ring->read(m.data(), length);
+        const bool whole = ring->readInt(kind) && ring->readInt(length) && ring->read(m.data() + 8, length);
+        memcpy(m.data(), &kind, 4);
+        memcpy(m.data() + 4, &length, 4);
+        return whole;
       });
-  state.SetItemsProcessed(total);
-  state.counters["lost"] = benchmark::Counter(double(3 * MESSAGES_PER_WRITER * state.iterations() - total), benchmark::Counter::kAvgIterations);
+  count(state, total);
 }
-BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_MutexDeque(benchmark::State &state)
 {
@@ -80,6 +104,7 @@ void BM_MutexDeque(benchmark::State &state)
   int64_t total = 0;
   for (auto _ : state)
     total += hand_over(
+      state,
       [&](const Message &m) {
         std::lock_guard<std::mutex> held(lock);
         queue.push_back(m);
@@ -92,9 +117,9 @@ void BM_MutexDeque(benchmark::State &state)
         queue.pop_front();
         return true;
       });
-  state.SetItemsProcessed(total);
+  count(state, total);
 }
-BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-const bool compared = fair_compare("BM_UserInputRing/real_time", "BM_MutexDeque/real_time");
+const bool compared = fair_compare("BM_UserInputRing/manual_time", "BM_MutexDeque/manual_time");
 } // namespace

@@ -4,84 +4,145 @@
 #include <memory/mvu_mem.h>
 #include <string.h>
 #include <new>
+#include <thread>
 
 namespace
 {
 UserInputBuffer *buffer = nullptr;
 }
 
-UserInputBuffer::UserInputBuffer() { critsec_init(&section); }
+thread_local UserInputBuffer::Draft *UserInputBuffer::open = nullptr;
+thread_local int UserInputBuffer::lastDraft = 0;
 
 void UserInputBuffer::beginMessage(int kind)
 {
-  critsec_enter(&section);
-  overflow = false;
+  for (int tries = 0;; tries++)
+  {
+    Draft &d = drafts[(lastDraft + tries) % DRAFTS];
+    if (!d.taken.load(std::memory_order_relaxed) && !d.taken.exchange(true, std::memory_order_acquire))
+    {
+      lastDraft = int(&d - drafts);
+      open = &d;
+      break;
+    }
+    if (tries % DRAFTS == DRAFTS - 1)
+      std::this_thread::yield();
+  }
+  open->overflow = false;
+  open->size = 0;
   writeInt(kind);
-  lengthAt = written;
-  writeInt(0);
+  writeInt(0); // the length, set at the end
 }
 
 void UserInputBuffer::write(const void *src, int n)
 {
-  if (n < 1)
+  Draft &d = *open;
+  if (n < 1 || d.overflow)
     return;
-  // The reader frees space at any time: a stale count only makes the room look smaller.
-  if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
+  if (uint32_t(n) > CAPACITY - d.size)
   {
-    consumedSeen = consumed.load(std::memory_order_acquire);
-    if (uint32_t(n) + (written - consumedSeen) > uint32_t(CAPACITY))
-    {
-      overflow = true;
-      return;
-    }
+    d.overflow = true;
+    return;
   }
-  const uint32_t at = written & MASK;
-  const uint32_t first = uint32_t(n) < CAPACITY - at ? uint32_t(n) : CAPACITY - at;
-  memcpy(data + at, src, first);
-  memcpy(data, static_cast<const uint8_t *>(src) + first, n - first);
-  written += uint32_t(n);
+  memcpy(d.bytes + d.size, src, n);
+  d.size += uint32_t(n);
 }
 
 void UserInputBuffer::endMessage()
 {
-  if (!overflow && lengthAt >= 0)
+  Draft &d = *open;
+  uint32_t at = 0;
+  if (!d.overflow && claim(d.size, at))
   {
-    const uint32_t length = written - uint32_t(lengthAt) - 4;
-    for (uint32_t i = 0; i < 4; i++)
-      data[(uint32_t(lengthAt) + i) & MASK] = uint8_t(length >> (8 * i));
-    committed.store(written, std::memory_order_release);
+    const uint32_t length = d.size - 8;
+    memcpy(d.bytes + 4, &length, 4);
+    place(d.bytes, d.size, at);
   }
-  else
-    written = committed.load(std::memory_order_relaxed);
-  overflow = false;
-  lengthAt = -1;
-  critsec_leave(&section);
+  open = nullptr;
+  d.taken.store(false, std::memory_order_release);
 }
 
-// Writers only add bytes: a stale count only makes fewer look readable. With nothing more to read,
-// whatever was taken goes back.
+// Room for the whole message after the last claimed, or false when the unread and claimed bytes
+// leave less. The freed count read first is never ahead of the claimed one read after it, but it
+// may be behind by more than the capacity when other writers claimed meanwhile: then it is read again.
+// A full ring first lets the reader run once, as a writer waiting for a lock would.
+bool UserInputBuffer::claim(uint32_t size, uint32_t &at)
+{
+  for (bool yielded = false;;)
+  {
+    const uint32_t from = freed.load(std::memory_order_acquire);
+    at = claimed.load(std::memory_order_relaxed);
+    if (int64_t(size) > int64_t(CAPACITY) - int64_t(at - from))
+    {
+      if (from != freed.load(std::memory_order_acquire))
+        continue; // the reader freed some meanwhile
+      if (yielded)
+        return false;
+      std::this_thread::yield();
+      yielded = true;
+      continue;
+    }
+    if (claimed.compare_exchange_weak(at, at + size, std::memory_order_relaxed))
+      return true;
+  }
+}
+
+// The bytes go in before the head is marked, so a reader that sees the mark sees them.
+void UserInputBuffer::place(const uint8_t *bytes, uint32_t size, uint32_t at)
+{
+  const uint32_t pos = at & MASK;
+  const uint32_t first = size < CAPACITY - pos ? size : CAPACITY - pos;
+  memcpy(data + pos, bytes, first);
+  memcpy(data, bytes + first, size - first);
+  ready[pos].store(1, std::memory_order_release);
+}
+
+// Messages become readable in the order of their room: the next one starts where the last found
+// ends. Its mark is cleared here, before its room can go back to the writers.
+void UserInputBuffer::findReady()
+{
+  while (ready[readySeen & MASK].load(std::memory_order_acquire))
+  {
+    ready[readySeen & MASK].store(0, std::memory_order_relaxed);
+    uint32_t length = 0;
+    for (uint32_t i = 0; i < 4; i++)
+      length |= uint32_t(data[(readySeen + 4 + i) & MASK]) << (8 * i);
+    readySeen += 8 + length;
+  }
+}
+
+// With nothing more to read, whatever was taken goes back.
 bool UserInputBuffer::available(int n)
 {
-  if (int64_t(n) <= int64_t(committedSeen - readAt))
+  if (int64_t(n) <= int64_t(readySeen - readAt))
     return true;
-  committedSeen = committed.load(std::memory_order_acquire);
-  if (int64_t(n) <= int64_t(committedSeen - readAt))
+  findReady();
+  if (int64_t(n) <= int64_t(readySeen - readAt))
     return true;
   giveBack();
   return false;
 }
 
-// The bytes are copied before their space goes back to the writers, at the end of their message.
+void UserInputBuffer::giveBack()
+{
+  if (givenBack == readAt)
+    return;
+  givenBack = readAt;
+  freed.store(readAt, std::memory_order_release);
+}
+
+// The bytes are copied before their space goes back to the writers, at the end of their message:
+// a batch of messages at a time while more are ready, so the writers' line moves less often.
 void UserInputBuffer::take(void *dst, int n)
 {
   if (readAt == messageEnd)
   {
-    // At a message's head: messages are committed whole, so its length word is there. One that
-    // does not lie within the committed bytes means the reads left the messages' bounds.
+    // At a message's head: messages are found whole, so its length word is there. One that does
+    // not lie within the ready bytes means the reads left the messages' bounds.
     uint32_t length = 0;
     for (uint32_t i = 0; i < 4; i++)
       length |= uint32_t(data[(readAt + 4 + i) & MASK]) << (8 * i);
-    const uint32_t left = committedSeen - readAt;
+    const uint32_t left = readySeen - readAt;
     messageEnd = left >= 8 && length <= left - 8 ? readAt + 8 + length : readAt;
   }
   if (dst)
@@ -95,7 +156,8 @@ void UserInputBuffer::take(void *dst, int n)
   if (int32_t(readAt - messageEnd) >= 0)
   {
     messageEnd = readAt;
-    giveBack();
+    if (readAt - givenBack >= GIVE_BACK_BATCH)
+      giveBack();
   }
 }
 
@@ -121,8 +183,8 @@ int UserInputBuffer::readUpTo(void *dst, int n)
 {
   if (n < 1)
     return 0;
-  available(n); // brings the committed count up to date
-  const int readable = int(committedSeen - readAt);
+  available(n); // finds what is ready
+  const int readable = int(readySeen - readAt);
   n = n < readable ? n : readable;
   if (n > 0)
     take(dst, n);

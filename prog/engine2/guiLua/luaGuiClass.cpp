@@ -1,7 +1,9 @@
 // The binding pattern. Every function here is called by Lua and may raise (a longjmp): no C++
 // object with a destructor is alive across a call that can raise.
 #include <guiLua/mvu_luaGuiClass.h>
+#include <guiLua/mvu_luaGuiCore.h>
 #include <bindLua/mvu_luaColorVector3.h>
+#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -87,19 +89,25 @@ static void *self_of(lua_State *L, const LuaGuiClass &c, int meta_upvalue)
   return lua_to_class_object(L, 1, c.name);
 }
 
-// A value without an object (nil, or after `delete`) never reaches native code.
-static void *check_self(lua_State *L, const LuaGuiClass &c, const char *what)
-{
-  void *object = self_of(L, c, 3);
-  if (!object)
-    luaL_error(L, "%s of class '%s' used without an object", what, c.name);
-  return object;
-}
-
+// Upvalues: the method record, the class, its metatable. The class's own values pass on the
+// metatable alone; a value without an object (nil, or after `delete`) never reaches native code.
 static int class_call_method(lua_State *L)
 {
   const LuaGuiMethod &m = *static_cast<const LuaGuiMethod *>(lua_touserdata(L, lua_upvalueindex(1)));
-  void *object = check_self(L, upvalue_class(L, 2), m.name);
+  void *object = nullptr;
+  if (lua_getmetatable(L, 1))
+  {
+    if (lua_rawequal(L, -1, lua_upvalueindex(3)))
+      object = *static_cast<void **>(lua_touserdata(L, 1));
+    lua_pop(L, 1);
+  }
+  if (!object)
+  {
+    const LuaGuiClass &c = upvalue_class(L, 2);
+    object = lua_to_class_object(L, 1, c.name);
+    if (!object)
+      luaL_error(L, "%s of class '%s' used without an object", m.name, c.name);
+  }
   lua_remove(L, 1);
   return m.call(object, L);
 }
@@ -118,7 +126,18 @@ static const char *key_text(lua_State *L)
   return key ? key : "";
 }
 
-static int class_index(lua_State *L)
+// Raises the message with the position of the function `level` steps up the stack.
+static int raise_at(lua_State *L, int level, const char *fmt, const char *a, const char *b)
+{
+  luaL_where(L, level);
+  lua_pushfstring(L, fmt, a, b);
+  lua_concat(L, 2);
+  return lua_error(L);
+}
+
+// Upvalues: the class, its metatable, its name; behind the method cache also the cache's table of
+// known keys. `level`: how far up the script that read the key is.
+static int class_index_at(lua_State *L, int level)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   void *object = c.index ? self_of(L, c, 2) : nullptr;
@@ -138,9 +157,30 @@ static int class_index(lua_State *L)
     lua_gettable(L, -2);
   }
   if (lua_isnil(L, -1))
-    luaL_error(L, "field or method '%s' in class '%s' does not exist!", key_text(L), c.name);
+    return raise_at(L, level, "field or method '%s' in class '%s' does not exist!", key_text(L), c.name);
+  // The class check passed and the first step (asked of an object) did not answer: no object of
+  // the class answers this key, so the cache may send it to the class table from now on.
+  if (level == 2 && lua_type(L, 1) == LUA_TSTRING && (object || !c.index))
+  {
+    lua_pushvalue(L, 1);
+    lua_pushboolean(L, 1);
+    lua_rawset(L, lua_upvalueindex(4));
+  }
   return 1;
 }
+
+static int class_index(lua_State *L) { return class_index_at(L, 1); }
+static int class_index_behind_cache(lua_State *L) { return class_index_at(L, 2); }
+
+// A method lookup in the VM alone: a string key the native step has sent to the class table before
+// is read from the class table straight away, while the global holds the table it held at
+// registration; every other read goes to the native step (which also raises the errors).
+static const char method_cache_format[] = "local classTable, known, native = ...\n"
+                                          "return function(self, key)\n"
+                                          "  local t = %s\n"
+                                          "  if t == classTable and known[key] then return t[key] or native(self, key) end\n"
+                                          "  return native(self, key)\n"
+                                          "end\n";
 
 static int class_newindex(lua_State *L)
 {
@@ -210,6 +250,53 @@ static void set_closure(lua_State *L, int table, const char *name, lua_CFunction
   lua_setfield(L, table, name);
 }
 
+// Whether every object of a class answers the same keys in the first step of `__index`: none, or
+// the property accessors of nodes and visuals, whose names are their class's (a class that adds
+// properties is bound and pushes its objects under its own name).
+static bool answers_fixed_by_class(const LuaGuiClass &c)
+{
+  return !c.index || c.index == lua_gui_node_index || c.index == lua_gui_visual_index;
+}
+
+// The class name read as a global in the cache's text.
+static bool is_identifier(const char *name)
+{
+  if (!isalpha((unsigned char)*name) && *name != '_')
+    return false;
+  while (*++name)
+    if (!isalnum((unsigned char)*name) && *name != '_')
+      return false;
+  return true;
+}
+
+// The class's `__index`: the native step, behind the method cache where the class allows it.
+static void push_index(lua_State *L, const LuaGuiClass &c, int meta, int class_table)
+{
+  bool cached = answers_fixed_by_class(c) && is_identifier(c.name);
+  if (cached)
+  {
+    lua_pushfstring(L, method_cache_format, c.name);
+    size_t length;
+    const char *text = lua_tolstring(L, -1, &length);
+    if (luaL_loadbuffer(L, text, length, "=gui class index"))
+      lua_error(L);
+    lua_remove(L, -2);
+    lua_pushvalue(L, class_table);
+    lua_newtable(L);
+  }
+  lua_pushlightuserdata(L, const_cast<LuaGuiClass *>(&c));
+  lua_pushvalue(L, meta);
+  lua_pushstring(L, c.name);
+  if (!cached)
+  {
+    lua_pushcclosure(L, class_index, 3);
+    return;
+  }
+  lua_pushvalue(L, -4);
+  lua_pushcclosure(L, class_index_behind_cache, 4);
+  lua_call(L, 3, 1);
+}
+
 void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
 {
   int top = lua_gettop(L);
@@ -234,10 +321,7 @@ void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
   // A function value of its own per registration: Lua compares only values of one class.
   lua_pushcfunction(L, lua_class_eq);
   lua_setfield(L, meta, "__eq");
-  lua_pushlightuserdata(L, const_cast<LuaGuiClass *>(&c));
-  lua_pushvalue(L, meta);
-  lua_pushstring(L, c.name);
-  lua_pushcclosure(L, class_index, 3);
+  push_index(L, c, meta, classTable);
   lua_setfield(L, meta, "__index");
   set_closure(L, meta, "__newindex", class_newindex, meta, &c);
   set_closure(L, meta, "__tostring", class_tostring, meta, &c);

@@ -5,7 +5,6 @@
 #pragma once
 #include <guiLua/mvu_eventSys.h>
 #include <guiLua/mvu_inputEvents.h>
-#include <osApiWrappers/mvu_critSec.h>
 #include <stdint.h>
 #include <atomic>
 
@@ -20,20 +19,24 @@ enum
   INPUT_DEVICE_LAST_JOYSTICK = 35,
 };
 
-// The ring. Writers hold the section from beginMessage to endMessage; a message that does not fit
-// whole is rolled back and the earlier ones stay. The one reader (the main thread) takes no section:
-// it sees only whole committed messages and frees their bytes once copied out, so device threads
-// never wait for it, nor it for them.
+// The ring. A writer builds its message in a draft of its own and places it whole at its end:
+// the message's room is claimed with one atomic step (none, and it is dropped, when it does not fit
+// whole, after letting the reader run once), copied in and marked ready at its head. Writers never
+// wait for one another nor for the reader, the reader (the main thread) never for them; it takes the
+// ready messages in the order their room was claimed and frees their bytes once copied out, a batch
+// at a time. A message that wrote more than fits is rolled back; the earlier ones stay.
 class UserInputBuffer
 {
 public:
   static constexpr int CAPACITY = 0x10000;
-  UserInputBuffer();
+  // Messages built at once; a further writer waits for a draft.
+  static constexpr int DRAFTS = 4;
+  UserInputBuffer() = default;
   UserInputBuffer(const UserInputBuffer &) = delete;
   UserInputBuffer &operator=(const UserInputBuffer &) = delete;
 
   void beginMessage(int kind);
-  // n below 1 writes nothing; a write past the free space marks the message for rollback.
+  // n below 1 writes nothing; a write past the capacity marks the message for rollback.
   void write(const void *data, int n);
   void writeInt(int32_t v) { write(&v, 4); }
   void endMessage();
@@ -45,33 +48,50 @@ public:
   // At most n bytes; answers how many were read.
   int readUpTo(void *data, int n);
 
-  int readableBytes() const { return int(committed.load(std::memory_order_acquire) - readAt); }
+  // Bytes of the ready messages not yet read.
+  int readableBytes()
+  {
+    findReady();
+    return int(readySeen - readAt);
+  }
   // The reader's poll; what it sees is kept for the reads that follow.
   bool empty() { return !available(1); }
   bool underflowed() const { return underflow; }
 
 private:
   static constexpr uint32_t MASK = CAPACITY - 1;
+  static constexpr uint32_t GIVE_BACK_BATCH = CAPACITY / 16;
+  struct alignas(64) Draft
+  {
+    std::atomic<bool> taken{false};
+    bool overflow = false;
+    uint32_t size = 0;
+    uint8_t bytes[CAPACITY];
+  };
   // Byte counts since the start, wrapping at 2^32; a count masked is its position in data.
-  // committed: the writers' last whole message; consumed: what the reader has given back, a whole
-  // message at a time. Each side keeps the other's count as last seen and looks again only when
-  // that is not enough, so the shared lines move between threads about once per message, not once
-  // per field.
+  // claimed: the writers' end of claimed room; freed: what the reader has given back.
+  bool claim(uint32_t size, uint32_t &at);
+  void place(const uint8_t *bytes, uint32_t size, uint32_t at);
+  void findReady();
   bool available(int n);
   void take(void *data, int n);
-  void giveBack() { consumed.store(readAt, std::memory_order_release); }
+  void giveBack();
+
   uint8_t data[CAPACITY];
-  alignas(64) std::atomic<uint32_t> committed{0};
-  alignas(64) std::atomic<uint32_t> consumed{0};
-  uint32_t readAt = 0;        // the reader's own count
-  uint32_t messageEnd = 0;    // of the message being read
-  uint32_t committedSeen = 0; // the reader's
+  // 1 at the head of a placed message until the reader has found it.
+  std::atomic<uint8_t> ready[CAPACITY] = {};
+  alignas(64) std::atomic<uint32_t> claimed{0};
+  alignas(64) std::atomic<uint32_t> freed{0};
+  // The reader's own.
+  alignas(64) uint32_t readAt = 0;
+  uint32_t readySeen = 0;  // the end of the ready messages found
+  uint32_t messageEnd = 0; // of the message being read
+  uint32_t givenBack = 0;
   bool underflow = false;
-  alignas(64) uint32_t written = 0; // committed plus the open message
-  uint32_t consumedSeen = 0;        // the writers'
-  int64_t lengthAt = -1;            // the open message's length word, -1 for none
-  bool overflow = false;
-  CritSecStorage section;
+  Draft drafts[DRAFTS];
+  // The calling thread's open message, and the draft it used last (so it mostly finds it free).
+  static thread_local Draft *open;
+  static thread_local int lastDraft;
 };
 static_assert((UserInputBuffer::CAPACITY & (UserInputBuffer::CAPACITY - 1)) == 0, "positions are masked counts");
 
@@ -110,8 +130,8 @@ public:
 // Made once; later calls do nothing.
 void create_user_input_buffer();
 UserInputBuffer *get_user_input_buffer();
-// Device thread: enters the section and starts a message ("msgBuffer is not initialized yet!"
-// without the buffer); the payload goes through the returned buffer; the end commits and leaves.
+// Device thread: starts a message ("msgBuffer is not initialized yet!" without the buffer); the
+// payload goes through the returned buffer; the end places it.
 UserInputBuffer &begin_user_input_message(int kind);
 void end_user_input_message();
 // Main thread: the next message as a new event (the caller deletes it), or null.

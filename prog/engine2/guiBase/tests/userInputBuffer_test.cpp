@@ -95,9 +95,9 @@ TEST(UserInputRing, ReadsPastTheCommittedBytesUnderflowAndCopyNothing)
   EXPECT_EQ(b->readableBytes(), 0);
 }
 
-// A device thread in the middle of a message holds the section: the reader still takes what was
-// committed before, and sees nothing of the open message until it ends.
-TEST(UserInputRing, ReaderTakesCommittedMessagesWhileAWriterHoldsTheSection)
+// A device thread in the middle of a message: the reader still takes what was placed before, and
+// sees nothing of the open message until it ends.
+TEST(UserInputRing, ReaderTakesPlacedMessagesWhileAWriterIsInTheMiddleOfOne)
 {
   auto b = std::make_unique<UserInputBuffer>();
   const auto first = pattern(30, 5), second = pattern(9, 6);
@@ -153,7 +153,8 @@ TEST(UserInputRing, WritingBeforeTheBufferExistsIsTheLowLevelFatalError)
 }
 
 // Three device threads and the main thread at once: every message arrives whole and each
-// writer's messages keep their order (full-buffer drops may leave gaps).
+// writer's messages keep their order (full-buffer drops may leave gaps). A message is dropped only
+// when the unread ones leave no room for it, and those all arrive: at least a full ring's worth.
 TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
 {
   auto b = std::make_unique<UserInputBuffer>();
@@ -198,5 +199,5 @@ TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
   }
   for (auto &t : writers)
     t.join();
-  EXPECT_GT(received, 3 * 1000);
+  EXPECT_GE(received, UserInputBuffer::CAPACITY / (HEAD + 20) - 1);
 }

@@ -53,6 +53,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuaBindingPattern,
       "true false"},
     SnippetCase{"local a, b = GuiNode(), GuiNode() a:delete() b:delete() return a == b", "true"},
     SnippetCase{"local p = GuiNode() p:addChild(GuiTestButton()) local b = p.child[1] return b == p:findNode(nil)", "false"},
+    // Method reads found before still follow the class table and the global as they are now.
+    SnippetCase{"local n = GuiNode() n:show() GuiNode.show = function() return 'mine' end return n:show()", "mine"},
+    SnippetCase{"local n = GuiNode() local s = n.show GuiNode = {show = 5} return n.show", "5"},
+    SnippetCase{"local n = GuiNode() n:isVisible() GuiNode.isVisible = nil return n:isVisible()",
+      "error: field or method 'isVisible' in class 'GuiNode' does not exist!"},
+    SnippetCase{"local r = GuiRenderer() r:getBackVisual() GuiRenderer = nil return r.getBackVisual",
+      "error: field or method 'getBackVisual' in class 'GuiRenderer' does not exist!"},
+    SnippetCase{"local n = GuiNode() local f = n.hidden GuiNode.hidden = 1 return n.hidden, f", "false false"},
+    SnippetCase{"GuiNode['1'] = 7 local n = GuiNode() return n[1], n['1']", "7 7"},
+    // The error names the script's line, not the binding's.
+    SnippetCase{"local n = GuiNode()\nlocal a = n.show\nlocal b = n.nothing", "error: ]:3: field or method 'nothing'"},
     // Classes that are not constructible.
     SnippetCase{"return EventHandlerHub()", "error: attempt to call global 'EventHandlerHub'"},
     SnippetCase{"return rawget(GuiNode, 'new') ~= nil, rawget(EventHandlerHub, 'new')", "true nil"}));
