@@ -327,7 +327,10 @@ void write_geometry(SceneBodyRecord &r, const std::vector<TextNode> &nodes, std:
     for (int t = 0; t + 2 < count; t += 3)
     {
       const Point3 centre = (n.tris[size_t(t)].p + n.tris[size_t(t) + 1].p + n.tris[size_t(t) + 2].p) * (1.0f / 3);
-      faces.push_back({centre, int32_t(r.vertexData.size()), (block.vertexCount + t) / 3, 0});
+      BBox3 bounds;
+      for (int k = 0; k < 3; k++)
+        bounds += n.tris[size_t(t + k)].p;
+      faces.push_back({centre, int32_t(r.vertexData.size()), (block.vertexCount + t) / 3, 0, bounds});
     }
     for (const Vertex &v : n.tris)
     {

@@ -45,7 +45,11 @@ std::unique_ptr<ShadowNodeDesc> quadtree_node(int depth, int level, const BBox3 
   if (level == depth)
   {
     for (const ShadowFaceDesc &f : faces)
+    {
       n->elements.push_back({f.vertexDataRef, f.flags, {f.face}});
+      if (!f.bounds.isEmpty())
+        n->box += f.bounds;
+    }
     return n;
   }
   // A centre on a split line goes to the lower quarter.
@@ -61,6 +65,7 @@ std::unique_ptr<ShadowNodeDesc> quadtree_node(int depth, int level, const BBox3 
     (q & 1 ? sub.lim[0].x : sub.lim[1].x) = c.x;
     (q & 2 ? sub.lim[0].z : sub.lim[1].z) = c.z;
     n->children[q] = quadtree_node(depth, level + 1, sub, quarters[q]);
+    n->box += n->children[q]->box;
   }
   return n;
 }

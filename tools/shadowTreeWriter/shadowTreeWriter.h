@@ -26,13 +26,19 @@ struct ShadowNodeDesc
 std::vector<uint8_t> shadow_tree_bytes(int32_t version, int32_t depth, const ShadowNodeDesc *root);
 
 // A quadtree over the x and z extent of box, `depth` levels deep: each face goes, as an element of
-// its own vertex data, into the leaf that holds its centre; empty quarters are left out.
+// its own vertex data, into the leaf that holds its centre; empty quarters are left out. A node's box
+// grows to hold the bounds of its faces, so that a face reaching beyond its quarter is found there too.
 struct ShadowFaceDesc
 {
+  ShadowFaceDesc(const Point3 &centre = {}, int32_t vertexDataRef = 0, int32_t face = 0, int32_t flags = 0, const BBox3 &bounds = {}) :
+    centre(centre), vertexDataRef(vertexDataRef), face(face), flags(flags), bounds(bounds)
+  {
+  }
   Point3 centre;
-  int32_t vertexDataRef = 0;
-  int32_t face = 0;
-  int32_t flags = 0;
+  int32_t vertexDataRef;
+  int32_t face;
+  int32_t flags;
+  BBox3 bounds; // empty: the face lies within its quarter
 };
 std::unique_ptr<ShadowNodeDesc> shadow_quadtree(int depth, const BBox3 &box, const std::vector<ShadowFaceDesc> &faces);
 

@@ -33,6 +33,7 @@
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
 #include <scriptErrors.h>
+#include <shLighting.h>
 #include <gameMode.h>
 #include <gamePhysWorld.h>
 #include <gameScripts.h>
@@ -351,6 +352,7 @@ void install_game_script_hooks()
   s.addCar = [](IPhysCar *car) {
     if (game_phys_world)
       game_phys_world->addCar(car);
+    car->setLightProbe(create_car_light_probe(car->getTm().col[3]));
   };
   s.removeCar = [](IPhysCar *car) {
     if (game_phys_world)

@@ -6,6 +6,7 @@
 
 #include <ioSys/mvu_genIo.h>
 #include <scene/mvu_levelLights.h>
+#include <vehiclePhys/mvu_carInterfaces.h>
 #include <algorithm>
 #include <math.h>
 #include <string.h>
@@ -161,6 +162,23 @@ private:
   Point3 last = Point3(0, 0, 0);
 };
 
+// The car asks with its position; it copies the coefficients at once, before any other provider's
+// turn at the shared buffer.
+class CarLightProbe final : public ICarLightProbe
+{
+public:
+  void setPos(const Point3 &pos, bool immediate) override { provider->update(pos, immediate); }
+  const float *getLighting() override { return provider->getSh(); }
+  void release() override
+  {
+    provider->destroy();
+    delete this;
+  }
+
+private:
+  ShLightProvider *provider = create_smoothed_sh_light(0.2f, 3.f);
+};
+
 Color3 read_color3(IGenLoad &stream)
 {
   Color3 c;
@@ -212,6 +230,13 @@ void clamp_color_to_one(Point3 &c)
 ShLightProvider *create_grid_sh_light(float cell_size) { return new GridProvider(cell_size); }
 ShLightProvider *create_point_sh_light(float radius) { return new PointProvider(radius); }
 ShLightProvider *create_smoothed_sh_light(float factor, float radius) { return new SmoothedProvider(factor, radius); }
+
+ICarLightProbe *create_car_light_probe(const Point3 &pos)
+{
+  ICarLightProbe *probe = new CarLightProbe;
+  probe->setPos(pos, true);
+  return probe;
+}
 
 void load_sh_volume(IGenLoad &stream)
 {

@@ -5,6 +5,7 @@
 #include <math/mvu_math3d.h>
 #include <shaders/mvu_sh3Lighting.h>
 
+class ICarLightProbe;
 class IGenLoad;
 
 class ShLightProvider
@@ -27,6 +28,10 @@ void clamp_color_to_one(Point3 &c);
 ShLightProvider *create_grid_sh_light(float cell_size);
 ShLightProvider *create_point_sh_light(float radius);
 ShLightProvider *create_smoothed_sh_light(float factor, float radius);
+
+// A script car's light probe: a smoothed provider (0.2, 3 m) that follows the car, sampled once at
+// the car's position.
+ICarLightProbe *create_car_light_probe(const Point3 &pos);
 
 // Level sections "SH3L" and "NL2D".
 void load_sh_volume(IGenLoad &stream);

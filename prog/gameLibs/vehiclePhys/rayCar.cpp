@@ -156,6 +156,8 @@ RayCar::~RayCar()
 {
   if (attachment)
     attachment->destroy();
+  if (lightProbe)
+    lightProbe->release();
   for (Wheel &w : wheels)
   {
     delete w.model;

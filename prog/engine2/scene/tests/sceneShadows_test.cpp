@@ -118,6 +118,25 @@ TEST_F(SceneShadows, AnotherVersionLeavesNoReceiverAndTheStreamWhereItWas)
   EXPECT_EQ(shadow_receivers_count(), 0);
 }
 
+// A face whose centre lies in the first quarter but which reaches across the floor (a street's long
+// triangle) is found for a caster over the far corner once the tree knows its bounds; without them
+// only its own quarter holds it.
+TEST_F(SceneShadows, AFaceReachingBeyondItsQuarterIsFoundWhereItReaches)
+{
+  const BBox3 farCorner = box({6.5f, 0, 6.5f}, {7.5f, 1, 7.5f});
+  for (bool bounded : {true, false})
+  {
+    std::vector<ShadowFaceDesc> faces = floor_faces(8);
+    faces.resize(1);
+    if (bounded)
+      faces[0].bounds = FLOOR_BOX;
+    std::unique_ptr<SceneShadowReceiver> r = floorReceiver(2, SHADOW_TREE_VERSION, faces);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(faces_of(r->prepareForCaster(farCorner, nullptr), *floor), bounded ? std::vector<int>{0} : std::vector<int>{})
+      << bounded;
+  }
+}
+
 TEST_F(SceneShadows, ATreeOfDepthZeroRegistersWithoutGeometry)
 {
   std::unique_ptr<SceneShadowReceiver> r = load(shadow_tree_bytes(SHADOW_TREE_VERSION, 0, nullptr));

@@ -156,6 +156,24 @@ timings)
   run_autotest "$4" timings "" -racemode:MainMenu
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+car_shadow)
+  # The local car's object shadow darkens the street behind its tail: the same still frame with the
+  # object shadows switched off (GameParams "shadows", "enabled" no, here over the demo's) is the
+  # comparison, which the streets away from the car match. No traffic to drive through the frame.
+  quiet_city
+  run_autotest "$4" carShadow -autotest-onestep
+  mv log.txt on.txt
+  mkdir -p config && { cat "$demo/config/GameParams.blk"; printf 'shadows{\n  enabled:b=no\n}\n'; } >config/GameParams.blk
+  run_autotest "$4" carShadow -autotest-onestep
+  rm -r config
+  value() { sed -n "s/^$1 //p" "$2"; }
+  shade_on=$(value shade on.txt) shade_off=$(value shade log.txt) far_on=$(value far on.txt) far_off=$(value far log.txt)
+  echo "shadows on: shade $shade_on, far $far_on; off: shade $shade_off, far $far_off"
+  test -n "$shade_on" && test -n "$shade_off" && test -n "$far_on" && test -n "$far_off" || fail "no readings: $(cat on.txt log.txt)"
+  # Six street points in the shadow, at least 4 darker each on average; four far ones within 2 each.
+  test "$shade_on" -le $((shade_off - 24)) || fail "the street behind the car is not darker with its shadow"
+  test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the car"
+  ;;
 paint)
   # The demo car's paint shows the environment cube's reflection.
   run_autotest "$4" paint

@@ -1,6 +1,7 @@
 // The lighting providers over the level's default lighting ("NL2D"), changed between updates so that
 // each provider's caching and smoothing shows.
 #include <shLighting.h>
+#include <vehiclePhys/mvu_carInterfaces.h>
 
 #include <levelWriter.h>
 
@@ -10,11 +11,11 @@
 
 namespace
 {
-// Default lighting whose constant band is (v, v, v) and whose other bands are 0.
-void set_default(float v)
+// Default lighting whose constant band is (v, v, v), x band (b, b, b) and whose other bands are 0.
+void set_default(float v, float b = 0)
 {
   std::vector<uint8_t> bytes;
-  const float f[15] = {v, v, v, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1};
+  const float f[15] = {v, v, v, b, b, b, 0, 0, 0, 0, 0, 0, 1, 1, 1};
   for (float x : f)
   {
     uint32_t u;
@@ -79,6 +80,25 @@ TEST(ShLighting, SmoothedProviderEasesTowardItsTargetAndClampsTheConstantBand)
   for (int k = 0; k < 3; k++)
     EXPECT_FLOAT_EQ(sh[k], 1.f);
   setCloudyLighting(Point3(0, 0, 0), 0.f);
+}
+
+// A script car's probe has the lighting of its place from the start (its light band too, which
+// gives the car's shadow its direction), then eases toward new places as the smoothed provider does.
+TEST(ShLighting, ACarsLightProbeStartsAtItsPlaceAndFollowsTheCarSmoothed)
+{
+  release_sh_volume();
+  set_default(0.3f, 0.2f);
+  ICarLightProbe *probe = create_car_light_probe(Point3(100, 0, 0));
+  EXPECT_FLOAT_EQ(probe->getLighting()[0], 0.3f);
+  EXPECT_FLOAT_EQ(probe->getLighting()[9], 0.2f); // coefficient 3, the x band
+  set_default(0.9f);
+  probe->setPos(Point3(110, 0, 0), false);
+  const float target = (0.9f + 0.3f + 0.3f) * 0.33333334f; // the inner point provider's ring
+  EXPECT_NEAR(probe->getLighting()[0], 0.3f + 0.2f * (target - 0.3f), 1e-6f);
+  probe->setPos(Point3(120, 0, 0), true); // the car put somewhere: at once
+  EXPECT_FLOAT_EQ(probe->getLighting()[0], 0.9f);
+  EXPECT_FLOAT_EQ(probe->getLighting()[9], 0.f);
+  probe->release();
 }
 
 TEST(ShLighting, CloudyBlendAndClamp)

@@ -59,11 +59,12 @@ function roadAhead()
   return sum
 }
 // The red body fills much of the square of 200 pixels round the middle of the frame (the middle itself
-// may be the dark windscreen).
+// may be the dark windscreen). Under the level's dusk light the paint shows about 120, 30, 25; the
+// street's grey has green and blue above 60.
 function centreIsCar()
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
-  return autotest.countRedPixels(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, 120, 90) > 8000
+  return autotest.countRedPixels(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, 90, 60) > 8000
 }
 // The garage is open once the mode is the garage and its camera is the view.
 function get_active_shop_camera_check() { local m = game.getMode(); return m != null && "camera" in m && m.camera == garage.camera && garage.camera != null }
