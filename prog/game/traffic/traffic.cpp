@@ -553,8 +553,12 @@ void *TrafficManager::traceObstacle(const Point3 &from, const Point3 &dir, BaseR
   for (const std::unique_ptr<TrafficBody> &b : bodies)
   {
     TrafficCar *c = b->car.get();
-    if (c && (c->crashed || (c->frontRail && c->frontRail->road == own) || (c->rearRail && c->rearRail->road == own)) &&
-        c->rayTest(from, dir, dist))
+    if (!c)
+      continue;
+    // A crashed car is where the physics has pushed its body, not where it left its rail.
+    if (c->crashed ? c->rayTestAt(c->frameOfBody(b->tm), from, dir, dist)
+                   : ((c->frontRail && c->frontRail->road == own) || (c->rearRail && c->rearRail->road == own)) &&
+                       c->rayTest(from, dir, dist))
       hit = c;
   }
   return hit;

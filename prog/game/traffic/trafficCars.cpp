@@ -312,9 +312,22 @@ const TMatrix &TrafficCar::computeMatrix()
   return matrix;
 }
 
+TMatrix TrafficCar::frameOfBody(const TMatrix &body) const
+{
+  // The inverse of TrafficBody::place.
+  TMatrix m = body;
+  m.col[3] = body.col[3] + body.col[0] * type->centre.x + body.col[1] * type->centre.y + body.col[2] * type->centre.z -
+    Point3(0, type->verticalOffset, 0);
+  return m;
+}
+
 bool TrafficCar::rayTest(const Point3 &start, const Point3 &dir, float &dist)
 {
-  const TMatrix &m = computeMatrix();
+  return rayTestAt(computeMatrix(), start, dir, dist);
+}
+
+bool TrafficCar::rayTestAt(const TMatrix &m, const Point3 &start, const Point3 &dir, float &dist) const
+{
   const Point3 half(type->width / 2, type->height / 2, type->length / 2);
   const Point3 rel = start - m.col[3] - m.col[1] * half.y;
   float lo = 0, hi = dist;

@@ -42,6 +42,9 @@ public:
   void setType(TrafficCarType *type);
   void crash();
   bool rayTest(const Point3 &start, const Point3 &dir, float &dist);
+  // The same against the car's box placed at m; the car's frame of its body's matrix.
+  bool rayTestAt(const TMatrix &m, const Point3 &start, const Point3 &dir, float &dist) const;
+  TMatrix frameOfBody(const TMatrix &body) const;
   // Whether the car, going on as it goes, would touch the player car's capsule; sets contact.
   bool checkPlayerContact(const Point3 &capsuleStart, const Point3 &capsuleEnd, float radius);
 

@@ -1,5 +1,6 @@
 // The demo's AI racer, the opponent's controller: it heads for the road loop's corners in turn and
-// steers along the free ray of its rose nearest that heading, braking before what its rays run into.
+// steers along the free ray of its rose nearest that heading that has room for the car, braking
+// before what its rays run into and where no ray has that room.
 // `passed` counts the corners reached; four are a lap.
 class LapRacer extends AIController {
   player = null
@@ -8,6 +9,9 @@ class LapRacer extends AIController {
   next = 0
   passed = 0
   cruise = 9.0
+  // A ray is a line and the car is not: a ray it follows needs so many free rays on each side (the
+  // rose's rays start spread across the car's width).
+  room = 3
 
   constructor(driver, waypoints) {
     player = driver
@@ -32,7 +36,10 @@ class LapRacer extends AIController {
     // The car's right is (f.z, 0, -f.x): a positive angle is to the right, as a positive steering angle.
     local wanted = atan2(dx * f.z - dz * f.x, dx * f.x + dz * f.z)
     updateObstacleMap(rays, ::scene.findRoad(pos), player, null)
-    local ray = getBestRay(wanted, 0)
+    local ray = roomyRay(wanted)
+    local squeezed = ray < 0
+    if (squeezed)
+      ray = getBestRay(wanted, 0)
     handbrakeState = 0
     if (ray < 0) {
       steeringAngle = 0
@@ -41,9 +48,26 @@ class LapRacer extends AIController {
     }
     steeringAngle = getObstacleAngle(ray)
     local speed = car.getDirectSpeed()
-    if (getObstacleTime(ray) < 0 && speed > 4)
+    if ((squeezed || getObstacleTime(ray) < 0) && speed > 4)
       gasBrake = -0.6
     else
       gasBrake = speed < cruise ? 0.5 : 0.0
+  }
+
+  // The ray nearest the wanted angle whose `room` neighbours on each side are free too (times not
+  // negative), the earlier of two as near; -1 when no ray has that room.
+  function roomyRay(wanted) {
+    local n = obstacleCount(), best = -1, bestOff = 0
+    for (local i = room; i < n - room; i++) {
+      local clear = true
+      for (local j = i - room; j <= i + room && clear; j++)
+        clear = getObstacleTime(j) >= 0
+      local off = fabs(getObstacleAngle(i) - wanted)
+      if (clear && (best < 0 || off < bestOff)) {
+        best = i
+        bestOff = off
+      }
+    }
+    return best
   }
 }

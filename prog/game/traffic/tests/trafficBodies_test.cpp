@@ -117,6 +117,29 @@ TEST_F(TrafficBodiesTest, ContactsWaitForTheActThenCrashTheCarWithDamageAbove100
   }
 }
 
+TEST_F(TrafficBodiesTest, ACrashedCarIsAnObstacleWhereThePhysicsHasItsBody)
+{
+  TrafficBody &b = boundBody();
+  FakeCar other;
+  other.tm.col[3] = b.car->computeMatrix().col[3] + b.car->computeMatrix().col[2] * 3.f;
+  b.onCarCollision(b.physCar, &other, 1500);
+  manager->act(0.01f);
+  ASSERT_TRUE(b.car->crashed);
+  const TMatrix onRail = b.car->computeMatrix();
+  FakeCar &body = *static_cast<FakeCar *>(b.physCar);
+  body.tm.col[3] = body.tm.col[3] + onRail.col[0] * 6.f; // pushed off its rail
+  manager->act(0.01f);
+  // A ray along the rail, half a metre up, 20 m behind the point it passes.
+  const auto hits = [&](const Point3 &through) {
+    float dist = 40;
+    const Point3 from = through - onRail.col[2] * 20.f + onRail.col[1] * 0.5f;
+    return manager->traceObstacle(from, onRail.col[2], &road, dist) == b.car.get();
+  };
+  EXPECT_FALSE(hits(onRail.col[3])) << "where it crashed";
+  EXPECT_TRUE(hits(onRail.col[3] + onRail.col[0] * 6.f)) << "where it lies";
+  manager->removeCar(b.car.get());
+}
+
 TEST_F(TrafficBodiesTest, ALockedBodyStaysUnderPhysicsAndCountsAsAWreck)
 {
   TrafficBody &b = boundBody();

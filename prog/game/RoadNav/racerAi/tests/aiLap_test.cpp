@@ -115,3 +115,38 @@ class Parked extends BaseCarPlayer {
   EXPECT_GT(nearest, 2.f) << "beside it, not through it";
   EXPECT_LT((racerCar->getPos() - Point3(0, racerCar->getPos().y, -54)).length(), 8.f) << "back at the start";
 }
+
+TEST_F(AiLapTest, TheRacerFollowsOnlyRaysWithRoomForTheCar)
+{
+  // The racer's choice over a fan of 11 rays whose angles are their index - 5, with two free rays
+  // needed on each side, asked of a stand-in that answers the obstacle queries.
+  run(R"(
+::fan <- {
+  room = 2
+  times = []
+  function obstacleCount() { return times.len() }
+  function getObstacleTime(i) { return times[i] }
+  function getObstacleAngle(i) { return i - 5.0 }
+}
+::pick <- function(blocked, wanted) {
+  ::fan.times = array(11, 0.0)
+  foreach (i in blocked)
+    ::fan.times[i] = -1.0
+  return LapRacer.roomyRay.call(::fan, wanted)
+}
+)");
+  struct Case
+  {
+    const char *what, *blocked, *wanted;
+    int ray;
+  } cases[] = {
+    {"all free: the wanted one", "[]", "0.4", 5},
+    {"a blocked ray takes the room of the two beside it on each side", "[6]", "0", 3},
+    {"the fan's ends have no room on their outer side", "[]", "-5", 2},
+    {"a free ray between blocked ones is no way through", "[4, 6]", "0", -1},
+    {"of two as near, the earlier", "[5]", "0", 2},
+    {"everything blocked", "[0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10]", "0", -1},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(run(std::string("return ::pick(") + c.blocked + ", " + c.wanted + ")").ToInteger(), c.ray) << c.what;
+}
