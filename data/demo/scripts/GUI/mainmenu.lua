@@ -119,19 +119,30 @@ local function open_menu()
   call_squirrel("radio_on", false)
 end
 
--- The intro over the whole screen, the menu hidden under it. A key ends it when it is let go, so that
--- its release reaches no shortcut of the game (Escape's quits).
-local intro, intro_keys = nil, {}
+-- The intro over the whole screen, the menu hidden under it. A key ends it when it is let go; its node
+-- stays (empty) while a key pressed over it is held, so that no release reaches a shortcut of the game
+-- (Escape's quits).
+local intro, intro_node, intro_keys, menu_due = nil, nil, {}, false
 
-local function end_intro()
+local function hide_intro_node()
+  if not intro and not next(intro_keys) then
+    intro_node:hide()
+  end
+end
+
+-- The menu opens with the next step, once the key or click that ended the intro has been handled. How
+-- it ended ("key", "click" or "end") goes to the scripts (main.nut), where the game's tests read it.
+local function end_intro(how)
+  call_squirrel("menu_intro_ended", false, how)
   intro:closeVideo()
-  intro:hide()
   intro = nil
-  open_menu()
+  menu_due = true
+  hide_intro_node()
 end
 
 local function start_intro(file)
   intro = GuiVideoPlayer()
+  intro_node = intro
   intro:initControlHandlers() -- its frame's drawing
   intro.name = "intro_video"
   intro.rect.xSize.parentWidth = 100
@@ -143,14 +154,19 @@ local function start_intro(file)
     local id, key = event.inputEventId, event.buttonId
     if id == KEYBOARD_DOWN_EVENT then
       intro_keys[key] = true
-    elseif id == KEYBOARD_UP_EVENT and intro_keys[key] and intro then
-      end_intro()
+    elseif id == KEYBOARD_UP_EVENT and intro_keys[key] then
+      intro_keys[key] = nil
+      if intro then
+        end_intro("key")
+      else
+        hide_intro_node()
+      end
     end
     return STOP_HANDLING
   end)
   intro:addHandler(GUI_PROCESS_MOUSE_EVENT, function(event)
     if event.inputEventId == MOUSE_LBUP_EVENT and intro then
-      end_intro()
+      end_intro("click")
     end
     return STOP_HANDLING
   end)
@@ -166,6 +182,10 @@ end
 -- on the music channel, which the radio takes over.
 local intro_started = false
 function menu_update()
+  if menu_due then
+    menu_due = false
+    open_menu()
+  end
   if not intro then
     return
   end
@@ -174,7 +194,7 @@ function menu_update()
     intro:start(0)
     game.playMusic(string.gsub(intro:getFileName(), "%.[^./\\]*$", "") .. ".audio.ogg", 0)
   elseif intro:isFinished() then
-    end_intro()
+    end_intro("end")
   end
 end
 

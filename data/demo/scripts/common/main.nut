@@ -251,14 +251,16 @@ class MainMenu extends GameMode
   function getCamera() { return camera }
 }
 
-// The intro video plays before the first main menu of a run only.
+// The intro video plays before the first main menu of a run only; how it ended: "key", "click", "end".
 menu_intro_played <- false
+menu_intro_end <- ""
 function menu_take_intro()
 {
   local first = !::menu_intro_played
   ::menu_intro_played = true
   return first
 }
+function menu_intro_ended(how) { ::menu_intro_end = how }
 
 // What the menus' Lua calls (call_squirrel).
 function menu_drive() { game.setMode(FreeDrive(), "") }

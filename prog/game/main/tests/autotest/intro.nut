@@ -72,25 +72,13 @@ function fail(text)
   phase = -1
 }
 
-// Every run waits for the first frame of bars; a run that skips there must see the menu before 60 steps
-// and 4 frames have gone, while the run that lets the intro play sees it still playing, its bars moved,
-// by then (a loaded machine draws few frames for its steps).
-frames <- 0
-lastFrame <- ""
-function counted_frames()
-{
-  local f = autotest.lastPresentUs()
-  if (f != lastFrame)
-    frames++
-  lastFrame = f
-  return frames
-}
-function waited() { return steps >= skipAt + 60 && frames >= skipFrames + 4 }
-skipFrames <- 0
+// Every run waits for the first frame of bars and pushes its input there; the menu then shows, and the
+// game says how the intro ended (main.nut: menu_intro_end). The run that lets the intro play sees its
+// bars move first.
+
 function autotest_step(dt)
 {
   steps++
-  counted_frames()
   if (phase < 0)
     return
   if (steps > 3000)
@@ -108,7 +96,6 @@ function autotest_step(dt)
       return fail("the menu over the intro")
     phase = SKIP == "" ? 1 : 2
     skipAt = steps
-    skipFrames = frames
     if (SKIP == "click")
     {
       autotest.pushMouseButton(0, true)
@@ -117,32 +104,38 @@ function autotest_step(dt)
     else if (SKIP == "key")
       autotest.pushKey(KEY_ESCAPE, true)
   }
-  else if (phase == 1 && waited())
+  else if (phase == 1 && steps % 5 == 0)
   {
     local row = bar_row(), moved = 0
     foreach (i, c in row.colors)
       moved += bar_of(c) != bar_of(firstRow.colors[i]) ? 1 : 0
-    if (row.matched < 24 || moved < 4)
+    if (row.matched >= 24 && moved >= 4)
+    {
+      autotest.log("intro frames")
+      phase = 2
+    }
+    else if (menu_shown())
       return fail(format("the intro stood still: %d points of bars, %d moved", row.matched, moved))
-    autotest.log("intro frames")
-    phase = 2
   }
   else if (phase == 2)
   {
     if (SKIP == "key" && steps == skipAt + 4)
       autotest.pushKey(KEY_ESCAPE, false)
-    if (steps % 5 != 0)
+    if (steps % 5 != 0 || !menu_shown())
       return
-    if (!menu_shown())
-      return SKIP != "" && waited() ? fail("the skip took too long") : null
     menuAt = steps
     autotest.log("menu at step " + menuAt)
+    local want = SKIP == "" ? "end" : SKIP
+    if (::menu_intro_end != want)
+      return fail("the intro ended by \"" + ::menu_intro_end + "\", not \"" + want + "\"")
     phase = 3
   }
   else if (phase == 3 && steps >= menuAt + 50)
   {
     // Still on the menu: Escape's release reached no quit.
-    if (!(game.getMode() instanceof MainMenu) || !menu_shown())
+    if (!(game.getMode() instanceof MainMenu))
+      return fail("another mode")
+    if (!menu_shown())
       return fail("the menu went")
     if (SKIP != "")
     {
