@@ -183,15 +183,16 @@ Samples impact(float seconds, int rate)
   return s;
 }
 
-Samples music(float seconds, int rate)
+Samples music(float seconds, int rate, const Tune &tune)
 {
-  const float notes[] = {261.63f, 329.63f, 392.0f, 523.25f, 392.0f, 329.63f};
-  size_t frames = size_t(seconds * rate), noteFrames = size_t(rate / 4);
+  size_t frames = size_t(seconds * rate), noteFrames = size_t(float(rate) * tune.noteSeconds);
   Samples s(frames * 2);
+  if (tune.notes.empty() || noteFrames == 0)
+    return s;
   for (size_t i = 0; i < frames; i++)
   {
     float t = float(i) / float(rate);
-    float hz = notes[(i / noteFrames) % 6];
+    float hz = tune.notes[(i / noteFrames) % tune.notes.size()];
     float env = 1.0f - float(i % noteFrames) / float(noteFrames);
     float lead = 0.3f * env * sinf(two_pi * hz * t), bass = 0.2f * sinf(two_pi * hz * 0.25f * t);
     s[2 * i] = clip(lead + bass);
@@ -290,15 +291,34 @@ bool write_event_project(const std::string &path, const EventProjectDef &project
   return write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+namespace
+{
+struct DemoSong
+{
+  const char *file, *artist, *title;
+  Tune tune;
+  float seconds;
+};
+
+// Short loops a radio can cycle through: C major arpeggios, a minor walk, a faster blues figure.
+const DemoSong demo_songs[] = {
+  {"track01.ogg", "Kestrovan Band", "Night Drive", Tune(), 12.0f},
+  {"track02.ogg", "Kestrovan Band", "Dusk Avenue", {{220.0f, 261.63f, 329.63f, 293.66f, 246.94f, 196.0f, 220.0f, 164.81f}, 0.3f}, 14.4f},
+  {"track03.ogg", "The Crossroads", "Red Light", {{196.0f, 233.08f, 261.63f, 277.18f, 293.66f, 349.23f}, 0.15f}, 10.8f},
+};
+} // namespace
+
 bool write_demo_sounds(const std::string &folder)
 {
   const int rate = 22050;
   mkdir(folder.c_str(), 0755);
   mkdir((folder + "/music").c_str(), 0755);
-  return write_file(folder + "/engine.ogg", ogg_bytes(engine_loop(1.0f, rate), 1, rate)) &&
-         write_file(folder + "/skid.ogg", ogg_bytes(skid(1.0f, rate), 1, rate)) &&
-         write_file(folder + "/impact.wav", wav_bytes(impact(0.4f, rate), 1, rate)) &&
-         write_file(folder + "/music/track01.ogg",
-           ogg_bytes(music(6.0f, rate), 2, rate, {{"ARTIST", "Kestrovan Band"}, {"TITLE", "Night Drive"}}));
+  bool written = write_file(folder + "/engine.ogg", ogg_bytes(engine_loop(1.0f, rate), 1, rate)) &&
+                 write_file(folder + "/skid.ogg", ogg_bytes(skid(1.0f, rate), 1, rate)) &&
+                 write_file(folder + "/impact.wav", wav_bytes(impact(0.4f, rate), 1, rate));
+  for (const DemoSong &song : demo_songs)
+    written = written && write_file(folder + "/music/" + song.file,
+                           ogg_bytes(music(song.seconds, rate, song.tune), 2, rate, {{"ARTIST", song.artist}, {"TITLE", song.title}}));
+  return written;
 }
 } // namespace soundwriter

@@ -23,8 +23,15 @@ Samples noise(float seconds, int rate, float amplitude = 0.5f, uint32_t seed = 1
 Samples engine_loop(float seconds, int rate);
 Samples skid(float seconds, int rate);
 Samples impact(float seconds, int rate);
-// Two channels: a little tune of tones.
-Samples music(float seconds, int rate);
+// A tune: its notes (Hz) played in turn, each for noteSeconds with a falling envelope, over a bass two
+// octaves down; the lead sits a little left of the bass.
+struct Tune
+{
+  std::vector<float> notes = {261.63f, 329.63f, 392.0f, 523.25f, 392.0f, 329.63f};
+  float noteSeconds = 0.25f;
+};
+// Two channels: the tune repeated for the seconds.
+Samples music(float seconds, int rate, const Tune &tune = Tune());
 
 struct EventParam
 {
@@ -81,6 +88,7 @@ struct EventProjectDef
 std::string event_project_text(const EventProjectDef &project);
 bool write_event_project(const std::string &path, const EventProjectDef &project);
 
-// The demo's sound files under folder ("engine.ogg", "skid.ogg", "impact.wav", "music/track01.ogg").
+// The demo's sound files under folder ("engine.ogg", "skid.ogg", "impact.wav", and the radio's songs
+// "music/track01.ogg" .. "music/track03.ogg", each tagged with its artist and title).
 bool write_demo_sounds(const std::string &folder);
 } // namespace soundwriter

@@ -11,6 +11,7 @@
 #include <pedestrians.h>
 #include <traffic.h>
 #include <math/mvu_random.h>
+#include <musicRadio.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sparkTrails.h>
 #include <sqplus/mvu_sqplus.h>
@@ -124,6 +125,14 @@ int count_red_pixels(int x0, int y0, int x1, int y1, int minRed, int maxOther)
 
 // Voices the sound output is playing now.
 int sound_voices() { return fmod_inspect::voice_count(); }
+
+// The gain the current song plays with; -1 without one.
+float music_gain()
+{
+  fmod_inspect::Voice voice;
+  FMOD::Channel *channel = current_music_channel();
+  return channel && fmod_inspect::voice_of(channel, &voice) ? voice.gain : -1.f;
+}
 
 // The presented frame's width and height (0 when it cannot be read).
 int frame_size(bool height)
@@ -361,6 +370,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &save_frame, "saveFrame");
   Register(table, &count_red_pixels, "countRedPixels");
   Register(table, &sound_voices, "soundVoices");
+  Register(table, &music_gain, "musicGain");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
   Register(table, &stall, "stall");

@@ -2,6 +2,7 @@
 #include "tagText.h"
 #include <sound/mvu_fmodSound.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_findFile.h>
 #include <osApiWrappers/mvu_path.h>
 #include <sqplus/mvu_sqplus.h>
@@ -49,10 +50,18 @@ void scan_songs_folder(const char *folder, const char *extension, std::vector<st
   find_close(&find);
 }
 
+// Songs are named as the search folders find them (setSongsFolder), while FMOD opens plain paths.
+std::string found_path(const char *file)
+{
+  const char *found = find_file_in_base_paths(file);
+  return found ? found : file;
+}
+
 bool is_current(const char *file)
 {
   char name[1024];
-  return music_sound && file && music_sound->getName(name, sizeof(name)) == FMOD_OK && strcasecmp(name, file) == 0;
+  return music_sound && file && music_sound->getName(name, sizeof(name)) == FMOD_OK &&
+         strcasecmp(name, found_path(file).c_str()) == 0;
 }
 
 // The text after the last '/' or '\' up to the last '.' after it.
@@ -91,7 +100,7 @@ FMOD::Sound *open_for_query(const char *file, bool &temporary)
   if (!file || is_current(file))
     return music_sound;
   FMOD::Sound *sound = nullptr;
-  if (!fmod_system || fmod_system->createStream(file, open_only_mode, nullptr, &sound) != FMOD_OK)
+  if (!fmod_system || fmod_system->createStream(found_path(file).c_str(), open_only_mode, nullptr, &sound) != FMOD_OK)
     return nullptr;
   temporary = true;
   return sound;
@@ -158,7 +167,7 @@ bool playMusic(const char *file, int loop_count)
     return true;
   }
   stopMusic();
-  if (!fmod_system || fmod_system->createStream(file, music_mode, nullptr, &music_sound) != FMOD_OK)
+  if (!fmod_system || fmod_system->createStream(found_path(file).c_str(), music_mode, nullptr, &music_sound) != FMOD_OK)
   {
     music_sound = nullptr;
     return false;
@@ -194,6 +203,8 @@ const char *getMusicTag(const char *file, const char *tag_name)
 }
 
 bool set_music_volume(float volume) { return music_channel && music_channel->setVolume(volume) == FMOD_OK; }
+
+FMOD::Channel *current_music_channel() { return music_channel; }
 
 void update_music(float dt)
 {

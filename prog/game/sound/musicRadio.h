@@ -3,6 +3,11 @@
 // once a song has ended, calls "guicb_radio_final" every second until something else happens.
 #pragma once
 
+namespace FMOD
+{
+class Channel;
+}
+
 void setSongsFolder(const char *folder, const char *extension); // the extension with its dot: ".ogg"
 int songsCount();
 const char *songFile(int index); // null out of range
@@ -12,6 +17,8 @@ void stopMusic();
 // The tag's text in the engine's 8-bit text; "" when absent. Null file: the current song.
 const char *getMusicTag(const char *file, const char *tag_name);
 bool set_music_volume(float volume);
+// The channel of the current song; null when none.
+FMOD::Channel *current_music_channel();
 void update_music(float dt);
 // The seven functions into the script table "game".
 void register_music_script_api();

@@ -1,7 +1,9 @@
 -- The demo's main menu, the GUI of the game mode "MainMenu": Drive, Race, Garage, Options and Quit.
 -- Drive, Race and Garage are the game scripts' (main.nut: menu_drive, menu_race, open_garage); the
--- options page writes settings.blk through the table `game` and opens the key-binding dialog. Escape on
--- the main page is left to the game's own quit key.
+-- options page writes settings.blk through the table `game` and leads to the key bindings. Escape on
+-- the main page is left to the game's own quit key. Before the first menu of a run the intro video
+-- named by settings.blk (game/intro) plays over the whole screen with its sound track; a key or a
+-- click ends it early. The music radio (radio.nut) starts with the menu.
 morvu.include("scripts/GUI/menu.lua")
 
 -- A volume of settings.blk's block "sound" (0 to 100 in steps of 10, a real number there: the demo's
@@ -50,12 +52,34 @@ local display_row = {
   end,
 }
 
-local main_page, options_page
+local main_page, options_page, keys_page
 
 local function show_page(page)
   main_page:hidePanel()
   options_page:hidePanel()
+  keys_page:hidePanel()
   page:showPanel()
+end
+
+-- A key binding: its first combination shown; Enter records a new one in its place (Escape keeps the
+-- old), which takes effect at once and is written to config/hotkey.blk.
+local function binding_row(label, shortcut)
+  return {
+    label = label,
+    value = function(row) return gui.getButtonName(shortcut, 0) end,
+    take = function(row)
+      row.text.text = label .. ":  press a key"
+      local buttons = gui.inputShortcut(nil, keys_page.node, DKEY_ESCAPE)
+      if buttons then
+        local old = gui.getShortcutButtons(shortcut, 0)
+        if old then
+          gui.removeShortcut(shortcut, old)
+        end
+        gui.addShortcut(shortcut, buttons)
+        shop.saveHotkeys()
+      end
+    end,
+  }
 end
 
 main_page = menu_panel("main_menu", "Kestrovan 2", {
@@ -71,9 +95,112 @@ options_page = menu_panel("options_menu", "Options", {
   volume_row("Engines volume", "enginesVolume", category_volume("engines")),
   volume_row("Music volume", "musicVolume", game.setMusicVolume),
   display_row,
-  {label = "Key bindings", take = function() console.command("setup_accel") end},
+  {label = "Key bindings", take = function() show_page(keys_page) end},
   {label = "Back", take = function() show_page(main_page) end},
 }, function() show_page(main_page) end)
 
-show_page(main_page)
-show_menu_cursor(true)
+keys_page = menu_panel("keys_menu", "Key bindings", {
+  binding_row("Gas", "car/gas"),
+  binding_row("Brake", "car/brake"),
+  binding_row("Steer left", "car/left"),
+  binding_row("Steer right", "car/right"),
+  binding_row("Hand brake", "car/hand_brake"),
+  binding_row("Camera", "demo/camera"),
+  binding_row("Next song", "demo/radio_next"),
+  binding_row("Previous song", "demo/radio_prev"),
+  binding_row("Screen shot", "game/screenshot"),
+  {label = "Default keys", take = function() shop.defaultHotkeys() end},
+  {label = "Back", take = function() show_page(options_page) end},
+}, function() show_page(options_page) end)
+
+local function open_menu()
+  show_page(main_page)
+  show_menu_cursor(true)
+  call_squirrel("radio_on", false)
+end
+
+-- The intro over the whole screen, the menu hidden under it. A key ends it when it is let go; its node
+-- stays (empty) while a key pressed over it is held, so that no release reaches a shortcut of the game
+-- (Escape's quits).
+local intro, intro_node, intro_keys, menu_due = nil, nil, {}, false
+
+local function hide_intro_node()
+  if not intro and not next(intro_keys) then
+    intro_node:hide()
+  end
+end
+
+-- The menu opens with the next step, once the key or click that ended the intro has been handled. How
+-- it ended ("key", "click" or "end") goes to the scripts (main.nut), where the game's tests read it.
+local function end_intro(how)
+  call_squirrel("menu_intro_ended", false, how)
+  intro:closeVideo()
+  intro = nil
+  menu_due = true
+  hide_intro_node()
+end
+
+local function start_intro(file)
+  intro = GuiVideoPlayer()
+  intro_node = intro
+  intro:initControlHandlers() -- its frame's drawing
+  intro.name = "intro_video"
+  intro.rect.xSize.parentWidth = 100
+  intro.rect.ySize.parentHeight = 100
+  intro:setHittester("SolidBox")
+  root_node:addChild(intro)
+  intro:recalcRect()
+  intro:addHandler(GUI_KEYBOARD_EVENT, function(event)
+    local id, key = event.inputEventId, event.buttonId
+    if id == KEYBOARD_DOWN_EVENT then
+      intro_keys[key] = true
+    elseif id == KEYBOARD_UP_EVENT and intro_keys[key] then
+      intro_keys[key] = nil
+      if intro then
+        end_intro("key")
+      else
+        hide_intro_node()
+      end
+    end
+    return STOP_HANDLING
+  end)
+  intro:addHandler(GUI_PROCESS_MOUSE_EVENT, function(event)
+    if event.inputEventId == MOUSE_LBUP_EVENT and intro then
+      end_intro("click")
+    end
+    return STOP_HANDLING
+  end)
+  intro:openVideo(file, false)
+  main_page:hidePanel()
+  options_page:hidePanel()
+  keys_page:hidePanel()
+  show_menu_cursor(false)
+end
+
+-- Every step of the menu mode (main.nut). The intro starts with the first step, so that it is not half
+-- over when start-up ends, and ends with its video. Its sound track beside it ("<name>.audio.ogg") goes
+-- on the music channel, which the radio takes over.
+local intro_started = false
+function menu_update()
+  if menu_due then
+    menu_due = false
+    open_menu()
+  end
+  if not intro then
+    return
+  end
+  if not intro_started then
+    intro_started = true
+    intro:start(0)
+    game.playMusic(string.gsub(intro:getFileName(), "%.[^./\\]*$", "") .. ".audio.ogg", 0)
+  elseif intro:isFinished() then
+    end_intro("end")
+  end
+end
+
+local intro_file = game.getSetting("game", "intro", "string")
+if intro_file ~= "" and call_squirrel("menu_take_intro", true) then
+  start_intro(intro_file)
+else
+  open_menu()
+end

@@ -10,16 +10,23 @@
 morvu.includeOnce("scripts/common/racer.nut")
 morvu.includeOnce("scripts/common/garage.nut")
 morvu.includeOnce("scripts/common/race.nut")
+morvu.includeOnce("scripts/common/radio.nut")
 
-// The keys the scripts declare for the car controller: the camera switch.
-demo_keys <- ["demo/camera"]
+// The keys the scripts declare for the car controller: the camera switch and the radio's songs.
+demo_keys <- ["demo/camera", "demo/radio_next", "demo/radio_prev"]
 function guicb_keys_count() { return ::demo_keys.len() }
 function guicb_key_name(i) { return ::demo_keys[i] }
 function guicb_keys_shortcut(i, paused)
 {
   local mode = game.getMode()
-  if (!paused && mode != null && ::demo_keys[i] == "demo/camera")
+  if (paused)
+    return
+  if (mode != null && ::demo_keys[i] == "demo/camera")
     mode.switchCamera()
+  else if (::demo_keys[i] == "demo/radio_next")
+    radio_next()
+  else if (::demo_keys[i] == "demo/radio_prev")
+    radio_prev()
 }
 
 // Key combinations of config/KeyCombos.blk: a double tap of the hand brake says so on the console.
@@ -292,15 +299,55 @@ class Garage extends FreeDrive
   }
 }
 
-// The main menu over the city: no cars, the menus' input mode with the mouse cursor.
+// The main menu's view: a slow flight round the city at dusk, high over the roofs, looking down at the
+// crossroads; a lap takes MENU_LAP seconds. It needs no car to follow.
+MENU_LAP <- 90.0
+class MenuCamera extends CarCamera
+{
+  time = 0.0
+  tm = null
+  function update(car, dt, lookBack)
+  {
+    time += dt
+    local a = time * 2 * PI / ::MENU_LAP
+    local eye = Point3(58 * sin(a), 40 + 6 * sin(3 * a), -58 * cos(a))
+    local ahead = (Point3(0, 6, 0) - eye).norm()
+    if (tm == null)
+      tm = TMatrix()
+    tm[0] = (Point3(0, 1, 0) % ahead).norm()
+    tm[1] = ahead % tm[0]
+    tm[2] = ahead
+    tm[3] = eye
+    return tm
+  }
+}
+
+// The main menu over the city: no cars, the menus' input mode with the mouse cursor, the flight over
+// the city behind it.
 class MainMenu extends GameMode
 {
+  camera = null
   function onBegin()
   {
+    camera = MenuCamera()
     game.setMenuControlMode()
     game.startGuiScript("scripts/GUI/mainmenu.lua")
   }
+  function onEnd() { camera = null }
+  function update(dt) { call_gui_lua("menu_update", false) }
+  function getCamera() { return camera }
 }
+
+// The intro video plays before the first main menu of a run only; how it ended: "key", "click", "end".
+menu_intro_played <- false
+menu_intro_end <- ""
+function menu_take_intro()
+{
+  local first = !::menu_intro_played
+  ::menu_intro_played = true
+  return first
+}
+function menu_intro_ended(how) { ::menu_intro_end = how }
 
 // What the menus' Lua calls (call_squirrel).
 function menu_drive() { game.setMode(FreeDrive(), "") }

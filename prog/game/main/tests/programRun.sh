@@ -8,10 +8,16 @@ case=$3
 fail() { echo "FAILED: $*" >&2; exit 1; }
 # The demo starts on its main menu; runs that test the drive go straight into it.
 drive=-racemode:FreeDrive
+# The demo's settings without the intro video, which a run that starts on the main menu would sit
+# through first (the intro case plays it).
+test_settings() { grep -v '^ *intro:' "$demo/settings.blk"; }
+
 # Runs the autotest script <folder>/<name>.nut in the game on the demo data (the script opens through
 # the search folders, so it is copied here); the game must end with 0, its log in log.txt. Further
 # arguments are options of the game, after the drive's (-racemode) unless the first of them is "".
+# Without settings here it runs on the test settings.
 run_autotest() {
+  test -e settings.blk || test_settings >settings.blk
   cp "$1/$2.nut" . || fail "no script $2.nut"
   script=$2
   shift 2
@@ -24,7 +30,7 @@ run_autotest() {
 
 # The demo's settings here, with the city's traffic and pedestrians off: for runs whose frames must hold
 # still or whose checks another car would disturb.
-quiet_city() { { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk; }
+quiet_city() { { test_settings; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk; }
 
 case $case in
 headless)
@@ -116,7 +122,7 @@ ai_lap)
   # the seed makes the traffic's choices repeat. The same lap with the script holding the game's thread
   # every 7th step, so that the frames fall otherwise between the act steps, gives the same states.
   # The traffic's physical cars stay out: the opponent does not yet keep clear of them.
-  { cat "$demo/settings.blk"; printf 'cityai{\n  traffic:b=no\n}\n'; } >settings.blk
+  { test_settings; printf 'cityai{\n  traffic:b=no\n}\n'; } >settings.blk
   run_autotest "$4" aiLap -autotest-seed:1
   grep -q "^passed$" log.txt || fail "the lap did not finish: $(cat log.txt)"
   grep "^at " log.txt >plain.txt
@@ -251,7 +257,7 @@ $c"; points=$((points + 1))
 menu)
   # The main menu and the pause menu by pushed keys and the mouse: into a drive, paused, back to the
   # menu and out through Quit; the options page's Left took the effects volume from 100 to 90.
-  rm -f settings.blk # the demo's, with 100, is read until the first change writes one here
+  rm -f settings.blk # the test settings, with 100, are written here and rewritten by the change
   run_autotest "$4" menu ""
   grep -q "^passed$" log.txt || fail "the menus did not finish: $(cat log.txt)"
   grep -q "fxVolume:r=90" settings.blk || fail "no effects volume written: $(cat settings.blk)"
@@ -290,7 +296,7 @@ race|race_finish)
     mkdir -p finish && sed 's/^FINISH <- false$/FINISH <- true/' "$4/race.nut" >finish/race.nut
     grep -q "^FINISH <- true$" finish/race.nut || fail "the script has no FINISH"
   fi
-  sed "s/kb_steering_sens:r=1\$/kb_steering_sens:r=0.15/; s/race_laps:i=3\$/race_laps:i=$laps/" "$demo/settings.blk" >settings.blk
+  test_settings | sed "s/kb_steering_sens:r=1\$/kb_steering_sens:r=0.15/; s/race_laps:i=3\$/race_laps:i=$laps/" >settings.blk
   grep -q "kb_steering_sens:r=0.15" settings.blk && grep -q "race_laps:i=$laps" settings.blk ||
     fail "no steering sensitivity or lap count in the demo's settings"
   touch fatalerr except debug
@@ -298,6 +304,47 @@ race|race_finish)
   cat log.txt
   grep -q "^passed$" log.txt || fail "the race check did not pass"
   for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
+  ;;
+menu_camera)
+  # The main menu's view: the mode's own camera flies over the city, the frame changes with it.
+  run_autotest "$4" menuCamera ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+intro)
+  # The demo's settings start on the intro video, then the main menu: ended by a click, by Escape (which
+  # quits nothing), or by itself, after which a second main menu comes without it.
+  cp "$demo/settings.blk" . || fail "no settings"
+  for skip in click key ""; do
+    mkdir -p "v$skip" && sed "s/^SKIP <- \"\"$/SKIP <- \"$skip\"/" "$4/intro.nut" >"v$skip/intro.nut"
+    grep -q "^SKIP <- \"$skip\"$" "v$skip/intro.nut" || fail "the script has no SKIP"
+    run_autotest "v$skip" intro ""
+    grep -q "^passed$" log.txt || fail "the intro ended by \"$skip\": $(cat log.txt)"
+  done
+  ;;
+screenshot)
+  # F12 saves the frame twice as the next free "shot%04d.jpg" here: a file of the first name stays as
+  # it was; both shots decode to the frame's size.
+  rm -f shot*.jpg
+  echo "not a shot" >shot0001.jpg
+  run_autotest "$4" screenshot
+  set -- $(grep "^size " log.txt) && size="$2 $3" || fail "no frame size: $(cat log.txt)"
+  test "$(cat shot0001.jpg)" = "not a shot" || fail "shot0001.jpg was overwritten"
+  for shot in shot0002.jpg shot0003.jpg; do
+    test -s $shot || fail "no $shot: $(ls)"
+    test "$(identify -format "%w %h" $shot)" = "$size" || fail "$shot is not $size"
+  done
+  test ! -e shot0004.jpg || fail "more shots than presses"
+  ;;
+radio)
+  # The music radio from the main menu into the drive: its songs, the Options' music volume and a key
+  # bound anew there, its keys in the drive. Both options are kept: the volume in settings.blk, the key
+  # (M, 50) as the next song's in config/hotkey.blk.
+  rm -rf settings.blk config && mkdir config
+  run_autotest "$4" radio ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  grep -q "musicVolume:r=90" settings.blk || fail "no music volume written: $(cat settings.blk)"
+  grep -A6 'name:t="demo/radio_next"' config/hotkey.blk | grep -q "buttonId:i=50" ||
+    fail "no binding written: $(cat config/hotkey.blk)"
   ;;
 *) fail "unknown case $case" ;;
 esac

@@ -4,6 +4,7 @@
 #include <soundEvent.h>
 #include <soundWriter.h>
 #include <bindSquirrel/mvu_sqBind.h>
+#include <osApiWrappers/mvu_basePath.h>
 #include <sqplus/mvu_sqplus.h>
 #include <testing/mvu_testing.h>
 #include <set>
@@ -102,6 +103,32 @@ TEST_F(Radio, PlayPopsUpOnceAndFinalRepeatsEverySecond)
   for (int step = 0; step < 10; step++)
     update_music(0.25f);
   EXPECT_EQ(root_int("finals"), 2);
+}
+
+// The list names songs as the search folders find them: such a song plays and answers from a folder
+// that is not the working one.
+TEST_F(Radio, SongsOfASearchFolderPlay)
+{
+  mkdir("elsewhere", 0755);
+  mkdir("elsewhere/tunes", 0755);
+  const int rate = 22050;
+  soundwriter::write_file("elsewhere/tunes/d.ogg",
+    soundwriter::ogg_bytes(soundwriter::tone(300, 0.4f, rate), 1, rate, {{"TITLE", "Far"}}));
+  static const char folder[] = "elsewhere/";
+  add_base_path(folder);
+  setSongsFolder("tunes", ".ogg");
+  ASSERT_EQ(songsCount(), 1);
+  EXPECT_STREQ(songFile(0), "tunes/d.ogg");
+  start_sound(world);
+  EXPECT_EQ(songTime("tunes/d.ogg"), 400);
+  EXPECT_STREQ(getMusicTag("tunes/d.ogg", "TITLE"), "Far");
+  ASSERT_TRUE(playMusic("tunes/d.ogg", 0));
+  EXPECT_EQ(root_str("last"), "|Far");
+  EXPECT_TRUE(playMusic("tunes/d.ogg", 0)); // the song that plays: no second popup
+  EXPECT_EQ(root_int("popups"), 1);
+  EXPECT_NE(current_music_channel(), nullptr);
+  stopMusic();
+  EXPECT_EQ(current_music_channel(), nullptr);
 }
 
 TEST_F(Radio, MissingPopupIsFatal)
