@@ -2,7 +2,11 @@
 // frame and its parts (the scene's opaque and transparent passes, the land, the grass, the lights'
 // collection with the shadow maps, the post chain), each inside a frame whose empty cost (begin, end,
 // present and wait) is measured in the same rounds; and the game scene's act with 50 loose objects and
-// 4 demo cars in the city, for the 10 ms act step.
+// 4 demo cars in the city, for the 10 ms act step. The whole frame's peer issues the same device calls
+// straight to the driver's device: one frame of the world renderer recorded, then replayed raw.
+#include "recordingDevice.h"
+
+#include <fairRounds.h>
 #include <engineServices.h>
 #include <gamePhysWorld.h>
 #include <gameScene.h>
@@ -18,6 +22,7 @@
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_physMat.h>
 #include <testing/mvu_demoShaders.h>
+#include <testing/mvu_frameReadBack.h>
 #include <texPack/mvu_texPack.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <vehiclePhys/mvu_physCar.h>
@@ -37,6 +42,7 @@ WorldRenderer *renderer = nullptr;
 bool start()
 {
   static const bool ready = [] {
+    install_recording_device();
     if (chdir(MVU_DEMO_DATA) != 0 || !open_demo_shader_device("bench_worldRenderer"))
       return false;
     load_game_settings();
@@ -62,9 +68,41 @@ bool start()
     int w = 0, h = 0;
     Driver3d::get_target_size(w, h);
     printf("frame %d x %d\n", w, h);
-    return true;
+    return recording_device() != nullptr;
   }();
   return ready;
+}
+
+// One frame of the world renderer recorded (after a first one that makes what is made on first use),
+// and how many of its pixels the replay of the recording draws alike.
+bool record_frame()
+{
+  static const bool recorded = [] {
+    std::vector<uint32_t> frame[2];
+    int w = 0, h = 0;
+    for (int pass = 0; pass < 3; pass++)
+    {
+      Driver3d::beginscene();
+      if (pass == 1)
+        recording_device()->startRecording();
+      if (pass < 2)
+        renderer->renderScene(nullptr);
+      else
+        recording_device()->replay();
+      recording_device()->stopRecording();
+      Driver3d::endscene();
+      Driver3d::update_screen(true);
+      if (pass > 0)
+        frame[pass - 1] = read_back_frame(w, h);
+    }
+    size_t same = 0;
+    for (size_t i = 0; i < frame[0].size() && i < frame[1].size(); i++)
+      same += RgbMatch{2}(frame[0][i], frame[1][i]);
+    printf("recorded frame: %d device calls; the replay draws %zu of %zu pixels alike\n",
+      recording_device()->recordedCalls(), same, frame[0].size());
+    return recording_device()->recordedCalls() > 0;
+  }();
+  return recorded;
 }
 
 template <class F>
@@ -95,6 +133,15 @@ void into_target(void (*draw)())
 
 void BM_EmptyFrame(benchmark::State &state) { frames(state, [] {}); }
 void BM_WorldFrame(benchmark::State &state) { frames(state, [] { renderer->renderScene(nullptr); }); }
+void BM_WorldFrameDriverOnly(benchmark::State &state)
+{
+  if (start() && !record_frame())
+  {
+    state.SkipWithError("no device calls were recorded");
+    return;
+  }
+  frames(state, [] { recording_device()->replay(); });
+}
 void BM_ScenePasses(benchmark::State &state)
 {
   frames(state, [] { into_target([] { game_scene().renderOpaque(), game_scene().renderTrans(); }); });
@@ -156,10 +203,14 @@ void BM_GameSceneAct(benchmark::State &state)
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldFrameDriverOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScenePasses)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Land)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Grass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LightsAndShadowMaps)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostChain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameSceneAct)->Unit(benchmark::kMillisecond);
+// The act benchmark fills the city with objects and cars: the frames are measured before it.
+const bool compared = fair_compare("BM_WorldFrame", "BM_WorldFrameDriverOnly") && fair_phase("Frame|Passes|Land|Grass|Lights|Post") &&
+                      fair_phase("BM_GameSceneAct");
 } // namespace

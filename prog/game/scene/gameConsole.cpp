@@ -21,7 +21,6 @@
 #include <stdlib.h>
 #include <string>
 
-int game_traffic_render_mode = 0;
 bool game_draw_stream_spheres = false, game_audio_debug = false;
 GameConsoleHooks game_console_hooks{};
 

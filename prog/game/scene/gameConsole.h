@@ -7,8 +7,6 @@
 void register_game_console();
 // The game scene's processor joins the console.
 void add_game_scene_console_processor();
-// The traffic render mode counter of the command "traffic" (the physical world takes it modulo 3).
-extern int game_traffic_render_mode;
 // The switch the command "stream_sph" flips and the audio debug switch of "fmod_debug".
 extern bool game_draw_stream_spheres, game_audio_debug;
 

@@ -2,25 +2,59 @@
 #include "gamePhysWorld.h"
 
 #include "debugRender.h"
+#include "gamePhysInstancing.h"
 #include "gamePhysObject.h"
 #include "gameScene.h"
 
+#include <3d/mvu_drv3d.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <memory/mvu_mem.h>
 #include <phys/mvu_physNovodeX.h>
 #include <scene/mvu_binDump.h>
+#include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shaderMesh.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <vehiclePhys/mvu_physCar.h>
 
 GamePhysWorld *game_phys_world = nullptr;
+int game_traffic_render_mode = 0;
 
 namespace
 {
 constexpr int FRT_TAG = int(make_dump_tag('\0', 'F', 'R', 'T'));
 constexpr int NXRT_TAG = int(make_dump_tag('N', 'X', 'R', 'T'));
+constexpr float FAR_CAR_DISTANCE_SQ = 8.f * 8.f;
+
+enum TrafficRenderMode
+{
+  TRAFFIC_ONE_BY_ONE,
+  TRAFFIC_FAR_HIDDEN,
+  TRAFFIC_FAR_INSTANCED,
+};
+
+int traffic_render_mode()
+{
+  int m = game_traffic_render_mode % 3;
+  if (m < 0)
+    m += 3;
+  if (m == TRAFFIC_FAR_INSTANCED && !(Driver3d::get_driver_desc()->caps2 & DDCAPS2_INSTANCING))
+    m = TRAFFIC_ONE_BY_ONE;
+  return game_traffic_render_mode = m;
+}
+
+bool drawn(IPhysCar *car) { return car->getPhysState() != CAR_PHYS_DISABLED; }
+
+// The far car's body tinted by its colour, then its wheels in white.
+void add_far_car(IPhysCar *car, std::vector<CarInstanceBatch> &batches)
+{
+  const Color4 c = car->getModelColor();
+  GamePhysWorld::addInstances(car->getBodyModel(0), batches, c.r, c.g, c.b, c.a);
+  int wheel = 0;
+  while (GamePhysWorld::addInstances(car->getWheelModel(wheel), batches, 1, 1, 1, 1))
+    wheel++;
+}
 
 // The gearbox's clock: the worlds' stepped act time, so that shifts take game time, stop with the
 // pause and follow the time scale.
@@ -167,17 +201,45 @@ void GamePhysWorld::beforeRender(float dt)
 
 void GamePhysWorld::render()
 {
+  if (objects.size())
+  {
+    shadermesh_reset_state();
+    for (GamePhysObject *o : objects)
+      o->render();
+    shadermesh_end_render();
+  }
+  renderCars();
   shadermesh_reset_state();
-  for (IPhysCar *car : cars)
-    if (car->getPhysState() != CAR_PHYS_DISABLED)
-      car->render();
-  for (GamePhysObject *o : objects)
-    o->render();
   for (GameScriptedObject *o : scriptedObjects)
     o->render();
   shadermesh_end_render();
   if (debugRender)
     renderDebug();
+}
+
+void GamePhysWorld::renderCars()
+{
+  shadermesh_reset_state();
+  int mode = traffic_render_mode();
+  // Without the instancing shader far cars draw one by one.
+  if (mode == TRAFFIC_FAR_INSTANCED && !car_instancing_ready())
+    mode = TRAFFIC_ONE_BY_ONE;
+  std::vector<CarInstanceBatch> batches;
+  for (IPhysCar *car : cars)
+  {
+    if (!drawn(car))
+      continue;
+    const Point3 d = car->getPos() - current_camera_pos;
+    const bool far = mode != TRAFFIC_ONE_BY_ONE && !car->getDeformer() && d * d >= FAR_CAR_DISTANCE_SQ;
+    if (!far)
+      car->render();
+    else if (mode == TRAFFIC_FAR_INSTANCED && car->isVisible())
+      add_far_car(car, batches);
+  }
+  if (mode == TRAFFIC_FAR_INSTANCED)
+    draw_car_instance_batches(batches);
+  RElemCache::setWorldTm(TMatrix::IDENT);
+  shadermesh_end_render();
 }
 
 void GamePhysWorld::renderTrans()

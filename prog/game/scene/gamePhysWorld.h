@@ -6,13 +6,16 @@
 #pragma once
 #include <generic/mvu_dynArray.h>
 #include <scene/mvu_sceneRayTracers.h>
+#include <vector>
 
 class DataBlock;
 class IGenLoad;
 class IPhysCar;
 class PhysWorld;
 class GamePhysObject;
+class PhysRenderInstance;
 struct CapsuleQuery;
+struct CarInstanceBatch;
 
 // An object that registers itself with the world to be acted and drawn with it (scripted effects,
 // spawned effects); the world never deletes it.
@@ -46,6 +49,8 @@ public:
   void act(float dt);
   // dt: real seconds since the previous drawn frame.
   void beforeRender(float dt);
+  // Loose objects, then the cars (by the traffic render mode: far cars without a body deformer one by
+  // one, hidden, or instanced), then the scripted objects.
   void render();
   void renderTrans();
   void renderDebug();
@@ -63,6 +68,11 @@ public:
 
   void setDebugRender(bool on) { debugRender = on; }
 
+  // The instance records of the model's meshes (its current level of detail) joined to the batches of
+  // their meshes, lit by the model's lighting and tinted; false for no model or no scene.
+  static bool addInstances(PhysRenderInstance *model, std::vector<CarInstanceBatch> &batches, float r, float g, float b,
+    float a);
+
   // Null until the level data or an "NXRT" section needs it.
   PhysWorld *getPhysWorld() const { return physWorld; }
   // Creates the PhysX scene when there is none yet.
@@ -77,10 +87,17 @@ public:
   bool debugRender = false;
 
 private:
+  void renderCars();
+
   PhysWorld *physWorld = nullptr;
   struct Hooks;
   Hooks *hooks; // the game-scene part and the debug-render object
 };
+
+// The traffic render mode counter of the console command "traffic"; the world takes it modulo 3 on every
+// opaque pass: 0 every car drawn by itself, 1 far cars hidden, 2 far cars instanced (0 again without
+// hardware instancing).
+extern int game_traffic_render_mode;
 
 // The gearbox's clock while a world exists: milliseconds of unpaused act time.
 int game_act_clock_ms();

@@ -59,6 +59,9 @@ void set_load_stall_cb(LoadStallCallback *cb);
 void forget_window(HWND window);
 intptr_t window_proc(HWND window, unsigned message, uintptr_t wParam, intptr_t lParam);
 IDirect3DDevice9 *get_device();
+// The factory of the Direct3D object (null: the real one); tests and benchmarks put one of their own in
+// front of it before the driver opens.
+void set_direct3d_factory(IDirect3D9 *(*factory)(unsigned sdkVersion));
 HWND get_main_window();
 // The multisample count in use (the maxaa setting after the device search).
 int get_max_aa();

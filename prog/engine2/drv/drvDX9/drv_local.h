@@ -128,6 +128,4 @@ void set_texture_hooks(const TextureHooks &hooks);
 // Fills the texture format tables and installs the driver's own texture hooks (drvTextures.cpp).
 bool init_texture_formats();
 bool is_recording_state_block();
-// The factory of the Direct3D object; tests put a stand-in of their own in front of the real one.
-void set_direct3d_factory(IDirect3D9 *(*factory)(UINT sdkVersion));
 } // namespace Driver3d

@@ -18,6 +18,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   ICarContactListener *contactListener = nullptr;
   ICarPart *attachment = nullptr;
   PhysRenderInstance *body = nullptr;
+  Color4 modelColor = {};
   float maxSteer = 0, steerAngle = 0;
   int reloads = 0, clutchCalls = 0;
   float clutch = -1;
@@ -41,8 +42,8 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void setDeformer(ModelDeformer *) override {}
   void setWheelsModel(const char *) override {}
   bool traceRay(const Point3 &, const Point3 &, float &, Point3 *) override { return false; }
-  void setModelColor(const Color4 &) override {}
-  Color4 getModelColor() override { return {}; }
+  void setModelColor(const Color4 &c) override { modelColor = c; }
+  Color4 getModelColor() override { return modelColor; }
   void setSidesDamage(const Color4 &) override {}
   void setAttachment(ICarPart *p) override { attachment = p; }
   ICarPart *getAttachment() override { return attachment; }

@@ -3,6 +3,7 @@
 // processor's "traffic", "ph" and forwarding.
 #include "sceneTestConsole.h"
 #include <gameConsole.h>
+#include <gamePhysWorld.h>
 #include <gameScene.h>
 
 #include <guiBase/mvu_controlMode.h>
