@@ -131,7 +131,7 @@ class DataBlockParser
 public:
   DataBlockParser(std::vector<char> &text, const char *filename)
   {
-    text.push_back('\n'); // never parsed; lets the last line end like any other
+    text.push_back('\n'); // never parsed: lets the last line end like any other, and ends scans
     blank_nuls(text.data(), text.size());
     buf = text.data();
     end = int(text.size()) - 1;
@@ -141,6 +141,8 @@ public:
   void parse(DataBlock &root);
 
 private:
+  // Every text has a line feed at buf[end], behind its last byte parsed: a scan that stops at a line
+  // feed needs no test of the bounds.
   char *buf = nullptr;
   int cur = 0, end = 0;
   std::vector<Source> includers; // the positions to return to, innermost last
@@ -241,7 +243,7 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
     {
       // A line comment; it stops short of an include end so the file stack stays right.
       int at = cur;
-      while (at < end && buf[at] != '\n' && buf[at] != '\r' && buf[at] != INCLUDE_END)
+      while (buf[at] != '\n' && buf[at] != '\r' && buf[at] != INCLUDE_END)
         at++;
       cur = at;
       if (!atEnd() && ch() != INCLUDE_END)
@@ -288,7 +290,7 @@ int DataBlockParser::readIdent()
 {
   // A local position: stores to the member would be reloaded after every byte read (chars alias).
   int start = cur, at = cur;
-  while (at < end && (classes.of[(unsigned char)buf[at]] & IDENT))
+  while (classes.of[(unsigned char)buf[at]] & IDENT)
     at++;
   cur = at;
   return at - start;
@@ -304,7 +306,7 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
   for (;;)
   {
     int run = cur;
-    while (run < end && !(classes.of[(unsigned char)buf[run]] & QUOTED))
+    while (!(classes.of[(unsigned char)buf[run]] & QUOTED))
       run++;
     if (out)
       scratch.append(buf + cur, size_t(run - cur));
@@ -354,7 +356,7 @@ char *DataBlockParser::readValue(int &len, bool skip_after)
     return const_cast<char *>(readQuoted(len, skip_after));
   int start = cur, at = cur;
   uint8_t seen = 0;
-  for (uint8_t c; at < end && !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
+  for (uint8_t c; !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
     seen |= c;
   cur = at;
   valueTookBrace = seen & BRACE;
@@ -446,7 +448,7 @@ void DataBlockParser::pushInclude(std::string name)
     file_close(f);
     includeError("included text too large", name);
   }
-  std::unique_ptr<char[]> text(new char[len > 0 ? len + 1 : 1]);
+  std::unique_ptr<char[]> text(new char[len > 0 ? len + 2 : 2]);
   bool ok = len >= 0 && (len == 0 || file_read(f, text.get(), int(len)) == len);
   file_close(f);
   if (!ok)
@@ -454,6 +456,7 @@ void DataBlockParser::pushInclude(std::string name)
   includedBytes += len;
   blank_nuls(text.get(), size_t(len));
   text[len] = INCLUDE_END;
+  text[len + 1] = '\n';
 
   includers.push_back({buf, cur, end, std::move(ownText)});
   ownText = std::move(text);
@@ -473,6 +476,7 @@ int DataBlockParser::lineAt(int pos)
 
 void DataBlockParser::parse(DataBlock &root)
 {
+  BlkArena &memory = root.memory(); // every block read here is one of root's tree
   std::vector<DataBlock *> open = {&root};
   while (true)
   {
@@ -547,14 +551,16 @@ void DataBlockParser::parse(DataBlock &root)
     char *value = readValue(len);
     if (valueTookBrace && !swallowed.depth && open.size() > 1)
       swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
-    DataBlock::Param &p = blk.appendParamById(nameId, type);
+    DataBlock::Param &p = blk.params.push(memory);
+    p.nameId = nameId, p.type = type;
+    memset(&p.v, 0, sizeof(p.v));
     if (type == DataBlock::TYPE_STRING)
     {
-      p.v.s = blk.memory().cloneString(value, size_t(len));
+      p.v.s = memory.cloneString(value, size_t(len));
       continue;
     }
     if (type == DataBlock::TYPE_MATRIX)
-      p.v.m = blk.memory().newMatrix();
+      p.v.m = memory.newMatrix();
     char behind = value[len];
     value[len] = '\0';
     bool fits = blk_convert_value(p, value, len);

@@ -121,9 +121,10 @@ void DataBlock::copyFrom(const DataBlock *src)
 {
   if (src == this)
     return;
-  if (src && src->nameMap == nameMap)
+  // The source may be one of the blocks about to be freed, also one reset to a map of its own (the
+  // same tree memory tells): copy it aside first.
+  if (src && (src->nameMap == nameMap || (arena && src->arena == arena)))
   {
-    // The source may be one of the blocks about to be freed: copy it aside first.
     DataBlock aside(*src);
     clearData();
     copyContentFrom(aside);
@@ -246,7 +247,7 @@ DataBlock *DataBlock::addNewBlockCopy(const DataBlock *src, const char *name)
 {
   if (!src)
     return nullptr;
-  if (src->nameMap == nameMap)
+  if (src->nameMap == nameMap || (arena && src->arena == arena))
   {
     // The source may be this block or an ancestor, whose children grow by the copy itself.
     DataBlock aside(*src);

@@ -167,6 +167,19 @@ TEST(DataBlockCopy, CopiesWithinOneTree)
   EXPECT_EQ(root.getInt("c", 0), 2);
   EXPECT_EQ(root.getBlockByName("grand")->getInt("g", 0), 3);
   EXPECT_EQ(root.blockCount(), 2);
+
+  // The same with a child reset to a map of its own: still one of the tree's blocks.
+  DataBlock *own = root.addNewBlock("own");
+  own->reset();
+  own->addInt("o", 4);
+  own->addNewBlock("under")->addInt("u", 5);
+  own->addNewBlockCopy(&root, "up"); // the root as it was, the copy not copied again
+  EXPECT_EQ(written(*own->getBlockByName("up")->getBlock(2)), "o:i=4\n\nunder{\n  u:i=5\n}\n");
+  EXPECT_EQ(own->getBlockByName("up")->getBlock(2)->blockCount(), 1);
+  root.copyFrom(own);
+  EXPECT_EQ(root.getInt("o", 0), 4);
+  EXPECT_EQ(root.getBlockByName("under")->getInt("u", 0), 5);
+  EXPECT_EQ(root.blockCount(), 2);
 }
 
 // A reset child becomes unnamed with a map of its own: its parent no longer finds it by its old
