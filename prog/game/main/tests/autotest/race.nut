@@ -27,7 +27,8 @@ LOOP <- 216.0        // the loop's middle line: the square x 0..54, z -54..0
 // start line (x 6) first, then the corners' and sides' borders round the loop.
 CHECKPOINTS <- [6.0, 48.0, 60.0, 102.0, 114.0, 156.0, 168.0, 210.0]
 CRUISE <- 8.0        // the driver's speed on the sides, m/s
-CORNER <- 5.5        // and through the corners
+CORNER <- 4.5        // and through the corners
+INSET <- 0.5         // how far inside the middle line it keeps, against coming out of a corner wide
 SLACK <- 1.5         // how much faster it goes before it brakes
 LOOK <- 12.0         // how far ahead along the line it steers for
 STEER_LIMIT <- 0.3   // radians
@@ -80,6 +81,7 @@ function key(k, down)
 function tap(k) { autotest.pushKey(k, true); autotest.pushKey(k, false) }
 function release_all() { foreach (k, v in clone held) key(k, false) }
 
+function clamp(x, lo, hi) { return x < lo ? lo : x > hi ? hi : x }
 function flat(ax, az, bx, bz) { return sqrt((ax - bx) * (ax - bx) + (az - bz) * (az - bz)) }
 
 // The distance along the middle line of the point nearest p.
@@ -150,6 +152,21 @@ steerKey <- 0      // -1 A, 1 D, 0 neither
 stuck <- 0         // steps standing with the gas down
 reversing <- 0     // steps left backing away
 aimAngle <- 0.0    // where the aim was at the last look, radians to the right
+waited <- 0        // steps with a traffic car in the way
+
+// A traffic car up to 8 m ahead of pos (heading f) and within 2.5 m of its line.
+function traffic_ahead(pos, f)
+{
+  local cars = autotest.trafficCars()
+  for (local i = 0; i < cars.len(); i += 5)
+  {
+    local dx = cars[i] - pos.x, dz = cars[i + 1] - pos.z
+    local ahead = dx * f.x + dz * f.z, aside = dx * f.z - dz * f.x
+    if (ahead > 0 && ahead < 8 && fabs(aside) < 2.5)
+      return true
+  }
+  return false
+}
 
 function drive(c, dt)
 {
@@ -158,7 +175,9 @@ function drive(c, dt)
   stuck = (KEY_W in held) && speed < 0.3 ? stuck + 1 : 0
   if (stuck > 200)
   {
-    autotest.log(format("stuck at %.1f, %.1f: backing away", c.getPos().x, c.getPos().z))
+    local tm = TMatrix()
+    c.getTm(tm)
+    autotest.log(format("stuck at %.1f, %.1f, its up %.2f: backing away", c.getPos().x, c.getPos().z, tm[1].y))
     reversing = REVERSE_STEPS
     stuck = 0
   }
@@ -182,7 +201,8 @@ function drive(c, dt)
   stepsSince = 0
   local pos = c.getPos(), f = c.getDirection()
   local s = loop_s(pos)
-  local aim = loop_point(s + LOOK)
+  local line = loop_point(s + LOOK)
+  local aim = Point3(clamp(line.x, INSET, 54 - INSET), 0, clamp(line.z, -54 + INSET, -INSET))
   local dx = aim.x - pos.x, dz = aim.z - pos.z
   // The car's right is (f.z, 0, -f.x): a positive angle is to the right, as a positive steering angle.
   // The wheels' angle that takes the car's path through the aim (pure pursuit, 2.8 m between the
@@ -198,7 +218,11 @@ function drive(c, dt)
   key(KEY_D, steerKey > 0)
   key(KEY_A, steerKey < 0)
   local intoCorner = 54 - s % 54, outOfCorner = s % 54
-  local limit = intoCorner < 14 || outOfCorner < 4 ? CORNER : CRUISE
+  local limit = intoCorner < 16 || outOfCorner < 4 ? CORNER : CRUISE
+  // It waits behind a traffic car rather than run into it, for 3 s at a time, then tries past it.
+  waited = traffic_ahead(pos, f) ? waited + passSteps : 0
+  if (waited > 0 && waited % 600 < 300)
+    limit = 0.0
   key(KEY_W, speed < limit - 0.3)
   key(KEY_S, speed > limit + SLACK)
 }
@@ -221,6 +245,10 @@ function check_race_hud()
   local mine = passed_by(best[0]), theirs = passed_by(best[1])
   if (mine[1] || theirs[1] || passed_by(progress[0])[1] || passed_by(progress[1])[1])
     return
+  // A finisher's count stops at the finish.
+  foreach (p in [mine, theirs])
+    if (p[0] > race.checkpointsToFinish())
+      p[0] = race.checkpointsToFinish()
   local expectLap = mine[0] < 1 ? 1 : (mine[0] - 1) / CHECKPOINTS.len() + 1
   if (expectLap > race.laps)
     expectLap = race.laps
