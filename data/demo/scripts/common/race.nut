@@ -1,8 +1,11 @@
 // The demo's race rules: a countdown, laps counted by checkpoints in order round the road loop,
 // places, the finish. RaceRules knows no cars: the race mode (main.nut) hands it the racers' places
 // every step. Checkpoints are the borders between the loop's roads of the level's road map, in driving
-// order from the start line; a racer passes one when its centre is on the road beyond it while it is
-// the next one due, so a lap counts only after every checkpoint in turn.
+// order from the start line; a racer passes one while it is the next one due, when its centre is on the
+// road beyond it or has crossed the border's line towards that road within GATE_REACH of the border's
+// ends (a car that clips a corner off the road still passes), so a lap counts only after every
+// checkpoint in turn.
+GATE_REACH <- 6.0
 
 // The laps of a race: settings.blk game/race_laps, at least one.
 function race_laps()
@@ -55,6 +58,10 @@ function loop_checkpoints(start, dir)
   return []
 }
 
+// Which side of the line through mid along the unit vector along p is on, in x/z: the sign tells the
+// side, 0 is on the line.
+function side_of(mid, along, p) { return along.x * (p.z - mid.z) - along.z * (p.x - mid.x) }
+
 // A racer's standing: checkpoints passed in order (the start line first), the distance to the next one,
 // its finish time from the start (-1 while it races).
 class RaceEntry
@@ -63,6 +70,7 @@ class RaceEntry
   passed = 0
   toNext = 0.0
   finishTime = -1.0
+  last = null // its place at the last update
   constructor(n) { name = n }
 }
 
@@ -108,15 +116,31 @@ class RaceRules
   }
   function lap(i) { local done = lapsDone(i); return done < laps ? done + 1 : laps }
 
-  // Racer i is at pos now: the next checkpoint due, once it is on that checkpoint's road. Nothing
-  // moves before the start or after the racer's finish.
+  // Whether the move from a to b crosses checkpoint cp's border line towards its road, within
+  // GATE_REACH of the border's ends.
+  function crosses(cp, a, b)
+  {
+    local mid = cp[1].getPos(), along = cp[1].getVector()
+    local towards = side_of(mid, along, cp[0].getCenter()) > 0 ? 1.0 : -1.0
+    local sa = side_of(mid, along, a) * towards, sb = side_of(mid, along, b) * towards
+    if (sa > 0 || sb <= 0)
+      return false
+    local t = sa / (sa - sb)
+    local x = a.x + (b.x - a.x) * t - mid.x, z = a.z + (b.z - a.z) * t - mid.z
+    return fabs(x * along.x + z * along.z) <= cp[1].getLength() / 2 + GATE_REACH
+  }
+
+  // Racer i is at pos now: the next checkpoint due, once it is on that checkpoint's road or has crossed
+  // its line. Nothing moves before the start or after the racer's finish.
   function update(i, pos)
   {
     local e = entries[i]
+    local from = e.last
+    e.last = Point3(pos.x, pos.y, pos.z)
     if (!started() || e.finishTime >= 0 || checkpoints.len() == 0)
       return
     local cp = checkpoints[e.passed % checkpoints.len()]
-    if (cp[0].inside(pos))
+    if (cp[0].inside(pos) || (from != null && crosses(cp, from, pos)))
     {
       e.passed++
       if (e.passed == checkpointsToFinish())

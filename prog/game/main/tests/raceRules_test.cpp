@@ -166,6 +166,27 @@ TEST_F(RaceRulesTest, CuttingOrTurningBackCountsNothing)
   EXPECT_EQ(integer("::rules.entries[1].passed"), 0);
 }
 
+TEST_F(RaceRulesTest, ACornerClippedOffTheRoadCountsWithinTheGatesReach)
+{
+  run("new_race(2)");
+  run("drive(0, 2, 100)"); // up the east side, 8 m short of its end at z -6
+  ASSERT_EQ(integer("::rules.entries[0].passed"), 3);
+  // Across the lot's corner inside the north-east corner road: over the corner's line at x 47.2, 6.8 m
+  // from its middle (it is 12 m long), onto the north side (a checkpoint a step).
+  run("::rules.update(0, Point3(50, 0.5, -10)); ::rules.update(0, Point3(46.5, 0.5, -5))");
+  EXPECT_EQ(integer("::rules.entries[0].passed"), 4);
+  run("::rules.update(0, Point3(44, 0.5, -3))");
+  EXPECT_EQ(integer("::rules.entries[0].passed"), 5) << "the corner's line crossed, the north side reached";
+  // The other racer about the south-east corner's line (x 48, z -60 to -48), outside the road: over it
+  // 35 m south of the road, too far; the wrong way 3 m south of it; then the right way there.
+  run("drive(1, 2, 30); ::rules.update(1, Point3(50, 0.5, -100)); ::rules.update(1, Point3(50, 0.5, -63))");
+  EXPECT_EQ(integer("::rules.entries[1].passed"), 1) << "too far";
+  run("::rules.update(1, Point3(46, 0.5, -63))");
+  EXPECT_EQ(integer("::rules.entries[1].passed"), 1) << "the wrong way";
+  run("::rules.update(1, Point3(50, 0.5, -63))");
+  EXPECT_EQ(integer("::rules.entries[1].passed"), 2) << "the right way";
+}
+
 TEST_F(RaceRulesTest, PlacesByCheckpointsThenByTheDistanceToTheNext)
 {
   run("new_race(2)");
