@@ -350,6 +350,8 @@ void seed_autotest_random(const CommandLine &cmd)
     random_seed = uint32_t(strtoul(seed, nullptr, 10));
   if (has_option(cmd, "autotest-onestep"))
     work_cycle_max_steps_per_frame = 1;
+  else if (const char *steps = option_value(cmd, "autotest-steps:"))
+    work_cycle_max_steps_per_frame = unsigned(strtoul(steps, nullptr, 10));
 }
 
 void start_autotest(const CommandLine &cmd)

@@ -5,7 +5,9 @@
 // the monotonic clock, when the last loading screen began and the resident memory.
 // "-autotest-log:<file>" names the log (standard output otherwise); "-autotest-seed:<n>" starts the
 // shared random generator at n, so that a run's random choices (the traffic) repeat;
-// "-autotest-onestep" draws a frame after every act step, so that what lasts a moment shows.
+// "-autotest-onestep" draws a frame after every act step, so that what lasts a moment shows;
+// "-autotest-steps:<n>" draws one after at most n, so that pushed input acts at the same pace on a
+// loaded machine.
 #pragma once
 #include "gameOptions.h"
 

@@ -287,9 +287,9 @@ race|race_finish)
   # The race end to end as a player gets to it: the main menu, Race, the countdown, a minute's drive
   # round the loop by pushed keys, the pause menu's Quit (race.nut checks what it saw); exit code 0 and
   # no marker left behind. race_finish: a race of one lap, driven to the results, whose Main menu goes
-  # back to the main menu. The keys reach the game once a frame, several act steps apart: the test's
-  # player turns the keyboard steering's sensitivity down, so that its driver's steering moves in small
-  # steps.
+  # back to the main menu. The keys reach the game once a frame: at most 4 act steps go by between two
+  # frames, however loaded the machine, and the test's player turns the keyboard steering's sensitivity
+  # down, so that its driver's steering moves in small steps.
   laps=3 folder=$4
   if [ "$case" = race_finish ]; then
     laps=1 folder=finish
@@ -300,7 +300,7 @@ race|race_finish)
   grep -q "kb_steering_sens:r=0.15" settings.blk && grep -q "race_laps:i=$laps" settings.blk ||
     fail "no steering sensitivity or lap count in the demo's settings"
   touch fatalerr except debug
-  run_autotest "$folder" race ""
+  run_autotest "$folder" race "" -autotest-steps:4
   cat log.txt
   grep -q "^passed$" log.txt || fail "the race check did not pass"
   for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
