@@ -3,17 +3,18 @@
 #include <levelText.h>
 
 #include <dataBlock/mvu_dataBlock.h>
+#include <testing/mvu_fileText.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 
 namespace
 {
+using mvu::file_text;
 // The error text_level_bytes throws for the text; "" when it writes the level.
 std::string level_error(const std::string &text)
 {
@@ -28,14 +29,6 @@ std::string level_error(const std::string &text)
   {
     return e.what();
   }
-}
-
-std::string file_text(const char *path)
-{
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 const char *const node = "material{ name:t=\"m\"; class:t=\"c\"; }\n"

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <math/mvu_noise.h>
 #include <testing/mvu_captureStderr.h>
-#include <fstream>
-#include <sstream>
+#include <testing/mvu_fileText.h>
 #include <string>
 #include <thread>
 
 namespace
 {
+using mvu::file_text;
 struct TermCounter final : StartupModule
 {
   TermCounter() : StartupModule(1, 1) {}
@@ -52,13 +52,6 @@ protected:
   TermCounter module;
 };
 
-std::string file_text(const char *name)
-{
-  std::ifstream in(name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 } // namespace
 
 TEST_F(FatalBox, FullScreenTerminatesTheModulesFirstWindowedDoesNot)

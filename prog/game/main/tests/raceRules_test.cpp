@@ -12,22 +12,15 @@
 #include <math/mvu_math3d.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <sqplus/mvu_sqplus.h>
+#include <testing/mvu_fileText.h>
 
 #include <gtest/gtest.h>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string file_text(const char *path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
+using mvu::file_text;
 SquirrelObject run(const std::string &text) { return SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text.c_str(), "race")); }
 int integer(const std::string &expr) { return run("return " + expr).ToInteger(); }
 std::string text(const std::string &expr) { return run("return " + expr).ToString(); }

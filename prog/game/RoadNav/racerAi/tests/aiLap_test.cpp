@@ -12,21 +12,13 @@
 #include <ioSys/mvu_memIo.h>
 #include <levelEnvironment.h>
 #include <vehiclePhys/mvu_physCar.h>
+#include <testing/mvu_fileText.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace
 {
-std::string file_text(const char *path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
+using mvu::file_text;
 SquirrelObject run(const std::string &text) { return SquirrelVM::RunScript(SquirrelVM::CompileBuffer(text.c_str(), "lap")); }
 
 template <class T>
