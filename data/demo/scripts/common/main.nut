@@ -12,8 +12,9 @@ morvu.includeOnce("scripts/common/garage.nut")
 morvu.includeOnce("scripts/common/race.nut")
 morvu.includeOnce("scripts/common/radio.nut")
 
-// The keys the scripts declare for the car controller: the camera switch and the radio's songs.
-demo_keys <- ["demo/camera", "demo/radio_next", "demo/radio_prev"]
+// The keys the scripts declare for the car controller: the camera switch, the radio's songs and the
+// car's reset onto its wheels.
+demo_keys <- ["demo/camera", "demo/radio_next", "demo/radio_prev", "demo/reset"]
 function guicb_keys_count() { return ::demo_keys.len() }
 function guicb_key_name(i) { return ::demo_keys[i] }
 function guicb_keys_shortcut(i, paused)
@@ -27,6 +28,12 @@ function guicb_keys_shortcut(i, paused)
     radio_next()
   else if (::demo_keys[i] == "demo/radio_prev")
     radio_prev()
+  else if (mode != null && ::demo_keys[i] == "demo/reset")
+  {
+    local player = mode.getCamViewPlayer()
+    if (player != null)
+      player.resetToRoad()
+  }
 }
 
 // Key combinations of config/KeyCombos.blk: a double tap of the hand brake says so on the console.
@@ -45,6 +52,31 @@ class P extends BaseCarPlayer
     damage += amount
     if (other != null)
       hits++
+  }
+
+  // Back on its wheels where it lies, facing the way it faced on the ground: the reset key's (and the
+  // level's reset surfaces') way out for a car on its side or its roof.
+  function resetToRoad()
+  {
+    local car = getCar()
+    if (car == null)
+      return
+    local tm = TMatrix()
+    car.getTm(tm)
+    local ahead = tm[2]
+    if (ahead.x * ahead.x + ahead.z * ahead.z < 0.0001)
+      ahead = tm[1] // nose up or down: the roof points ahead
+    local l = sqrt(ahead.x * ahead.x + ahead.z * ahead.z)
+    local dir = l < 0.01 ? Point3(0, 0, 1) : Point3(ahead.x / l, 0, ahead.z / l)
+    local p = Point3(tm[3].x, tm[3].y + 2.0, tm[3].z)
+    scene.traceToGround(p)
+    local up = TMatrix()
+    up[0] = Point3(dir.z, 0, -dir.x)
+    up[2] = dir
+    up[3] = Point3(p.x, p.y + 0.5, p.z)
+    car.setTm(up)
+    car.setAngularVelocity(Point3(0, 0, 0))
+    car.postReset()
   }
 }
 

@@ -283,6 +283,12 @@ list_multiselect)
   run_autotest "$4" listMulti -autotest-onestep
   grep -q "^passed$" log.txt || fail "the list's selections went wrong: $(cat log.txt)"
   ;;
+car_reset)
+  # The reset key puts a car lying on its side back on its wheels where it lay.
+  quiet_city
+  run_autotest "$4" carReset
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 race|race_finish)
   # The race end to end as a player gets to it: the main menu, Race, the countdown, a minute's drive
   # round the loop by pushed keys, the pause menu's Quit (race.nut checks what it saw); exit code 0 and

@@ -20,6 +20,7 @@ KEY_W <- 0x11
 KEY_S <- 0x1F
 KEY_A <- 0x1E
 KEY_D <- 0x20
+KEY_R <- 0x13
 
 DRIVE_STEPS <- 6000 // 60 s of game time after GO
 LOOP <- 216.0        // the loop's middle line: the square x 0..54, z -54..0
@@ -177,9 +178,16 @@ function drive(c, dt)
   {
     local tm = TMatrix()
     c.getTm(tm)
+    stuck = 0
+    if (tm[1].y < 0.5)
+    {
+      // On its side or its roof: the player's reset key puts it back on its wheels.
+      autotest.log(format("on its side at %.1f, %.1f: reset", c.getPos().x, c.getPos().z))
+      tap(KEY_R)
+      return
+    }
     autotest.log(format("stuck at %.1f, %.1f, its up %.2f: backing away", c.getPos().x, c.getPos().z, tm[1].y))
     reversing = REVERSE_STEPS
-    stuck = 0
   }
   if (reversing > 0)
   {
