@@ -24,11 +24,19 @@ namespace
 {
 const char *level_name() { return game_script_hooks.levelName ? game_script_hooks.levelName() : ""; }
 
+// The unload deletes the level's cars: the running mode ends first, so that no player, controller or
+// camera keeps one, and starts again on the new level unless another mode is given.
 void load(const char *level, GameMode *mode)
 {
+  GameMode *running = current_game_mode;
+  if (running)
+  {
+    running->onEnd();
+    GameMode::resetPlayerCaches();
+  }
   if (game_script_hooks.loadLevel)
     game_script_hooks.loadLevel(level);
-  begin_game_mode_after_load(mode);
+  begin_game_mode_after_load(mode ? mode : running);
 }
 
 // startFx(name, tm): the pool's record, not owned by the script and cut off when the pool goes.

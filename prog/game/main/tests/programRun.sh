@@ -162,6 +162,12 @@ timings)
   run_autotest "$4" timings "" -racemode:MainMenu
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+reload)
+  # A level reload under the drive ends its mode before the level's cars go and starts it again: the
+  # new car drives on.
+  run_autotest "$4" reload
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_shadow)
   # The local car's object shadow darkens the street behind its tail: the same still frame with the
   # object shadows switched off (GameParams "shadows", "enabled" no, here over the demo's) is the
