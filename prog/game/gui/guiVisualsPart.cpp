@@ -2,6 +2,8 @@
 #include "guiVisualsPart.h"
 #include "effectVisuals.h"
 #include "minimap.h"
+#include <carPlayer.h>
+#include <gameMode.h>
 #include <gameScene.h>
 #include <gameScripts.h>
 #include <guiBase/mvu_guiFxRenderVisual.h>
@@ -32,6 +34,13 @@ void draw_hud_ground(GuiMinimapVisual &m)
   StdGuiRender::render_faces(ground, GuiMinimapVisual::DISC_VERTICES, m.discIndices, GuiMinimapVisual::DISC_FACES);
 }
 
+// The HUD belongs to a drive: no map (nor its ground) under the menu or the intro.
+bool hud_follows_car()
+{
+  BaseCarPlayer *player = current_game_mode ? current_game_mode->getCamViewPlayer() : nullptr;
+  return player && player->getCar();
+}
+
 class GuiVisualsPart final : public GameScenePart
 {
 public:
@@ -56,7 +65,7 @@ void (*draw_after_hud)() = nullptr;
 // Inside the GUI's frame, under the screen messages.
 void draw_hud()
 {
-  if (hud_shown && hud)
+  if (hud_shown && hud && hud_follows_car())
   {
     place_hud(*hud);
     draw_hud_ground(*hud);

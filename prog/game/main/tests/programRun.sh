@@ -215,6 +215,11 @@ traffic)
   cat log.txt
   grep -q "^passed$" log.txt || fail "the traffic check did not pass"
   ;;
+menu_no_hud)
+  # The main menu draws no HUD minimap over itself.
+  run_autotest "$4" menuNoHud "" -racemode:MainMenu
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 garage)
   # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
   # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
