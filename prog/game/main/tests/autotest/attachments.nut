@@ -41,6 +41,7 @@ function autotest_step(dt)
   }
   else if (phase == 1 && steps == at + 100) // settled on the road
   {
+    game.stopMusic() // the radio's songs end and start on their own: only the car's voices are counted
     voices = autotest.soundVoices()
     va.muteEngine(true)
     phase = 2
