@@ -14,8 +14,10 @@ if(MVU_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 if(MVU_FUZZ)
-  # Coverage for the libraries too, so fuzz targets see the code they drive.
+  # Coverage for the libraries too, so fuzz targets see the code they drive; other programs (the
+  # writers that make the starting corpora) link the coverage hooks without the fuzzer's main.
   add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
 # mvu_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])

@@ -1,11 +1,13 @@
 // One GUI frame of 500 nodes (a filled box with a border and a four-character label each, 2,000
 // glyphs) drawn by the GUI renderer and by Dear ImGui's OpenGL 3 renderer on the same headless
-// device, from the same TrueType face at the same size. Counters: batches and draw calls a frame;
-// each frame ends with glFinish so that both pay for their drawing.
+// device, from the same TrueType face at the same size, in interleaved rounds. Counters: batches and
+// draw calls a frame. Each frame ends with glFinish and is timed by the clock, so that both pay for
+// the drawing the driver's threads do.
 #include <3d/mvu_drv3d.h>
 #include <guiBase/mvu_stdGuiRender.h>
 #include <testing/mvu_demoShaders.h>
 
+#include <fairRounds.h>
 #include <guiBenchFont.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -19,6 +21,8 @@ namespace
 {
 const char *const FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr int NODES = 500, FONT_PIXELS = 14;
+
+const bool pair = fair_compare("BM_GuiRendererFrame/real_time", "BM_ImGuiFrame/real_time");
 
 struct Node
 {
@@ -36,6 +40,15 @@ std::vector<Node> layout()
     nodes.push_back(n);
   }
   return nodes;
+}
+
+// The counters in the label, which the table of rounds shows.
+std::string counts_label(const benchmark::State &state)
+{
+  std::string label;
+  for (const auto &[name, counter] : state.counters)
+    label += (label.empty() ? "" : ", ") + name + " " + std::to_string(int(counter.value + 0.5));
+  return label;
 }
 
 bool open_device()
@@ -71,10 +84,11 @@ void BM_GuiRendererFrame(benchmark::State &state)
   const double frames = double(state.iterations());
   state.counters["batches"] = double(StdGuiRender::get_drawn_batch_count() - batches0) / frames;
   state.counters["draw calls"] = double(Driver3d::get_draw_stats().calls - calls0) / frames;
+  state.SetLabel(counts_label(state));
   StdGuiRender::close_renderer();
   StdGuiRender::close_fonts();
 }
-BENCHMARK(BM_GuiRendererFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuiRendererFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImGuiFrame(benchmark::State &state)
 {
@@ -113,8 +127,9 @@ void BM_ImGuiFrame(benchmark::State &state)
       commands += ImGui::GetDrawData()->CmdLists[i]->CmdBuffer.Size;
   }
   state.counters["draw calls"] = double(commands) / double(state.iterations());
+  state.SetLabel(counts_label(state));
   ImGui_ImplOpenGL3_Shutdown();
   ImGui::DestroyContext();
 }
-BENCHMARK(BM_ImGuiFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImGuiFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace

@@ -1,5 +1,5 @@
 // A frame of boxes, text and pictures read back from the headless device and compared with what the
-// batches recorded: colours at area centres, glyph and box edges on whole pixels, a mirrored picture,
+// batches recorded: colours at area centres, glyph and box edges on whole pixels, mirrored pictures,
 // and a frame of half the logical size scaled to the device.
 #include "guiDevice.h"
 
@@ -84,6 +84,33 @@ TEST_F(GuiPixelsTest, BoxesTextAndPicturesLandOnWholePixels)
   EXPECT_PRED2(near_rgb, at(f, 230, 20), 0x0000FFu);
   EXPECT_PRED2(near_rgb, at(f, 270, 20), 0x0000FFu);
   EXPECT_PRED2(near_rgb, at(f, 290, 20), 0xFF0000u);
+}
+
+TEST_F(GuiPixelsTest, TextureAxesRunFromTheCallersFirstCorner)
+{
+  // The red-blue texture by an origin and u and v axes; a rectangle given right to left mirrors it.
+  const struct
+  {
+    const char *name;
+    float x0, x1;
+    Point2 origin, du;
+    uint32_t left, right;
+  } cases[] = {
+    {"left to right", 20, 60, Point2(0, 0), Point2(1, 0), 0xFF0000u, 0x0000FFu},
+    {"right to left", 60, 20, Point2(0, 0), Point2(1, 0), 0x0000FFu, 0xFF0000u},
+    {"a reversed u axis", 20, 60, Point2(1, 0), Point2(-1, 0), 0x0000FFu, 0xFF0000u},
+  };
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint32_t> f = draw_frame([&] {
+      set_texture(texId);
+      render_rect_t(c.x0, 10, c.x1, 30, c.origin, c.du, Point2(0, 1));
+    });
+    EXPECT_PRED2(near_rgb, at(f, 30, 20), c.left);
+    EXPECT_PRED2(near_rgb, at(f, 50, 20), c.right);
+    EXPECT_PRED2(near_rgb, at(f, 60, 20), 0x000000u);
+  }
 }
 
 TEST_F(GuiPixelsTest, PlainGeometryTakesTheFontWhiteBlockOnlyWhereItLooksTheSame)

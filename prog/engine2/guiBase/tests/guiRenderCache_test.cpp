@@ -161,3 +161,22 @@ TEST_F(GuiRenderCacheTest, AFlushDrawsEveryBatch)
   flush_cache(); // nothing pending: nothing drawn
   EXPECT_EQ(get_drawn_batch_count(), before + 2);
 }
+
+TEST_F(GuiRenderCacheTest, TextAndAPictureOfTheSameTextureNeverShareABatch)
+{
+  load_box_fonts({box_font("gui/system", 12, 5)});
+  set_font(0, 0);
+  set_color(E3DCOLOR(0xFFFFFFFFu));
+  goto_xy(Point2(10, 30));
+  draw_char('A');
+  const int fontCode = get_texture_code();
+  ASSERT_LE(fontCode, -2);
+  const TextureId fontTexture = -2 - fontCode;
+  // The font's own texture drawn as a picture, apart from the glyph, with the text's blending.
+  set_texture(fontTexture);
+  set_alpha_blend(true);
+  render_rect_tc(200, 0, 250, 50, Point2(0, 0), Point2(1, 1));
+  draw_char('B');
+  EXPECT_EQ(batch_textures(), (std::vector<int>{fontCode, fontTexture}));
+  EXPECT_EQ(get_batch_info(0).faces, 4); // the second glyph joined the first
+}
