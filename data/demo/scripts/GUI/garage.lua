@@ -52,7 +52,7 @@ garage_vinyl("fx/white_spot.dds")
 garage_vinyl_colour(2)
 
 -- The body's colour buttons: a column of swatches at the left edge, in the middle of the screen; a
--- click on one repaints the body (the press does not reach the camera, so it paints nothing).
+-- click on one repaints the body. A swatch keeps the mouse events it is given from the camera.
 local SWATCH_SIZE, SWATCH_STEP, SWATCH_LEFT = 40, 50, 16
 for i, c in ipairs(colours) do
   local swatch = GuiNode()
