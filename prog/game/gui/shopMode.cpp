@@ -9,6 +9,7 @@
 #include <gameScripts.h>
 #include <shLighting.h>
 #include <bindSquirrel/mvu_sqBind.h>
+#include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_shaderMesh.h>
@@ -67,13 +68,12 @@ void ShopMode::setActiveTotem(const char *name)
 {
   delete totemPreview;
   totemPreview = nullptr;
-  if (name && *name)
+  // Only a model can be shown: the handles of other classes are not models (some not even objects),
+  // so a resource of another class under that name is not fetched and leaves no preview.
+  if (name && *name && get_game_resource_class_id_by_name(name) == DYNMODEL_GAMERES_CLASS)
     if (GameResource *res = get_game_resource(name))
     {
-      // Only a model can be shown: any other resource of that name leaves no preview.
-      DObject *obj = reinterpret_cast<DObject *>(res);
-      if (obj->isSubOf(DynamicRenderableSceneLodsResource::classId))
-        totemPreview = new DynamicRenderableSceneInstance(static_cast<DynamicRenderableSceneLodsResource *>(obj));
+      totemPreview = new DynamicRenderableSceneInstance(reinterpret_cast<DynamicRenderableSceneLodsResource *>(res));
       release_game_resource(res);
     }
   totemName = name ? name : "";

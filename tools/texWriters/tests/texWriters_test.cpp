@@ -1,8 +1,10 @@
-// The layouts the texture loaders read: DTBP tables, footers, prefixes and the DXT file image.
+// The layouts the texture loaders read: DTBP tables, footers, prefixes and the DXT file image; the
+// demo pictures drawn in code.
 #include <dxtCompress/mvu_dxtCompress.h>
 #include <gtest/gtest.h>
 #include <string.h>
 #include <texFile/mvu_ddsHeader.h>
+#include <demoPictures.h>
 #include <texWriters.h>
 
 namespace
@@ -71,4 +73,36 @@ TEST(TextureDataForms, FooterPrefixAndSizePrefix)
   std::vector<uint8_t> sized = size_prefixed(dtx);
   EXPECT_EQ(int_at(sized, 0), int32_t(dtx.size()));
   EXPECT_EQ(memcmp(sized.data() + 4, dtx.data(), dtx.size()), 0);
+}
+
+// The pointer's arrow: white inside a black outline from its tip down and right, transparent
+// everywhere else, so nothing of the square around it covers what lies under the cursor.
+TEST(DemoPictures, ArrowCursorIsOpaqueOnlyOnTheArrow)
+{
+  const std::vector<uint8_t> px = arrow_cursor_pixels();
+  ASSERT_EQ(px.size(), size_t(ARROW_SIZE * ARROW_SIZE * 4));
+  auto at = [&](int x, int y) { return &px[(size_t(y) * ARROW_SIZE + x) * 4]; };
+  struct Case
+  {
+    int x, y;
+    uint8_t value, alpha;
+  } cases[] = {{ARROW_HOT_SPOT, ARROW_HOT_SPOT, 255, 255}, {10, 16, 255, 255}, {ARROW_HOT_SPOT - 1, 16, 0, 255},
+    {0, 0, 0, 0}, {31, 31, 0, 0}, {24, 10, 0, 0}, {10, 30, 0, 0}};
+  for (const Case &c : cases)
+  {
+    const uint8_t *p = at(c.x, c.y);
+    EXPECT_EQ(p[3], c.alpha) << c.x << ", " << c.y;
+    EXPECT_EQ(p[0], c.value) << c.x << ", " << c.y;
+    EXPECT_TRUE(p[0] == p[1] && p[1] == p[2]) << c.x << ", " << c.y;
+  }
+  int opaque = 0;
+  for (int y = 0; y < ARROW_SIZE; y++)
+    for (int x = 0; x < ARROW_SIZE; x++)
+      if (at(x, y)[3])
+      {
+        opaque++;
+        EXPECT_TRUE(x >= ARROW_HOT_SPOT - 1 && y >= ARROW_HOT_SPOT - 1) << x << ", " << y;
+      }
+  EXPECT_GT(opaque, 100);
+  EXPECT_LT(opaque, ARROW_SIZE * ARROW_SIZE / 3);
 }

@@ -2,7 +2,8 @@
 -- or middle button turns the view around the local car and the left button paints the active vinyl.
 -- Until the player first moves the mouse, the view turns slowly round the car as on a turntable. The
 -- vinyl (a square of the chosen colour) is on from the start; garage_body_colour and
--- garage_vinyl_colour choose colours. Escape goes back to the main menu.
+-- garage_vinyl_colour choose colours, and the swatches at the left edge the body's. Escape goes back
+-- to the main menu.
 garage_camera = ShopCamera()
 garage_camera.name = "garage_camera"
 garage_camera.rect.xSize.parentWidth = 100
@@ -49,6 +50,33 @@ function garage_body_colour(i)
 end
 garage_vinyl("fx/white_spot.dds")
 garage_vinyl_colour(2)
+
+-- The body's colour buttons: a column of swatches at the left edge, in the middle of the screen; a
+-- click on one repaints the body. A swatch keeps the mouse events it is given from the camera.
+local SWATCH_SIZE, SWATCH_STEP, SWATCH_LEFT = 40, 50, 16
+for i, c in ipairs(colours) do
+  local swatch = GuiNode()
+  swatch.name = "garage_colour_" .. i
+  swatch.rect.alignX = -1
+  swatch.rect.xOffset.pixels = SWATCH_LEFT
+  swatch.rect.yOffset.pixels = SWATCH_STEP * (i - 2)
+  swatch.rect.xSize.pixels = SWATCH_SIZE
+  swatch.rect.ySize.pixels = SWATCH_SIZE
+  local b = StdGuiBoxVisual()
+  b.backColor = Color(c[1], c[2], c[3], 255)
+  b.borderColor = Color(255, 255, 255, 255)
+  b.rect.xSize.parentWidth = 100
+  b.rect.ySize.parentHeight = 100
+  swatch:setBackVisual(b)
+  swatch:setHittester("SolidBox")
+  swatch:addHandler(GUI_PROCESS_MOUSE_EVENT, function(event)
+    if event.inputEventId == MOUSE_LBUP_EVENT then
+      garage_body_colour(i)
+    end
+    return STOP_HANDLING
+  end)
+  root_node:addChild(swatch)
+end
 
 -- Escape leaves the garage for the main menu.
 morvu.include("scripts/GUI/menu.lua")

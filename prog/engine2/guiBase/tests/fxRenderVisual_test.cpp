@@ -1,6 +1,6 @@
 // The effect-render visual: its matrix methods, the list that actAll updates, and a draw that
 // places the effect at the rectangle's centre under its own projection and puts every transform
-// back.
+// back, the GUI frame going on at its logical size.
 #include "visualsDevice.h"
 
 #include <guiBase/mvu_guiFxRenderVisual.h>
@@ -134,6 +134,33 @@ TEST_F(FxRenderVisual, DrawsAtTheRectanglesCentreAndRestoresTheTransforms)
   EXPECT_TRUE(near(frame_camera_itm.col[3], Point3(1, 2, 3)));
   EXPECT_PRED2(near_rgb, at(f, 105, 55), BLUE); // the children in the GUI frame that went on
   frame_camera_itm = TMatrix::IDENT;
+}
+
+// The effect interrupts the GUI frame; the frame goes on at its own logical size (here half the
+// device's: every logical pixel two device pixels wide), not at the device's.
+TEST_F(FxRenderVisual, TheGuiFrameGoesOnAtItsLogicalSize)
+{
+  GuiFXRenderVisual v;
+  v.effect = new RecordingEffect;
+  place(v, 10, 10, 40, 20);
+  auto *child = new StdGuiBoxVisual(E3DCOLOR(0xFF0000FFu), E3DCOLOR(0xFF0000FFu), 1);
+  v.addChild(child);
+  child->rect.init(0, 0, GUI_ALIGN_LEFT | GUI_ALIGN_TOP);
+  child->rect.xSize.pixels = child->rect.ySize.pixels = 10;
+  v.recalcRect(&screen, nullptr);
+  Event render(RENDER_GUI_NODE_EVENT, nullptr, false);
+  Driver3d::beginscene();
+  Driver3d::setview(0, 0, width, height, 0, 1);
+  Driver3d::clearview(Driver3d::CLEAR_TARGET, E3DCOLOR(0), 1, 0);
+  StdGuiRender::start_render(width / 2, height / 2);
+  v.render(render);
+  StdGuiRender::end_render();
+  Driver3d::endscene();
+  int w = 0, h = 0;
+  const std::vector<uint32_t> f = read_back_frame(w, h);
+  // The child's logical 10..20 square covers device pixels 20..40.
+  EXPECT_PRED2(near_rgb, at(f, 35, 35), BLUE);
+  EXPECT_PRED2(near_rgb, at(f, 15, 15), 0u);
 }
 
 TEST_F(FxRenderVisual, LuaMethods)

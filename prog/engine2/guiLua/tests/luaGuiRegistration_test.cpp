@@ -1,6 +1,8 @@
 // The GUI registration of a Lua state: constants, classes with their parents, a second registration,
-// and the gui functions on key bindings, pictures and the shortcut recording without a node.
+// and the gui functions on key bindings (a failed save reported), pictures and the shortcut recording
+// without a node.
 #include "guiLuaState.h"
+#include <consoleFixture.h>
 #include <guiBase/mvu_shortcuts.h>
 #include <guiBase/mvu_guiTextEdit.h>
 #include <guiBase/mvu_guiVisualListExt.h>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <luaRun.h>
 #include <lua.hpp>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -149,6 +152,25 @@ TEST_F(GuiRegistration, SaveShortcutsWritesNothingWhenAllAreEmpty)
   event_class_name_map().delRef(id);
   run("gui.loadShortcuts('no_such_file.blk')");
   EXPECT_EQ(run("return gui.getShortcutButtons('test/saved', 0)"), "nil");
+}
+
+// A save that cannot write leaves the old file whole and says so on the console.
+TEST_F(GuiRegistration, AFailedShortcutSaveKeepsTheFileAndIsReported)
+{
+  RecordingConsole console;
+  console::set_driver(&console, "test");
+  std::ofstream("hotkeys_failed.blk") << "kept{}\n";
+  std::filesystem::create_directory("hotkeys_failed.blk.new"); // where the new text would be written
+  const int id = event_class_name_map().addNameId("test/unsaved");
+  run("gui.addShortcut('test/unsaved', {{devId = 2, butId = 30}})");
+  run("gui.saveShortcuts('hotkeys_failed.blk')");
+  std::ifstream in("hotkeys_failed.blk");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept{}\n");
+  EXPECT_NE(console.out.find("can't save hotkeys_failed.blk"), std::string::npos) << console.out;
+  event_class_name_map().delRef(id);
+  console::set_driver(nullptr, "null");
+  std::filesystem::remove("hotkeys_failed.blk.new");
+  std::filesystem::remove("hotkeys_failed.blk");
 }
 
 TEST_F(GuiRegistration, ArgumentsReadInsideTheCallFrame)

@@ -1,17 +1,33 @@
 // The table `game`: typed settings read afresh and rewritten whole, with truncation toward zero, a
 // case-sensitive type, a new block at the end, an unlisted type that still writes the file, a string
-// without text that writes nothing; an existing global `game` keeps its fields.
+// without text that writes nothing, a failed save reported; an existing global `game` keeps its fields;
+// the lock-out of game.playSound.
+#include <consoleFixture.h>
+#include <gameSoundTestUtil.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <shop.h>
 #include <gtest/gtest.h>
 #include <luaRun.h>
 #include <lua.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace
 {
+// The case's own folder as the working folder while it lives: the cases of this program may run at
+// once in one folder.
+struct InFolder
+{
+  explicit InFolder(const char *name)
+  {
+    std::filesystem::create_directory(name);
+    std::filesystem::current_path(name);
+  }
+  ~InFolder() { std::filesystem::current_path(".."); }
+};
+
 class GameTable : public ::testing::Test
 {
 protected:
@@ -72,4 +88,59 @@ TEST_F(GameTable, AnUnlistedTypeWritesTheFileAndATextlessStringNothing)
   const std::string before = file_text();
   run("game.setSetting('other', 's', 'string', {})");
   EXPECT_EQ(file_text(), before);
+}
+
+// A setting that cannot be written leaves settings.blk as it was and says so on the console.
+TEST_F(GameTable, AFailedSaveKeepsTheFileAndIsReported)
+{
+  const InFolder folder("failed_save"); // the other cases write settings.blk meanwhile
+  RecordingConsole console;
+  console::set_driver(&console, "test");
+  run("game.setSetting('video', 'w', 'int', 5)");
+  const std::string before = file_text();
+  std::filesystem::create_directory("settings.blk.new"); // where the new text would be written
+  EXPECT_EQ(run("game.setSetting('video', 'w', 'int', 7) return game.getSetting('video', 'w', 'int')"), "5");
+  EXPECT_EQ(file_text(), before);
+  EXPECT_NE(console.out.find("settings.blk not written"), std::string::npos) << console.out;
+  console::set_driver(nullptr, "null");
+  std::filesystem::remove("settings.blk.new");
+  std::remove("settings.blk");
+}
+
+namespace
+{
+class GameSounds : public soundtest::AudibleSound
+{
+protected:
+  void SetUp() override
+  {
+    AudibleSound::SetUp(); // in its folder: it writes the sound project and config/phys_sounds.blk
+    L = luaL_newstate();
+    luaL_openlibs(L);
+    register_lua_game_table(L);
+  }
+  void TearDown() override
+  {
+    lua_close(L);
+    AudibleSound::TearDown();
+  }
+  int voicesAfter(const char *code)
+  {
+    run_lua_code(L, code);
+    soundtest::advance_ms(20);
+    return fmod_inspect::voice_count();
+  }
+  const InFolder folder{"game_sounds"};
+  lua_State *L = nullptr;
+};
+} // namespace
+
+// A second argument locks further sounds out for that many seconds from the one it plays: a sound
+// asked for inside the lock-out plays nothing (the last lock-out of this test outlasts the test).
+TEST_F(GameSounds, PlaySoundLocksOutForTheSecondsGiven)
+{
+  EXPECT_EQ(voicesAfter("game.playSound('tick', 0)"), 1);
+  EXPECT_EQ(voicesAfter("game.playSound('no_such_sound')"), 1);
+  EXPECT_EQ(voicesAfter("game.playSound('click', 600)"), 2);
+  EXPECT_EQ(voicesAfter("game.playSound('chime')"), 2);
 }

@@ -1,10 +1,12 @@
 // The garage: the orbit camera's limits, wrap, snap and jump, its drag, capture and wheel; GuiCamera's
-// answers; the Lua table `shop` and its paint-state drops; the editor's callbacks in order, the
-// painting schedule of every sixth step, the totem frame.
+// answers; the Lua table `shop` and its paint-state drops, totems only of models; the editor's
+// callbacks in order, the painting schedule of every sixth step, the totem frame.
 #include "scriptTestVm.h"
 #include <carCamera.h>
 #include <carPaint.h>
 #include <carPlayer.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <grpWriter.h>
 #include <guiLua/mvu_guiRenderer.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
@@ -31,8 +33,9 @@ class Garage : public GameScriptTest
 protected:
   static void SetUpTestSuite()
   {
-    static const bool paths = add_base_path("") && add_base_path(DEMO_DATA_FOLDER);
-    (void)paths;
+    // Each on its own: another part of the program may have added the first already.
+    static const bool paths = add_base_path(""), demo = add_base_path(DEMO_DATA_FOLDER);
+    (void)paths, (void)demo;
   }
   void SetUp() override
   {
@@ -259,6 +262,21 @@ TEST_F(Garage, TheShopTableSetsTheModeAndDropsThePaintState)
   EXPECT_EQ(m.totemPreview, nullptr);
   EXPECT_EQ(m.totemName, "");
   EXPECT_FALSE(m.totemCentered);
+  // A resource of another class under the name is not taken as a model (nor fetched: no factory
+  // serves its class here, which would be fatal); the name is kept and the script asked.
+  GrpWriter pack;
+  pack.addData(0x7E570001u, "sign_data", {1, 2, 3, 4});
+  pack.addResource("totem_not_a_model", 0x7E570001u, "sign_data");
+  mkdir("res", 0755);
+  ASSERT_TRUE(pack.save("res/garage_totems.grp"));
+  scan_game_resource_packs("res/", false);
+  ASSERT_EQ(get_game_resource_class_id_by_name("totem_not_a_model"), 0x7E570001u);
+  log.clear();
+  lua("shop.setActiveTotem('totem_not_a_model')");
+  EXPECT_EQ(log, "center:totem_not_a_model ");
+  EXPECT_EQ(m.totemPreview, nullptr);
+  EXPECT_EQ(m.totemName, "totem_not_a_model");
+  std::remove("res/garage_totems.grp");
 }
 
 TEST_F(Garage, StrokesEndWithTheirCallbacksInOrder)

@@ -1,7 +1,7 @@
 // The game GUI scene: starts run at the next pass with the name given last, a close and a start of one
 // pass in that order, MinimapVisual registered again after the script, starts and closes held while
-// a script-run pass is inside the state, a reload when a watched file changes, and handlers of a
-// closed state that never run again.
+// a script-run pass is inside the state, a reload when a watched file changes (after such a pass when
+// seen inside one), and handlers of a closed state that never run again.
 #include "scriptTestVm.h"
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
@@ -24,8 +24,9 @@ class ShopScene : public GameScriptTest
 protected:
   static void SetUpTestSuite()
   {
-    static const bool paths = add_base_path("") && add_base_path(DEMO_DATA_FOLDER);
-    (void)paths;
+    // Each on its own: another part of the program may have added the first already.
+    static const bool paths = add_base_path(""), demo = add_base_path(DEMO_DATA_FOLDER);
+    (void)paths, (void)demo;
   }
   void SetUp() override
   {
@@ -115,6 +116,27 @@ TEST_F(ShopScene, AChangedScriptIsReloaded)
   for (int i = 0; i < 20 && log == "ui_a "; i++)
     scene.checkFiles(0.5f);
   EXPECT_EQ(log, "ui_a ui_a ");
+  scene.watching = false;
+}
+
+// The watcher that sees a change while a script-run pass is inside the state reloads only after it.
+TEST_F(ShopScene, AChangeSeenInsideAScriptRunPassReloadsAfterIt)
+{
+  run("game.startGuiScript(\"ui_a.lua\")");
+  perform_delayed_actions();
+  ShopGuiScene &scene = shop_gui_scene();
+  scene.watching = true;
+  struct utimbuf old_times{1000, 1000};
+  utime("ui_a.lua", &old_times);
+  run_gui_script_passes(
+    [](void *) {
+      for (int i = 0; i < 20; i++)
+        shop_gui_scene().checkFiles(0.5f);
+    },
+    nullptr);
+  EXPECT_EQ(log, "ui_a ");
+  perform_delayed_actions();
+  EXPECT_EQ(log.rfind("ui_a ui_a ", 0), 0u) << log;
   scene.watching = false;
 }
 

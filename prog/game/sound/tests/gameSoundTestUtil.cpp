@@ -62,7 +62,15 @@ void write_sound_data()
   EventDef bell = event("bell", "gui", "hit.wav", false, {});
   bell.justFail = true;
   EventDef whoosh = event("whoosh", "sfx", "loop.wav", true, {});
-  p.groups = {{"sounds", {{"fx", {}, {occlusion, horn, bell, whoosh}}, {"wheels", {}, {skid}}, {"phys", {}, {hit, slide}}}, {}}};
+  // The GUI's sounds (game.playSound): held tones, so that every one started stays to be counted.
+  std::vector<EventDef> gui;
+  for (const char *name : {"tick", "click", "chime"})
+  {
+    gui.push_back(event(name, "gui", "loop.wav", true, {}));
+    gui.back().is3d = false;
+  }
+  p.groups = {{"sounds", {{"fx", {}, {occlusion, horn, bell, whoosh}}, {"wheels", {}, {skid}}, {"phys", {}, {hit, slide}},
+    {"gui", {}, gui}}, {}}};
   p.reverbs = {{"tunnel", {{"Room", -2000}, {"Environment", 2}}, {{"DecayTime", 6.0f}, {"Density", 100.0f}}},
     {"city", {{"Room", -1000}, {"Environment", 0}}, {{"DecayTime", 1.0f}, {"Density", 50.0f}}}};
   write_event_project("Sounds/sounds.fev", p);

@@ -1,7 +1,9 @@
 // The garage from the main menu (Down twice to its row, Enter): the view goes to the orbit camera 7 m
 // from the demo car, which it keeps in the middle of the frame while the view turns slowly round it
 // as on a turntable; a drag with the right button turns it much further, still 7 m away and still on
-// the car. The headlights light the road ahead of the car (the city is at dusk: lights on, then off). A colour chosen in the garage screen repaints the body; a click of the left button on the roof
+// the car. The headlights light the road ahead of the car (the city is at dusk: lights on, then off).
+// A click on the green colour button at the screen's left edge repaints the body (and sprays nothing:
+// the stroke count stays at the one of the roof); a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
 // loading the saved paint brings it back. Escape goes back to the main menu.
 // Quits 0 when all holds, 1 at the first failure (logged).
@@ -78,6 +80,8 @@ function findRoof()
   roofY = p[1]
 }
 function roof() { return autotest.frameColor(roofX, roofY) }
+// The middle of the third colour button (green) of the column at the screen's left edge.
+function greenSwatch() { return [16 + 20, autotest.frameSize(true) / 2 + 50] }
 function channel(c, shift) { return (c >> shift) & 255 }
 function blueOnRoof() { local c = roof(); return channel(c, 0) > channel(c, 16) + 60 && channel(c, 0) > channel(c, 8) + 60 }
 
@@ -180,7 +184,22 @@ function autotest_step(dt)
       return fail("the dragged view lost the car")
     findRoof()
     before = roof()
-    call_gui_lua("garage_body_colour", false, 3) // green, added to the red paint
+    autotest.pushMouseMove(-5000, -5000) // to the corner: the next move lands where it says
+    phase = "pick"
+    at = steps
+  }
+  else if (phase == "pick" && steps == at + 20)
+    autotest.pushMouseMove(greenSwatch()[0], greenSwatch()[1])
+  else if (phase == "pick" && steps == at + 40)
+  {
+    local c = autotest.frameColor(greenSwatch()[0], greenSwatch()[1])
+    if (!(channel(c, 8) > 150 && channel(c, 16) < 80 && channel(c, 0) < 90))
+      return fail(format("no green colour button at the left edge: %06X", c & 0xFFFFFF))
+    autotest.pushMouseButton(0, true) // green, added to the red paint
+  }
+  else if (phase == "pick" && steps == at + 42)
+  {
+    autotest.pushMouseButton(0, false)
     phase = "colour"
     at = steps
   }

@@ -2,7 +2,8 @@
 // drawn orange in the middle of the screen), Down and Up move the choice, Options and Left turn the
 // effects volume down (written to settings.blk), Escape goes back, Drive starts the drive with its
 // head-up display; Escape there pauses the game under the pause menu, the car stands still, Main menu
-// goes back to the main menu, and a click on Quit ends the game with 0.
+// goes back to the main menu, and a click on Quit ends the game with 0; the mouse pointer shows as an
+// arrow over the row it points at.
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
 KEY_UP <- 0xC8
@@ -122,6 +123,14 @@ actions <- [
   }, function() { return check(steps - at > 10, "over Quit") }],
   [function() { autotest.pushMouseMove(1, 0) }, function() {
     return row_is(5, 5, "Quit under the mouse")
+  }],
+  // The pointer's arrow (ui/arrowcur.dds, its tip at the mouse) is white inside; the rest of its
+  // 32-pixel square is transparent and shows the orange row under it.
+  [function() {}, function() {
+    local p = row_point(5, 5, -1), inside = autotest.frameColor(p[0] + 3, p[1] + 8)
+    local beside = autotest.frameColor(p[0] + 17, p[1] + 2)
+    return check(near(inside, 255, 255, 255) && near(beside, 230, 160, 20),
+      format("the arrow cursor: %06X inside, %06X beside it", inside & 0xFFFFFF, beside & 0xFFFFFF))
   }],
   [function() {
     autotest.log("passed")
