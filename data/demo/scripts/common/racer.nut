@@ -1,9 +1,11 @@
 // The demo's AI racer, the opponent's controller: it heads for the road loop's corners in turn and
 // steers along the free ray of its rose nearest that heading that has room for the car, braking
 // before what its rays run into and where no ray has that room.
-// `passed` counts the corners reached; four are a lap.
+// `passed` counts the corners reached; four are a lap. A car left on its side or its roof is put back
+// on its wheels by its player's `resetToRoad`, as the player's reset key does.
 class LapRacer extends AIController {
   player = null
+  lying = 0.0 // seconds it has stood on its side or its roof
   rays = null
   corners = null
   next = 0
@@ -22,6 +24,8 @@ class LapRacer extends AIController {
   function postConstruct() { rays = nativeRoseRaysGenerator(31, 10) }
 
   function update(car, dt) {
+    if (recovered(car, dt))
+      return
     local pos = car.getPos()
     local aim = corners[next]
     local dx = aim.x - pos.x, dz = aim.z - pos.z
@@ -52,6 +56,18 @@ class LapRacer extends AIController {
       gasBrake = -0.6
     else
       gasBrake = speed < cruise ? 0.5 : 0.0
+  }
+
+  // Whether the car lay still on its side or its roof for two seconds and was put back on its wheels.
+  function recovered(car, dt) {
+    local tm = TMatrix()
+    car.getTm(tm)
+    lying = tm[1].y < 0.5 && car.getSpeed().length() < 0.5 ? lying + dt : 0.0
+    if (lying < 2.0 || !("resetToRoad" in player))
+      return false
+    lying = 0.0
+    player.resetToRoad()
+    return true
   }
 
   // The ray nearest the wanted angle whose `room` neighbours on each side are free too (times not

@@ -142,3 +142,44 @@ TEST_F(AiLapTest, TheRacerFollowsOnlyRaysWithRoomForTheCar)
   for (const Case &c : cases)
     EXPECT_EQ(run(std::string("return ::pick(") + c.blocked + ", " + c.wanted + ")").ToInteger(), c.ray) << c.what;
 }
+
+TEST_F(AiLapTest, ACarLeftOnItsSideIsPutBackOnItsWheelsByItsPlayer)
+{
+  // Laid on its flank on the loop's south side; its player's resetToRoad stands it up where it lies.
+  makeCar("demo_car", {20, 0.1f, -54});
+  IPhysCar *racerCar = cars.back();
+  TMatrix flank = at({20, 1.2f, -54});
+  flank.col[0] = Point3(0, 1, 0);
+  flank.col[1] = Point3(-1, 0, 0);
+  flank.col[2] = Point3(0, 0, 1);
+  racerCar->setTm(flank);
+  SquirrelVM::GetRootTable().SetValue("racerCar", racerCar);
+  run(R"(
+class Driver extends BaseCarPlayer {
+  resets = 0
+  function resetToRoad() {
+    resets++
+    local tm = TMatrix()
+    getCar().getTm(tm)
+    local up = TMatrix()
+    up[3] = ::Point3(tm[3].x, tm[3].y + 1.0, tm[3].z)
+    getCar().setTm(up)
+  }
+}
+::me <- Driver(); ::me.setCar(::racerCar);
+::racer <- LapRacer(::me, [::Point3(54, 0, -54)]);
+)");
+  AIController *racer = native_of<AIController>("racer");
+  ASSERT_NE(racer, nullptr);
+  step(100); // it comes to rest on its side
+  int steps = 0;
+  for (; steps < 400 && run("return ::me.resets").ToInteger() == 0; steps++)
+  {
+    static_cast<ICarController *>(racer)->update(racerCar, 0.01f);
+    step(1);
+  }
+  EXPECT_EQ(run("return ::me.resets").ToInteger(), 1) << "not put back within 4 s";
+  EXPECT_GE(steps, 195) << "put back before it lay still two seconds";
+  step(100);
+  EXPECT_GT(racerCar->getTm().col[1].y, 0.9f) << "not on its wheels";
+}

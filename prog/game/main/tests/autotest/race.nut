@@ -1,6 +1,6 @@
 // The demo's race as a player gets to it: from the main menu (Down to Race, Enter) onto the grid, held
 // through the countdown with the gas down, then 60 s of driving by pushed keys: a small driver steers
-// for a point ahead on the road loop's middle line and keeps its speed with the gas and the brake,
+// for a point ahead in the road loop's inner lane and keeps its speed with the gas and the brake,
 // reading its car's place and heading from the game's own state. Then Escape pauses the race, and the
 // pause menu's Quit (Down, Down, Enter) ends the game.
 // Checked: the cars stand still until GO while the countdown shows 3, 2, 1, GO; the player's car comes
@@ -29,7 +29,11 @@ LOOP <- 216.0        // the loop's middle line: the square x 0..54, z -54..0
 CHECKPOINTS <- [6.0, 48.0, 60.0, 102.0, 114.0, 156.0, 168.0, 210.0]
 CRUISE <- 8.0        // the driver's speed on the sides, m/s
 CORNER <- 4.5        // and through the corners
-INSET <- 0.5         // how far inside the middle line it keeps, against coming out of a corner wide
+// How far inside the middle line it keeps: in the inner lane, whose traffic runs the race's way (the
+// grid's outer slot faces the outer lane's oncoming cars), and just inside the line while it passes.
+LANE <- 3.0
+PASSING_INSET <- 0.5
+PASS_STEPS <- 300    // how long it passes a traffic car it waited 3 s behind
 SLACK <- 1.5         // how much faster it goes before it brakes
 LOOK <- 12.0         // how far ahead along the line it steers for
 STEER_LIMIT <- 0.3   // radians
@@ -154,19 +158,45 @@ stuck <- 0         // steps standing with the gas down
 reversing <- 0     // steps left backing away
 aimAngle <- 0.0    // where the aim was at the last look, radians to the right
 waited <- 0        // steps with a traffic car in the way
+passing <- 0       // steps left passing one
 
-// A traffic car up to 8 m ahead of pos (heading f) and within 2.5 m of its line.
-function traffic_ahead(pos, f)
+// How far inside the middle line p is (negative outside: the outer lane).
+function inside(p)
 {
-  local cars = autotest.trafficCars()
+  local d = p.x
+  foreach (e in [54 - p.x, p.z + 54, -p.z])
+    d = e < d ? e : d
+  return d
+}
+
+// The other cars near the driver: [x, z] of the traffic's and the opponent's.
+function others()
+{
+  local cars = autotest.trafficCars(), list = [], r = car_rival()
   for (local i = 0; i < cars.len(); i += 5)
+    list.append([cars[i], cars[i + 1]])
+  if (r != null)
+    list.append([r.getPos().x, r.getPos().z])
+  return list
+}
+
+// What lies about the driver at pos (heading f): whether a car in the inner lane is beside it or up
+// to 10 m ahead, so that it keeps to the middle line past it; and whether one not in the oncoming lane
+// is in its way up to 8 m ahead. Cars in the oncoming lane are passed by keeping to the inner one.
+function around(pos, f)
+{
+  local taken = false, blocked = false
+  foreach (o in others())
   {
-    local dx = cars[i] - pos.x, dz = cars[i + 1] - pos.z
+    local dx = o[0] - pos.x, dz = o[1] - pos.z
     local ahead = dx * f.x + dz * f.z, aside = dx * f.z - dz * f.x
-    if (ahead > 0 && ahead < 8 && fabs(aside) < 2.5)
-      return true
+    local lane = inside(Point3(o[0], 0, o[1]))
+    if (lane > 1.5 && ahead > -3 && ahead < 10 && fabs(aside) < 5)
+      taken = true
+    if (lane > -1.5 && ahead > 0 && ahead < 8 && fabs(aside) < 2)
+      blocked = true
   }
-  return false
+  return [taken, blocked]
 }
 
 function drive(c, dt)
@@ -210,7 +240,9 @@ function drive(c, dt)
   local pos = c.getPos(), f = c.getDirection()
   local s = loop_s(pos)
   local line = loop_point(s + LOOK)
-  local aim = Point3(clamp(line.x, INSET, 54 - INSET), 0, clamp(line.z, -54 + INSET, -INSET))
+  local near = around(pos, f)
+  local inset = passing > 0 || near[0] ? PASSING_INSET : LANE
+  local aim = Point3(clamp(line.x, inset, 54 - inset), 0, clamp(line.z, -54 + inset, -inset))
   local dx = aim.x - pos.x, dz = aim.z - pos.z
   // The car's right is (f.z, 0, -f.x): a positive angle is to the right, as a positive steering angle.
   // The wheels' angle that takes the car's path through the aim (pure pursuit, 2.8 m between the
@@ -227,10 +259,21 @@ function drive(c, dt)
   key(KEY_A, steerKey < 0)
   local intoCorner = 54 - s % 54, outOfCorner = s % 54
   local limit = intoCorner < 16 || outOfCorner < 4 ? CORNER : CRUISE
-  // It waits behind a traffic car rather than run into it, for 3 s at a time, then tries past it.
-  waited = traffic_ahead(pos, f) ? waited + passSteps : 0
-  if (waited > 0 && waited % 600 < 300)
-    limit = 0.0
+  // It waits behind a car in its way rather than run into it, for 3 s at a time, then passes it just
+  // inside the middle line.
+  if (passing > 0)
+    passing -= passSteps
+  else
+  {
+    waited = near[1] ? waited + passSteps : 0
+    if (waited >= PASS_STEPS)
+    {
+      passing = PASS_STEPS
+      waited = 0
+    }
+    else if (waited > 0)
+      limit = 0.0
+  }
   key(KEY_W, speed < limit - 0.3)
   key(KEY_S, speed > limit + SLACK)
 }
@@ -348,6 +391,12 @@ function finished(t)
     return fail("the results show " + ::hud_race_text + ", not " + result)
   phase = "results"
   at = steps
+}
+
+function car_rival()
+{
+  local m = game.getMode()
+  return m != null && m instanceof Race ? m.rivalCar : null
 }
 
 function car()
@@ -487,7 +536,11 @@ function autotest_step(dt)
     if (best[0] < LOOP / 2 || mine < CHECKPOINTS.len() / 2 + 1)
       return fail("the player's car did not come half round the loop")
     if (race.entries[1].passed < 2) // over the start line and into the first corner at least
-      return fail("the opponent passed " + race.entries[1].passed + " checkpoints")
+    {
+      local p = mode.rivalCar.getPos(), tm = TMatrix()
+      mode.rivalCar.getTm(tm)
+      return fail(format("the opponent passed %d checkpoints; it stands at %.1f, %.1f, its up %.2f", race.entries[1].passed, p.x, p.z, tm[1].y))
+    }
     if (race.finished(0))
       return fail("the race ended within the drive")
     if (hudChecks < 5)
