@@ -26,7 +26,9 @@ constexpr int KIND = 7;
 using Message = std::array<uint8_t, 8 + PAYLOAD>; // as the ring holds it
 
 // Three writers push their messages; the reader takes them until all are written and none is left.
-// The messages delivered; the round's time, scaled to all of them delivered.
+// The messages delivered; the round's time, scaled to all of them delivered. Each writer runs its
+// own copy of the write step, which holds the shared state's address only: what a writer reads per
+// message never shares a cache line with the reader's stack, which the reader writes all the time.
 template <class Write, class Read>
 int64_t hand_over(benchmark::State &state, Write write, Read read)
 {
@@ -34,7 +36,7 @@ int64_t hand_over(benchmark::State &state, Write write, Read read)
   std::atomic<int> finished{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; w++)
-    writers.emplace_back([&, w] {
+    writers.emplace_back([write, &finished, w] {
       Message m{};
       const int32_t head[2] = {KIND, PAYLOAD};
       memcpy(m.data(), head, 8);
@@ -74,17 +76,18 @@ void count(benchmark::State &state, int64_t delivered)
 
 void BM_UserInputRing(benchmark::State &state)
 {
-  auto ring = std::make_unique<UserInputBuffer>();
+  auto owned = std::make_unique<UserInputBuffer>();
+  UserInputBuffer *ring = owned.get();
   int64_t total = 0;
   for (auto _ : state)
     total += hand_over(
       state,
-      [&](const Message &m) {
+      [ring](const Message &m) {
         ring->beginMessage(KIND);
         ring->write(m.data() + 8, PAYLOAD);
         ring->endMessage();
       },
-      [&](Message &m) {
+      [ring](Message &m) {
         if (ring->empty()) // as read_user_input_event does
           return false;
         int32_t kind = 0, length = 0;
@@ -97,24 +100,31 @@ void BM_UserInputRing(benchmark::State &state)
 }
 BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_MutexDeque(benchmark::State &state)
+// On lines of its own, as the ring is.
+struct alignas(64) LockedQueue
 {
   std::mutex lock;
   std::deque<Message> queue;
+};
+
+void BM_MutexDeque(benchmark::State &state)
+{
+  auto owned = std::make_unique<LockedQueue>();
+  LockedQueue *q = owned.get();
   int64_t total = 0;
   for (auto _ : state)
     total += hand_over(
       state,
-      [&](const Message &m) {
-        std::lock_guard<std::mutex> held(lock);
-        queue.push_back(m);
+      [q](const Message &m) {
+        std::lock_guard<std::mutex> held(q->lock);
+        q->queue.push_back(m);
       },
-      [&](Message &m) {
-        std::lock_guard<std::mutex> held(lock);
-        if (queue.empty())
+      [q](Message &m) {
+        std::lock_guard<std::mutex> held(q->lock);
+        if (q->queue.empty())
           return false;
-        m = queue.front();
-        queue.pop_front();
+        m = q->queue.front();
+        q->queue.pop_front();
         return true;
       });
   count(state, total);
