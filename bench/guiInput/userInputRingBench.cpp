@@ -89,8 +89,8 @@ void count(benchmark::State &state, const Tally &tally)
   state.SetItemsProcessed(tally.delivered);
   const int64_t sent = SENT * int64_t(state.iterations());
   char label[64];
-  snprintf(label, sizeof(label), "dropped %.1f%%, reader ran %.0f%%", 100.0 * double(sent - tally.delivered) / double(sent),
-    100.0 * tally.readerRan / tally.took);
+  const double dropped = 100.0 * double(sent - tally.delivered) / double(sent);
+  snprintf(label, sizeof(label), "dropped %.1f%%, reader ran %.0f%%", dropped, 100.0 * tally.readerRan / tally.took);
   state.SetLabel(label);
 }
 

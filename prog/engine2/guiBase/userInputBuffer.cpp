@@ -161,7 +161,8 @@ void UserInputBuffer::giveBack()
   freed.store(readAt, std::memory_order_release);
 }
 
-// The bytes are copied before their space goes back to the writers.
+// The bytes are copied out before their space goes back to the writers, which may happen in the
+// middle of a message: the reader never looks behind what it has read.
 void UserInputBuffer::take(void *dst, int n)
 {
   if (dst)

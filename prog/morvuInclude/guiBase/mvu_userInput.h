@@ -84,7 +84,8 @@ private:
     uint32_t size = 0;
     uint8_t bytes[CAPACITY];
   };
-  // Neighbouring numbers lie on different cache lines, so writers placing at once do not share one.
+  // Where a message number's mark goes: neighbouring numbers lie on different cache lines, so
+  // writers placing at once do not share one.
   static constexpr uint32_t LINE_SLOTS = 64 / sizeof(uint32_t);
   static uint32_t slot(uint32_t number)
   {
@@ -108,7 +109,7 @@ private:
 
   // Byte counts run from the start, wrapping at 2^32; masked, a count is its position in data.
   uint8_t data[CAPACITY];
-  // The end of each placed message, by its number modulo SLOTS.
+  // The end of each placed message, at slot(its number); a number comes round every SLOTS messages.
   std::atomic<uint32_t> placedEnd[SLOTS] = {};
   // The writers' end of claimed room in the low half, the messages claimed in the high half.
   alignas(64) std::atomic<uint64_t> claimed{0};
