@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <time.h>
 
 namespace
 {
@@ -25,16 +26,34 @@ constexpr int PAYLOAD = 41;
 constexpr int KIND = 7;
 using Message = std::array<uint8_t, 8 + PAYLOAD>; // as the ring holds it
 
+// What the rounds delivered, and the share of their time the reader was on a processor (below all
+// of it, other programs held the machine: a 64 KB ring then fills while the reader waits its turn).
+struct Tally
+{
+  int64_t delivered = 0;
+  double readerRan = 0, took = 0; // seconds
+};
+
+double thread_seconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Three writers push their messages; the reader takes them until all are written and none is left.
-// The messages delivered; the round's time, scaled to all of them delivered.
+// The round's time, scaled to all of its messages delivered, is the benchmark's. Each writer runs its
+// own copy of the write step, which holds the shared state's address only: what a writer reads per
+// message never shares a cache line with the reader's stack, which the reader writes all the time.
 template <class Write, class Read>
-int64_t hand_over(benchmark::State &state, Write write, Read read)
+void hand_over(benchmark::State &state, Tally &tally, Write write, Read read)
 {
   const auto start = std::chrono::steady_clock::now();
+  const double ran = thread_seconds();
   std::atomic<int> finished{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; w++)
-    writers.emplace_back([&, w] {
+    writers.emplace_back([write, &finished, w] {
       Message m{};
       const int32_t head[2] = {KIND, PAYLOAD};
       memcpy(m.data(), head, 8);
@@ -60,31 +79,35 @@ int64_t hand_over(benchmark::State &state, Write write, Read read)
     t.join();
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   state.SetIterationTime(received ? took.count() * SENT / double(received) : took.count());
-  return received;
+  tally.delivered += received;
+  tally.readerRan += thread_seconds() - ran;
+  tally.took += took.count();
 }
 
-void count(benchmark::State &state, int64_t delivered)
+void count(benchmark::State &state, const Tally &tally)
 {
-  state.SetItemsProcessed(delivered);
+  state.SetItemsProcessed(tally.delivered);
   const int64_t sent = SENT * int64_t(state.iterations());
-  char label[32];
-  snprintf(label, sizeof(label), "dropped %.1f%%", 100.0 * double(sent - delivered) / double(sent));
+  char label[64];
+  const double dropped = 100.0 * double(sent - tally.delivered) / double(sent);
+  snprintf(label, sizeof(label), "dropped %.1f%%, reader ran %.0f%%", dropped, 100.0 * tally.readerRan / tally.took);
   state.SetLabel(label);
 }
 
 void BM_UserInputRing(benchmark::State &state)
 {
-  auto ring = std::make_unique<UserInputBuffer>();
-  int64_t total = 0;
+  auto owned = std::make_unique<UserInputBuffer>();
+  UserInputBuffer *ring = owned.get();
+  Tally tally;
   for (auto _ : state)
-    total += hand_over(
-      state,
-      [&](const Message &m) {
+    hand_over(
+      state, tally,
+      [ring](const Message &m) {
         ring->beginMessage(KIND);
         ring->write(m.data() + 8, PAYLOAD);
         ring->endMessage();
       },
-      [&](Message &m) {
+      [ring](Message &m) {
         if (ring->empty()) // as read_user_input_event does
           return false;
         int32_t kind = 0, length = 0;
@@ -93,31 +116,38 @@ void BM_UserInputRing(benchmark::State &state)
         memcpy(m.data() + 4, &length, 4);
         return whole;
       });
-  count(state, total);
+  count(state, tally);
 }
 BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_MutexDeque(benchmark::State &state)
+// On lines of its own, as the ring is.
+struct alignas(64) LockedQueue
 {
   std::mutex lock;
   std::deque<Message> queue;
-  int64_t total = 0;
+};
+
+void BM_MutexDeque(benchmark::State &state)
+{
+  auto owned = std::make_unique<LockedQueue>();
+  LockedQueue *q = owned.get();
+  Tally tally;
   for (auto _ : state)
-    total += hand_over(
-      state,
-      [&](const Message &m) {
-        std::lock_guard<std::mutex> held(lock);
-        queue.push_back(m);
+    hand_over(
+      state, tally,
+      [q](const Message &m) {
+        std::lock_guard<std::mutex> held(q->lock);
+        q->queue.push_back(m);
       },
-      [&](Message &m) {
-        std::lock_guard<std::mutex> held(lock);
-        if (queue.empty())
+      [q](Message &m) {
+        std::lock_guard<std::mutex> held(q->lock);
+        if (q->queue.empty())
           return false;
-        m = queue.front();
-        queue.pop_front();
+        m = q->queue.front();
+        q->queue.pop_front();
         return true;
       });
-  count(state, total);
+  count(state, tally);
 }
 BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseManualTime();
 

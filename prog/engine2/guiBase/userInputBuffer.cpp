@@ -3,13 +3,22 @@
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
 #include <string.h>
+#include <chrono>
 #include <new>
 #include <thread>
 
 namespace
 {
 UserInputBuffer *buffer = nullptr;
+
+// Tells the core this is a wait loop, so it spends less on it.
+void spin_pause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
 }
+} // namespace
 
 thread_local UserInputBuffer::Draft *UserInputBuffer::open = nullptr;
 thread_local int UserInputBuffer::lastDraft = 0;
@@ -51,63 +60,84 @@ void UserInputBuffer::write(const void *src, int n)
 void UserInputBuffer::endMessage()
 {
   Draft &d = *open;
-  uint32_t at = 0;
-  if (!d.overflow && claim(d.size, at))
+  uint32_t at = 0, number = 0;
+  if (!d.overflow && claim(d.size, at, number))
   {
-    const uint32_t length = d.size - 8;
+    const uint32_t length = d.size - HEAD;
     memcpy(d.bytes + 4, &length, 4);
-    place(d.bytes, d.size, at);
+    place(d.bytes, d.size, at, number);
   }
   open = nullptr;
   d.taken.store(false, std::memory_order_release);
 }
 
-// Room for the whole message after the last claimed, or false when the unread and claimed bytes
-// leave less. The freed count read first is never ahead of the claimed one read after it, but it
-// may be behind by more than the capacity when other writers claimed meanwhile: then it is read again.
-// A full ring first lets the reader run once, as a writer waiting for a lock would.
-bool UserInputBuffer::claim(uint32_t size, uint32_t &at)
+// Room for the whole message after the last claimed, and its number, or false when the unread and
+// claimed bytes leave less. The freed count read first is never ahead of the claimed one read after
+// it (nor after a failed claim, which brings the newer count), but it may be behind by more than the
+// capacity when other writers claimed meanwhile: then it is read again.
+bool UserInputBuffer::claim(uint32_t size, uint32_t &at, uint32_t &number)
 {
-  for (bool yielded = false;;)
+  uint32_t from = freed.load(std::memory_order_acquire);
+  // Read by a write that changes nothing, so the line is already this core's for the claim.
+  uint64_t was = 0;
+  claimed.compare_exchange_strong(was, 0, std::memory_order_relaxed);
+  for (bool waited = false;;)
   {
-    const uint32_t from = freed.load(std::memory_order_acquire);
-    at = claimed.load(std::memory_order_relaxed);
-    if (int64_t(size) > int64_t(CAPACITY) - int64_t(at - from))
+    at = uint32_t(was);
+    if (int64_t(size) <= int64_t(CAPACITY) - int64_t(at - from))
     {
-      if (from != freed.load(std::memory_order_acquire))
-        continue; // the reader freed some meanwhile
-      if (yielded)
-        return false;
-      std::this_thread::yield();
-      yielded = true;
+      if (claimed.compare_exchange_weak(was, was + ONE_MESSAGE + size, std::memory_order_relaxed))
+      {
+        number = uint32_t(was >> 32);
+        return true;
+      }
       continue;
     }
-    if (claimed.compare_exchange_weak(at, at + size, std::memory_order_relaxed))
-      return true;
+    if (freed.load(std::memory_order_acquire) == from)
+    {
+      if (waited)
+        return false;
+      waitForReader(from);
+      waited = true;
+    }
+    from = freed.load(std::memory_order_acquire);
+    was = claimed.load(std::memory_order_relaxed);
   }
 }
 
-// The bytes go in before the head is marked, so a reader that sees the mark sees them.
-void UserInputBuffer::place(const uint8_t *bytes, uint32_t size, uint32_t at)
+// A full ring gives the reader a moment to free room from another core, then the chance to run on
+// this one, as a writer waiting for a lock would.
+void UserInputBuffer::waitForReader(uint32_t from)
+{
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  while (freed.load(std::memory_order_relaxed) == from && std::chrono::steady_clock::now() < until)
+    spin_pause();
+  if (freed.load(std::memory_order_relaxed) == from)
+    std::this_thread::yield();
+}
+
+// The bytes go in before the end is marked, so a reader that sees the mark sees them.
+void UserInputBuffer::place(const uint8_t *bytes, uint32_t size, uint32_t at, uint32_t number)
 {
   const uint32_t pos = at & MASK;
   const uint32_t first = size < CAPACITY - pos ? size : CAPACITY - pos;
   memcpy(data + pos, bytes, first);
   memcpy(data, bytes + first, size - first);
-  ready[pos].store(1, std::memory_order_release);
+  placedEnd[slot(number)].store(at + size, std::memory_order_release);
 }
 
-// Messages become readable in the order of their room: the next one starts where the last found
-// ends. Its mark is cleared here, before its room can go back to the writers.
+// Messages become readable in the order of their numbers. A mark left by the message a ring of
+// numbers earlier ends at or before the last found (and less than 2^31 bytes before it, as at most
+// SLOTS messages of at most CAPACITY bytes lie between), a fresh one after it: nothing is cleared.
 void UserInputBuffer::findReady()
 {
-  while (ready[readySeen & MASK].load(std::memory_order_acquire))
+  for (;;)
   {
-    ready[readySeen & MASK].store(0, std::memory_order_relaxed);
-    uint32_t length = 0;
-    for (uint32_t i = 0; i < 4; i++)
-      length |= uint32_t(data[(readySeen + 4 + i) & MASK]) << (8 * i);
-    readySeen += 8 + length;
+    const uint32_t end = placedEnd[slot(readyCount)].load(std::memory_order_acquire);
+    if (int32_t(end - readySeen) <= 0)
+      return;
+    readySeen = end;
+    readyCount++;
   }
 }
 
@@ -131,20 +161,10 @@ void UserInputBuffer::giveBack()
   freed.store(readAt, std::memory_order_release);
 }
 
-// The bytes are copied before their space goes back to the writers, at the end of their message:
-// a batch of messages at a time while more are ready, so the writers' line moves less often.
+// The bytes are copied out before their space goes back to the writers, which may happen in the
+// middle of a message: the reader never looks behind what it has read.
 void UserInputBuffer::take(void *dst, int n)
 {
-  if (readAt == messageEnd)
-  {
-    // At a message's head: messages are found whole, so its length word is there. One that does
-    // not lie within the ready bytes means the reads left the messages' bounds.
-    uint32_t length = 0;
-    for (uint32_t i = 0; i < 4; i++)
-      length |= uint32_t(data[(readAt + 4 + i) & MASK]) << (8 * i);
-    const uint32_t left = readySeen - readAt;
-    messageEnd = left >= 8 && length <= left - 8 ? readAt + 8 + length : readAt;
-  }
   if (dst)
   {
     const uint32_t at = readAt & MASK;
@@ -152,16 +172,10 @@ void UserInputBuffer::take(void *dst, int n)
     memcpy(dst, data + at, first);
     memcpy(static_cast<uint8_t *>(dst) + first, data, n - first);
   }
-  readAt += uint32_t(n);
-  if (int32_t(readAt - messageEnd) >= 0)
-  {
-    messageEnd = readAt;
-    if (readAt - givenBack >= GIVE_BACK_BATCH)
-      giveBack();
-  }
+  advance(uint32_t(n));
 }
 
-bool UserInputBuffer::read(void *dst, int n)
+bool UserInputBuffer::readSlow(void *dst, int n)
 {
   if (!available(n))
     return !(underflow = true);

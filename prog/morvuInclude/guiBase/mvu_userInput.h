@@ -6,6 +6,7 @@
 #include <guiLua/mvu_eventSys.h>
 #include <guiLua/mvu_inputEvents.h>
 #include <stdint.h>
+#include <string.h>
 #include <atomic>
 
 typedef struct HWND__ *HWND;
@@ -20,11 +21,12 @@ enum
 };
 
 // The ring. A writer builds its message in a draft of its own and places it whole at its end:
-// the message's room is claimed with one atomic step (none, and it is dropped, when it does not fit
-// whole, after letting the reader run once), copied in and marked ready at its head. Writers never
-// wait for one another nor for the reader, the reader (the main thread) never for them; it takes the
-// ready messages in the order their room was claimed and frees their bytes once copied out, a batch
-// at a time. A message that wrote more than fits is rolled back; the earlier ones stay.
+// the message's room and number are claimed with one atomic step (none, and it is dropped, when it
+// does not fit whole, after giving the reader a moment and a turn to free room), the bytes copied in
+// and the message's end marked under its number. Writers never wait for one another, the reader (the
+// main thread) never for them; it takes the ready messages in the order of their numbers and frees
+// their bytes once copied out, a batch at a time. A message that wrote more than fits is rolled
+// back; the earlier ones stay.
 class UserInputBuffer
 {
 public:
@@ -42,7 +44,18 @@ public:
   void endMessage();
 
   // Reader side: false (and nothing copied or skipped) when fewer bytes are readable.
-  bool read(void *data, int n);
+  bool read(void *dst, int n)
+  {
+    // Most reads lie within the messages found before and do not wrap.
+    const uint32_t at = readAt & MASK;
+    if (n > 0 && uint32_t(n) <= readySeen - readAt && uint32_t(n) <= CAPACITY - at)
+    {
+      memcpy(dst, data + at, size_t(n));
+      advance(uint32_t(n));
+      return true;
+    }
+    return readSlow(dst, n);
+  }
   bool readInt(int32_t &v) { return read(&v, 4); }
   bool skip(int n);
   // At most n bytes; answers how many were read.
@@ -55,12 +68,15 @@ public:
     return int(readySeen - readAt);
   }
   // The reader's poll; what it sees is kept for the reads that follow.
-  bool empty() { return !available(1); }
+  bool empty() { return readAt == readySeen && !available(1); }
   bool underflowed() const { return underflow; }
 
 private:
   static constexpr uint32_t MASK = CAPACITY - 1;
   static constexpr uint32_t GIVE_BACK_BATCH = CAPACITY / 16;
+  static constexpr uint32_t HEAD = 8; // kind and length: the least a message takes
+  static constexpr uint32_t SLOTS = CAPACITY / HEAD; // the most messages the ring holds
+  static constexpr uint64_t ONE_MESSAGE = uint64_t(1) << 32;
   struct alignas(64) Draft
   {
     std::atomic<bool> taken{false};
@@ -68,24 +84,41 @@ private:
     uint32_t size = 0;
     uint8_t bytes[CAPACITY];
   };
-  // Byte counts since the start, wrapping at 2^32; a count masked is its position in data.
-  // claimed: the writers' end of claimed room; freed: what the reader has given back.
-  bool claim(uint32_t size, uint32_t &at);
-  void place(const uint8_t *bytes, uint32_t size, uint32_t at);
+  // Where a message number's mark goes: neighbouring numbers lie on different cache lines, so
+  // writers placing at once do not share one.
+  static constexpr uint32_t LINE_SLOTS = 64 / sizeof(uint32_t);
+  static uint32_t slot(uint32_t number)
+  {
+    return number % (SLOTS / LINE_SLOTS) * LINE_SLOTS + number / (SLOTS / LINE_SLOTS) % LINE_SLOTS;
+  }
+  bool claim(uint32_t size, uint32_t &at, uint32_t &number);
+  void waitForReader(uint32_t from);
+  void place(const uint8_t *bytes, uint32_t size, uint32_t at, uint32_t number);
   void findReady();
   bool available(int n);
-  void take(void *data, int n);
+  bool readSlow(void *dst, int n);
+  void take(void *dst, int n);
+  // Space goes back a batch at a time while more is read, so the writers' line moves less often.
+  void advance(uint32_t n)
+  {
+    readAt += n;
+    if (readAt - givenBack >= GIVE_BACK_BATCH)
+      giveBack();
+  }
   void giveBack();
 
+  // Byte counts run from the start, wrapping at 2^32; masked, a count is its position in data.
   uint8_t data[CAPACITY];
-  // 1 at the head of a placed message until the reader has found it.
-  std::atomic<uint8_t> ready[CAPACITY] = {};
-  alignas(64) std::atomic<uint32_t> claimed{0};
+  // The end of each placed message, at slot(its number); a number comes round every SLOTS messages.
+  std::atomic<uint32_t> placedEnd[SLOTS] = {};
+  // The writers' end of claimed room in the low half, the messages claimed in the high half.
+  alignas(64) std::atomic<uint64_t> claimed{0};
+  // What the reader has given back.
   alignas(64) std::atomic<uint32_t> freed{0};
   // The reader's own.
   alignas(64) uint32_t readAt = 0;
   uint32_t readySeen = 0;  // the end of the ready messages found
-  uint32_t messageEnd = 0; // of the message being read
+  uint32_t readyCount = 0; // the messages found
   uint32_t givenBack = 0;
   bool underflow = false;
   Draft drafts[DRAFTS];

@@ -152,22 +152,51 @@ TEST(UserInputRing, WritingBeforeTheBufferExistsIsTheLowLevelFatalError)
   EXPECT_EQ(code, -1);
 }
 
-// Three device threads and the main thread at once: every message arrives whole and each
-// writer's messages keep their order (full-buffer drops may leave gaps). A message is dropped only
-// when the unread ones leave no room for it, and those all arrive: at least a full ring's worth.
-TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
+// Message numbers come round again every few thousand messages: the marks of the round before never
+// pass for new ones, down to head-only messages that fill the ring to its last byte.
+TEST(UserInputRing, MessagesRoundAfterRoundOfTheirNumbersArriveWholeAndInOrder)
+{
+  auto b = std::make_unique<UserInputBuffer>();
+  for (const int payload : {0, 1, 41, 4088})
+  {
+    const int per_ring = UserInputBuffer::CAPACITY / (HEAD + payload);
+    for (int round = 0; round < 3; round++)
+    {
+      for (int i = 0; i < per_ring; i++)
+        write_message(*b, i, pattern(payload, uint8_t(i)));
+      ASSERT_EQ(b->readableBytes(), per_ring * (HEAD + payload)) << payload;
+      for (int i = 0; i < per_ring; i++)
+        ASSERT_EQ(read_message(*b), std::make_pair(i, pattern(payload, uint8_t(i)))) << payload << " " << i;
+      EXPECT_TRUE(b->empty());
+    }
+    for (int i = 0; i < 3 * UserInputBuffer::CAPACITY / HEAD; i++)
+    {
+      write_message(*b, i, pattern(payload, uint8_t(i)));
+      ASSERT_EQ(read_message(*b), std::make_pair(i, pattern(payload, uint8_t(i)))) << payload << " " << i;
+    }
+    EXPECT_TRUE(b->empty());
+  }
+}
+
+namespace
+{
+// Three device threads and the main thread at once, with messages of a seq word and `words` more:
+// every message arrives whole and each writer's messages keep their order (full-buffer drops may
+// leave gaps). A message is dropped only when the unread ones leave no room for it, and those all
+// arrive: at least a full ring's worth.
+void three_writers_and_one_reader(int words)
 {
   auto b = std::make_unique<UserInputBuffer>();
   constexpr int per_writer = 20000;
   std::atomic<int> finished_writers{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; w++)
-    writers.emplace_back([&b, &finished_writers, w] {
+    writers.emplace_back([&b, &finished_writers, w, words] {
       for (int32_t seq = 0; seq < per_writer; seq++)
       {
         b->beginMessage(100 + w);
         b->writeInt(seq);
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < words; i++)
           b->writeInt(seq * 31 + w + i);
         b->endMessage();
       }
@@ -187,17 +216,27 @@ TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
     }
     ASSERT_GE(kind, 100);
     ASSERT_LT(kind, 103);
-    ASSERT_EQ(payload.size(), 20u);
-    int32_t words[5];
-    memcpy(words, payload.data(), 20);
+    ASSERT_EQ(payload.size(), 4u * (1 + words));
+    std::vector<int32_t> got(1 + words);
+    memcpy(got.data(), payload.data(), payload.size());
     const int w = kind - 100;
-    ASSERT_GT(words[0], last[w]);
-    for (int i = 0; i < 4; i++)
-      ASSERT_EQ(words[1 + i], words[0] * 31 + w + i);
-    last[w] = words[0];
+    ASSERT_GT(got[0], last[w]);
+    for (int i = 0; i < words; i++)
+      ASSERT_EQ(got[1 + i], got[0] * 31 + w + i);
+    last[w] = got[0];
     received++;
   }
   for (auto &t : writers)
     t.join();
-  EXPECT_GE(received, UserInputBuffer::CAPACITY / (HEAD + 20) - 1);
+  EXPECT_GE(received, UserInputBuffer::CAPACITY / (HEAD + 4 * (1 + words)) - 1);
+}
+} // namespace
+
+TEST(UserInputRing, ThreeWritersAndOneReaderKeepMessagesWholeAndInOrder)
+{
+  for (const int words : {0, 4, 250})
+  {
+    SCOPED_TRACE(words);
+    three_writers_and_one_reader(words);
+  }
 }
