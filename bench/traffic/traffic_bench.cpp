@@ -4,7 +4,8 @@
 // viewer at the city's centre. Pedestrians: 500 points of 2 m in a 25 x 20 lattice 9 m apart over the
 // same roads, linked to their neighbours, 64 characters, 4 player cars circling through them at
 // 20 m/s so that pedestrians keep dodging (each dodge asks the road map for roads under its landing
-// points).
+// points), the viewer riding with the first car so that points keep coming near and every character
+// is out walking.
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <math/mvu_random.h>
@@ -176,7 +177,6 @@ void BM_PedestriansAct(benchmark::State &state)
   map->load(s);
   peds->createCharacters();
   const Point3 centre(120, 0, 100);
-  peds->viewers = {viewer(Point3(120, 2, 100), 0)};
   float t = 0;
   auto drive = [&] {
     peds->cars.clear();
@@ -193,6 +193,8 @@ void BM_PedestriansAct(benchmark::State &state)
       car.halfWidth = 1;
       peds->cars.push_back(car);
     }
+    // The viewer rides with the first car, so that points keep coming near and get pedestrians.
+    peds->viewers = {viewer(peds->cars[0].pos + Point3(0, 1.5f, 0), -t * 20.f / 30.f)};
     peds->act(0.01f);
     t += 0.01f;
   };
@@ -200,10 +202,14 @@ void BM_PedestriansAct(benchmark::State &state)
     drive();
   for (auto _ : state)
     drive();
-  int walking = 0;
+  int walking = 0, onPoints = 0;
   for (const PedCharacterSlot &slot : peds->characterSlots)
     walking += slot.owner != nullptr;
+  for (const PedPoint &p : peds->points)
+    onPoints += int(p.pedestrians.size());
   state.counters["pedestrians"] = walking;
+  state.counters["onPoints"] = onPoints;
+  state.counters["far"] = double(peds->farPedestrians.size());
   state.counters["points"] = double(peds->points.size());
   state.counters["slots"] = double(peds->characterSlots.size());
   delete peds;

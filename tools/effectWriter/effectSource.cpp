@@ -148,6 +148,33 @@ bool effect_blob(const DataBlock *b, const char *cls, Bytes &blob)
     blob = flare_fx_blob(d);
     return true;
   }
+  if (strcmp(cls, "FlowPs") == 0)
+  {
+    FlowPsDesc d;
+    d.seed = b->getInt("seed", d.seed);
+    d.texture = textureRef;
+    d.shader = b->getInt("shader", d.shader);
+    d.sorted = b->getBool("sorted", d.sorted);
+    d.burst = b->getBool("burst", d.burst);
+    d.maxParticles = b->getInt("maxParticles", d.maxParticles);
+    d.spawnScale = b->getReal("spawnScale", d.spawnScale);
+    d.color.color = argb(b->getColor("color", E3DCOLOR(d.color.color)));
+    d.color.alpha = cubic(b, "alpha", d.color.alpha);
+    d.scale = b->getReal("scale", d.scale);
+    d.size = cubic(b, "size", d.size);
+    d.particleLife = b->getReal("particleLife", d.particleLife);
+    d.particleLifeVar = b->getReal("particleLifeVar", d.particleLifeVar);
+    d.randomVel = b->getReal("randomVel", d.randomVel);
+    d.normalVel = b->getReal("normalVel", d.normalVel);
+    const Point3 v = b->getPoint3("velocity", Point3(d.velocity[0], d.velocity[1], d.velocity[2]));
+    d.velocity[0] = v.x, d.velocity[1] = v.y, d.velocity[2] = v.z;
+    d.gravity = b->getReal("gravity", d.gravity);
+    d.drag = b->getReal("drag", d.drag);
+    d.spin = b->getReal("spin", d.spin);
+    d.emitter = emitter_block(b->getBlockByName("emitter"));
+    blob = flow_ps_blob(d);
+    return true;
+  }
   if (strcmp(cls, "AnimPlanesFx") == 0)
   {
     AnimPlanesFxDesc d;

@@ -284,6 +284,7 @@ bool RoadMap::load(IGenLoad &s)
   for (int32_t i : meshIndices)
     if (i < 0 || i >= int32_t(meshVertices.size()))
       return false; // the minimap would draw from outside its vertices
+  roadGrid.build(roads);
   joinDebugRender(debugRenderJoined = true);
   return true;
 }
@@ -333,20 +334,22 @@ bool RoadMap::readBaseRoad(IGenLoad &s, BaseRoad &road)
 
 BaseRoad *RoadMap::findRoad(const Point3 &p) const
 {
-  BaseRoad *best = nullptr;
+  if (roadGrid.roadCount() != roads.size())
+    roadGrid.build(roads);
+  int best = -1;
   float bestDiff = 0;
-  for (const std::unique_ptr<BaseRoad> &r : roads)
-  {
-    if (r->blocked || !r->inside(p) || !(p.y - r->minY > -4.f && p.y - r->maxY < 4.f))
-      continue;
-    const float diff = std::fabs(std::trunc(p.y - r->minY));
-    if (!best || diff < bestDiff)
+  roadGrid.forEachAt(p.x, p.z, [&](int32_t i) {
+    const BaseRoad &r = *roads[size_t(i)];
+    if (r.blocked || !r.inside(p) || !(p.y - r.minY > -4.f && p.y - r.maxY < 4.f))
+      return;
+    const float diff = std::fabs(std::trunc(p.y - r.minY));
+    if (best < 0 || diff < bestDiff || (diff == bestDiff && i < best))
     {
-      best = r.get();
+      best = i;
       bestDiff = diff;
     }
-  }
-  return best;
+  });
+  return best < 0 ? nullptr : roads[size_t(best)].get();
 }
 
 RoadBorder *RoadMap::nearestRoadBorder(const Point3 &p) const

@@ -3,6 +3,7 @@
 // "RdMp" section; it answers which road a point is on, the entries of the network and paths between
 // roads, and keeps the level's stop points and the road-surface mesh. Traffic rails are not here.
 #pragma once
+#include "roadGrid.h"
 #include "stopPoints.h"
 #include <math/mvu_math3d.h>
 #include <memory>
@@ -101,6 +102,8 @@ public:
 
   // Null for a negative index; fatal "invalid joint(%d) total count=%d" past the end.
   const Point3 *joint(int index) const;
+  // The open road holding p within 4 m of its height band, the one whose floor is nearest p's height
+  // (the first in the map's order on a tie).
   BaseRoad *findRoad(const Point3 &p) const;
   // The nearest border with exactly one road, that road open: the network's entries.
   RoadBorder *nearestRoadBorder(const Point3 &p) const;
@@ -123,6 +126,8 @@ protected:
   // "StopPoints" (when the game has the registry), or out of them.
   void joinDebugRender(bool join);
   bool debugRenderJoined = false;
+  // Built at the end of a load; built again when the roads have changed in number since.
+  mutable RoadGrid roadGrid;
   // The border at index, or the fatal "invalid border(%d) total count=%d".
   RoadBorder *border(int index);
   // One road record (the base part of every kind), linked to its borders.

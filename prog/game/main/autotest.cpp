@@ -3,13 +3,16 @@
 #include "gameModules.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
+#include <collisionFxTable.h>
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
+#include <gameMode.h>
 #include <gamePause.h>
 #include <gameScene.h>
 #include <pedestrians.h>
 #include <traffic.h>
+#include <vehicleAttachments.h>
 #include <math/mvu_random.h>
 #include <musicRadio.h>
 #include <screenShot/mvu_screenShot.h>
@@ -200,6 +203,22 @@ int live_sparks()
   return n;
 }
 
+// The local car's collision effects (crate dust and the like) with particles alive.
+int live_collision_effects()
+{
+  VehicleAttachments *set = VehicleAttachments::of(GameMode::getLocalCar());
+  if (!set || !set->collisionFx)
+    return 0;
+  int n = 0;
+  for (const CollisionFxTable::Entry &e : set->collisionFx->entries)
+  {
+    uint8_t finished = 1;
+    e.effect->getParam(HUID_FINISHED, &finished);
+    n += !finished;
+  }
+  return n;
+}
+
 // trafficCars(): every traffic car as x, z, speed, bound (the pool's body index + 1, 0 for a virtual
 // car), crashed (1 or 0), flat.
 SQInteger traffic_cars(HSQUIRRELVM v)
@@ -384,6 +403,7 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");
+  Register(table, &live_collision_effects, "liveCollisionEffects");
   SqPlus::RegisterVarArgs(table, &take_act_times, "takeActTimes");
   SqPlus::RegisterVarArgs(table, &take_frame_times, "takeFrameTimes");
   SqPlus::RegisterVarArgs(table, &clock_now, "clockUs");

@@ -244,9 +244,19 @@ void GamePhysWorld::renderCars()
 
 void GamePhysWorld::renderTrans()
 {
+  if (objects.size())
+  {
+    shadermesh_reset_state();
+    for (GamePhysObject *o : objects)
+      o->renderTrans();
+    shadermesh_end_render();
+  }
+  // The cars' transparent parts: their glass and their attachments' effects (the exhaust's smoke).
   shadermesh_reset_state();
-  for (GamePhysObject *o : objects)
-    o->renderTrans();
+  for (IPhysCar *c : cars)
+    c->renderTrans();
+  shadermesh_end_render();
+  shadermesh_reset_state();
   for (GameScriptedObject *o : scriptedObjects)
     o->renderTrans();
   shadermesh_end_render();

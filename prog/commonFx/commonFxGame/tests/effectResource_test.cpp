@@ -9,6 +9,7 @@
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_effectFactory.h>
 #include <fx/mvu_flareFx.h>
+#include <fx/mvu_particleFx.h>
 #include <gameRes/mvu_animEffectGameRes.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
@@ -178,4 +179,43 @@ TEST_F(EffectResources, TheDemoEffectsLoadPlayAndDraw)
     EXPECT_LT(lit, int(frame.px.size()) / 4); // small effects, not the whole view
 
   }
+}
+
+// The crate's dust is a particle system that shows only what a contact spawns: without its emitter
+// (the car's collision effects take it away) it stays finished and draws nothing until asked.
+TEST_F(EffectResources, TheDemoCrateDustShowsOnlyWhatIsSpawned)
+{
+  std::string error;
+  ASSERT_TRUE(write_effect_pack(MVU_DEMO_EFFECTS_SOURCE, "res/demo_fx.grp", error)) << error;
+  read_game_resource_pack_index("res/demo_fx.grp");
+  BaseEffectObject *proto = prototype("crate_dust");
+  ASSERT_NE(proto, nullptr);
+  std::unique_ptr<BaseEffectObject> fx(proto->clone());
+  ASSERT_TRUE(fx->isSubOf(FX_CLASS_PARTICLE_SYSTEM));
+  auto *emitter = static_cast<BaseParticleEmitter *>(fx->getParam(HUID_EMITTER, nullptr));
+  ASSERT_NE(emitter, nullptr);
+  emitter->addRef();
+  fx->setParam(HUID_EMITTER, nullptr);
+  auto lit = [&] {
+    int n = 0;
+    for (uint32_t px : draw([&] { fx->render(FX_STAGE_TRANSPARENT); }).px)
+      n += px != 0;
+    return n;
+  };
+  for (int i = 0; i < 10; i++)
+    fx->update(0.05f);
+  uint8_t finished = 0;
+  fx->getParam(HUID_FINISHED, &finished);
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(lit(), 0);
+
+  TMatrix at = TMatrix::IDENT;
+  at.col[3] = Point3(0, -0.2f, 0.5f);
+  emitter->setParam(HUID_TM, &at);
+  static_cast<BaseParticleEffect *>(fx.get())->spawnParticles(emitter, 4);
+  fx->update(0.05f);
+  fx->getParam(HUID_FINISHED, &finished);
+  EXPECT_FALSE(finished);
+  EXPECT_GT(lit(), 0);
+  emitter->delRef();
 }

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 inline constexpr RgbMatch near_rgb{6};
@@ -49,13 +50,16 @@ class{ name:t="fx_test_own"
 class FxDevice : public ::testing::Test
 {
 protected:
+  // Shader classes of a test's own, set by its fixture's constructor.
+  std::string moreClasses;
+
   void SetUp() override
   {
     init_case_tables();
     add_base_path("./");
     ASSERT_TRUE(open_headless_driver("commonFx")) << Driver3d::get_last_error();
     const std::vector<uint8_t> bytes =
-      compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE) + EXTRA_CLASS);
+      compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE) + EXTRA_CLASS + moreClasses);
     ASSERT_FALSE(bytes.empty());
     std::filesystem::create_directories("compiledShaders");
     std::ofstream("compiledShaders/game.ps20.shdump.bin", std::ios::binary)

@@ -2,6 +2,9 @@
 // direction and neighbours.
 #include "roadTestMaps.h"
 
+#include <algorithm>
+#include <cmath>
+
 TEST_F(RoadMapTest, InsideCountsTheUpperJointOfABorder)
 {
   // A triangle (0,0)-(10,0)-(0,10) in x/z; its ring is the given order.
@@ -142,4 +145,92 @@ TEST_F(RoadMapTest, CheckDirectionFollowsTheRing)
   // b3 equal to b1 is taken when met again after b1, on the second pass; the next is north (1-3) and
   // east's jointB is 3.
   EXPECT_TRUE(r.checkDirection(east, &stray, east));
+}
+
+namespace
+{
+// The rule of findRoad asked of every road in turn.
+BaseRoad *find_road_among_all(const RoadMap &map, const Point3 &p)
+{
+  BaseRoad *best = nullptr;
+  float bestDiff = 0;
+  for (const auto &r : map.roads)
+    if (!r->blocked && r->inside(p) && p.y - r->minY > -4.f && p.y - r->maxY < 4.f)
+    {
+      const float diff = std::fabs(std::trunc(p.y - r->minY));
+      if (!best || diff < bestDiff)
+        best = r.get(), bestDiff = diff;
+    }
+  return best;
+}
+
+// n x n squares of side 10 from the origin; then a deck over them all (y 20 to 23), a square far east
+// whose rectangle is not a number and one whose rectangle is inverted.
+RoadMapDesc city_with_odd_roads(int n)
+{
+  RoadMapDesc m;
+  auto joint = [n](int i, int j) { return j * (n + 1) + i; };
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i <= n; i++)
+      m.joints.push_back(Point3(10.f * float(i), 0, 10.f * float(j)));
+  for (int j = 0; j <= n; j++)
+    for (int i = 0; i < n; i++)
+      m.borders.push_back({joint(i, j), joint(i + 1, j)});
+  const int across = int(m.borders.size());
+  for (int i = 0; i <= n; i++)
+    for (int j = 0; j < n; j++)
+      m.borders.push_back({joint(i, j), joint(i, j + 1)});
+  for (int j = 0; j < n; j++)
+    for (int i = 0; i < n; i++)
+      m.roads.push_back(ring_road(m, {j * n + i, across + (i + 1) * n + j, (j + 1) * n + i, across + i * n + j}));
+  auto square = [&](float x0, float z0, float side, float minY) {
+    const int32_t j0 = int32_t(m.joints.size()), b0 = int32_t(m.borders.size());
+    m.joints.insert(m.joints.end(), {{x0, 0, z0}, {x0 + side, 0, z0}, {x0 + side, 0, z0 + side}, {x0, 0, z0 + side}});
+    m.borders.insert(m.borders.end(), {{j0, j0 + 1}, {j0 + 1, j0 + 2}, {j0 + 2, j0 + 3}, {j0 + 3, j0}});
+    m.roads.push_back(ring_road(m, {b0, b0 + 1, b0 + 2, b0 + 3}, side, minY, minY + 3));
+    return &m.roads.back();
+  };
+  square(0, 0, 10.f * float(n), 20);
+  square(200, 0, 10, 0)->minX = std::nanf("");
+  RoadDesc *inverted = square(300, 0, 10, 0);
+  std::swap(inverted->minX, inverted->maxX);
+  return m;
+}
+} // namespace
+
+TEST_F(RoadMapTest, FindRoadAsksOnlyTheRoadsAroundThePointAndAgreesWithAskingAll)
+{
+  const int n = 12;
+  RoadMap *map = load_road_map(city_with_odd_roads(n));
+  ASSERT_EQ(map->roads.size(), size_t(n * n + 3));
+  map->roads[size_t(n + 1)]->blocked = true;
+  int found = 0;
+  for (float y : {1.f, 21.f})
+    for (float x = -5; x <= 315; x += 2.5f)
+      for (float z = -5; z <= 125; z += 2.5f)
+      {
+        const Point3 p(x, y, z);
+        BaseRoad *r = map->findRoad(p);
+        ASSERT_EQ(r, find_road_among_all(*map, p)) << x << "," << y << "," << z;
+        found += r != nullptr;
+      }
+  EXPECT_GT(found, 2 * 40 * 40); // the squares, the deck above them and the square far east
+  EXPECT_NE(map->findRoad(Point3(205, 1, 5)), nullptr) << "a rectangle that is no number is asked everywhere";
+  EXPECT_EQ(map->findRoad(Point3(305, 1, 5)), nullptr) << "an inverted rectangle holds nothing";
+
+  // A point inside the city is looked for among the squares of its cell and the roads asked everywhere.
+  RoadGrid grid;
+  grid.build(map->roads);
+  for (const Point3 &p : {Point3(55, 0, 55), Point3(0, 0, 0), Point3(120, 0, 120), Point3(63.3f, 0, 17.7f)})
+  {
+    std::vector<int32_t> asked;
+    grid.forEachAt(p.x, p.z, [&](int32_t i) { asked.push_back(i); });
+    EXPECT_LE(asked.size(), 9u + 2u) << p.x << "," << p.z;
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(std::adjacent_find(asked.begin(), asked.end()), asked.end()) << "each road once";
+  }
+  // Off the city only the road asked everywhere: the one whose rectangle is no number.
+  std::vector<int32_t> offCity;
+  grid.forEachAt(500, 500, [&](int32_t i) { offCity.push_back(i); });
+  EXPECT_EQ(offCity, std::vector<int32_t>{n * n + 1});
 }

@@ -1,8 +1,11 @@
 // The attachments' sounds on the FMOD stand-in's loopback output: the engine's "rpm" and "load"
 // parameters, the camera range of "maxRange" events, the gearbox sound on a gear change with its
-// retrigger gap, sound items from scripts, and no sound objects at all while sound is off.
+// retrigger gap, sound items from scripts, body contacts heard only within 20 m of the camera, and no
+// sound objects at all while sound is off.
 #include "carTestVm.h"
+#include "soundMaterials.h"
 #include <vehicleAttachments.h>
+#include <physSounds.h>
 #include <soundEvent.h>
 #include <soundWriter.h>
 #include <gameScene.h>
@@ -76,6 +79,7 @@ protected:
   {
     if (set)
       set->destroy();
+    use_sound_materials({});
     if (fmod_event_system)
       shutdown_fmod();
     CarScriptTest::TearDown();
@@ -242,6 +246,29 @@ TEST_F(AttachmentSoundsTest, ScriptsSwitchSoundItemsAndMuteTheEngine)
   run("va.muteEngine(true)");
   EXPECT_FALSE(set->engineItem()->isPlaying());
   car.attachment = nullptr;
+}
+
+TEST_F(AttachmentSoundsTest, BodyContactsAreHeardWithinTwentyMetresOfTheCamera)
+{
+  use_sound_materials({"asphalt"});
+  std::string phys = "car{ asphalt{ hit{ group:t=\"cars\"; event:t=\"gear\"; } } }\nwheel_roll{}\n";
+  write_file("config/phys_sounds.blk", std::vector<uint8_t>(phys.begin(), phys.end()));
+  VehicleAttachments &s = build({sound("engine", "engine", "engine", true)});
+  ASSERT_NE(s.bodySounds, nullptr);
+  car.visible = false; // no effects: only the sound's gate is asked
+  // Rising impacts, so that the frame's strongest one tells which contacts were heard.
+  const struct
+  {
+    float distance, impact, heard;
+  } cases[] = {{10, 2, 2}, {19.9f, 3, 3}, {20, 4, 3}, {30, 5, 3}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.distance);
+    current_camera_pos = Point3(0, 0, c.distance);
+    s.onCarContact(&car, -1, Point3(), Point3(0, 1, 0), Point3(1, 0, 0), 0, c.impact, 0, 0);
+    EXPECT_FLOAT_EQ(s.bodySounds->entry(0).frameImpact, c.heard);
+  }
+  current_camera_pos = Point3();
 }
 
 TEST_F(AttachmentSoundsTest, SoundOffMeansNoSoundObjects)

@@ -65,6 +65,8 @@ protected:
     const size_t from = src.find("class{ name:t=\"model_lit\""), to = src.find("class{", from + 1);
     std::string painted = src.substr(from, to - from);
     painted.replace(painted.find("model_lit"), 9, "model_painted");
+    painted.insert(painted.find('\n') + 1, "var{ name:t=\"min_reflect\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n"
+                                            "var{ name:t=\"MAX_REFLECT\"; type:t=\"color4\"; value:p4=0, 0, 0, 0; }\n");
     painted.replace(painted.find("vertexSize:i=24"), 15, "vertexSize:i=32");
     const std::string normal = channel(1, 0, 0x20000, 1, 0);
     painted.insert(painted.find(normal) + normal.size(), channel(3, 0, 0x10000, 3, 0));
@@ -107,6 +109,8 @@ protected:
     car.block.textures = {"#0"};
     MaterialRecord lit = material_record(uvMapped ? "model_painted" : "model_lit");
     lit.textures[0] = 0;
+    if (uvMapped)
+      lit.values = {{0, 0, 0, 0}, {0, 0, 0, 0}}; // the painted class's two reflection colours
     car.block.materials = {lit};
     car.nodeNames = {"body"};
     ModelLodRecord lod;
@@ -116,7 +120,8 @@ protected:
       std::vector<ShaderChannel> layout = position_normal_layout();
       layout.push_back({CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0});
       const int vd = add_shape_vertex_data(car.block, top_face(), layout);
-      node.meshes = {{-1, whole_block_mesh(car.block, vd, 0)}};
+      car.meshNames = {"body"}; // found by its id, as shader variables are set
+      node.meshes = {{0, whole_block_mesh(car.block, vd, 0)}};
     }
     else
       node.meshes = {box_mesh(car, 0, LO, HI)};
@@ -249,6 +254,30 @@ TEST_F(CarPaintTest, PartColoursRepaintThePaintableParts)
   painter.endPaint();
   painter.endVinylPaint();
 }
+TEST_F(CarPaintTest, ReflectionColoursAreFiveTimesTheGivenOneUnderHdr)
+{
+  makeCar(false, true); // the painted class, which has the variables
+  int nameId = -1;
+  ShaderMaterial *mat = copy->lods[0].scene->getNodeMesh(0, 0, nameId)->getMesh()->elems[0].mat;
+  // The names are the shader's own; the reflection names are known whatever their case.
+  for (const char *variable : {"min_reflect", "MAX_REFLECT"})
+    for (float scale : {1.f, 5.f}) // the world renderer's factor: 5 with HDR, 1 without
+    {
+      SCOPED_TRACE(std::string(variable) + " " + std::to_string(scale));
+      const int id = get_shader_variable_id(variable);
+      ASSERT_GE(id, 0);
+      paint_reflect_scale = scale;
+      painter.setPartColor("Body", variable, Color3{0.2f, 0.1f, 0.05f});
+      Color4 c;
+      ASSERT_TRUE(mat->getColor4Variable(id, c));
+      EXPECT_FLOAT_EQ(c.r, 0.2f * scale);
+      EXPECT_FLOAT_EQ(c.g, 0.1f * scale);
+      EXPECT_FLOAT_EQ(c.b, 0.05f * scale);
+      EXPECT_FLOAT_EQ(c.a, 1);
+    }
+  paint_reflect_scale = 1;
+}
+
 // Windows sharing the body's material get a copy of their own before their variables are set; a
 // shader without the glass variables is fatal.
 TEST_F(CarPaintTest, WindowsGetAMaterialOfTheirOwn)

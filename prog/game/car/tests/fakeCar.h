@@ -20,7 +20,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   PhysRenderInstance *body = nullptr;
   Color4 modelColor = {};
   float maxSteer = 0, steerAngle = 0;
-  int reloads = 0, clutchCalls = 0;
+  int reloads = 0, clutchCalls = 0, transparentPasses = 0;
   float clutch = -1;
 
   Point3 getPos() override { return tm.col[3]; }
@@ -79,7 +79,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void update(float) override {}
   void beforeRender() override {}
   void render() override {}
-  void renderTrans() override {}
+  void renderTrans() override { transparentPasses++; }
   void addImpulseScaled(const Point3 &, const Point3 &, IPhysCar *) override {}
   PhysBody *getBody(int) override { return nullptr; }
 

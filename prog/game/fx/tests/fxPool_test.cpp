@@ -1,9 +1,10 @@
 // The level effects pool: entries from the file (missing resources give none), starts up to the
 // instance count, reuse within minDistance, placement, burst instances that finish, the weather's
-// first call winning, the rain rate switching rain off while the flare goes on, and the car
-// surface sampler giving up on a car no ray hits.
+// first call winning, the rain rate switching rain off while the flare goes on, the car
+// surface sampler giving up on a car no ray hits, and splashes only on the car's upward points.
 #include "gameFxTest.h"
 
+#include <fakeCar.h>
 #include <fx/mvu_gameView.h>
 #include <fxPool.h>
 
@@ -195,4 +196,43 @@ TEST_F(FxPoolTest, TheRayTracerScalesByTheDirectionsLength)
   dist = 1.5f;
   EXPECT_FALSE(t->traceRay(Point3(0, 4, 0), Point3(0, -2, 0), dist, nullptr)); // 3 units: short of the floor
   EXPECT_FLOAT_EQ(dist, 1.5f);
+}
+
+namespace
+{
+FakeCar *viewed_car = nullptr;
+IPhysCar *view_car() { return viewed_car; }
+} // namespace
+
+TEST_F(FxPoolTest, SplashesComeFromTheCarsUpwardPointsAndStopWhenNoneFacesUp)
+{
+  FakeCar car;
+  viewed_car = &car;
+  fx_pool_hooks.camViewCar = &view_car;
+  auto *pool = new FxPool(nullptr);
+  auto *splashes = new RecordingFx;
+  pool->splashes = splashes;
+  // The car is tracked already: its surface as sampled, a point on a door and one on the roof.
+  pool->trackedCar = &car;
+  pool->surfacePoints = {Point3(1, 0.5f, 0), Point3(0, 1.5f, 0)};
+  pool->surfaceNormals = {Point3(1, 0, 0), Point3(0, 1, 0)};
+  pool->setRainRate(0.7f);
+  pool->act(0.1f);
+  ASSERT_EQ(pool->upwardPoints, std::vector<int>{1});
+  EXPECT_FLOAT_EQ(splashes->last(HUID_SPAWN_RATE)->as<float>(), 0.7f);
+  for (float r1 : {0.f, 0.5f, 0.99f})
+  {
+    Point3 p, n, v;
+    pool->splashEmitter.getEmitData(p, n, v, r1, 0, 0);
+    EXPECT_EQ(p, Point3(0, 1.5f, 0)) << r1;
+  }
+
+  // On its roof: no point faces up, so no splash is made (and no index is ever looked for).
+  car.tm.col[0] = Point3(-1, 0, 0);
+  car.tm.col[1] = Point3(0, -1, 0);
+  pool->act(0.1f);
+  EXPECT_TRUE(pool->upwardPoints.empty());
+  EXPECT_FLOAT_EQ(splashes->last(HUID_SPAWN_RATE)->as<float>(), 0.f);
+  EXPECT_EQ(splashes->updates.size(), 2u);
+  viewed_car = nullptr;
 }

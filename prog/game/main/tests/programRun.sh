@@ -105,7 +105,9 @@ autotest)
   grep -q "^saved$" log.txt && test -s frame.tga || fail "no saved frame"
   ;;
 attachments)
-  # The demo car's attachments while it is driven: engine voice, brake lamps (attachments.nut says why not).
+  # The demo car's attachments while it is driven: exhaust smoke, headlights, engine voice, brake lamps.
+  # No traffic, whose cars would cross the frame around the car.
+  quiet_city
   cp "$4/attachments.nut" . || fail "no script"
   "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:attachments.nut -autotest-log:log.txt $drive; code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt)"

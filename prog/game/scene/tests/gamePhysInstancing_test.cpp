@@ -1,6 +1,7 @@
 // Far cars drawn instanced: the instance record's packed colours and rows, and the physical world's car
 // pass on the headless device by the traffic render mode: a grid of more cars than one upload holds,
-// each in its own tint; near cars, cars with a body deformer and hidden cars stay out of the batches.
+// each in its own tint; near cars, cars with a body deformer and hidden cars stay out of the batches;
+// the transparent pass reaches every car.
 #include "fakeCar.h"
 
 #include <gamePhysInstancing.h>
@@ -238,3 +239,17 @@ TEST_F(InstancedCars, WithoutInstancingHardwareModeTwoFallsBackToZero)
   EXPECT_TRUE(near_rgb(at_cell(px, w, h, 0, 0), 0));
 }
 } // namespace
+
+// The transparent pass reaches every car, near or far (their glass, their attachments' smoke).
+TEST_F(InstancedCars, TheTransparentPassReachesEveryCar)
+{
+  FakeCar near, far;
+  far.tm.col[3] = Point3(0, 0, 500);
+  game_phys_world->addCar(&near);
+  game_phys_world->addCar(&far);
+  game_phys_world->renderTrans();
+  EXPECT_EQ(near.transparentPasses, 1);
+  EXPECT_EQ(far.transparentPasses, 1);
+  game_phys_world->removeObject(&near);
+  game_phys_world->removeObject(&far);
+}

@@ -1,6 +1,9 @@
-// The demo car's attachments in the running game: the set is there with its exhaust, the engine's
-// voice plays (and goes while muted), and the brake lamps light up red behind the car when S brakes it
-// after a short drive.
+// The demo car's attachments in the running game: the set is there with its exhaust, its tail lamps
+// glow red at night (lights on) and not with the lights off, its exhaust smokes (with the lamps off,
+// the frame above the pipe changes while the car stands still, and the same place on the other side
+// of the car stays), the engine's voice plays (and goes while muted), and the brake lamps light up red
+// behind the car when S brakes it after a short drive.
+// Frames may lag the act steps on a busy machine: each look is the extreme of some steps' frames.
 // Quits with 0 when all holds; another code says which check failed.
 steps <- 0
 phase <- 0
@@ -9,6 +12,12 @@ va <- null
 voices <- 0
 idleRed <- 0
 brakingRed <- 0
+litRed <- 0
+darkRed <- 1e9
+smokeFirst <- null
+mirrorFirst <- null
+smokeMoved <- 0
+mirrorMoved <- 0
 
 function fail(code, what)
 {
@@ -18,6 +27,52 @@ function fail(code, what)
 }
 
 function red() { return autotest.countRedPixels(0, 0, 4096, 4096, 200, 110) }
+
+// The frame pixel of a world point through the frame's camera (x right, y up, z forward, horizontal
+// field of view); null behind the camera.
+function project(p)
+{
+  local cam = autotest.cameraTm(), d = p - cam[3]
+  local x = d * cam[0], y = d * cam[1], z = d * cam[2]
+  if (z < 0.5)
+    return null
+  local w = autotest.frameSize(false), h = autotest.frameSize(true)
+  local f = (w / 2) / tan(autotest.fieldOfView() * PI / 360)
+  return [(w / 2 + x / z * f).tointeger(), (h / 2 - y / z * f).tointeger()]
+}
+// The frame's pixels, 2 apart, in a box of 2 * half + 1 pixels a side around a world point.
+function around(p, half)
+{
+  local s = project(p)
+  return s == null ? [] : autotest.frameColors(s[0] - half, s[1] - half, 2, half + 1, half + 1)
+}
+// Above and behind the exhaust's pipe, where its puffs rise (side 1), or the same place mirrored to
+// the car's other side (side -1).
+function smokeBox(side)
+{
+  local tm = TMatrix(), car = TMatrix()
+  va.getExhaustWtm(0, tm)
+  game.getMode().car.getTm(car)
+  local p = tm[3] + car[1] * 0.25 - car[2] * 0.3
+  if (side < 0)
+    p = p - car[0] * (2 * ((p - car[3]) * car[0]))
+  return around(p, 16)
+}
+// Pixels whose colour moved by more than a small sway of the view would move it.
+function changed(first, now)
+{
+  local n = 0
+  foreach (i, c in now)
+    if (i < first.len())
+    {
+      local d = 0
+      foreach (shift in [16, 8, 0])
+        d += abs(((c >> shift) & 255) - ((first[i] >> shift) & 255))
+      if (d > 60)
+        n++
+    }
+  return n
+}
 
 function autotest_step(dt)
 {
@@ -54,6 +109,45 @@ function autotest_step(dt)
     if (voices < 1 || muted != voices - 1)
       return fail(12, "the engine's voice")
     va.muteEngine(false)
+    phase = 12
+    at = steps
+  }
+  else if (phase == 12) // lights on
+  {
+    local now = red()
+    if (now > litRed)
+      litRed = now
+    if (steps < at + 50)
+      return
+    va.setLights(false)
+    phase = 10
+    at = steps
+  }
+  else if (phase == 10 && steps >= at + 30) // lights off
+  {
+    local now = red()
+    if (now < darkRed)
+      darkRed = now
+    local smoke = smokeBox(1), mirror = smokeBox(-1)
+    if (smokeFirst == null)
+    {
+      smokeFirst = smoke
+      mirrorFirst = mirror
+    }
+    local s = changed(smokeFirst, smoke), m = changed(mirrorFirst, mirror)
+    if (s > smokeMoved)
+      smokeMoved = s
+    if (m > mirrorMoved)
+      mirrorMoved = m
+    if (steps < at + 100)
+      return
+    autotest.log("red pixels with the lights " + litRed + ", without " + darkRed)
+    autotest.log("pixels changed above the exhaust " + smokeMoved + ", on the other side " + mirrorMoved + " of " + smoke.len())
+    if (litRed < darkRed + 100)
+      return fail(16, "no tail lamps")
+    if (smokeMoved < 8 || smokeMoved < 4 * mirrorMoved)
+      return fail(15, "no exhaust smoke")
+    va.setLights(true)
     autotest.pushKey(0x11, true) // W: drive off
     phase = 3
     at = steps

@@ -1,6 +1,7 @@
 // The player's car scrapes past the level's crate: the scrape throws the crate's collision sparks (the
 // spark trails hold live sparks) and the frame shows them (bright yellow pixels, green at least red's
-// less 15 and blue at least 60 below green, which no lit surface in this view reaches). The car is put
+// less 15 and blue at least 60 below green, which no lit surface in this view reaches), and it raises
+// the crate's dust, a collision effect of the car (one with live particles). The car is put
 // on the east-west street east of the crate, nosing west 10 degrees towards the crate's side of the
 // street, so that its nose passes the crate and its left flank slides along the crate's corner.
 // Before it drives, the demo's crowd on the pavement beyond the crate moves in the still frame (pixels
@@ -14,6 +15,7 @@ since <- 0
 baseline <- 0
 best <- 0
 sparked <- 0
+dusted <- 0
 
 function fail(text)
 {
@@ -121,6 +123,8 @@ function autotest_step(dt)
     autotest.log("before the drive: live sparks " + autotest.liveSparks() + ", spark pixels " + baseline)
     if (autotest.liveSparks() != 0 || baseline > 0)
       return fail("sparks before any scrape")
+    if (autotest.liveCollisionEffects() != 0)
+      return fail("dust before any scrape")
     autotest.pushKey(KEY_W, true)
     phase = "drive"
     since = 0
@@ -130,6 +134,9 @@ function autotest_step(dt)
     local n = autotest.liveSparks()
     if (n > sparked)
       sparked = n
+    local d = autotest.liveCollisionEffects()
+    if (d > dusted)
+      dusted = d
     if (sparked > 0)
     {
       local seen = sparkPixels()
@@ -140,10 +147,11 @@ function autotest_step(dt)
           autotest.saveFrame("crate_sparks.jpg")
       }
     }
-    if (sparked > 0 && best >= 3)
+    if (sparked > 0 && best >= 3 && dusted > 0)
     {
       local p = c.getPos()
-      autotest.log(format("sparks at the crate: %d live, %d spark pixels; car at %.1f %.1f", sparked, best, p.x, p.z))
+      autotest.log(format("sparks at the crate: %d live, %d spark pixels, %d dust effects; car at %.1f %.1f", sparked,
+        best, dusted, p.x, p.z))
       autotest.pushKey(KEY_W, false)
       autotest.log("passed")
       autotest.quit(0)
@@ -152,7 +160,8 @@ function autotest_step(dt)
     else if (since == 500)
     {
       local p = c.getPos()
-      fail(format("after 5 s: %d live sparks, %d spark pixels; car at %.1f %.1f", sparked, best, p.x, p.z))
+      fail(format("after 5 s: %d live sparks, %d spark pixels, %d dust effects; car at %.1f %.1f", sparked, best, dusted,
+        p.x, p.z))
     }
   }
 }

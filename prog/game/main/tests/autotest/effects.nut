@@ -1,7 +1,7 @@
-// The game's effects in the running city, by pixels: a crowd fan made in front of the camera shows up
-// in the frame and swings its legs (a later frame differs inside the fan's area), and the effects pool
-// hands out and takes back a spark effect. Quits with 0 when all holds, else with the
-// failed check's number.
+// The game's effects in the running city, by pixels: a crowd fan made in front of the camera, left of
+// the car, shows up in the frame and swings its legs (a later frame differs inside the fan's area),
+// and the effects pool hands out and takes back a spark effect. Quits with 0 when all holds, else
+// with the failed check's number.
 steps <- 0
 first <- null
 before <- null
@@ -48,6 +48,8 @@ function bounds(cells)
 // The demo's car drops onto its start and the chase camera settles behind it: the still frames come
 // after two seconds. Waits for drawn frames: a frame comes only once the game has caught up with its steps, so each
 // check looks again every step until it holds or its time is up.
+// The grid cells left of the car, where the fan stands: the car's exhaust smokes on its right.
+LEFT_OF_CAR <- [0, 0, 16, 23]
 stage <- "still"
 since <- 0
 function autotest_step(dt)
@@ -63,7 +65,7 @@ function autotest_step(dt)
     local tm = TMatrix()
     tm[0] = Point3(0, 0, -1) // walking along +x: its legs swing across the view
     tm[2] = Point3(1, 0, 0)
-    tm[3] = cam[3] + cam[2] * 4 - Point3(0, 0.3, 0)
+    tm[3] = cam[3] + cam[2] * 4 - cam[0] * 2 - Point3(0, 0.3, 0) // left of the car, away from its exhaust's smoke
     scene.createFan("demo_pedestrian", "walk", tm, 0)
     stage = "drawn"
     since = 0
@@ -71,7 +73,7 @@ function autotest_step(dt)
   else if (stage == "drawn")
   {
     local now = grid()
-    local fan = changes(before, now, null)
+    local fan = changes(before, now, LEFT_OF_CAR)
     if (fan.len() >= 3)
     {
       autotest.log("fan drawn at " + fan.len() + " points")

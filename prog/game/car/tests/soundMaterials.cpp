@@ -1,0 +1,24 @@
+#include "soundMaterials.h"
+#include <soundWorld.h>
+
+namespace
+{
+struct MaterialsWorld final : SoundWorld
+{
+  bool traceRay(const Point3 &, const Point3 &, float &, int &) override { return false; }
+  IPhysCar *getLocalCar() override { return nullptr; }
+  int carCount() override { return 0; }
+  IPhysCar *getCar(int) override { return nullptr; }
+  const void *getLocalCarController() override { return nullptr; }
+  TMatrix getCameraItm() override { return TMatrix::IDENT; }
+  int materialCount() override { return int(names.size()); }
+  const char *materialName(int id) override { return names[size_t(id)].c_str(); }
+  std::vector<std::string> names;
+} world;
+} // namespace
+
+void use_sound_materials(std::vector<std::string> names)
+{
+  world.names = std::move(names);
+  set_sound_world(world.names.empty() ? nullptr : &world);
+}
