@@ -2,7 +2,8 @@
 // over game time) and the start-up (launch to the first menu frame, and the level's load against
 // reading the files it opens, once each). Each run starts the game as a child process with an
 // autotest script.
-// MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak).
+// MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak). The soak runs on
+// a virtual X server (xvfb-run) where there is one: SDL's offscreen display cannot hold its 1280x720.
 #include "gameRun.h"
 #include "openTrace.h"
 
@@ -59,7 +60,8 @@ void soak(benchmark::State &state)
   const int seconds = soak_seconds();
   for (auto _ : state)
   {
-    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"});
+    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"},
+      virtual_screen_launcher());
     state.SetIterationTime(double(monotonic_usec() - run.launchUs) * 1e-6);
     if (!passed(run))
     {
@@ -87,7 +89,7 @@ void soak(benchmark::State &state)
       state.SkipWithError("the soak logged no times or no memory");
       break;
     }
-    // The size the headless device gave the window asked for 1280x720.
+    // The size the window asked for 1280x720 got (1024 wide on SDL's offscreen display, without xvfb-run).
     state.counters["width"] = width;
     state.counters["height"] = height;
     state.counters["frames"] = double(frames.size());
