@@ -40,6 +40,14 @@ int64_t monotonic_usec()
 
 const char *demo_folder() { return MVU_DEMO_DATA; }
 
+std::vector<std::string> virtual_screen_launcher()
+{
+  const char *const xvfb_run = "/usr/bin/xvfb-run";
+  if (access(xvfb_run, X_OK) != 0)
+    return {};
+  return {"/usr/bin/env", "SDL_VIDEODRIVER=x11", xvfb_run, "-a", "-s", "-screen 0 1920x1080x24"};
+}
+
 GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
   const std::vector<std::string> &launcher)
 {

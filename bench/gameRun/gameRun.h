@@ -20,5 +20,8 @@ int64_t monotonic_usec();
 // launcher: a program and its arguments that run the game (none when empty), in the run's folder.
 GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
   const std::vector<std::string> &launcher = {});
+// A launcher that runs the game on a virtual X server's screen larger than 1280x720 (SDL's offscreen
+// display is 1024x768, and a window's back buffer is held to its display); empty without xvfb-run.
+std::vector<std::string> virtual_screen_launcher();
 // The demo data folder the game runs on.
 const char *demo_folder();

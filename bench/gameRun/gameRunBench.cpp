@@ -2,7 +2,8 @@
 // over game time) and the start-up (launch to the first menu frame, and the level's load against
 // reading the files it opens, once each). Each run starts the game as a child process with an
 // autotest script.
-// MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak).
+// MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak). The soak runs on
+// a virtual X server (xvfb-run) where there is one: SDL's offscreen display cannot hold its 1280x720.
 #include "gameRun.h"
 #include "openTrace.h"
 
@@ -59,7 +60,8 @@ void soak(benchmark::State &state)
   const int seconds = soak_seconds();
   for (auto _ : state)
   {
-    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"});
+    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"},
+      virtual_screen_launcher());
     state.SetIterationTime(double(monotonic_usec() - run.launchUs) * 1e-6);
     if (!passed(run))
     {
@@ -87,7 +89,7 @@ void soak(benchmark::State &state)
       state.SkipWithError("the soak logged no times or no memory");
       break;
     }
-    // The size the headless device gave the window asked for 1280x720.
+    // The size the window asked for 1280x720 got (1024 wide on SDL's offscreen display, without xvfb-run).
     state.counters["width"] = width;
     state.counters["height"] = height;
     state.counters["frames"] = double(frames.size());
@@ -108,11 +110,12 @@ void soak(benchmark::State &state)
 }
 BENCHMARK(soak)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
-// What the level load opens for reading (a traced run cut at the script's two memory reads around
-// scene.load); without strace, levels/<name>.bin or the streamed level's folder levels/<name>/.
+// What the start-up (launch to the first menu frame) and the level load open for reading: a traced
+// run cut at the script's two memory reads around scene.load. Without strace, the level's files only
+// (levels/<name>.bin or the streamed level's folder levels/<name>/) for both.
 struct LoadFiles
 {
-  std::vector<std::filesystem::path> files;
+  std::vector<std::filesystem::path> startup, level;
   bool traced = false;
 };
 
@@ -123,19 +126,23 @@ LoadFiles level_files(const std::string &name)
   for (int attempt = 0; attempt < 3 && !launcher.empty() && !load.traced; attempt++) // a traced run fails now and then
   {
     const GameRun run = run_game("startup.nut", "", {}, launcher);
-    if (run.exitCode == 0)
-      load.files = files_opened_between(run.trace, "/proc/self/statm", demo_folder());
-    load.traced = !load.files.empty();
+    if (run.exitCode != 0)
+      continue;
+    load.startup = files_opened_between(run.trace, "/proc/self/statm", demo_folder(), 0);
+    load.level = files_opened_between(run.trace, "/proc/self/statm", demo_folder(), 1);
+    load.traced = !load.startup.empty() && !load.level.empty();
   }
   if (load.traced)
     return load;
+  load.level.clear();
   const std::filesystem::path levels = std::filesystem::path(demo_folder()) / "levels";
   if (std::filesystem::is_directory(levels / name))
     for (const auto &entry : std::filesystem::recursive_directory_iterator(levels / name))
       if (entry.is_regular_file())
-        load.files.push_back(entry.path());
+        load.level.push_back(entry.path());
   if (std::filesystem::is_regular_file(levels / (name + ".bin")))
-    load.files.push_back(levels / (name + ".bin"));
+    load.level.push_back(levels / (name + ".bin"));
+  load.startup = load.level;
   return load;
 }
 
@@ -170,7 +177,8 @@ double read_ms(const std::vector<std::filesystem::path> &files, size_t &bytes)
   return percentile(times, 0.5) / 1000;
 }
 
-// The level's load proper runs from its loading screen's begin to the end of scene.load (the mode's
+// The start-up runs from the launch to the first frame under the main menu, its peer reads the files
+// it opened. The level's load proper runs from its loading screen's begin to the end of scene.load (the mode's
 // start included); the unload of the level before it is counted apart.
 void startup(benchmark::State &state)
 {
@@ -188,22 +196,26 @@ void startup(benchmark::State &state)
       state.SkipWithError(("the start-up run failed: " + failure(run)).c_str());
       break;
     }
-    if (load.files.empty())
+    if (load.level.empty())
       load = level_files(level);
-    size_t bytes = 0;
-    const double read = read_ms(load.files, bytes);
-    if (!bytes)
+    size_t bytes = 0, startup_bytes = 0;
+    const double read = read_ms(load.level, bytes), startup_read = read_ms(load.startup, startup_bytes);
+    if (!bytes || !startup_bytes)
     {
       state.SkipWithError("the level's files did not read");
       break;
     }
     state.SetIterationTime(double(menu - run.launchUs) * 1e-6);
-    const double load_ms = double(after - screen) / 1000;
-    state.counters["to_menu_ms"] = double(menu - run.launchUs) / 1000;
+    const double load_ms = double(after - screen) / 1000, to_menu_ms = double(menu - run.launchUs) / 1000;
+    state.counters["to_menu_ms"] = to_menu_ms;
+    state.counters["startup_read_ms"] = startup_read;
+    state.counters["startup_files"] = double(load.startup.size());
+    state.counters["startup_MiB"] = double(startup_bytes) / (1 << 20);
+    state.counters["to_menu_over_read"] = to_menu_ms / startup_read;
     state.counters["level_unload_ms"] = double(screen - before) / 1000;
     state.counters["level_load_ms"] = load_ms;
     state.counters["level_read_ms"] = read;
-    state.counters["level_files"] = double(load.files.size());
+    state.counters["level_files"] = double(load.level.size());
     state.counters["files_traced"] = load.traced;
     state.counters["level_MiB"] = double(bytes) / (1 << 20);
     state.counters["load_over_read"] = load_ms / read;

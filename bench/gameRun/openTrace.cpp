@@ -47,7 +47,7 @@ std::vector<std::string> open_trace_launcher()
 }
 
 std::vector<std::filesystem::path> files_opened_between(const std::string &trace, const std::string &marker,
-  const std::filesystem::path &folder)
+  const std::filesystem::path &folder, int part)
 {
   const std::string prefix = folder.string() + "/";
   std::map<std::string, OpenCall> unfinished; // by thread
@@ -55,7 +55,7 @@ std::vector<std::filesystem::path> files_opened_between(const std::string &trace
   std::vector<std::filesystem::path> files;
   int marks = 0;
   std::istringstream lines(trace);
-  for (std::string line; marks < 2 && std::getline(lines, line);)
+  for (std::string line; marks <= part && std::getline(lines, line);)
   {
     const size_t space = line.find(' ');
     if (space == std::string::npos)
@@ -80,7 +80,7 @@ std::vector<std::filesystem::path> files_opened_between(const std::string &trace
       continue;
     if (call.path == marker)
       marks++;
-    else if (marks == 1 && opened_for_reading(call) && call.path.rfind(prefix, 0) == 0 &&
+    else if (marks == part && opened_for_reading(call) && call.path.rfind(prefix, 0) == 0 &&
              std::filesystem::is_regular_file(call.path) && seen.insert(call.path).second)
       files.push_back(call.path);
   }

@@ -80,22 +80,23 @@ bool TextureBase::create()
   glTexParameteri(target_, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, GLint(glLevels_ - 1));
   glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
+  // Each level's storage starts from its (zeroed) memory: one transfer, not a storage and an upload.
   for (UINT f = 0; f < faces(); f++)
     for (UINT l = 0; l < glLevels_; l++) {
       GLsizei w = GLsizei(levelWidth(l)), h = GLsizei(levelHeight(l));
+      const uint8_t *data = l < levels_ && !memory_.empty() ? levelMemory(f, l).data() : nullptr;
       if (format_->compressed) {
         GLsizei size = GLsizei(format_pitch(*format_, UINT(w)) * format_rows(*format_, UINT(h)));
-        std::vector<uint8_t> zero(size_t(size), 0);
-        glCompressedTexImage2D(faceTarget(f), GLint(l), format_->internalFormat, w, h, 0, size, zero.data());
+        std::vector<uint8_t> zero(data ? 0 : size_t(size), 0);
+        glCompressedTexImage2D(faceTarget(f), GLint(l), format_->internalFormat, w, h, 0, size,
+                               data ? data : zero.data());
       } else {
         glTexImage2D(faceTarget(f), GLint(l), GLint(format_->internalFormat), w, h, 0, format_->glFormat,
-                     format_->glType, nullptr);
+                     format_->glType, data);
       }
     }
-  if (!isRenderTarget())
-    for (UINT f = 0; f < faces(); f++)
-      for (UINT l = 0; l < levels_; l++)
-        upload(f, l);
+  if (!memory_.empty() && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
+    mipsStale_ = true;
   return glGetError() == GL_NO_ERROR;
 }
 

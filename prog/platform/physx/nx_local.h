@@ -1,6 +1,7 @@
 // The stand-in's own types behind the PhysX interfaces, and the Bullet objects they own.
 #pragma once
 
+#include "nx_meshTree.h"
 #include <NxPhysics.h>
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
@@ -71,7 +72,7 @@ public:
   std::vector<int> indices;
   std::vector<NxMaterialIndex> materials; // empty, or one per triangle
   std::unique_ptr<btTriangleIndexVertexArray> array;
-  std::unique_ptr<btBvhTriangleMeshShape> bvhOwner; // holds the tree every shape of the mesh shares
+  std::unique_ptr<MeshTree> tree; // every shape of the mesh shares it
   NxU32 refs = 0;
 };
 
@@ -184,6 +185,7 @@ public:
   std::vector<int> fieldIndices;
   std::vector<NxMaterialIndex> fieldMaterials;
   std::unique_ptr<btTriangleIndexVertexArray> fieldArray;
+  std::unique_ptr<MeshTree> fieldTree;
 };
 
 class ActorImpl final : public NxActor, public Allocated

@@ -9,7 +9,8 @@ TriangleMeshImpl::TriangleMeshImpl(std::vector<btVector3> v, std::vector<int> i,
 {
   array = std::make_unique<btTriangleIndexVertexArray>(int(indices.size() / 3), indices.data(), int(3 * sizeof(int)),
     int(vertices.size()), &vertices[0][0], int(sizeof(btVector3)));
-  bvhOwner = std::make_unique<btBvhTriangleMeshShape>(array.get(), true, true);
+  set_mesh_bounds(*array);
+  tree = std::make_unique<MeshTree>(*array);
 }
 
 TriangleMeshImpl::~TriangleMeshImpl() = default;

@@ -8,14 +8,6 @@ namespace
 {
 NxReal margin_of(const NxShapeDesc &d) { return d.skinWidth >= 0 ? d.skinWidth : sdk_parameter(NX_SKIN_WIDTH); }
 
-btCollisionShape *mesh_shape(TriangleMeshImpl &mesh)
-{
-  // Every shape of a mesh shares the mesh's tree.
-  auto *s = new btBvhTriangleMeshShape(mesh.array.get(), true, false);
-  s->setOptimizedBvh(mesh.bvhOwner->getOptimizedBvh());
-  return s;
-}
-
 // Two triangles per cell, split along the sample's tessellation diagonal; hole triangles are left out.
 void build_field_triangles(ShapeImpl &s, const NxHeightFieldShapeDesc &d)
 {
@@ -90,7 +82,7 @@ ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
     case NX_SHAPE_MESH:
       mesh = static_cast<TriangleMeshImpl *>(static_cast<const NxTriangleMeshShapeDesc &>(d).meshData);
       mesh->refs++;
-      shape = mesh_shape(*mesh);
+      shape = tree_shape(*mesh->array, *mesh->tree);
       shape->setMargin(margin_of(d));
       break;
     case NX_SHAPE_HEIGHTFIELD:
@@ -103,7 +95,9 @@ ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
       {
         fieldArray = std::make_unique<btTriangleIndexVertexArray>(int(fieldIndices.size() / 3), fieldIndices.data(),
           int(3 * sizeof(int)), int(fieldVertices.size()), &fieldVertices[0][0], int(sizeof(btVector3)));
-        shape = new btBvhTriangleMeshShape(fieldArray.get(), true, true);
+        set_mesh_bounds(*fieldArray);
+        fieldTree = std::make_unique<MeshTree>(*fieldArray);
+        shape = tree_shape(*fieldArray, *fieldTree);
         shape->setMargin(margin_of(d));
       }
       break;
