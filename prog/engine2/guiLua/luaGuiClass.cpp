@@ -3,7 +3,6 @@
 #include <guiLua/mvu_luaGuiClass.h>
 #include <guiLua/mvu_luaGuiCore.h>
 #include <bindLua/mvu_luaColorVector3.h>
-#include <cctype>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -135,9 +134,10 @@ static int raise_at(lua_State *L, int level, const char *fmt, const char *a, con
   return lua_error(L);
 }
 
-// Upvalues: the class, its metatable, its name; behind the method cache also the cache's table of
-// known keys. `level`: how far up the script that read the key is.
-static int class_index_at(lua_State *L, int level)
+// Upvalues: the class, its metatable, its name; with the method cache also the class table as
+// registered and, for a class with a first step, the cache's table of known keys. `learn`: whether
+// a string key sent to the class table joins the known keys.
+static int class_index_native(lua_State *L, bool learn)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   void *object = c.index ? self_of(L, c, 2) : nullptr;
@@ -157,30 +157,50 @@ static int class_index_at(lua_State *L, int level)
     lua_gettable(L, -2);
   }
   if (lua_isnil(L, -1))
-    return raise_at(L, level, "field or method '%s' in class '%s' does not exist!", key_text(L), c.name);
+    return raise_at(L, 1, "field or method '%s' in class '%s' does not exist!", key_text(L), c.name);
   // The class check passed and the first step (asked of an object) did not answer: no object of
   // the class answers this key, so the cache may send it to the class table from now on.
-  if (level == 2 && lua_type(L, 1) == LUA_TSTRING && (object || !c.index))
+  if (learn && lua_type(L, 1) == LUA_TSTRING && object)
   {
     lua_pushvalue(L, 1);
     lua_pushboolean(L, 1);
-    lua_rawset(L, lua_upvalueindex(4));
+    lua_rawset(L, lua_upvalueindex(5));
   }
   return 1;
 }
 
-static int class_index(lua_State *L) { return class_index_at(L, 1); }
-static int class_index_behind_cache(lua_State *L) { return class_index_at(L, 2); }
+static int class_index(lua_State *L) { return class_index_native(L, false); }
 
-// A method lookup in the VM alone: a string key the native step has sent to the class table before
-// is read from the class table straight away, while the global holds the table it held at
-// registration; every other read goes to the native step (which also raises the errors).
-static const char method_cache_format[] = "local classTable, known, native = ...\n"
-                                          "return function(self, key)\n"
-                                          "  local t = %s\n"
-                                          "  if t == classTable and known[key] then return t[key] or native(self, key) end\n"
-                                          "  return native(self, key)\n"
-                                          "end\n";
+// The method cache: a string key is read from the class table straight away while the global
+// holds the table it held at registration and, for a class with a first step, once the native
+// step has sent that key there; every other read takes the native step (which raises the errors).
+template <bool firstStep>
+static int class_index_cached(lua_State *L)
+{
+  // The known keys are strings: with a first step they decide alone.
+  if (firstStep || lua_type(L, 2) == LUA_TSTRING)
+  {
+    lua_pushvalue(L, lua_upvalueindex(3));
+    lua_rawget(L, LUA_GLOBALSINDEX);
+    if (lua_rawequal(L, 3, lua_upvalueindex(4)))
+    {
+      if (firstStep)
+      {
+        lua_pushvalue(L, 2);
+        lua_rawget(L, lua_upvalueindex(5));
+      }
+      if (!firstStep || lua_toboolean(L, 4))
+      {
+        lua_pushvalue(L, 2);
+        lua_gettable(L, 3);
+        if (!lua_isnil(L, -1))
+          return 1;
+      }
+    }
+    lua_settop(L, 2);
+  }
+  return class_index_native(L, firstStep);
+}
 
 static int class_newindex(lua_State *L)
 {
@@ -258,43 +278,25 @@ static bool answers_fixed_by_class(const LuaGuiClass &c)
   return !c.index || c.index == lua_gui_node_index || c.index == lua_gui_visual_index;
 }
 
-// The class name read as a global in the cache's text.
-static bool is_identifier(const char *name)
-{
-  if (!isalpha((unsigned char)*name) && *name != '_')
-    return false;
-  while (*++name)
-    if (!isalnum((unsigned char)*name) && *name != '_')
-      return false;
-  return true;
-}
-
 // The class's `__index`: the native step, behind the method cache where the class allows it.
 static void push_index(lua_State *L, const LuaGuiClass &c, int meta, int class_table)
 {
-  bool cached = answers_fixed_by_class(c) && is_identifier(c.name);
-  if (cached)
-  {
-    lua_pushfstring(L, method_cache_format, c.name);
-    size_t length;
-    const char *text = lua_tolstring(L, -1, &length);
-    if (luaL_loadbuffer(L, text, length, "=gui class index"))
-      lua_error(L);
-    lua_remove(L, -2);
-    lua_pushvalue(L, class_table);
-    lua_newtable(L);
-  }
   lua_pushlightuserdata(L, const_cast<LuaGuiClass *>(&c));
   lua_pushvalue(L, meta);
   lua_pushstring(L, c.name);
-  if (!cached)
+  if (!answers_fixed_by_class(c))
   {
     lua_pushcclosure(L, class_index, 3);
     return;
   }
-  lua_pushvalue(L, -4);
-  lua_pushcclosure(L, class_index_behind_cache, 4);
-  lua_call(L, 3, 1);
+  lua_pushvalue(L, class_table);
+  if (!c.index)
+  {
+    lua_pushcclosure(L, class_index_cached<false>, 4);
+    return;
+  }
+  lua_newtable(L);
+  lua_pushcclosure(L, class_index_cached<true>, 5);
 }
 
 void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)

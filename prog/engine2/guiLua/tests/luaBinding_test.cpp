@@ -62,6 +62,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, LuaBindingPattern,
       "error: field or method 'getBackVisual' in class 'GuiRenderer' does not exist!"},
     SnippetCase{"local n = GuiNode() local f = n.hidden GuiNode.hidden = 1 return n.hidden, f", "false false"},
     SnippetCase{"GuiNode['1'] = 7 local n = GuiNode() return n[1], n['1']", "7 7"},
+    SnippetCase{"local r = GuiRenderer() r:getBackVisual() GuiRenderer.getBackVisual = function() return 'mine' end "
+                "return r:getBackVisual()",
+      "mine"},
+    SnippetCase{"GuiRenderer['1'] = 7 GuiRenderer.off = false local r = GuiRenderer() return r[1], r['1'], r.off", "7 7 false"},
     // The error names the script's line, not the binding's.
     SnippetCase{"local n = GuiNode()\nlocal a = n.show\nlocal b = n.nothing", "error: ]:3: field or method 'nothing'"},
     // Classes that are not constructible.
