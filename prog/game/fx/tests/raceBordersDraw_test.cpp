@@ -45,18 +45,18 @@ void add_apart(RaceBorders &b, int n)
 TEST_F(RaceBordersDraw, TheShaderClassMustExistAndTakeTheThreeChannels)
 {
   RaceBorders b;
-  EXPECT_THAT(mvu::fatal_text_of([&] { b.setShader("no_such_class", Color4(1, 1, 1, 1)); }),
+  EXPECT_THAT(mvu::fatal_text_of([&] { b.setShader("no_such_class", Color4{1, 1, 1, 1}); }),
     ::testing::HasSubstr("race borders - shader 'no_such_class' not found!"));
-  EXPECT_THAT(mvu::fatal_text_of([&] { b.setShader("fx_test_own", Color4(1, 1, 1, 1)); }),
+  EXPECT_THAT(mvu::fatal_text_of([&] { b.setShader("fx_test_own", Color4{1, 1, 1, 1}); }),
     ::testing::HasSubstr("race borders - invalid channels for shader 'fx_test_own'!"));
-  b.setShader("race_border_test", Color4(1, 1, 1, 1));
+  b.setShader("race_border_test", Color4{1, 1, 1, 1});
   EXPECT_NE(b.element, nullptr);
 }
 
 TEST_F(RaceBordersDraw, ABorderShowsWhereItStands)
 {
   RaceBorders b;
-  b.setShader("race_border_test", Color4(1, 1, 1, 1));
+  b.setShader("race_border_test", Color4{1, 1, 1, 1});
   // From x -0.5 to 0.5 at y -0.5, one unit high: the side vector (0, 0, 1) is the colour (128, 128, 255).
   b.addBorder(Point3(-0.5f, -0.5f, 0.5f), Point3(0.5f, -0.5f, 0.5f), Point3(-0.5f, 0, 0.5f), Point3(0.5f, 0, 0.5f),
     Point3(0, 0, 5));
@@ -76,7 +76,7 @@ TEST_F(RaceBordersDraw, MoreSegmentsThanABatchHoldsAreDrawnInChunks)
   {
     SCOPED_TRACE(c.segments);
     RaceBorders b;
-    b.setShader("race_border_test", Color4(1, 1, 1, 1));
+    b.setShader("race_border_test", Color4{1, 1, 1, 1});
     add_apart(b, c.segments);
     ASSERT_EQ(b.vertices.size(), size_t(4 * c.segments));
     ASSERT_TRUE(Driver3d::beginscene());
