@@ -1,7 +1,6 @@
 // Far cars drawn instanced: the instance record's packed colours and rows, and the physical world's car
 // pass on the headless device by the traffic render mode: a grid of more cars than one upload holds,
-// each in its own tint, the material's colour times the tint; near cars, cars with a body deformer and
-// hidden cars stay out of the batches.
+// each in its own tint; near cars, cars with a body deformer and hidden cars stay out of the batches.
 #include "fakeCar.h"
 
 #include <gamePhysInstancing.h>
