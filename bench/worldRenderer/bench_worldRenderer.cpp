@@ -1,9 +1,10 @@
-// The demo city through the game's world renderer on the headless device, from the street: the whole
-// frame and its parts (the scene's opaque and transparent passes, the land, the grass, the lights'
-// collection with the shadow maps, the post chain), each inside a frame whose empty cost (begin, end,
-// present and wait) is measured in the same rounds; and the game scene's act with 50 loose objects and
-// 4 demo cars in the city, for the 10 ms act step. The whole frame's peer issues the same device calls
-// straight to the driver's device: one frame of the world renderer recorded, then replayed raw.
+// The demo city through the game's world renderer on the headless device at 1280 x 720, from the
+// street: the whole frame and its parts (the scene's opaque and transparent passes, the land, the
+// grass, the lights' collection with the shadow maps, the post chain), each inside a frame whose empty
+// cost (begin, end, present and wait) is measured in the same rounds; and the game scene's act with 50
+// loose objects and 4 demo cars in the city, for the 10 ms act step. The whole frame's peer issues the
+// same device calls straight to the driver's device: one frame of the world renderer recorded, then
+// replayed raw.
 #include "recordingDevice.h"
 
 #include <fairRounds.h>
@@ -43,9 +44,14 @@ bool start()
 {
   static const bool ready = [] {
     install_recording_device();
-    if (chdir(MVU_DEMO_DATA) != 0 || !open_demo_shader_device("bench_worldRenderer"))
+    if (chdir(MVU_DEMO_DATA) != 0)
       return false;
+    // Before the device, whose window takes the settings' size. SDL's offscreen display is 1024 x 768
+    // and a window's back buffer is no larger than the display: 1024 x 720 there.
     load_game_settings();
+    get_settings_blk()->addBlock("video")->setStr("resolution", "1280 x 720");
+    if (!open_demo_shader_device("bench_worldRenderer"))
+      return false;
     install_default_texture_factory();
     PhysMat::init("config/physmat.blk");
     register_game_resource_factories(nullptr);

@@ -218,6 +218,14 @@ struct Builder
   {
     for (int i = 0; i < d.globalMap.count && rd.ok; i++)
       rd.check(d.globalMap.data[i].slot < side.globals.size() && d.globalMap.data[i].nameId < side.varNames.size());
+    if (!rd.ok)
+      return;
+    side.globalSlots.assign(side.varNames.size(), -1);
+    for (size_t n = 0; n < side.globalSlots.size() && n <= 0xFFFF; n++)
+    {
+      const int i = find_sorted_u16(reinterpret_cast<const uint16_t *>(d.globalMap.data), d.globalMap.count, 2, uint16_t(n));
+      side.globalSlots[n] = i < 0 ? -1 : d.globalMap.data[i].slot;
+    }
   }
 
   void classes()

@@ -21,6 +21,7 @@ struct ShaderDumpSide
   std::vector<ShaderGlobalVar> globals;
   std::vector<ShaderGlobalSlot> globalValues;
   std::vector<uint8_t> globalTypes;
+  std::vector<int> globalSlots; // per variable name id: its global's slot or -1, found by a set without a search
   std::vector<ShaderClass> classes;
   std::vector<ShaderVariantCode> variants;
   std::vector<ShaderDynVariant> dynVariants;

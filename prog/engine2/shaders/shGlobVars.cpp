@@ -1,5 +1,7 @@
 // Global shader variables: lookups by name and id, typed setters and getters, and setting groups of
 // globals from a configuration block.
+#include "shDump_local.h"
+
 #include <console/mvu_console.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <shaders/mvu_shaders.h>
@@ -95,11 +97,10 @@ int get_shader_variable_id(const char *name)
 
 int get_shader_global_slot(int nameId)
 {
-  if (nameId < 0 || nameId > 0xFFFF)
+  const ShaderDumpSide *side = shader_dump.side;
+  if (!side || nameId < 0 || size_t(nameId) >= side->globalSlots.size())
     return -1;
-  const int i = find_sorted_u16(reinterpret_cast<const uint16_t *>(shader_dump.globalMap.data), shader_dump.globalMap.count,
-    2, uint16_t(nameId));
-  return i < 0 ? -1 : shader_dump.globalMap.data[i].slot;
+  return side->globalSlots[size_t(nameId)];
 }
 
 bool set_shader_global_int(int nameId, int value) { return set_typed(nameId, VT_INT, value); }

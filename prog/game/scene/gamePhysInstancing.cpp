@@ -16,6 +16,7 @@
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shaderMesh.h>
+#include <shaders/mvu_shaders.h>
 #include <shaders/mvu_shadersRes.h>
 #include <shaders/mvu_vertexChannels.h>
 
@@ -29,6 +30,7 @@ namespace
 constexpr int STREAM_INDEXED_DATA = 0x40000000, STREAM_INSTANCE_DATA = int(0x80000000u);
 constexpr int INSTANCE_LOCK = VBLOCK_DISCARD | VBLOCK_NOSYSLOCK | 4; // 0x1C: the whole buffer written anew
 constexpr float SH_CONSTANT_BAND = 0.282095f;
+constexpr int MATERIAL_COLOR_CONST = 6; // the element's diffuse colour, times the instance's tint
 
 // Stream 1 as channels: the matrix rows in registers 8-10, the four colours in 11-14 (texture
 // coordinates 1-7 in the declaration's register numbering).
@@ -44,6 +46,7 @@ struct Instancing
   Vbuffer *buffer = nullptr;
   // One declaration per vertex layout of the meshes drawn: their own stream 0, then the records.
   std::vector<std::pair<const ShaderVariantCode *, int>> declarations;
+  int diffuseVar = -1;
   bool missing = false; // the dump has no "traffic_simple"
 } inst;
 
@@ -95,6 +98,15 @@ void upload(const CarInstance *records, int count)
     driver_fatal(__LINE__);
 }
 
+// The colour the element's own shader takes from its material ("diffuse_color"); white without one.
+Color4 material_color(ShaderMaterial *mat)
+{
+  Color4 c{1, 1, 1, 1};
+  if (mat && inst.diffuseVar >= 0)
+    mat->getColor4Variable(inst.diffuseVar, c);
+  return c;
+}
+
 void draw_elements(ShaderMesh &mesh, int count)
 {
   const GlobalVertexData *bound = nullptr;
@@ -109,8 +121,9 @@ void draw_elements(ShaderMesh &mesh, int count)
     }
     r.e->setStatesForPass(0, false);
     inst.element->setStatesForPass(0, true);
+    const Color4 color = material_color(r.mat);
     Driver3d::setStreamFreq(0, STREAM_INDEXED_DATA, count);
-    if (!Driver3d::setvdecl(declaration_for(*r.e)) ||
+    if (!Driver3d::set_vs_const(MATERIAL_COLOR_CONST, &color.r, 1) || !Driver3d::setvdecl(declaration_for(*r.e)) ||
         !Driver3d::drawind(Driver3d::PRIM_TRILIST, r.startVertex, r.numVertex, r.startIndex, r.numFace))
       driver_fatal(__LINE__);
   }
@@ -160,6 +173,7 @@ bool car_instancing_ready()
   inst.material = material.get();
   inst.material->addRef();
   inst.element = element;
+  inst.diffuseVar = get_shader_variable_id("diffuse_color");
   return true;
 }
 

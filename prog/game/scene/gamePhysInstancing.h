@@ -1,6 +1,7 @@
 // Far cars drawn with hardware instancing: the frame's instance records gathered per shader mesh, and
 // their draw with the "traffic_simple" shader from one shared 64 000-byte instance buffer, at most 1000
-// records an upload. Private to the game scene module; main thread only.
+// records an upload, each element in its material's colour times the instance's tint. Private to the
+// game scene module; main thread only.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <vector>

@@ -14,6 +14,11 @@
 
 namespace
 {
+GameResource *as_game_resource(const PhysObjSource *source)
+{
+  return reinterpret_cast<GameResource *>(const_cast<PhysObjSource *>(source));
+}
+
 template <class F>
 void each_body(const PhysSystemInstance *inst, F f)
 {
@@ -26,13 +31,18 @@ void each_body(const PhysSystemInstance *inst, F f)
 GamePhysObject *GamePhysObject::create(const char *name)
 {
   const PhysObjSource *source = reinterpret_cast<const PhysObjSource *>(get_game_resource(name, true));
-  if (!source || !game_phys_world)
+  if (!source)
     return nullptr;
-  PhysSystemInstance *inst = create_phys_system_instance(source, &game_phys_world->ensurePhysWorld());
+  PhysSystemInstance *inst =
+    game_phys_world ? create_phys_system_instance(source, &game_phys_world->ensurePhysWorld()) : nullptr;
   if (!inst)
+  {
+    release_game_resource(as_game_resource(source));
     return nullptr;
+  }
   GamePhysObject *o = new GamePhysObject;
   o->instance = inst;
+  o->source = source;
   if (PhysSystem *sys = inst->getSystem())
     sys->setGroupsMask(15);
   for (int i = 0; i < inst->partCount(); i++)
@@ -84,6 +94,7 @@ void GamePhysObject::computeBoundingSphere(const PhysObjSource &source)
 void GamePhysObject::destroy()
 {
   delete instance;
+  release_game_resource(as_game_resource(source));
   if (light)
     light->destroy();
   delete this;

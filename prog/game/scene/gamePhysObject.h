@@ -35,6 +35,7 @@ public:
   Point3 sphereCenter = Point3(0, 0, 0);
   float sphereRadius = -1;
   PhysSystemInstance *instance = nullptr;
+  const PhysObjSource *source = nullptr; // one reference of the game resource, returned by destroy
   ShLightProvider *light = nullptr;
   bool visible = false;
 

@@ -1,5 +1,6 @@
 // The demo city as the game loads it, from the folder the game's build writes: the game settings,
-// the physical materials, the resource packs, the level by the game's own load and a world renderer.
+// the physical materials, the resource packs, the level by the game's own load and a world renderer;
+// each test loads and unloads the level.
 #pragma once
 #include <worldRenderer.h>
 
@@ -13,7 +14,6 @@
 #include <testing/mvu_demoShaders.h>
 #include <testing/mvu_frameReadBack.h>
 #include <texPack/mvu_texPack.h>
-#include <workCycle/mvu_startupModules.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,12 +26,19 @@ protected:
   {
     ASSERT_TRUE(getcwd(home, sizeof(home)));
     ASSERT_EQ(chdir(MVU_DEMO_DATA), 0);
-    ASSERT_TRUE(open_demo_shader_device("demo city")) << Driver3d::get_last_error();
-    load_game_settings();
-    install_default_texture_factory(); // the light renderer's spot texture is a file
-    PhysMat::init("config/physmat.blk");
-    register_game_resource_factories(nullptr);
-    install_level_dump_readers();
+    // Once per process: the game keeps its resources (characters for good) while the device and the
+    // shaders live, so the tests of one process share them.
+    static const bool opened = [] {
+      if (!open_demo_shader_device("demo city"))
+        return false;
+      load_game_settings();
+      install_default_texture_factory(); // the light renderer's spot texture is a file
+      PhysMat::init("config/physmat.blk");
+      register_game_resource_factories(nullptr);
+      install_level_dump_readers();
+      return true;
+    }();
+    ASSERT_TRUE(opened) << Driver3d::get_last_error();
     game_scene().initFogShaderVar();
     renderer = new WorldRenderer(get_game_scene_renderer(), get_game_env_renderer());
     beforeLoad();
@@ -42,9 +49,6 @@ protected:
   {
     unload_level();
     delete renderer;
-    PhysMat::release();
-    term_startup_modules(1);
-    Driver3d::release_driver();
     EXPECT_EQ(chdir(home), 0);
   }
   // What a test joins to the game before the level loads.

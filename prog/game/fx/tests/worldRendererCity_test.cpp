@@ -1,7 +1,7 @@
 // The demo city as the game draws it: the level loaded by the game's own load, the world renderer's
 // frame through "WorldRenderer@targtex" and the post chain into the back buffer, from a fixed camera;
-// the street lamp's light, the water targets of the frame after water was seen, and a loose object's
-// projected shadow on the street.
+// the street lamp's light, the water targets of the frame after water was seen, a loose object's
+// projected shadow on the street, and the loose objects' resources returned by the unload.
 #include "demoCityFixture.h"
 
 #include <gamePhysObject.h>
@@ -9,9 +9,12 @@
 #include <levelLights.h>
 
 #include <fx/mvu_islLightRender.h>
+#include <gameRes/mvu_gameResSystem.h>
+#include <generic/mvu_DObject.h>
 #include <fx/mvu_shadowMaps.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
+#include <phys/mvu_physResource.h>
 #include <shaders/mvu_waterRender.h>
 #include <testing/mvu_testing.h>
 #include <texPack/mvu_texPack.h>
@@ -165,6 +168,22 @@ TEST_F(WorldRendererCity, ALooseObjectsShadowFallsOnTheStreetAwayFromItsLight)
   EXPECT_LE(lum_at(with, shade), lum_at(without, shade) - 5);
   EXPECT_NEAR(lum_at(with, lit), lum_at(without, lit), 1);
   EXPECT_NEAR(lum_at(with, far), lum_at(without, far), 1);
+}
+
+// The level's loose objects hold their physics-object resources only while the level lives: after the
+// unload the unused ones go, and with them their hold on the physics descriptions.
+TEST_F(WorldRendererCity, TheUnloadReturnsTheLooseObjectsResources)
+{
+  ASSERT_TRUE(game_phys_world);
+  std::vector<DObjectRef<DObject>> physics;
+  for (GamePhysObject *o : game_phys_world->objects)
+    if (o->source && o->source->physics)
+      physics.emplace_back(o->source->physics);
+  ASSERT_FALSE(physics.empty());
+  unload_level();
+  free_unused_game_resources();
+  for (const DObjectRef<DObject> &p : physics)
+    EXPECT_EQ(p->getRefCount(), 2); // the physics factory's record and this test's
 }
 
 // The environment views the world renderer asks for, in order: "env" a drawn view, "clear" a cleared one.

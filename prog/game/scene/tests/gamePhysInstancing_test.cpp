@@ -89,13 +89,13 @@ protected:
     Driver3d::release_driver();
   }
 
-  // A box of +-0.75 m lit by the "dynamic_sh" class.
-  static DynamicRenderableSceneLodsResource *loadBox()
+  // A box of +-0.75 m lit by the "dynamic_sh" class in that material colour.
+  static DynamicRenderableSceneLodsResource *loadBox(const Color4 &diffuse = {1, 1, 1, 1})
   {
     ModelRecord m;
     MaterialRecord lit;
     lit.className = "dynamic_sh";
-    lit.values = {{1, 1, 1, 1}};
+    lit.values = {{diffuse.r, diffuse.g, diffuse.b, diffuse.a}};
     m.block.materials = {lit};
     m.nodeNames = {"body"};
     const int vd = add_shape_vertex_data(m.block, box_shape(Point3(-0.75f, -0.75f, -0.75f), Point3(0.75f, 0.75f, 0.75f)),
@@ -112,10 +112,11 @@ protected:
     return lods;
   }
 
-  // A car whose body is a box at p in that tint, lit by the constant band alone.
-  FakeCar &addCar(const Point3 &p, const Color4 &tint)
+  // A car whose body is a box (of the fixture's model unless another is given) at p in that tint, lit
+  // by the constant band alone.
+  FakeCar &addCar(const Point3 &p, const Color4 &tint, DynamicRenderableSceneLodsResource *body = nullptr)
   {
-    parts.emplace_back(make_phys_render_instance(model));
+    parts.emplace_back(make_phys_render_instance(body ? body : model));
     PhysRenderInstance *part = parts.back().get();
     part->setNodeTm(0, at(p));
     part->finishNodeUpdate();
@@ -183,6 +184,31 @@ TEST_F(InstancedCars, MoreCarsThanOneUploadAllDrawInTheirOwnTints)
   EXPECT_EQ(wrong, 0);
   // Between the boxes the background stays.
   EXPECT_TRUE(near_rgb(px[0], 0));
+}
+
+// The material's own colour, which the one-by-one draw's shader applies, times the car's tint.
+TEST_F(InstancedCars, TheMaterialsColourTimesTheTint)
+{
+  DObjectRef<DynamicRenderableSceneLodsResource> orange(loadBox(Color4{1, 0.5f, 0, 1}));
+  const struct
+  {
+    bool orangeBox;
+    Color4 tint;
+    uint32_t rgb;
+  } cases[] = {{false, TINTS[1], 0x00E200}, {true, Color4{1, 1, 1, 1}, 0xE27100}, {true, TINTS[1], 0x007100},
+    {true, TINTS[2], 0x000000}};
+  for (int i = 0; i < int(std::size(cases)); i++)
+    addCar(cellCentre(i, 0), cases[i].tint, cases[i].orangeBox ? orange.get() : nullptr);
+  game_traffic_render_mode = 2;
+  int w = 0, h = 0;
+  const std::vector<uint32_t> px = drawFrame(w, h);
+  ASSERT_FALSE(px.empty());
+  for (int i = 0; i < int(std::size(cases)); i++)
+    EXPECT_TRUE(near_rgb(at_cell(px, w, h, i, 0), cases[i].rgb)) << i << ": " << std::hex << at_cell(px, w, h, i, 0);
+  // The cars are gone before the model they share.
+  delete game_phys_world;
+  new GamePhysWorld;
+  parts.clear();
 }
 
 TEST_F(InstancedCars, ModesNearCarsDeformersAndHiddenCars)
