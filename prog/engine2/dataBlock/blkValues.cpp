@@ -108,9 +108,14 @@ Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
   }
   else if (any_base && *p == '0')
     base = 8;
+  constexpr uint64_t saturated = uint64_t(1) << 40;
   uint64_t mag = 0;
-  for (int d; p < e && (d = hex_digit(*p)) >= 0 && d < base; p++)
-    mag = mag > (uint64_t(1) << 40) ? mag : mag * base + d;
+  if (base == 10) // the common case, without the letters' test
+    for (; p < e && is_digit(*p); p++)
+      mag = mag > saturated ? mag : mag * 10 + uint64_t(*p - '0');
+  else
+    for (int d; p < e && (d = hex_digit(*p)) >= 0 && d < base; p++)
+      mag = mag > saturated ? mag : mag * base + uint64_t(d);
   if (continues_number(p, e))
     return Scan::Unsure;
   out = neg ? -int64_t(mag) : int64_t(mag);
