@@ -80,10 +80,7 @@ BOOL VirtualFree(void *address, size_t size, DWORD type)
 {
   if (type == MEM_DECOMMIT)
   {
-    // MADV_DONTNEED only where the kernel lacks MADV_FREE: a heap that gives back its top and grows
-    // again at once would fault in and zero every page of it each time.
-    if (madvise(address, size, MADV_FREE) != 0)
-      madvise(address, size, MADV_DONTNEED);
+    madvise(address, size, MADV_DONTNEED);
     return mprotect(address, size, PROT_NONE) == 0;
   }
   if (type != MEM_RELEASE || size != 0)

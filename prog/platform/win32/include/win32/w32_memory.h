@@ -13,7 +13,6 @@
 // MEM_RESERVE (address null): a new reservation; MEM_COMMIT: pages inside a reservation; both at
 // once reserve and commit. Null on failure.
 void *VirtualAlloc(void *address, size_t size, DWORD type, DWORD protect);
-// MEM_DECOMMIT: the pages go back to the system, the range stays reserved and inaccessible; the system
-// takes them lazily, when it needs memory, so committing them again soon costs no page faults (their
-// bytes are then undefined, not zero). MEM_RELEASE (size 0): the whole reservation made at address.
+// MEM_DECOMMIT: the pages go back to the system, the range stays reserved; MEM_RELEASE (size 0):
+// the whole reservation made at address.
 BOOL VirtualFree(void *address, size_t size, DWORD type);
