@@ -130,6 +130,10 @@ bool fair_phase(std::string filter)
 
 int main(int argc, char **argv)
 {
+  // A filter of the command line's is looked for before Initialize takes the benchmark flags out.
+  bool filtered = false;
+  for (int i = 1; i < argc; i++)
+    filtered = filtered || strncmp(argv[i], "--benchmark_filter=", 19) == 0;
   // Our defaults first: a flag given on the command line comes later and wins.
   std::vector<char *> args = {argv[0]};
   for (const char *flag : DEFAULT_FLAGS)
@@ -141,9 +145,6 @@ int main(int argc, char **argv)
   if (benchmark::ReportUnrecognizedArguments(count, args.data()))
     return 1;
   RoundsReporter reporter;
-  bool filtered = false;
-  for (int i = 1; i < count; i++)
-    filtered = filtered || strncmp(args[size_t(i)], "--benchmark_filter=", 19) == 0;
   if (filtered || phases().empty())
     benchmark::RunSpecifiedBenchmarks(&reporter);
   else

@@ -66,16 +66,18 @@ void blank_nuls(char *p, size_t n)
 class NameCache
 {
 public:
-  int idOf(NameMap &map, char *name, int len)
+  // readable: the end of the bytes that may be read from the name on (at least its own).
+  int idOf(NameMap &map, char *name, int len, const char *readable)
   {
-    Entry &e = entries[slot(name, len)];
-    if (e.map == &map && e.len == len && same(e.text, name, len))
+    Key k = key(name, len, readable);
+    Entry &e = entries[k.slot];
+    if (e.map == &map && e.len == len && e.head == k.head && (len <= 8 || same_tail(e.text, name, len)))
       return e.id;
     char after = name[len];
     name[len] = '\0';
     int id = map.addNameId(name);
     name[len] = after;
-    e = {&map, map.getName(id), len, id};
+    e = {&map, map.getName(id), k.head, len, id};
     return id;
   }
 
@@ -84,37 +86,38 @@ private:
   {
     const NameMap *map;
     const char *text; // the map's own copy
+    uint64_t head; // the first eight bytes, zero-filled
     int len, id;
+  };
+  struct Key
+  {
+    uint64_t head;
+    unsigned slot;
   };
   Entry entries[1024] = {};
 
-  static bool same(const char *a, const char *b, int len)
+  // The bytes behind the first eight, of a name of more than eight.
+  static bool same_tail(const char *a, const char *b, int len)
   {
-    if (len < 8)
-    {
-      for (int i = 0; i < len; i++)
-        if (a[i] != b[i])
-          return false;
-      return true;
-    }
-    uint64_t a0, b0, a1, b1;
-    memcpy(&a0, a, 8), memcpy(&b0, b, 8);
+    uint64_t a1, b1;
     memcpy(&a1, a + len - 8, 8), memcpy(&b1, b + len - 8, 8);
-    return a0 == b0 && a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
+    return a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
   }
 
-  static unsigned slot(const char *p, int len)
+  static Key key(const char *p, int len, const char *readable)
   {
-    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
-    // bytes read back as a word stalls on the store).
+    // Whole words where the name has them, or a short one masked from a word read past it; else byte
+    // by byte (a copy of a variable number of bytes read back as a word stalls on the store).
     uint64_t head = 0, tail = 0;
     if (len >= 8)
       memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
+    else if (readable - p >= 8)
+      memcpy(&head, p, 8), head &= (uint64_t(1) << (8 * len)) - 1;
     else
       for (int i = 0; i < len; i++)
         head |= uint64_t((unsigned char)p[i]) << (8 * i);
     uint64_t h = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ uint64_t(len);
-    return unsigned(h >> 54);
+    return {head, unsigned(h >> 54)};
   }
 };
 
@@ -526,7 +529,7 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    int nameId = names.idOf(*blk.nameMap, name, nameLen);
+    int nameId = names.idOf(*blk.nameMap, name, nameLen, quoted ? name + nameLen : buf + end + 1);
     if (ch() == '{')
     {
       cur++;

@@ -108,9 +108,14 @@ Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
   }
   else if (any_base && *p == '0')
     base = 8;
+  constexpr uint64_t saturated = uint64_t(1) << 40;
   uint64_t mag = 0;
-  for (int d; p < e && (d = hex_digit(*p)) >= 0 && d < base; p++)
-    mag = mag > (uint64_t(1) << 40) ? mag : mag * base + d;
+  if (base == 10) // the common case, without the letters' test
+    for (; p < e && is_digit(*p); p++)
+      mag = mag > saturated ? mag : mag * 10 + uint64_t(*p - '0');
+  else
+    for (int d; p < e && (d = hex_digit(*p)) >= 0 && d < base; p++)
+      mag = mag > saturated ? mag : mag * base + uint64_t(d);
   if (continues_number(p, e))
     return Scan::Unsure;
   out = neg ? -int64_t(mag) : int64_t(mag);
@@ -119,6 +124,15 @@ Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
 }
 
 bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+Scan scan_number(const char *&s, const char *e, bool, float &out) { return scan_float(s, e, out); }
+Scan scan_number(const char *&s, const char *e, bool any_base, int64_t &out) { return scan_int(s, e, any_base, out); }
+
+void skip_spaces(const char *&s, const char *e)
+{
+  while (s < e && is_space(*s))
+    s++;
+}
 
 // A scanf format of blanks, literal characters and %f or %i / %d conversions, over floats or
 // int64s; returns the conversions made, or -1 when a number has a shape left to sscanf.
@@ -130,8 +144,7 @@ int scan_format(const char *s, const char *e, const char *format, T *out)
   {
     if (*f == ' ')
     {
-      while (s < e && is_space(*s))
-        s++;
+      skip_spaces(s, e);
       continue;
     }
     if (*f != '%')
@@ -142,13 +155,8 @@ int scan_format(const char *s, const char *e, const char *format, T *out)
       continue;
     }
     f++;
-    while (s < e && is_space(*s))
-      s++;
-    Scan r;
-    if constexpr (std::is_same_v<T, float>)
-      r = scan_float(s, e, out[n]);
-    else
-      r = scan_int(s, e, *f == 'i', out[n]);
+    skip_spaces(s, e);
+    Scan r = scan_number(s, e, *f == 'i', out[n]);
     if (r == Scan::Unsure)
       return -1;
     if (r == Scan::Stop)
@@ -158,22 +166,48 @@ int scan_format(const char *s, const char *e, const char *format, T *out)
   return n;
 }
 
-void scan_floats(const char *text, int len, const char *format, float *out)
+// As scan_format with the list format " %f , %f , ..." of count conversions (%i with any_base,
+// else %d), without walking a format.
+template <class T>
+int scan_list(const char *s, const char *e, int count, bool any_base, T *out)
 {
-  if (scan_format(text, text + len, format, out) < 0)
+  for (int n = 0; n < count; n++)
+  {
+    skip_spaces(s, e);
+    if (n)
+    {
+      if (s == e || *s != ',')
+        return n;
+      s++;
+      skip_spaces(s, e);
+    }
+    Scan r = scan_number(s, e, any_base, out[n]);
+    if (r == Scan::Unsure)
+      return -1;
+    if (r == Scan::Stop)
+      return n;
+  }
+  return count;
+}
+
+// format: the list of count floats, for sscanf when a number has a shape the direct readers leave to it.
+void scan_floats(const char *text, int len, int count, const char *format, float *out)
+{
+  if (scan_list(text, text + len, count, false, out) < 0)
   {
     float *f = out;
-    sscanf(text, format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
+    sscanf(text, format, f, f + 1, f + 2, f + 3);
   }
 }
 
 // Components not read keep their value in out; false when one read lies outside the int32 range.
-bool scan_ints(const char *text, int len, const char *format, const char *wide_format, int count, int32_t *out)
+// wide_format: the list for sscanf, with %lli (any_base) or %lld conversions.
+bool scan_ints(const char *text, int len, int count, bool any_base, const char *wide_format, int32_t *out)
 {
   int64_t v[4];
   for (int i = 0; i < count; i++)
     v[i] = out[i];
-  int n = scan_format(text, text + len, format, v);
+  int n = scan_list(text, text + len, count, any_base, v);
   if (n < 0)
   {
     long long w[4] = {v[0], v[1], v[2], v[3]};
@@ -194,8 +228,7 @@ bool scan_ints(const char *text, int len, const char *format, const char *wide_f
 bool convert_int(const char *text, int len, int32_t &out)
 {
   const char *s = text, *e = text + len;
-  while (s < e && is_space(*s))
-    s++;
+  skip_spaces(s, e);
   int64_t v = 0;
   Scan r = scan_int(s, e, true, v);
   if (r == Scan::Unsure)
@@ -211,8 +244,7 @@ bool convert_int(const char *text, int len, int32_t &out)
 float convert_real(const char *text, int len)
 {
   const char *s = text, *e = text + len;
-  while (s < e && is_space(*s))
-    s++;
+  skip_spaces(s, e);
   double d = 0;
   return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(text, nullptr));
 }
@@ -246,16 +278,16 @@ bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
   {
     case DataBlock::TYPE_INT: return convert_int(text, len, p.v.i);
     case DataBlock::TYPE_REAL: p.v.r = convert_real(text, len); return true;
-    case DataBlock::TYPE_POINT2: scan_floats(text, len, " %f , %f", f); return true;
-    case DataBlock::TYPE_POINT3: scan_floats(text, len, " %f , %f , %f", f); return true;
-    case DataBlock::TYPE_POINT4: scan_floats(text, len, " %f , %f , %f , %f", f); return true;
-    case DataBlock::TYPE_IPOINT2: return scan_ints(text, len, " %i , %i", " %lli , %lli", 2, p.v.ip);
-    case DataBlock::TYPE_IPOINT3: return scan_ints(text, len, " %i , %i , %i", " %lli , %lli , %lli", 3, p.v.ip);
+    case DataBlock::TYPE_POINT2: scan_floats(text, len, 2, " %f , %f", f); return true;
+    case DataBlock::TYPE_POINT3: scan_floats(text, len, 3, " %f , %f , %f", f); return true;
+    case DataBlock::TYPE_POINT4: scan_floats(text, len, 4, " %f , %f , %f , %f", f); return true;
+    case DataBlock::TYPE_IPOINT2: return scan_ints(text, len, 2, true, " %lli , %lli", p.v.ip);
+    case DataBlock::TYPE_IPOINT3: return scan_ints(text, len, 3, true, " %lli , %lli , %lli", p.v.ip);
     case DataBlock::TYPE_BOOL: p.v.b = text_is_true(text, len); return true;
     case DataBlock::TYPE_E3DCOLOR:
     {
       int32_t c[4] = {255, 255, 255, 255};
-      if (!scan_ints(text, len, " %d , %d , %d , %d", " %lld , %lld , %lld , %lld", 4, c))
+      if (!scan_ints(text, len, 4, false, " %lld , %lld , %lld , %lld", c))
         return false;
       p.v.c = E3DCOLOR(uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2]), uint8_t(c[3])).u;
       return true;
@@ -264,7 +296,9 @@ bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
     {
       static const float ident[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
       memcpy(f, ident, sizeof(ident));
-      scan_floats(text, len, "[[ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ]]", f);
+      const char *format = "[[ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ]]";
+      if (scan_format(text, text + len, format, f) < 0)
+        sscanf(text, format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
       return true;
     }
   }
