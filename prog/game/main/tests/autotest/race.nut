@@ -384,8 +384,11 @@ function finished(t)
   autotest.log(format("finished after %.2f s (%.2f by the race), %.1f m along the loop; %s", t, e.finishTime, progress[0], ::hud_race_text))
   if (fabs(e.finishTime - t) > 0.05) // the race's time adds up the steps in single precision
     return fail("the race's time is not the time since GO")
-  if (passed_by(best[0])[0] < CHECKPOINTS.len() + 1)
-    return fail("finished short of a lap")
+  // The finish line is at a corner's end, where the nearest point of the middle line may still lie on
+  // the side before it: there the count may be one short.
+  local p = passed_by(best[0])
+  if (p[0] < CHECKPOINTS.len() + (p[1] ? 0 : 1))
+    return fail(format("finished short of a lap: %.1f m along the loop pass %d", best[0], p[0]))
   local result = "You   " + race_time_text(e.finishTime)
   if (::hud_race_text.find("results: ") != 0 || ::hud_race_text.find(race.place(0) + ". " + result) == null)
     return fail("the results show " + ::hud_race_text + ", not " + result)
