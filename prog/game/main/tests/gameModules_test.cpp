@@ -144,7 +144,7 @@ TEST_F(GameModulesTest, LongLevelNamesStayInTheirBuffer)
 TEST_F(GameModulesTest, TheSoundWorldIsTheGamesWhileItsMaterialsAre)
 {
   std::filesystem::create_directories("config");
-  write_test_file("config/physmat.blk", "PhysMats{ asphalt{} wood{} metal{} }\n");
+  write_test_file("config/physmat.blk", "PhysMats{ __DefaultParams{} asphalt{} wood{} metal{} }\nInteractPropsList{}\n");
   start("");
   SoundWorld &world = sound_world();
   EXPECT_EQ(&world, &game_sound_world());
