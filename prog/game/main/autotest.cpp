@@ -16,6 +16,7 @@
 #include <math/mvu_random.h>
 #include <musicRadio.h>
 #include <screenShot/mvu_screenShot.h>
+#include <sound/mvu_fmodSound.h>
 #include <sparkTrails.h>
 #include <sqplus/mvu_sqplus.h>
 #include <workCycle/mvu_mainWindow.h>
@@ -128,6 +129,18 @@ int count_red_pixels(int x0, int y0, int x1, int y1, int minRed, int maxOther)
 
 // Voices the sound output is playing now.
 int sound_voices() { return fmod_inspect::voice_count(); }
+
+// Active instances of the event (its group's path, its name); 0 without sound or that event.
+int sound_event_instances(const char *group, const char *event)
+{
+  FMOD::EventGroup *g = nullptr;
+  FMOD::Event *info = nullptr;
+  FMOD_EVENT_INFO state{};
+  if (!fmod_event_system || fmod_event_system->getGroup(group, true, &g) != FMOD_OK ||
+      g->getEvent(event, FMOD_EVENT_INFOONLY, &info) != FMOD_OK || info->getInfo(nullptr, nullptr, &state) != FMOD_OK)
+    return 0;
+  return state.instancesactive;
+}
 
 // The gain the current song plays with; -1 without one.
 float music_gain()
@@ -391,6 +404,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &save_frame, "saveFrame");
   Register(table, &count_red_pixels, "countRedPixels");
   Register(table, &sound_voices, "soundVoices");
+  Register(table, &sound_event_instances, "soundEventInstances");
   Register(table, &music_gain, "musicGain");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");

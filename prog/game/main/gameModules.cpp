@@ -29,6 +29,8 @@
 #include <worldRenderer.h>
 #include <worldTraces.h>
 #include <gameSound.h>
+#include <gameSoundWorld.h>
+#include <soundWorld.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
@@ -127,8 +129,16 @@ class ModOnceModule final : public StartupModule
 public:
   ModOnceModule() : StartupModule(100, 0x21) {}
   const char *getModuleName() override { return "kestrovan_mod_once"; }
-  void init() override { PhysMat::init("config/physmat.blk"); }
-  void term() override { PhysMat::release(); }
+  void init() override
+  {
+    PhysMat::init("config/physmat.blk");
+    set_sound_world(&game_sound_world());
+  }
+  void term() override
+  {
+    set_sound_world(nullptr);
+    PhysMat::release();
+  }
 };
 
 void init_clouds(const DataBlock &params)

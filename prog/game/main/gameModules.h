@@ -1,9 +1,10 @@
 // The game's start-up modules, brought up in list order by the third initialisation pass and torn down
 // in reverse: "racers" (the script machine, the native script API, "scripts/common/main.nut"),
-// "kestrovan_mod_once" (physical materials), "kestrovan_mod" (world renderer, visibility and the level),
-// "create_cars" (the game mode, or the free-fly camera) and "latest_restart" (makes the game scene
-// current). The systems that are not in the program yet join through GameModuleHooks: a null hook's
-// step is skipped, so the game starts, runs and quits at every stage of its building.
+// "kestrovan_mod_once" (physical materials, the sound's world), "kestrovan_mod" (world renderer,
+// visibility and the level), "create_cars" (the game mode, or the free-fly camera) and
+// "latest_restart" (makes the game scene current). The systems that are not in the program yet join
+// through GameModuleHooks: a null hook's step is skipped, so the game starts, runs and quits at every
+// stage of its building.
 #pragma once
 #include <levelLoad.h>
 #include <math/mvu_math3d.h>

@@ -105,10 +105,8 @@ void update_sound(float dt)
     Point3 source = position, sourceVel = velocity;
     if (IPhysCar *car = world.getLocalCar())
     {
-      TMatrix tm;
-      car->getTm(tm);
-      source = tm.col[3];
-      car->getSpeed(sourceVel);
+      source = car->getTm().col[3];
+      sourceVel = car->getSpeed();
     }
     occlusion_left->update(source, -camera.col[0], sourceVel);
     occlusion_right->update(source, camera.col[0], sourceVel);

@@ -57,15 +57,14 @@ void OcclusionSound::update(const Point3 &P, const Point3 &D, const Point3 &V)
     world.traceRay(P + S * float(i), D, d, material);
 
   IPhysCar *hitCar = nullptr;
-  const void *local = world.getLocalCarController();
+  ICarController *local = world.getLocalCarController();
   for (int i = 0; i < world.carCount(); i++)
   {
     IPhysCar *car = world.getCar(i);
     ICarDriver *player = car ? car->getPlayer() : nullptr;
     if (!car || (player && local && player->getController() == local))
       continue;
-    BBox3 box;
-    car->getBoundBox(box);
+    BBox3 box = car->getBoundBox();
     Point3 e = box.center() - P;
     if (e * e > d * d || e * D < 0)
       continue;
@@ -85,9 +84,7 @@ void OcclusionSound::update(const Point3 &P, const Point3 &D, const Point3 &V)
   Point3 relative = V;
   if (hitCar)
   {
-    Point3 carSpeed;
-    hitCar->getSpeed(carSpeed);
-    relative = V - carSpeed;
+    relative = V - hitCar->getSpeed();
   }
   float r = relative.length();
   smoothedSpeed = smoothedSpeed * 0.7f + r * 0.3f;

@@ -9,7 +9,7 @@ public:
   IPhysCar *getLocalCar() override { return nullptr; }
   int carCount() override { return 0; }
   IPhysCar *getCar(int) override { return nullptr; }
-  const void *getLocalCarController() override { return nullptr; }
+  ICarController *getLocalCarController() override { return nullptr; }
   TMatrix getCameraItm() override { return TMatrix::IDENT; }
   int materialCount() override { return 0; }
   const char *materialName(int) override { return nullptr; }

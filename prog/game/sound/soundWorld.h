@@ -1,30 +1,10 @@
-// What the game's sound needs of the game world, as small interfaces the game implements: ray tests
-// against the level, the cars (as the physics presents them), the local car and its controller, the
+// What the game's sound needs of the game world, an interface the game implements: ray tests
+// against the level, the cars (the vehicle's IPhysCar), the local car and its controller, the
 // frame's camera and the physical-material names. Until the game installs its world, a null world
 // answers: nothing is hit, there are no cars, the camera is the identity, there are no materials.
 #pragma once
 #include <math/mvu_math3d.h>
-
-// A car's player.
-class ICarDriver
-{
-public:
-  virtual ~ICarDriver() = default;
-  virtual const void *getController() const = 0; // compared by identity
-};
-
-// The simulated car, as the sound reads it.
-class IPhysCar
-{
-public:
-  virtual void getTm(TMatrix &tm) const = 0;
-  virtual void getSpeed(Point3 &velocity) const = 0;
-  virtual void getBoundBox(BBox3 &box) const = 0;
-  virtual ICarDriver *getPlayer() const = 0; // null when none
-
-protected:
-  ~IPhysCar() = default;
-};
+#include <vehiclePhys/mvu_carInterfaces.h>
 
 class SoundWorld
 {
@@ -35,7 +15,7 @@ public:
   virtual IPhysCar *getLocalCar() = 0;
   virtual int carCount() = 0;
   virtual IPhysCar *getCar(int index) = 0;
-  virtual const void *getLocalCarController() = 0;
+  virtual ICarController *getLocalCarController() = 0; // compared by identity with the cars' drivers'
   // The camera-to-world matrix of the frame: right, up, forward, position.
   virtual TMatrix getCameraItm() = 0;
   virtual int materialCount() = 0;

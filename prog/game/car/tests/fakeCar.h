@@ -6,6 +6,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
 {
   TMatrix tm = TMatrix::IDENT;
   Point3 speed, angVel;
+  BBox3 box;
   float capsuleRadius = 1, capsuleLength = 3; // along the car's z axis from tm.p
   int gearStep = 1;
   int physState = 0;
@@ -62,7 +63,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   Point3 getSize() override { return {}; }
   float getWidth() override { return 2; }
   CarBounds *updateBounds(CarBounds *out) override;
-  BBox3 getBoundBox() override { return {}; }
+  BBox3 getBoundBox() override { return box; }
   Point3 getMassCenter() override { return tm.col[3]; }
   int32_t wheelsCount() override { return 4; }
   int32_t wheelsOnGround() override { return onGround; }

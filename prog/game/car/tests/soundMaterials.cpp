@@ -9,7 +9,7 @@ struct MaterialsWorld final : SoundWorld
   IPhysCar *getLocalCar() override { return nullptr; }
   int carCount() override { return 0; }
   IPhysCar *getCar(int) override { return nullptr; }
-  const void *getLocalCarController() override { return nullptr; }
+  ICarController *getLocalCarController() override { return nullptr; }
   TMatrix getCameraItm() override { return TMatrix::IDENT; }
   int materialCount() override { return int(names.size()); }
   const char *materialName(int id) override { return names[size_t(id)].c_str(); }

@@ -2,13 +2,17 @@
 // terms in reverse, the game mode they ask for, and the clouds' arithmetic.
 #include "../../scene/tests/sceneTestConsole.h"
 
+#include <carControl.h>
 #include <gameModules.h>
 #include <gameScene.h>
 #include <gameSettings.h>
+#include <gameSoundWorld.h>
+#include <soundWorld.h>
 
 #include <testing/mvu_demoShaders.h>
 #include <workCycle/mvu_startupModules.h>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,36 @@ TEST_F(GameModulesTest, LongLevelNamesStayInTheirBuffer)
   start(("general{ scene:t=\"" + name + "\"; }\n").c_str());
   EXPECT_EQ(std::string(get_level_name()), name.substr(0, 511));
   term_startup_modules(0x7FFFFFFF);
+}
+
+// The sound reads the game's materials, camera and cars only while the materials are loaded.
+TEST_F(GameModulesTest, TheSoundWorldIsTheGamesWhileItsMaterialsAre)
+{
+  std::filesystem::create_directories("config");
+  write_test_file("config/physmat.blk", "PhysMats{ __DefaultParams{} asphalt{} wood{} metal{} }\nInteractPropsList{}\n");
+  start("");
+  SoundWorld &world = sound_world();
+  EXPECT_EQ(&world, &game_sound_world());
+  ASSERT_EQ(world.materialCount(), 3);
+  EXPECT_STREQ(world.materialName(0), "asphalt");
+  EXPECT_STREQ(world.materialName(1), "wood");
+  EXPECT_STREQ(world.materialName(2), "metal");
+  set_camera_look_at(Point3(1, 2, 3), Point3(1, 2, 10));
+  TMatrix camera = world.getCameraItm();
+  EXPECT_EQ(camera.col[3], Point3(1, 2, 3));
+  EXPECT_NEAR(camera.col[2].z, 1, 1e-6);
+  float distance = 100;
+  int material = -7;
+  EXPECT_FALSE(world.traceRay(Point3(0, 10, 0), Point3(0, -1, 0), distance, material)); // no level loaded
+  EXPECT_EQ(distance, 100);
+  EXPECT_EQ(world.carCount(), 0);
+  EXPECT_EQ(world.getLocalCar(), nullptr); // no game mode
+  EXPECT_EQ(world.getLocalCarController(), &car_control());
+
+  term_startup_modules(0x7FFFFFFF);
+  EXPECT_NE(&sound_world(), &game_sound_world());
+  EXPECT_EQ(sound_world().materialCount(), 0);
+  std::filesystem::remove_all("config");
 }
 
 TEST(CloudsArithmetic, PeriodAndReciprocalSize)

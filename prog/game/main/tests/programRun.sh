@@ -152,11 +152,11 @@ effects)
   ;;
 crate)
   # The player's car scrapes along the level's crate: its collision sparks fly and show in the frame
-  # (a frame after every step: the sparks fade by the frames' time). No traffic, whose crashes would
-  # throw sparks of their own.
+  # (a frame after every step: the sparks fade by the frames' time) and its impact sound plays. No
+  # traffic, whose crashes would throw sparks of their own.
   quiet_city
   run_autotest "$4" crate -autotest-onestep
-  grep -q "^passed$" log.txt || fail "no sparks at the crate: $(cat log.txt)"
+  grep -q "^passed$" log.txt || fail "no sparks or impact at the crate: $(cat log.txt)"
   ;;
 timings)
   # The benchmarks' natives: one time per act step and per frame, the clock, the resident memory and

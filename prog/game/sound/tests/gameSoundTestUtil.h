@@ -13,22 +13,23 @@
 
 namespace soundtest
 {
-struct FakeDriver : ICarDriver
+// A driver whose controller is only an identity.
+struct FakeController final : ICarController
 {
-  const void *controller = nullptr;
-  const void *getController() const override { return controller; }
+  void update(IPhysCar *, float) override {}
+  float getSteeringAngle() override { return 0; }
+  float getGasFactor() override { return 0; }
+  float getBrakeFactor() override { return 0; }
+  bool getHandbrakeState() override { return false; }
+  void disable(bool) override {}
 };
 
-struct FakeCar : IPhysCar
+struct FakeDriver final : ICarDriver
 {
-  TMatrix tm = TMatrix::IDENT;
-  Point3 speed;
-  BBox3 box;
-  ICarDriver *player = nullptr;
-  void getTm(TMatrix &out) const override { out = tm; }
-  void getSpeed(Point3 &out) const override { out = speed; }
-  void getBoundBox(BBox3 &out) const override { out = box; }
-  ICarDriver *getPlayer() const override { return player; }
+  ICarController *controller = nullptr;
+  bool isSubOf(unsigned) override { return false; }
+  ICarController *getController() override { return controller; }
+  void onDamage(IPhysCar *, float) override {}
 };
 
 struct FakeWorld : SoundWorld
@@ -37,7 +38,7 @@ struct FakeWorld : SoundWorld
   std::function<float(const Point3 &start, const Point3 &dir)> hit = [](const Point3 &, const Point3 &) { return -1.0f; };
   std::vector<IPhysCar *> cars;
   IPhysCar *localCar = nullptr;
-  const void *localController = nullptr;
+  ICarController *localController = nullptr;
   TMatrix camera = TMatrix::IDENT;
   std::vector<const char *> materials;
   int rays = 0;
@@ -55,7 +56,7 @@ struct FakeWorld : SoundWorld
   IPhysCar *getLocalCar() override { return localCar; }
   int carCount() override { return int(cars.size()); }
   IPhysCar *getCar(int i) override { return cars[i]; }
-  const void *getLocalCarController() override { return localController; }
+  ICarController *getLocalCarController() override { return localController; }
   TMatrix getCameraItm() override { return camera; }
   int materialCount() override { return int(materials.size()); }
   const char *materialName(int id) override { return materials[id]; }

@@ -1,5 +1,6 @@
 // Occlusion sounds against walls, posts and cars; the wheel-skid sound; the segment-box test.
 #include "gameSoundTestUtil.h"
+#include <fakeCar.h>
 #include <occlusionSound.h>
 #include <cmath>
 
@@ -120,7 +121,7 @@ TEST_F(Occlusion, PostsRushingPastStartIt)
 TEST_F(Occlusion, OtherCarsAreObstaclesButNotTheOwnOne)
 {
   OcclusionSound right("sounds/fx", "occlusion", 1);
-  int controller = 0;
+  FakeController controller;
   FakeDriver me, other;
   me.controller = &controller;
   FakeCar own, ai;

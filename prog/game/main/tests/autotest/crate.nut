@@ -1,7 +1,8 @@
 // The player's car scrapes past the level's crate: the scrape throws the crate's collision sparks (the
 // spark trails hold live sparks) and the frame shows them (bright yellow pixels, green at least red's
 // less 15 and blue at least 60 below green, which no lit surface in this view reaches), and it raises
-// the crate's dust, a collision effect of the car (one with live particles). The car is put
+// the crate's dust, a collision effect of the car (one with live particles), and the car's body plays
+// the impact sound of the crate's wood (an instance of "sounds/phys" "impact" is live). The car is put
 // on the east-west street east of the crate, nosing west 10 degrees towards the crate's side of the
 // street, so that its nose passes the crate and its left flank slides along the crate's corner.
 // Before it drives, the demo's crowd on the pavement beyond the crate moves in the still frame (pixels
@@ -16,6 +17,8 @@ baseline <- 0
 best <- 0
 sparked <- 0
 dusted <- 0
+impacts <- 0
+impactVoices <- 0
 
 function fail(text)
 {
@@ -137,6 +140,12 @@ function autotest_step(dt)
     local d = autotest.liveCollisionEffects()
     if (d > dusted)
       dusted = d
+    local hit = autotest.soundEventInstances("sounds/phys", "impact")
+    if (hit > impacts)
+    {
+      impacts = hit
+      impactVoices = autotest.soundVoices()
+    }
     if (sparked > 0)
     {
       local seen = sparkPixels()
@@ -147,11 +156,12 @@ function autotest_step(dt)
           autotest.saveFrame("crate_sparks.jpg")
       }
     }
-    if (sparked > 0 && best >= 3 && dusted > 0)
+    if (sparked > 0 && best >= 3 && dusted > 0 && impacts > 0)
     {
       local p = c.getPos()
       autotest.log(format("sparks at the crate: %d live, %d spark pixels, %d dust effects; car at %.1f %.1f", sparked,
         best, dusted, p.x, p.z))
+      autotest.log(format("impact sounds: %d live, %d voices then", impacts, impactVoices))
       autotest.pushKey(KEY_W, false)
       autotest.log("passed")
       autotest.quit(0)
@@ -160,8 +170,8 @@ function autotest_step(dt)
     else if (since == 500)
     {
       local p = c.getPos()
-      fail(format("after 5 s: %d live sparks, %d spark pixels, %d dust effects; car at %.1f %.1f", sparked, best, dusted,
-        p.x, p.z))
+      fail(format("after 5 s: %d live sparks, %d spark pixels, %d dust effects, %d impact sounds; car at %.1f %.1f", sparked,
+        best, dusted, impacts, p.x, p.z))
     }
   }
 }
