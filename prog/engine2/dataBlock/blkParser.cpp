@@ -66,10 +66,9 @@ void blank_nuls(char *p, size_t n)
 class NameCache
 {
 public:
-  // readable: the end of the bytes that may be read from the name on (at least its own).
-  int idOf(NameMap &map, char *name, int len, const char *readable)
+  int idOf(NameMap &map, char *name, int len)
   {
-    Key k = key(name, len, readable);
+    Key k = key(name, len);
     Entry &e = entries[k.slot];
     if (e.map == &map && e.len == len && e.head == k.head && (len <= 8 || same_tail(e.text, name, len)))
       return e.id;
@@ -104,15 +103,13 @@ private:
     return a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
   }
 
-  static Key key(const char *p, int len, const char *readable)
+  static Key key(const char *p, int len)
   {
-    // Whole words where the name has them, or a short one masked from a word read past it; else byte
-    // by byte (a copy of a variable number of bytes read back as a word stalls on the store).
+    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
+    // bytes read back as a word stalls on the store).
     uint64_t head = 0, tail = 0;
     if (len >= 8)
       memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
-    else if (readable - p >= 8)
-      memcpy(&head, p, 8), head &= (uint64_t(1) << (8 * len)) - 1;
     else
       for (int i = 0; i < len; i++)
         head |= uint64_t((unsigned char)p[i]) << (8 * i);
@@ -529,7 +526,7 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    int nameId = names.idOf(*blk.nameMap, name, nameLen, quoted ? name + nameLen : buf + end + 1);
+    int nameId = names.idOf(*blk.nameMap, name, nameLen);
     if (ch() == '{')
     {
       cur++;

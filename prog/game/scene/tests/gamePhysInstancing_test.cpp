@@ -269,13 +269,10 @@ TEST_F(InstancedCars, WithoutInstancingHardwareModeTwoFallsBackToZero)
 // The transparent pass reaches every car, near or far (their glass, their attachments' smoke).
 TEST_F(InstancedCars, TheTransparentPassReachesEveryCar)
 {
-  FakeCar near, far;
-  far.tm.col[3] = Point3(0, 0, 500);
-  game_phys_world->addCar(&near);
-  game_phys_world->addCar(&far);
+  // The fixture's cars outlive the world, which destroys the cars it still holds.
+  FakeCar &near = addCar(cellCentre(0, 0), TINTS[0]);
+  FakeCar &far = addCar(Point3(0, 0, 500), TINTS[0]);
   game_phys_world->renderTrans();
   EXPECT_EQ(near.transparentPasses, 1);
   EXPECT_EQ(far.transparentPasses, 1);
-  game_phys_world->removeObject(&near);
-  game_phys_world->removeObject(&far);
 }

@@ -77,8 +77,14 @@ TEST(NxMeshTree, BuildsBulletsOwnTreeAndBounds)
       ASSERT_TRUE(same_bytes(&a.getQuantizedNodeArray()[i], &b.getQuantizedNodeArray()[i], sizeof(btQuantizedBvhNode)))
         << m.name << ", node " << i;
     ASSERT_EQ(a.getSubtreeInfoArray().size(), b.getSubtreeInfoArray().size()) << m.name;
+    // Field by field: a subtree header's padding is never written.
     for (int i = 0; i < a.getSubtreeInfoArray().size(); i++)
-      ASSERT_TRUE(same_bytes(&a.getSubtreeInfoArray()[i], &b.getSubtreeInfoArray()[i], sizeof(btBvhSubtreeInfo)))
+    {
+      const btBvhSubtreeInfo &x = a.getSubtreeInfoArray()[i], &y = b.getSubtreeInfoArray()[i];
+      ASSERT_TRUE(same_bytes(x.m_quantizedAabbMin, y.m_quantizedAabbMin, sizeof(x.m_quantizedAabbMin)) &&
+        same_bytes(x.m_quantizedAabbMax, y.m_quantizedAabbMax, sizeof(x.m_quantizedAabbMax)) &&
+        x.m_rootNodeIndex == y.m_rootNodeIndex && x.m_subtreeSize == y.m_subtreeSize)
         << m.name << ", subtree " << i;
+    }
   }
 }
