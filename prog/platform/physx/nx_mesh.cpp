@@ -2,6 +2,8 @@
 #include "nx_local.h"
 #include <NxCooking.h>
 
+static constexpr float MAX_COORDINATE = 1e18f;
+
 namespace nx
 {
 TriangleMeshImpl::TriangleMeshImpl(std::vector<btVector3> v, std::vector<int> i, std::vector<NxMaterialIndex> m)
@@ -38,6 +40,12 @@ TriangleMeshImpl *read_cooked_mesh(const NxStream &s)
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
     {
       NX_ERROR("createTriangleMesh: vertex %u is not finite", i);
+      return nullptr;
+    }
+    // The collision tree quantizes over the mesh's extent, which must stay a finite number.
+    if (std::fabs(p[0]) > MAX_COORDINATE || std::fabs(p[1]) > MAX_COORDINATE || std::fabs(p[2]) > MAX_COORDINATE)
+    {
+      NX_ERROR("createTriangleMesh: vertex %u is out of range", i);
       return nullptr;
     }
     vertices.emplace_back(p[0], p[1], p[2]);

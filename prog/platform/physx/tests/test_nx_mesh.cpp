@@ -34,6 +34,8 @@ TEST(NxMesh, BadCookedStreamsAreRefused)
     {"flags", patched(8, 6)},
     {"no vertices", patched(12, 0)},
     {"index out of range", patched(20 + 4 * 12, 4)},
+    {"infinite vertex", patched(20, 0x7F800000)},
+    {"vertex beyond the range", patched(20 + 4, 0x7F000000)},
     {"end mark", patched(good.size() - 4, 0)},
   };
   for (const Case &c : cases)
