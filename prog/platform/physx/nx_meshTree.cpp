@@ -3,6 +3,8 @@
 #include "nx_meshTree.h"
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <LinearMath/btAabbUtil2.h>
+#include <algorithm>
+#include <cmath>
 
 namespace nx
 {
@@ -64,6 +66,19 @@ MeshTree::MeshTree(btTriangleIndexVertexArray &array)
   btVector3 aabb_min, aabb_max;
   array.getPremadeAabb(&aabb_min, &aabb_max);
   setQuantizationValues(aabb_min, aabb_max);
+  // Far from the origin a flat mesh's margin of 1 is lost in the float, and the quantization over a
+  // zero extent would be infinite: widen such an axis by its own size's precision.
+  bool flat = false;
+  for (int a = 0; a < 3; a++)
+    if (!std::isfinite(m_bvhQuantization[a]))
+    {
+      const btScalar pad = std::max(btScalar(1), std::fabs(aabb_min[a]) * btScalar(1e-5));
+      aabb_min[a] -= pad;
+      aabb_max[a] += pad;
+      flat = true;
+    }
+  if (flat)
+    setQuantizationValues(aabb_min, aabb_max);
   struct Callback final : btInternalTriangleIndexCallback
   {
     explicit Callback(MeshTree &tree) : tree(tree) {}
@@ -112,9 +127,18 @@ void MeshTree::addLeaf(const btVector3 *triangle, int part, int index)
       max[a] = max[a] + btScalar(0.001);
       min[a] = min[a] - btScalar(0.001);
     }
+  // Inside the tree's box this is Bullet's quantization; a damaged mesh's corner that is no number
+  // or lies outside takes the box's edge, so that the conversion to 16 bits stays defined.
+  for (int a = 0; a < 3; a++)
+  {
+    if (!std::isfinite(min[a]))
+      min[a] = m_bvhAabbMin[a];
+    if (!std::isfinite(max[a]))
+      max[a] = m_bvhAabbMax[a];
+  }
   btQuantizedBvhNode node;
-  quantize(node.m_quantizedAabbMin, min, 0);
-  quantize(node.m_quantizedAabbMax, max, 1);
+  quantizeWithClamp(node.m_quantizedAabbMin, min, 0);
+  quantizeWithClamp(node.m_quantizedAabbMax, max, 1);
   node.m_escapeIndexOrTriangleIndex = (part << (31 - MAX_NUM_PARTS_IN_BITS)) | index;
   m_quantizedLeafNodes.push_back(node);
 }
