@@ -10,6 +10,7 @@
 #include <3d/mvu_drv3d.h>
 #include <ioSys/mvu_memIo.h>
 #include <shaders/mvu_globalVertexData.h>
+#include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shaderMorphMesh.h>
 #include <shaders/mvu_shaderSkinnedMesh.h>
 #include <shaders/mvu_shadersRes.h>
@@ -110,6 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   }
   catch (const mvu::FatalError &)
   {
+    // A fatal error mid-draw ends the game; here the next input goes on, so the draws its meshes left
+    // in the cache (the meshes are gone) are dropped unflushed.
+    RElemCache::reset();
   }
   Driver3d::endscene();
   return 0;
