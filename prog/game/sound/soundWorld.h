@@ -25,6 +25,21 @@ protected:
   ~SoundWorld() = default;
 };
 
+// The world before the game installs its own: nothing is hit, no cars, the identity camera, no
+// materials. A world that knows only some of these derives from it.
+class NullSoundWorld : public SoundWorld
+{
+public:
+  bool traceRay(const Point3 &, const Point3 &, float &, int &) override { return false; }
+  IPhysCar *getLocalCar() override { return nullptr; }
+  int carCount() override { return 0; }
+  IPhysCar *getCar(int) override { return nullptr; }
+  ICarController *getLocalCarController() override { return nullptr; }
+  TMatrix getCameraItm() override { return TMatrix::IDENT; }
+  int materialCount() override { return 0; }
+  const char *materialName(int) override { return nullptr; }
+};
+
 // Null puts the null world back.
 void set_sound_world(SoundWorld *world);
 SoundWorld &sound_world();

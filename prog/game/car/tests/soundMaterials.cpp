@@ -3,14 +3,8 @@
 
 namespace
 {
-struct MaterialsWorld final : SoundWorld
+struct MaterialsWorld final : NullSoundWorld
 {
-  bool traceRay(const Point3 &, const Point3 &, float &, int &) override { return false; }
-  IPhysCar *getLocalCar() override { return nullptr; }
-  int carCount() override { return 0; }
-  IPhysCar *getCar(int) override { return nullptr; }
-  ICarController *getLocalCarController() override { return nullptr; }
-  TMatrix getCameraItm() override { return TMatrix::IDENT; }
   int materialCount() override { return int(names.size()); }
   const char *materialName(int id) override { return names[size_t(id)].c_str(); }
   std::vector<std::string> names;
