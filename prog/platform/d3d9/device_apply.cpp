@@ -347,6 +347,9 @@ bool Device::prepareDraw()
     uniformStream_.bind(UB_VS_CONSTS, state_.vsConsts, sizeof(state_.vsConsts));
   if (dirty_ & DIRTY_PS_CONSTS)
     uniformStream_.bind(UB_PS_CONSTS, state_.psConsts, sizeof(state_.psConsts));
+  // A draw into the window that writes alpha may leave it below 1.
+  if (flipY_ && (gl_.colorMask & 0x8))
+    windowSeeThrough_ = true;
   dirty_ &= DIRTY_VERTEX_INPUT;
   return true;
 }
