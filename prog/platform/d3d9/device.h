@@ -308,7 +308,9 @@ private:
   std::unordered_map<FixedPixelKey, CompiledStage, KeyHash<FixedPixelKey>, KeyEqual<FixedPixelKey>> fixedPixel_;
   const LinkedProgram *program_ = nullptr;
   // The block images bound last; a block is streamed again only when its image changes.
-  CommonUniforms commonImage_ = {};
+  // The bound image and the one the next draw builds; they trade places when they differ.
+  CommonUniforms commonImages_[2] = {};
+  int commonBoundImage_ = 0;
   StageUniforms stageImage_ = {};
   bool commonBound_ = false, stagesBound_ = false;
   GlStateCache gl_;
