@@ -282,7 +282,7 @@ HRESULT Device::present(DWORD)
     }
     makeWindowOpaque();
     SDL_GL_SwapWindow(window_);
-    // A new back buffer holds anything.
+    // After a swap the back buffer holds anything.
     if (doubleBuffered_)
       windowSeeThrough_ = true;
     presentedInFront_ = doubleBuffered_;
