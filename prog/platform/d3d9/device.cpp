@@ -282,6 +282,9 @@ HRESULT Device::present(DWORD)
     }
     makeWindowOpaque();
     SDL_GL_SwapWindow(window_);
+    // After a swap the back buffer holds anything.
+    if (doubleBuffered_)
+      windowSeeThrough_ = true;
     presentedInFront_ = doubleBuffered_;
     presentedUntouched_ = true;
     frontHeld_ = false;

@@ -227,6 +227,7 @@ private:
   void moveOutOfWindow(Surface *surface);
   void refreshFromWindow(Surface *surface);
   void makeWindowOpaque();
+  void noteWindowClear(bool opaque, bool whole);
   GLint targetRow(LONG top, LONG bottom) const;
 
   // Draw-time application of the shadow state.
@@ -287,6 +288,7 @@ private:
   std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first
   GLenum windowBuffer_ = GL_BACK;
   GLint windowBits_[6] = {}; // red, green, blue, alpha, depth, stencil
+  bool windowSeeThrough_ = true; // the window's alpha may be below 1 somewhere
   Surface *windowDepth_ = nullptr;
 
   std::unordered_set<DeviceChild *> children_;
@@ -306,7 +308,9 @@ private:
   std::unordered_map<FixedPixelKey, CompiledStage, KeyHash<FixedPixelKey>, KeyEqual<FixedPixelKey>> fixedPixel_;
   const LinkedProgram *program_ = nullptr;
   // The block images bound last; a block is streamed again only when its image changes.
-  CommonUniforms commonImage_ = {};
+  // The bound image and the one the next draw builds; they trade places when they differ.
+  CommonUniforms commonImages_[2] = {};
+  int commonBoundImage_ = 0;
   StageUniforms stageImage_ = {};
   bool commonBound_ = false, stagesBound_ = false;
   GlStateCache gl_;

@@ -263,7 +263,8 @@ void Device::applyUniforms()
 {
   const DeviceState &st = state_;
   const DWORD *rs = st.renderStates;
-  CommonUniforms u = {};
+  // Every field is written: clearing or copying the whole image on each draw cost more than the rest.
+  CommonUniforms &u = commonImages_[commonBoundImage_ ^ 1];
   // Direct3D's pixel centres are half a pixel off OpenGL's (half a pixel is 1/size in clip space). In the
   // window, rows stored bottom first, OpenGL's top edge is Direct3D's bottom: there rows move only 63/64 of
   // that, which keeps edges off the centres so Direct3D's top-left rule decides. Elsewhere the move is exact,
@@ -272,6 +273,7 @@ void Device::applyUniforms()
   u.posFix[0] = 1.0f / float(st.viewport.Width);
   u.posFix[1] = (flipY_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
   u.posFix[2] = flipY_ ? -1.0f : 1.0f;
+  u.posFix[3] = 0.0f;
   u.viewport[0] = float(st.viewport.X);
   u.viewport[1] = float(st.viewport.Y);
   u.viewport[2] = float(st.viewport.Width);
@@ -284,6 +286,7 @@ void Device::applyUniforms()
   color_to_floats(rs[D3DRS_FOGCOLOR], u.fogColor);
   color_to_floats(rs[D3DRS_TEXTUREFACTOR], u.tfactor);
   u.alphaRef[0] = float(rs[D3DRS_ALPHAREF] & 0xFF);
+  u.alphaRef[1] = u.alphaRef[2] = u.alphaRef[3] = 0.0f;
   std::memcpy(u.clipPlanes, st.clipPlanes, sizeof(u.clipPlanes));
   D3DMATRIX wv, wvp;
   multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], wv);
@@ -291,8 +294,8 @@ void Device::applyUniforms()
   std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
   std::memcpy(u.worldView, &wv, sizeof(wv));
   std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
-  if (!commonBound_ || std::memcmp(&u, &commonImage_, sizeof(u)) != 0) {
-    commonImage_ = u;
+  if (!commonBound_ || std::memcmp(&u, &commonImages_[commonBoundImage_], sizeof(u)) != 0) {
+    commonBoundImage_ ^= 1;
     uniformStream_.bind(UB_COMMON, &u, sizeof(u));
     commonBound_ = true;
   }
@@ -347,6 +350,9 @@ bool Device::prepareDraw()
     uniformStream_.bind(UB_VS_CONSTS, state_.vsConsts, sizeof(state_.vsConsts));
   if (dirty_ & DIRTY_PS_CONSTS)
     uniformStream_.bind(UB_PS_CONSTS, state_.psConsts, sizeof(state_.psConsts));
+  // A draw into the window that writes alpha may leave it below 1.
+  if (flipY_ && (gl_.colorMask & 0x8))
+    windowSeeThrough_ = true;
   dirty_ &= DIRTY_VERTEX_INPUT;
   return true;
 }

@@ -158,11 +158,13 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
     dirty_ &= ~DIRTY_TARGETS;
   }
   GLbitfield mask = 0;
+  bool opaque = true;
   if (flags & D3DCLEAR_TARGET) {
     mask |= GL_COLOR_BUFFER_BIT;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl_.colorMask = 0xF;
     bool noAlpha = renderTargets_[0] && renderTargets_[0]->format()->swizzle[3] == GL_ONE;
+    opaque = noAlpha || (color >> 24) == 0xFF;
     glClearColor(float((color >> 16) & 0xFF) / 255.0f, float((color >> 8) & 0xFF) / 255.0f,
                  float(color & 0xFF) / 255.0f, noAlpha ? 1.0f : float(color >> 24) / 255.0f);
   }
@@ -183,16 +185,21 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   D3DRECT whole = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
   glEnable(GL_SCISSOR_TEST);
   UINT n = rects && count ? count : 1;
+  bool wholeTarget = false;
   for (UINT i = 0; i < n; i++) {
     D3DRECT r = rects && count ? rects[i] : whole;
     LONG x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
     LONG x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
     if (x2 <= x1 || y2 <= y1)
       continue;
+    wholeTarget |= flipY_ && x1 <= 0 && y1 <= 0 && x2 >= LONG(backBuffer_->width()) &&
+                   y2 >= LONG(backBuffer_->height());
     glScissor(x1, targetRow(y1, y2), x2 - x1, y2 - y1);
     glClear(mask);
   }
   glDisable(GL_SCISSOR_TEST);
+  if ((flags & D3DCLEAR_TARGET) && flipY_)
+    noteWindowClear(opaque, wholeTarget);
   dirty_ |= DIRTY_BLEND | DIRTY_DEPTH | DIRTY_STENCIL;
   if (flags & D3DCLEAR_TARGET)
     markRenderTargetsDrawn();

@@ -71,6 +71,7 @@ void Device::chooseWindowTarget()
   SDL_GL_GetDrawableSize(window_, &w, &h);
   const FormatInfo *f = backBuffer_->format();
   const bool alpha = f->swizzle[3] != GL_ONE;
+  windowSeeThrough_ = true;
   windowTarget_ = UINT(w) == backBuffer_->width() && UINT(h) == backBuffer_->height() && f->internalFormat == GL_RGBA8 &&
                   windowBits_[0] == 8 && windowBits_[1] == 8 && windowBits_[2] == 8 && (!alpha || windowBits_[3] == 8);
   backBuffer_->setInWindow(windowTarget_);
@@ -100,6 +101,8 @@ void Device::copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuf
   surface->attach(copyTarget, depth ? surface->depthAttachment() : GL_COLOR_ATTACHMENT0);
   glBindFramebuffer(intoWindow ? GL_DRAW_FRAMEBUFFER : GL_READ_FRAMEBUFFER, 0);
   const GLenum attachment = depth ? GL_NONE : GL_COLOR_ATTACHMENT0;
+  if (intoWindow && !depth)
+    windowSeeThrough_ = true;
   if (intoWindow) {
     glReadBuffer(attachment);
     glDrawBuffer(windowBuffer_);
@@ -121,11 +124,13 @@ void Device::copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuf
 
 // Under a compositor that honours window alpha, a window is see-through where the back buffer's alpha
 // is below 1: what is shown is always opaque. The presented image's alpha is never read back (the front
-// buffer has none).
+// buffer has none). The pass is a masked clear of the whole window: it runs only when something since the
+// last one may have left alpha below 1.
 void Device::makeWindowOpaque()
 {
-  if (windowBits_[3] == 0)
+  if (windowBits_[3] == 0 || !windowSeeThrough_)
     return;
+  windowSeeThrough_ = false;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDrawBuffer(windowBuffer_);
   glDisable(GL_SCISSOR_TEST);
@@ -134,6 +139,14 @@ void Device::makeWindowOpaque()
   glClear(GL_COLOR_BUFFER_BIT);
   gl_.colorMask = 0x8;
   dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
+}
+
+void Device::noteWindowClear(bool opaque, bool whole)
+{
+  if (!opaque)
+    windowSeeThrough_ = true;
+  else if (whole)
+    windowSeeThrough_ = false;
 }
 
 void Device::refreshFromWindow(Surface *surface)

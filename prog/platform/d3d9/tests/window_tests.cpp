@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <functional>
+
 namespace {
 
 SDL_Window *g_window = nullptr;
@@ -208,6 +210,73 @@ TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
   EXPECT_EQ(px[1], 0x66);
   EXPECT_EQ(px[2], 0x99);
   EXPECT_EQ(px[3], 0xFF);
+}
+
+// The pass making the window opaque is left out only when the window's alpha is known to be 1: every way of
+// leaving it below 1 since the last present, in turn on one device, ends in an opaque window of the right colour.
+TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
+{
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  const D3DRECT corner = {0, 0, 16, 16};
+  struct Case {
+    const char *name;
+    std::function<void()> frame;
+    uint32_t corner, elsewhere; // RGB at (5, 5) and (40, 40)
+  } cases[] = {
+    {"an opaque clear", [&] { clear(0xFF336699); }, 0x336699, 0x336699},
+    {"a see-through clear", [&] { clear(0x00FF0000); }, 0xFF0000, 0xFF0000},
+    {"an opaque clear after a see-through frame", [&] { clear(0xFF0000FF); }, 0x0000FF, 0x0000FF},
+    {"a draw writing alpha 0", [&] {
+       clear(0xFF000000);
+       draw(screen_quad(0, 0, 16, 16, 0x00FFFF00));
+     }, 0xFFFF00, 0x000000},
+    {"a see-through clear of a corner", [&] {
+       clear(0xFF000000);
+       ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0x0000FF00, 1.0f, 0), D3D_OK);
+     }, 0x00FF00, 0x000000},
+    {"an opaque clear of a corner after a draw writing alpha 0", [&] {
+       clear(0xFF000000);
+       draw(screen_quad(32, 32, 64, 64, 0x0000FFFF));
+       ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_TARGET, 0xFFFF0000, 1.0f, 0), D3D_OK);
+     }, 0xFF0000, 0x00FFFF},
+    {"a see-through clear through a viewport covering the window", [&] {
+       D3DVIEWPORT9 vp = {0, 0, kWidth, kHeight, 0.0f, 1.0f};
+       ASSERT_EQ(device->SetViewport(&vp), D3D_OK);
+       ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0), D3D_OK);
+     }, 0xFFFFFF, 0xFFFFFF},
+    {"a copy of a see-through target", [&] {
+       clear(0xFF000000);
+       ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+       ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF00FF, 1.0f, 0), D3D_OK);
+       ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+       RECT r = {0, 0, 16, 16};
+       ASSERT_EQ(device->StretchRect(level, &r, backBuffer, &r, D3DTEXF_NONE), D3D_OK);
+     }, 0xFF00FF, 0x000000},
+    {"nothing drawn since the last present", [] {}, 0xFF00FF, 0x000000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    c.frame();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    uint8_t px[2][4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadPixels(5, kHeight - 1 - 5, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px[0]);
+    glReadPixels(40, kHeight - 1 - 40, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px[1]);
+    uint32_t seen[2];
+    for (int i = 0; i < 2; i++)
+      seen[i] = uint32_t(px[i][3]) << 24 | uint32_t(px[i][2]) << 16 | uint32_t(px[i][1]) << 8 | px[i][0];
+    EXPECT_COLOR(seen[0], 0xFF000000u | c.corner);
+    EXPECT_COLOR(seen[1], 0xFF000000u | c.elsewhere);
+  }
+  backBuffer->Release();
+  level->Release();
+  texture->Release();
 }
 
 // Edges on pixel centres follow Direct3D's top-left rule both in the window, rows stored bottom first, and in
