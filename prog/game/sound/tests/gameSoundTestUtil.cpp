@@ -94,6 +94,8 @@ void stop_sound()
 {
   shutdown_sound();
   set_sound_world(nullptr);
+  // Each case sets the settings it needs; the next starts from none.
+  test_settings().removeBlock("sound");
 }
 
 void advance_ms(int ms)
