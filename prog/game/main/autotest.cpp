@@ -198,6 +198,16 @@ void log_text(const char *text)
 
 void quit(int code) { PostQuitMessage(code); }
 
+// What the window's close box sends.
+void close_window()
+{
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window_id();
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  push_event(e);
+}
+
 // Holds the game's thread: the next pass acts the steps of that time before it draws one frame.
 void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
@@ -408,6 +418,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &music_gain, "musicGain");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
+  Register(table, &close_window, "closeWindow");
   Register(table, &stall, "stall");
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
