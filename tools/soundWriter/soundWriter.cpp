@@ -229,6 +229,14 @@ Samples grass_roll(float seconds, int rate)
   return swish;
 }
 
+Samples click(float seconds, int rate)
+{
+  Samples s = tone(1400.0f, seconds, rate, 0.6f);
+  for (size_t i = 0; i < s.size(); i++)
+    s[i] = int16_t(float(s[i]) * expf(-float(i) * 6.0f / float(s.size())));
+  return s;
+}
+
 Samples music(float seconds, int rate, const Tune &tune)
 {
   size_t frames = size_t(seconds * rate), noteFrames = size_t(float(rate) * tune.noteSeconds);
@@ -363,7 +371,8 @@ bool write_demo_sounds(const std::string &folder)
                  write_file(folder + "/skid.ogg", ogg_bytes(skid(1.0f, rate), 1, rate)) &&
                  write_file(folder + "/impact.wav", wav_bytes(impact(0.4f, rate), 1, rate)) &&
                  write_file(folder + "/roll.ogg", ogg_bytes(tyre_roll(1.0f, rate), 1, rate)) &&
-                 write_file(folder + "/grass.ogg", ogg_bytes(grass_roll(1.0f, rate), 1, rate));
+                 write_file(folder + "/grass.ogg", ogg_bytes(grass_roll(1.0f, rate), 1, rate)) &&
+                 write_file(folder + "/click.wav", wav_bytes(click(0.06f, rate), 1, rate));
   for (const DemoSong &song : demo_songs)
     written = written && write_file(folder + "/music/" + song.file,
                            ogg_bytes(music(song.seconds, rate, song.tune), 2, rate, {{"ARTIST", song.artist}, {"TITLE", song.title}}));

@@ -365,6 +365,20 @@ radio)
   grep -A6 'name:t="demo/radio_next"' config/hotkey.blk | grep -q "buttonId:i=50" ||
     fail "no binding written: $(cat config/hotkey.blk)"
   ;;
+volumes)
+  # The Options page's volumes turned down to 0 reach their sounds and settings.blk; the game started
+  # again on those settings starts its sounds at 0.
+  rm -f settings.blk
+  run_autotest "$4" volumes "" -autotest-steps:2
+  grep -q "^passed$" log.txt || fail "the volumes did not reach the sound: $(cat log.txt)"
+  for v in fxVolume enginesVolume musicVolume guiVolume; do
+    grep -q "$v:r=0[^0-9.]" settings.blk || fail "no $v of 0 written: $(cat settings.blk)"
+  done
+  mkdir -p again && sed 's/^AGAIN <- false$/AGAIN <- true/' "$4/volumes.nut" >again/volumes.nut
+  grep -q "^AGAIN <- true$" again/volumes.nut || fail "the script has no AGAIN"
+  run_autotest again volumes "" -autotest-steps:2
+  grep -q "^passed$" log.txt || fail "the volumes of settings.blk did not start the sound: $(cat log.txt)"
+  ;;
 quit_paths)
   # Every way out closes the sound output once, after the sound played: OpenAL Soft's wave output writes
   # its file's sizes into the header only when the device closes (until then the RIFF size reads
