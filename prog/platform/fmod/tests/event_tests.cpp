@@ -415,7 +415,7 @@ TEST(EventSystem, TheDemoProjectLoads)
   events->setMediaPath("Sounds");
   EXPECT_EQ(events->load("sounds.fev", nullptr, nullptr), FMOD_OK);
   for (const char *path : {"sounds/fx/occlusion", "sounds/wheels/wheel_skid", "sounds/wheels/roll_asphalt",
-         "sounds/wheels/roll_grass", "sounds/cars/engine", "sounds/phys/impact"})
+         "sounds/wheels/roll_grass", "sounds/cars/engine", "sounds/phys/impact", "sounds/gui/move", "sounds/gui/take"})
   {
     FMOD::Event *e = nullptr;
     EXPECT_EQ(events->getEvent(path, FMOD_EVENT_INFOONLY, &e), FMOD_OK) << path;
