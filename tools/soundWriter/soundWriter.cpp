@@ -183,6 +183,60 @@ Samples impact(float seconds, int rate)
   return s;
 }
 
+namespace
+{
+// Noise through a one-pole low pass: a = 0 passes nothing new, 1 everything.
+Samples low_passed(Samples s, float a)
+{
+  float y = 0;
+  for (int16_t &v : s)
+  {
+    y += a * (float(v) - y);
+    v = int16_t(y);
+  }
+  return s;
+}
+} // namespace
+
+Samples tyre_roll(float seconds, int rate)
+{
+  Samples rumble = low_passed(noise(seconds, rate, 0.9f, 11), 0.05f);
+  // A whole number of 50 Hz cycles, so the loop joins without a click.
+  const float hz = roundf(seconds * 50.0f) / seconds;
+  for (size_t i = 0; i < rumble.size(); i++)
+  {
+    float t = float(i) / float(rate);
+    rumble[i] = clip(1.6f * float(rumble[i]) / 32768.0f + 0.2f * sinf(two_pi * hz * t) + 0.08f * sinf(two_pi * 2 * hz * t));
+  }
+  return rumble;
+}
+
+Samples grass_roll(float seconds, int rate)
+{
+  Samples swish = low_passed(noise(seconds, rate, 0.6f, 13), 0.35f);
+  // Stalks snap about 20 times a second, each a click that dies within a millisecond.
+  const float decay = expf(-4000.0f / float(rate));
+  uint32_t seed = 17;
+  float click = 0;
+  for (int16_t &v : swish)
+  {
+    seed = seed * 1103515245u + 12345u;
+    if (((seed >> 16) & 0x3FF) == 0)
+      click = 0.5f;
+    v = clip(float(v) / 32768.0f + click);
+    click *= decay;
+  }
+  return swish;
+}
+
+Samples click(float seconds, int rate)
+{
+  Samples s = tone(1400.0f, seconds, rate, 0.6f);
+  for (size_t i = 0; i < s.size(); i++)
+    s[i] = int16_t(float(s[i]) * expf(-float(i) * 6.0f / float(s.size())));
+  return s;
+}
+
 Samples music(float seconds, int rate, const Tune &tune)
 {
   size_t frames = size_t(seconds * rate), noteFrames = size_t(float(rate) * tune.noteSeconds);
@@ -315,7 +369,10 @@ bool write_demo_sounds(const std::string &folder)
   mkdir((folder + "/music").c_str(), 0755);
   bool written = write_file(folder + "/engine.ogg", ogg_bytes(engine_loop(1.0f, rate), 1, rate)) &&
                  write_file(folder + "/skid.ogg", ogg_bytes(skid(1.0f, rate), 1, rate)) &&
-                 write_file(folder + "/impact.wav", wav_bytes(impact(0.4f, rate), 1, rate));
+                 write_file(folder + "/impact.wav", wav_bytes(impact(0.4f, rate), 1, rate)) &&
+                 write_file(folder + "/roll.ogg", ogg_bytes(tyre_roll(1.0f, rate), 1, rate)) &&
+                 write_file(folder + "/grass.ogg", ogg_bytes(grass_roll(1.0f, rate), 1, rate)) &&
+                 write_file(folder + "/click.wav", wav_bytes(click(0.06f, rate), 1, rate));
   for (const DemoSong &song : demo_songs)
     written = written && write_file(folder + "/music/" + song.file,
                            ogg_bytes(music(song.seconds, rate, song.tune), 2, rate, {{"ARTIST", song.artist}, {"TITLE", song.title}}));

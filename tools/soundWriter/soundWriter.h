@@ -23,6 +23,12 @@ Samples noise(float seconds, int rate, float amplitude = 0.5f, uint32_t seed = 1
 Samples engine_loop(float seconds, int rate);
 Samples skid(float seconds, int rate);
 Samples impact(float seconds, int rate);
+// Tyres rolling: on asphalt a low road hum over a dull rumble; on grass a soft swish with the crackle
+// of stalks. Loops.
+Samples tyre_roll(float seconds, int rate);
+Samples grass_roll(float seconds, int rate);
+// A menu's short click: a high blip that dies within the seconds.
+Samples click(float seconds, int rate);
 // A tune: its notes (Hz) played in turn, each for noteSeconds with a falling envelope, over a bass two
 // octaves down; the lead sits a little left of the bass.
 struct Tune
@@ -88,7 +94,8 @@ struct EventProjectDef
 std::string event_project_text(const EventProjectDef &project);
 bool write_event_project(const std::string &path, const EventProjectDef &project);
 
-// The demo's sound files under folder ("engine.ogg", "skid.ogg", "impact.wav", and the radio's songs
+// The demo's sound files under folder ("engine.ogg", "skid.ogg", "impact.wav", "roll.ogg", "grass.ogg", "click.wav",
+// and the radio's songs
 // "music/track01.ogg" .. "music/track03.ogg", each tagged with its artist and title).
 bool write_demo_sounds(const std::string &folder);
 } // namespace soundwriter

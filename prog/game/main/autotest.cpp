@@ -142,6 +142,16 @@ int sound_event_instances(const char *group, const char *event)
   return state.instancesactive;
 }
 
+// The volume of the event system's category of that name; -1 without sound or that category.
+float sound_category_volume(const char *name)
+{
+  FMOD::EventCategory *c = nullptr;
+  float volume = -1;
+  if (fmod_event_system && fmod_event_system->getCategory(name, &c) == FMOD_OK)
+    c->getVolume(&volume);
+  return volume;
+}
+
 // The gain the current song plays with; -1 without one.
 float music_gain()
 {
@@ -197,6 +207,16 @@ void log_text(const char *text)
 }
 
 void quit(int code) { PostQuitMessage(code); }
+
+// What the window's close box sends.
+void close_window()
+{
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = window_id();
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  push_event(e);
+}
 
 // Holds the game's thread: the next pass acts the steps of that time before it draws one frame.
 void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
@@ -405,9 +425,11 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &count_red_pixels, "countRedPixels");
   Register(table, &sound_voices, "soundVoices");
   Register(table, &sound_event_instances, "soundEventInstances");
+  Register(table, &sound_category_volume, "soundCategoryVolume");
   Register(table, &music_gain, "musicGain");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
+  Register(table, &close_window, "closeWindow");
   Register(table, &stall, "stall");
   Register(table, &camera_tm, "cameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");

@@ -122,6 +122,15 @@ void register_image_loaders()
 }
 
 const char *localized(const char *key) { return localization_entry_text(find_localization_entry(key)); }
+
+// Every way out of the program passes here once (quit, window closed, fatal error): the sound output is
+// closed, so the device ends what it plays cleanly. Only on the main thread, the sound's one user: an
+// exit from another thread would pull it from under the frame step.
+void shutdown_sound_at_exit()
+{
+  if (is_main_thread())
+    shutdown_sound();
+}
 } // namespace
 
 int get_log_level() { return log_level; }
@@ -243,6 +252,8 @@ void game_init()
   set_driver3d_reset_callback(&game_scene());
   game_scene().initFogShaderVar();
   init_sound();
+  // After the accessibility keys' callback, so that it runs before it: the sound goes first.
+  add_pre_exit_callback(shutdown_sound_at_exit);
   install_game_script_hooks();
   install_game_gui_visuals();
   show_hud_minimap(true);

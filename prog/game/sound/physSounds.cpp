@@ -45,11 +45,13 @@ void forget(FMOD::Event *&e, bool stop)
 
 PhysSounds::PhysSounds(const char *block_name)
 {
-  phys_sounds().push_back(this);
   DataBlock config(config_file);
   const DataBlock *kind = config.getBlockByName(block_name);
+  // Listed only once it is sure to be made: a fatal error that returns (as in tests) leaves no
+  // half-made object in the list for the next update.
   if (!kind)
     MVU_FATAL("No '%s' block in %s", block_name, config_file);
+  phys_sounds().push_back(this);
   SoundWorld &world = sound_world();
   entries.resize(std::max(0, world.materialCount()));
   for (int id = 0; id < int(entries.size()); id++)

@@ -94,6 +94,7 @@ options_page = menu_panel("options_menu", "Options", {
   volume_row("Effects volume", "fxVolume", category_volume("sfx")),
   volume_row("Engines volume", "enginesVolume", category_volume("engines")),
   volume_row("Music volume", "musicVolume", game.setMusicVolume),
+  volume_row("Interface volume", "guiVolume", category_volume("gui")),
   display_row,
   {label = "Key bindings", take = function() show_page(keys_page) end},
   {label = "Back", take = function() show_page(main_page) end},

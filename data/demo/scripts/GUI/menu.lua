@@ -1,7 +1,8 @@
 -- The demo's menu panels: a title over rows in the middle of the screen, one row chosen
 -- at a time. Up and Down choose, Enter takes the chosen row, Left and Right change a row that holds a
 -- value, Escape does what the panel's back function says; the mouse chooses the row it is over and a
--- click takes it. A hidden panel sees no keys, so a screen may hold several and show one.
+-- click takes it. A hidden panel sees no keys, so a screen may hold several and show one. Choosing a
+-- row sounds "move", taking or changing one "take" (the event group "sounds/gui").
 --   menu_panel(name, title, rows, back) -> panel (a table: node, rows, chosen)
 --   row: {label = text, take = function(row) .. end, change = function(row, step) .. end,
 --         value = function(row) -> text}; a row without take changes forward on Enter
@@ -79,12 +80,17 @@ function Panel:refresh()
 end
 
 function Panel:choose(i)
-  self.chosen = wrap(i, table.getn(self.rows))
+  local chosen = wrap(i, table.getn(self.rows))
+  if chosen ~= self.chosen then
+    game.playSound("move")
+  end
+  self.chosen = chosen
   self:refresh()
 end
 
 function Panel:take()
   local row = self.rows[self.chosen]
+  game.playSound("take")
   if row.take then
     row.take(row)
   elseif row.change then
@@ -110,6 +116,7 @@ function Panel:onKey(key)
   elseif key == DKEY_RETURN or key == DKEY_NUMPADENTER then
     self:take()
   elseif (key == DKEY_LEFT or key == DKEY_RIGHT) and row.change then
+    game.playSound("take")
     row.change(row, key == DKEY_LEFT and -1 or 1)
     self:refresh()
   elseif key == DKEY_ESCAPE and self.back then

@@ -365,5 +365,50 @@ radio)
   grep -A6 'name:t="demo/radio_next"' config/hotkey.blk | grep -q "buttonId:i=50" ||
     fail "no binding written: $(cat config/hotkey.blk)"
   ;;
+volumes)
+  # The Options page's volumes turned down to 0 reach their sounds and settings.blk; the game started
+  # again on those settings starts its sounds at 0.
+  rm -f settings.blk
+  run_autotest "$4" volumes "" -autotest-steps:2
+  grep -q "^passed$" log.txt || fail "the volumes did not reach the sound: $(cat log.txt)"
+  for v in fxVolume enginesVolume musicVolume guiVolume; do
+    grep -q "$v:r=0[^0-9.]" settings.blk || fail "no $v of 0 written: $(cat settings.blk)"
+  done
+  mkdir -p again && sed 's/^AGAIN <- false$/AGAIN <- true/' "$4/volumes.nut" >again/volumes.nut
+  grep -q "^AGAIN <- true$" again/volumes.nut || fail "the script has no AGAIN"
+  run_autotest again volumes "" -autotest-steps:2
+  grep -q "^passed$" log.txt || fail "the volumes of settings.blk did not start the sound: $(cat log.txt)"
+  ;;
+quit_paths)
+  # Every way out closes the sound output once, after the sound played: OpenAL Soft's wave output writes
+  # its file's sizes into the header only when the device closes (until then the RIFF size reads
+  # 4294967295). The headless frame count, the autotest's quit, Escape, the menu's Quit and the window's
+  # close box end with 0; a fatal error with 1 and "fatalerr".
+  test_settings >settings.blk
+  riff_size() { od -An -tu4 -j4 -N4 "$1" | tr -d ' '; }
+  for way in frames autotest key menu window fatal; do
+    mkdir -p "$way" && printf '[general]\ndrivers=wave\n[wave]\nfile=%s/%s/out.wav\n' "$PWD" "$way" >"$way/alsoft.conf"
+    export ALSOFT_CONF="$PWD/$way/alsoft.conf" ALSOFT_DRIVERS=wave
+    rm -f fatalerr
+    if [ $way = frames ]; then
+      "$program" -dev -quiet -frames:60 "-addpath:$demo" >"$way/out.txt" 2>&1; code=$?
+    else
+      sed "s/^QUIT <- \"autotest\"$/QUIT <- \"$way\"/" "$4/quit.nut" >"$way/quit.nut"
+      grep -q "^QUIT <- \"$way\"$" "$way/quit.nut" || fail "the script has no QUIT"
+      cp "$way/quit.nut" quit.nut
+      "$program" -dev -quiet -frames:100000 "-addpath:$demo" -autotest:quit.nut "-autotest-log:$way/log.txt" >"$way/out.txt" 2>&1
+      code=$?
+      grep -q "^quit by $way$" "$way/log.txt" || fail "$way: no quit: $(cat "$way/log.txt")"
+    fi
+    unset ALSOFT_CONF ALSOFT_DRIVERS
+    want=0 && test $way = fatal && want=1
+    test $code -eq $want || fail "$way: exit code $code: $(cat "$way/out.txt")"
+    test $way != fatal || test -s fatalerr || fail "fatal: no fatalerr"
+    test -s "$way/out.wav" || fail "$way: no sound output written"
+    size=$(riff_size "$way/out.wav") whole=$(($(wc -c <"$way/out.wav") - 8))
+    test "$size" = "$whole" || fail "$way: the sound output was not closed (RIFF size $size of $whole)"
+    echo "$way: exit code $code, sound output closed, $whole bytes"
+  done
+  ;;
 *) fail "unknown case $case" ;;
 esac

@@ -80,9 +80,10 @@ void write_sound_data()
   write_file("config/phys_sounds.blk", std::vector<uint8_t>(config.begin(), config.end()));
 }
 
-void start_sound(FakeWorld &world)
+void start_sound(FakeWorld &world, bool write_data)
 {
-  write_sound_data();
+  if (write_data)
+    write_sound_data();
   get_settings_tree = settings_tree;
   sound_event_clock = fake_clock;
   set_sound_world(&world);
@@ -94,6 +95,8 @@ void stop_sound()
 {
   shutdown_sound();
   set_sound_world(nullptr);
+  // Each case sets the settings it needs; the next starts from none.
+  test_settings().removeBlock("sound");
 }
 
 void advance_ms(int ms)

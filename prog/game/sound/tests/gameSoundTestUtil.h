@@ -66,8 +66,9 @@ struct FakeWorld : SoundWorld
 void write_sound_data();
 // The settings tree the start-up reads ("sound" block).
 DataBlock &test_settings();
-// Loopback output, then init_sound with the test settings and the world installed.
-void start_sound(FakeWorld &world);
+// Loopback output, then init_sound with the test settings and the world installed; the test's sound
+// data written first unless the caller wrote its own.
+void start_sound(FakeWorld &world, bool write_data = true);
 void stop_sound();
 // Renders ms of output and lets the event system deliver its callbacks.
 void advance_ms(int ms);

@@ -1,7 +1,11 @@
-// Start-up from the settings, the category functions and the listener's averaged velocity.
+// Start-up from the settings, the category functions (a category at 0 heard silent) and the
+// listener's averaged velocity.
 #include "gameSoundTestUtil.h"
+#include <soundEvent.h>
 #include <fmod/fmod_event.hpp>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 using namespace soundtest;
 
@@ -139,4 +143,60 @@ TEST_F(GameSound, ATeleportShowsForExactlyFiftyFrames)
   update_sound(0.1f);
   fmod_inspect::listener(nullptr, &vel, nullptr, nullptr);
   EXPECT_NEAR(vel.z, 0, 1e-3);
+}
+
+namespace
+{
+// Without the reverb, whose tail rings on after a sound falls silent.
+struct CategoryVolumes : AudibleSound
+{
+  void SetUp() override
+  {
+    test_settings().addBlock("sound")->setBool("enable_reverb", false);
+    AudibleSound::SetUp();
+  }
+  // The loudest sample of ms of the output.
+  static float peak(int ms)
+  {
+    std::vector<float> out(size_t(44100 * ms / 1000) * 2);
+    fmod_inspect::render(out.data(), int(out.size() / 2));
+    float most = 0;
+    for (float v : out)
+      most = std::max(most, std::fabs(v));
+    return most;
+  }
+};
+} // namespace
+
+// What the Options page's sliders set: a category at 0 is silent on the output while the others play
+// on, and its sound comes back with its volume.
+TEST_F(CategoryVolumes, ACategoryAtZeroIsSilentOnTheOutput)
+{
+  const struct
+  {
+    const char *category, *group, *event;
+  } cases[] = {{"sfx", "sounds/fx", "whoosh"}, {"engines", "sounds/fx", "horn"}, {"gui", "sounds/gui", "tick"}};
+  std::vector<std::unique_ptr<SoundEvent>> sounds;
+  for (const auto &c : cases)
+  {
+    sounds.push_back(std::make_unique<SoundEvent>(c.group, c.event));
+    sounds.back()->play();
+    Point3 ahead(0, 0, 1);
+    sounds.back()->set3DAttributes(ahead, Point3());
+  }
+  for (size_t i = 0; i < std::size(cases); i++)
+  {
+    SCOPED_TRACE(cases[i].category);
+    for (size_t j = 0; j < std::size(cases); j++)
+      set_sound_category_volume(cases[j].category, j == i ? 1.0f : 0.0f);
+    advance_ms(20); // the event system's update takes the change to the output
+    EXPECT_GT(peak(50), 0.05f); // it alone plays
+    set_sound_category_volume(cases[i].category, 0.0f);
+    advance_ms(20);
+    EXPECT_EQ(peak(50), 0.0f);
+    fmod_inspect::Voice v;
+    ASSERT_TRUE(fmod_inspect::event_voice(sounds[i]->getEvent(), &v));
+    EXPECT_TRUE(v.playing); // silent, not stopped
+    EXPECT_EQ(v.gain, 0.0f);
+  }
 }

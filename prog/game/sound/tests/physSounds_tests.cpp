@@ -1,7 +1,11 @@
-// Impact and slide sounds per physical material.
+// Impact and slide sounds per physical material, and the demo's own: the car's and the wheels'.
 #include "gameSoundTestUtil.h"
 #include <physSounds.h>
+#include <soundWriter.h>
 #include <testing/mvu_testing.h>
+#include <fstream>
+#include <string.h>
+#include <sys/stat.h>
 
 using namespace soundtest;
 
@@ -9,20 +13,21 @@ namespace
 {
 const int asphalt = 0, grass = 1, unnamed = 2;
 
+float primary(FMOD::Event *e)
+{
+  FMOD::EventParameter *p = nullptr;
+  float v = -1;
+  if (e && e->getParameterByIndex(-1, &p) == FMOD_OK)
+    p->getValue(&v);
+  return v;
+}
+
 struct PhysSoundsTest : AudibleSound
 {
   void SetUp() override
   {
     world.materials = {"asphalt", "grass", nullptr};
     AudibleSound::SetUp();
-  }
-  static float primary(FMOD::Event *e)
-  {
-    FMOD::EventParameter *p = nullptr;
-    float v = -1;
-    if (e && e->getParameterByIndex(-1, &p) == FMOD_OK)
-      p->getValue(&v);
-    return v;
   }
 };
 } // namespace
@@ -130,4 +135,106 @@ TEST_F(PhysSoundsTest, AStoppedSlideLeavesNoCallbackBehind)
   delete car;
   advance_ms(20); // would call into the deleted object
   EXPECT_EQ(fmod_inspect::voice_count(), 0);
+}
+
+namespace
+{
+std::string demo_text(const char *name)
+{
+  std::ifstream in(std::string(MVU_DEMO_DATA "/") + name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The demo's own event project, sound files and config/phys_sounds.blk over the demo's physical
+// materials (config/physmat.blk, in its order).
+struct DemoPhysSounds : ::testing::Test
+{
+  FakeWorld world;
+  DataBlock physmat, phys;
+  void SetUp() override
+  {
+    mkdir("Sounds", 0755);
+    mkdir("config", 0755);
+    ASSERT_TRUE(soundwriter::write_demo_sounds("Sounds"));
+    std::ofstream("Sounds/sounds.fev") << demo_text("Sounds/sounds.fev");
+    std::ofstream("config/phys_sounds.blk") << demo_text("config/phys_sounds.blk");
+    std::ofstream("config/physmat.blk") << demo_text("config/physmat.blk");
+    ASSERT_TRUE(phys.load("config/phys_sounds.blk"));
+    ASSERT_TRUE(physmat.load("config/physmat.blk"));
+    const DataBlock *mats = physmat.getBlockByNameEx("PhysMats");
+    for (int i = 0; i < mats->blockCount(); i++)
+      if (strcmp(mats->getBlock(i)->getBlockName(), "__DefaultParams"))
+        world.materials.push_back(mats->getBlock(i)->getBlockName());
+    start_sound(world, false);
+    set_sound_category_mute("master", false);
+  }
+  void TearDown() override { stop_sound(); }
+  int material(const char *name)
+  {
+    for (size_t i = 0; i < world.materials.size(); i++)
+      if (!strcmp(world.materials[i], name))
+        return int(i);
+    return -1;
+  }
+  static std::string event_name(FMOD::Event *e)
+  {
+    char *name = nullptr;
+    return e && e->getInfo(nullptr, &name, nullptr) == FMOD_OK && name ? name : "";
+  }
+};
+} // namespace
+
+// Every material the demo's sound config names is one of its physical materials, and every event it
+// names is in its project: a misspelt one would stay silent without a word.
+TEST_F(DemoPhysSounds, EveryNamedMaterialAndEventExists)
+{
+  for (const char *kind : {"car", "wheel_roll"})
+  {
+    const DataBlock *k = phys.getBlockByName(kind);
+    ASSERT_NE(k, nullptr) << kind;
+    PhysSounds sounds(kind);
+    for (int i = 0; i < k->blockCount(); i++)
+    {
+      const char *name = k->getBlock(i)->getBlockName();
+      SCOPED_TRACE(std::string(kind) + " " + name);
+      const int id = material(name);
+      ASSERT_GE(id, 0);
+      EXPECT_EQ(sounds.entry(id).hitIndex >= 0, k->getBlock(i)->getBlockByName("hit") != nullptr);
+      EXPECT_EQ(sounds.entry(id).slideIndex >= 0, k->getBlock(i)->getBlockByName("slide") != nullptr);
+    }
+  }
+}
+
+// A rolling wheel reports its contact's speed as the slide: the ground's own loop plays, heard on the
+// output, with the speed in km/h; a wall or a stop is silent.
+TEST_F(DemoPhysSounds, TheWheelsRollOnTheirGround)
+{
+  const struct
+  {
+    const char *ground, *event;
+  } cases[] = {{"road", "roll_asphalt"}, {"asphalt", "roll_asphalt"}, {"grass", "roll_grass"}, {"Heightmap", "roll_grass"},
+    {"building", ""}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.ground);
+    PhysSounds wheel("wheel_roll");
+    const int id = material(c.ground);
+    ASSERT_GE(id, 0);
+    for (int frame = 0; frame < 12; frame++)
+    {
+      wheel.addContact(Point3(0, 0, 2), 0, 10.0f, 0, id); // 10 m/s
+      update_phys_sounds(0.016f);
+    }
+    EXPECT_EQ(event_name(wheel.entry(id).slide), c.event);
+    if (!*c.event)
+      continue;
+    EXPECT_NEAR(primary(wheel.entry(id).slide), 36.0f, 1e-3);
+    advance_ms(50);
+    fmod_inspect::Voice v;
+    ASSERT_TRUE(fmod_inspect::event_voice(wheel.entry(id).slide, &v));
+    EXPECT_GT(v.gain, 0.1f);
+    for (int frame = 0; frame < 12; frame++)
+      update_phys_sounds(0.016f); // standing: no contact speed
+    EXPECT_EQ(wheel.entry(id).slide, nullptr);
+  }
 }

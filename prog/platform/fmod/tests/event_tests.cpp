@@ -414,7 +414,8 @@ TEST(EventSystem, TheDemoProjectLoads)
   ASSERT_EQ(events->init(32, 0, nullptr), FMOD_OK);
   events->setMediaPath("Sounds");
   EXPECT_EQ(events->load("sounds.fev", nullptr, nullptr), FMOD_OK);
-  for (const char *path : {"sounds/fx/occlusion", "sounds/wheels/wheel_skid", "sounds/cars/engine", "sounds/phys/impact"})
+  for (const char *path : {"sounds/fx/occlusion", "sounds/wheels/wheel_skid", "sounds/wheels/roll_asphalt",
+         "sounds/wheels/roll_grass", "sounds/cars/engine", "sounds/phys/impact", "sounds/gui/move", "sounds/gui/take"})
   {
     FMOD::Event *e = nullptr;
     EXPECT_EQ(events->getEvent(path, FMOD_EVENT_INFOONLY, &e), FMOD_OK) << path;

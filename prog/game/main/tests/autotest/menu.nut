@@ -82,7 +82,7 @@ actions <- [
     return row_is(5, 5, "Quit chosen (wrapped)")
   }],
   [function() { key(KEY_UP) }, function() { return row_is(5, 4, "Options chosen") }],
-  [function() { key(KEY_RETURN) }, function() { return row_is(6, 1, "options page") }],
+  [function() { key(KEY_RETURN) }, function() { return row_is(7, 1, "options page") }],
   [function() { key(KEY_LEFT) }, function() { return check(steps - at > 10, "the volume") }],
   [function() { key(KEY_ESCAPE) }, function() {
     return row_is(5, 4, "back on the main page")

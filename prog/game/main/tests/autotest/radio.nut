@@ -99,16 +99,18 @@ actions <- [
     local p = playing_after(0)
     return p != true ? p : row_is(5, 1)
   }],
-  // Drive, Race, Garage, Options (Up twice wraps there); its rows Effects, Engines, Music volume.
+  // Drive, Race, Garage, Options (Up twice wraps there); its rows Effects, Engines, Music,
+  // Interface volume.
   [function() { key(KEY_UP) }, function() { return row_is(5, 5) }],
   [function() { key(KEY_UP) }, function() { return row_is(5, 4) }],
-  [function() { key(KEY_RETURN) }, function() { return row_is(6, 1) }],
-  [function() { key(KEY_DOWN) }, function() { return row_is(6, 2) }],
-  [function() { key(KEY_DOWN) }, function() { return row_is(6, 3) }],
+  [function() { key(KEY_RETURN) }, function() { return row_is(7, 1) }],
+  [function() { key(KEY_DOWN) }, function() { return row_is(7, 2) }],
+  [function() { key(KEY_DOWN) }, function() { return row_is(7, 3) }],
   [function() { key(KEY_LEFT) }, function() { return gain_is(0.9) }],
-  // Key bindings (the options' fifth row), Next song (the seventh of eleven): bound to M instead of N.
-  [function() { key(KEY_DOWN) }, function() { return row_is(6, 4) }],
-  [function() { key(KEY_DOWN) }, function() { return row_is(6, 5) }],
+  // Key bindings (the options' sixth row), Next song (the seventh of eleven): bound to M instead of N.
+  [function() { key(KEY_DOWN) }, function() { return row_is(7, 4) }],
+  [function() { key(KEY_DOWN) }, function() { return row_is(7, 5) }],
+  [function() { key(KEY_DOWN) }, function() { return row_is(7, 6) }],
   [function() { key(KEY_RETURN) }, function() { return row_is(11, 1) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 11) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 10) }],
@@ -118,7 +120,7 @@ actions <- [
   [function() { key(KEY_RETURN) }, function() { return check(seen_key() && steps - at > 10, "the recording") }],
   [function() { down(KEY_M) }, held],
   [function() { up(KEY_M) }, function() { return seen_key() ? row_is(11, 7) : "M bound" }],
-  [function() { key(KEY_ESCAPE) }, function() { return row_is(6, 5) }],
+  [function() { key(KEY_ESCAPE) }, function() { return row_is(7, 6) }],
   [function() { key(KEY_ESCAPE) }, function() { return row_is(5, 4) }],
   [function() { key(KEY_DOWN) }, function() { return row_is(5, 5) }],
   [function() { key(KEY_DOWN) }, function() { return row_is(5, 1) }],
