@@ -7,11 +7,12 @@
 
 namespace
 {
-// The fonts themselves are never freed: visuals keep pointers to them.
+// The fonts themselves are never freed: visuals keep pointers to them. Nor is the list, so that it
+// outlives every visual and keeps its fonts reachable to the end.
 std::vector<GuiBitmapFont *> &font_list()
 {
-  static std::vector<GuiBitmapFont *> list;
-  return list;
+  static std::vector<GuiBitmapFont *> *const list = new std::vector<GuiBitmapFont *>;
+  return *list;
 }
 } // namespace
 

@@ -21,8 +21,6 @@ PedConfig ped_config;
 namespace
 {
 constexpr float deg_to_rad = 3.14159265f / 180.f;
-// A grid of more cells than this gets larger cells: points spread far apart must not cost memory.
-constexpr int64_t max_grid_cells = 1 << 20;
 
 Pedestrians *the_pedestrians = nullptr;
 float density_factor = 1;
@@ -111,56 +109,18 @@ int PedPoint::wants(float density) const
   return n >= 1e6f ? 1000000 : n > 0 ? int(n) : 0; // a script's density has no bound
 }
 
-void Pedestrians::Grid::build(std::vector<PedPoint> &points, float size)
+void Pedestrians::buildGrid()
 {
-  *this = Grid();
-  if (points.empty())
-    return; // no bounds: no viewer is ever inside
-  auto usable = [](const PedPoint &p) { return std::isfinite(p.pos.x) && std::isfinite(p.pos.z) && std::isfinite(p.radius); };
+  // A point nowhere is in no cell: its rectangle is an inverted one.
+  std::vector<GridRect> rects;
+  rects.reserve(points.size());
   for (const PedPoint &p : points)
-  {
-    if (!usable(p))
-      continue; // a point nowhere is in no cell
-    minX = std::min(minX, p.pos.x - p.radius);
-    maxX = std::max(maxX, p.pos.x + p.radius);
-    minZ = std::min(minZ, p.pos.z - p.radius);
-    maxZ = std::max(maxZ, p.pos.z + p.radius);
-  }
-  if (!(maxX - minX < 1e30f && maxZ - minZ < 1e30f && maxX >= minX && maxZ >= minZ))
-  {
-    *this = Grid(); // points out of every sensible range are in no cell
-    return;
-  }
-  cellSize = size >= 0.01f && size < 1e30f ? size : 1;
-  auto count = [&](float extent) { return std::floor(double(extent) / cellSize) + 1; };
-  while (count(maxX - minX) * count(maxZ - minZ) > double(max_grid_cells))
-    cellSize *= 2;
-  columns = int(count(maxX - minX));
-  rows = int(count(maxZ - minZ));
-  cells.resize(size_t(columns) * size_t(rows));
-  for (PedPoint &p : points)
-  {
-    if (!usable(p))
-      continue;
-    // Clamped before the conversion: a negative radius puts a point's square outside the bounds.
-    auto cell = [&](double v, int n) { return int(std::clamp(std::floor(v / cellSize), -1.0, double(n))); };
-    const int c0 = cell(double(p.pos.x) - p.radius - minX, columns), c1 = cell(double(p.pos.x) + p.radius - minX, columns);
-    const int r0 = cell(double(p.pos.z) - p.radius - minZ, rows), r1 = cell(double(p.pos.z) + p.radius - minZ, rows);
-    for (int r = std::max(r0, 0); r <= std::min(r1, rows - 1); r++)
-      for (int c = std::max(c0, 0); c <= std::min(c1, columns - 1); c++)
-        cells[size_t(c + r * columns)].push_back(&p);
-  }
-}
-
-bool Pedestrians::Grid::cellOf(float x, float z, int &c, int &r) const
-{
-  // A viewer just outside the points' bounds still sees the points within reach: its cell may lie
-  // one off the grid, and the cells around it that are on the grid are looked at.
-  if (columns <= 0 || !(x > minX - cellSize && x < maxX + cellSize && z > minZ - cellSize && z < maxZ + cellSize))
-    return false;
-  c = int(std::floor((x - minX) / cellSize));
-  r = int(std::floor((z - minZ) / cellSize));
-  return true;
+    if (std::isfinite(p.pos.x) && std::isfinite(p.pos.z) && std::isfinite(p.radius))
+      rects.push_back({p.pos.x - p.radius, p.pos.z - p.radius, p.pos.x + p.radius, p.pos.z + p.radius});
+    else
+      rects.push_back({1, 1, 0, 0});
+  const float size = ped_config.frontVisibleDistance;
+  grid.build(rects, size >= 0.01f && size < 1e30f ? size : 1);
 }
 
 Pedestrians::Pedestrians()
@@ -226,7 +186,7 @@ bool Pedestrians::loadConfig(IGenLoad &s, const DataBlock &cfg)
     }
     points[i].setup(ped_config.maxDensity);
   }
-  grid.build(points, ped_config.frontVisibleDistance);
+  buildGrid();
   return true;
 }
 
@@ -329,32 +289,23 @@ void Pedestrians::zonePass()
   for (const TMatrix &v : viewers)
   {
     const Point3 eye = v.col[3];
-    int c, r;
-    if (!grid.cellOf(eye.x, eye.z, c, r))
-      continue;
-    for (int rr = r - 1; rr <= r + 1; rr++)
-      for (int cc = c - 1; cc <= c + 1; cc++)
+    grid.forEachAround(eye.x, eye.z, [&](int32_t i) {
+      PedPoint *p = &points[size_t(i)];
+      const Point3 d = p->pos - eye;
+      const float d2 = d * d;
+      if (d2 < p->rearSq)
       {
-        if (rr < 0 || cc < 0 || rr >= grid.rows || cc >= grid.columns)
-          continue;
-        for (PedPoint *p : grid.cells[size_t(cc + rr * grid.columns)])
-        {
-          const Point3 d = p->pos - eye;
-          const float d2 = d * d;
-          if (d2 < p->rearSq)
-          {
-            zoneJoin(p, PED_VISIBLE);
-            zoneJoin(p, PED_NEAR);
-            zoneJoin(p, PED_FULL_RATE);
-          }
-          else if (d2 < p->frontSq)
-          {
-            zoneJoin(p, PED_VISIBLE);
-            if (d * v.col[2] / std::sqrt(d2) > p->cosLimit)
-              zoneJoin(p, PED_NEAR);
-          }
-        }
+        zoneJoin(p, PED_VISIBLE);
+        zoneJoin(p, PED_NEAR);
+        zoneJoin(p, PED_FULL_RATE);
       }
+      else if (d2 < p->frontSq)
+      {
+        zoneJoin(p, PED_VISIBLE);
+        if (d * v.col[2] / std::sqrt(d2) > p->cosLimit)
+          zoneJoin(p, PED_NEAR);
+      }
+    });
   }
 
   for (PedPoint *p : zones[PED_PREV_VISIBLE])

@@ -4,6 +4,7 @@
 // apart and jump out of the way of cars. One manager per level, behind pedestrians().
 #pragma once
 #include <math/mvu_math3d.h>
+#include <rectGrid.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,18 +160,11 @@ public:
   std::vector<PedCar> cars;
   std::vector<PedPoint *> zones[PED_ZONE_COUNT];
 
-  // The grid of points by area; cells of points, empty when no point reaches them.
-  struct Grid
-  {
-    float minX = 3.4028235e38f, minZ = 3.4028235e38f, maxX = -3.4028235e38f, maxZ = -3.4028235e38f;
-    int columns = 0, rows = 0;
-    float cellSize = 1;
-    std::vector<std::vector<PedPoint *>> cells;
-    void build(std::vector<PedPoint> &points, float cellSize);
-    bool cellOf(float x, float z, int &c, int &r) const;
-  } grid;
+  // The points' squares by area, indices into points.
+  RectGrid grid;
 
 private:
+  void buildGrid();
   void zoneJoin(PedPoint *p, PedZone z);
   void carReactions(bool tenth);
   void lookAhead();

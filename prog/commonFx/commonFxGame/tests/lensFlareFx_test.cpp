@@ -18,6 +18,12 @@ namespace
 class LensFlareTest : public FxDevice
 {
 protected:
+  // The occlusion points' material is made on this test's shaders; the next test loads its own.
+  void TearDown() override
+  {
+    LensFlareFx::freeClassResources();
+    FxDevice::TearDown();
+  }
   std::unique_ptr<LensFlareFx> make(const LensFlareFxDesc &d, const Point3 &at)
   {
     const Bytes blob = lens_flare_fx_blob(d);

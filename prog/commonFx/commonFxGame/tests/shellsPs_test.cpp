@@ -51,6 +51,12 @@ public:
 class ShellsTest : public FxDevice
 {
 protected:
+  // The shells' buffer is made on this test's shaders; the next test loads its own.
+  void TearDown() override
+  {
+    ShellsPs::freeClassResources();
+    FxDevice::TearDown();
+  }
   std::unique_ptr<ShellsPs> make(ShellsPsDesc d)
   {
     d.texture = 0;

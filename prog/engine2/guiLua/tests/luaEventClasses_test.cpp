@@ -84,6 +84,7 @@ TEST_F(GuiLuaState, EventWithTextTakesItsFourthArgumentAsPassUp)
   EXPECT_EQ(run("up, down = EventWithText('x'), EventWithText('x', 't', nil, false) return 1"), "1");
   EXPECT_TRUE(global_event(L, "up")->passUp);
   EXPECT_FALSE(global_event(L, "down")->passUp);
+  EXPECT_EQ(run("up:delete() down:delete()"), "");
 }
 
 TEST_F(GuiLuaState, PropEditAndVisualListEventsAreSentUpwards)

@@ -104,6 +104,7 @@ TEST_F(GuiLuaState, PassUpEventTakesItsThirdArgument)
   lua_pop(L, 2);
   EXPECT_TRUE(up->passUp);
   EXPECT_FALSE(down->passUp);
+  EXPECT_EQ(run("up:delete() down:delete()"), "");
 }
 
 TEST_F(GuiLuaState, SetRendererTakesTheRegisteredInstance)

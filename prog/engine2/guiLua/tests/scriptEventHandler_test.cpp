@@ -17,8 +17,9 @@ class ScriptHandlerAnswers : public GuiLuaState, public ::testing::WithParamInte
 
 TEST_P(ScriptHandlerAnswers, BecomeHandlingCodes)
 {
-  std::string code = std::string("local n = GuiNode() n:addHandler('ScriptHandler_probe', function(e, hub) return ") + GetParam().code +
-                     " end) return n:handleEvent(Event('ScriptHandler_probe'))";
+  std::string code = std::string("local n, probe = GuiNode(), Event('ScriptHandler_probe') "
+                                 "n:addHandler('ScriptHandler_probe', function(e, hub) return ") +
+                     GetParam().code + " end) local answer = n:handleEvent(probe) n:delete() probe:delete() return answer";
   expect_snippet(run(code), SnippetCase{code.c_str(), GetParam().expected});
 }
 
@@ -40,7 +41,7 @@ TEST_F(ScriptHandlers, LastAddedRunsFirstAndAddHandlerLastRunsLast)
                 "n:addHandlerFirst('E', function() log = log .. 'b ' end) "
                 "n:addHandler('EVENT_HUB_PRE_LIST', function() log = log .. 'pre ' end) "
                 "n:addHandler('EVENT_HUB_OTHER_LIST', function() log = log .. 'other ' end) "
-                "n:handleEvent(Event('E')) return log"),
+                "local e = Event('E') n:handleEvent(e) n:delete() e:delete() return log"),
     "pre b a last other ");
 }
 
@@ -48,17 +49,17 @@ TEST_F(ScriptHandlers, HandlersSeeTheEventAndTheHub)
 {
   EXPECT_EQ(run("local n = GuiNode() n.name = 'hub' local seen "
                 "n:addHandler('E', function(e, hub) seen = e.className .. ' ' .. hub.name .. ' ' .. tostring(hub == n) end) "
-                "n:handleEvent(Event('E')) return seen"),
+                "local e = Event('E') n:handleEvent(e) n:delete() e:delete() return seen"),
     "E hub true");
 }
 
 TEST_F(ScriptHandlers, RemoveHandlerTakesBothRegistrationsAndOnlyFromItsList)
 {
-  EXPECT_EQ(run("count = 0 local n = GuiNode() local f = function() count = count + 1 end "
-                "n:addHandler('E', f) n:addHandler('E', f) n:handleEvent(Event('E')) local twice = count "
-                "n:removeHandler('Other', f) n:handleEvent(Event('E')) local stillTwice = count - twice "
-                "n:removeHandler('E', f) n:removeHandler('E', f) n:removeHandler('E', function() end) n:handleEvent(Event('E')) "
-                "return twice, stillTwice, count"),
+  EXPECT_EQ(run("count = 0 local n, e = GuiNode(), Event('E') local f = function() count = count + 1 end "
+                "n:addHandler('E', f) n:addHandler('E', f) n:handleEvent(e) local twice = count "
+                "n:removeHandler('Other', f) n:handleEvent(e) local stillTwice = count - twice "
+                "n:removeHandler('E', f) n:removeHandler('E', f) n:removeHandler('E', function() end) n:handleEvent(e) "
+                "n:delete() e:delete() return twice, stillTwice, count"),
     "2 2 4");
 }
 
@@ -69,21 +70,23 @@ TEST_F(ScriptHandlers, AHandlerRemovingItselfDoesNotDisturbTheRest)
                 "local self_remover self_remover = function(e, hub) log = log .. 'self ' hub:removeHandler('E', self_remover) end "
                 "n:addHandler('E', self_remover) "
                 "n:addHandler('E', function() log = log .. 'top ' end) "
-                "n:handleEvent(Event('E')) n:handleEvent(Event('E')) return log"),
+                "local e = Event('E') n:handleEvent(e) n:handleEvent(e) n:delete() e:delete() return log"),
     "top self first top first ");
 }
 
 TEST_F(ScriptHandlers, IdsThatAreNotLiveShareTheRecordOfNoName)
 {
   EXPECT_EQ(run("local hits = 0 local n = GuiNode() n:addHandler(1e9, function() hits = hits + 1 end) "
-                "n:handleEvent(Event(2e9)) n:handleEvent(Event('')) n:handleEvent(Event('E')) return hits"),
+                "for _, id in ipairs({2e9, '', 'E'}) do local e = Event(id) n:handleEvent(e) e:delete() end "
+                "n:delete() return hits"),
     "2");
 }
 
 TEST_F(ScriptHandlers, AnErrorInAHandlerTakesTheFatalPath)
 {
   EXPECT_EQ(run("local n = GuiNode() n:addHandler('E', function() error('boom') end) "
-                "n:addHandler('E', function() return nil + 1 end) return n:handleEvent(Event('E'))"),
+                "n:addHandler('E', function() return nil + 1 end) local e = Event('E') local answer = n:handleEvent(e) "
+                "n:delete() e:delete() return answer"),
     "0");
   // In capture mode the dispatch goes on: both handlers ran, the later one first.
   ASSERT_EQ(gui_lua_captured_error_count(), 2);
@@ -91,7 +94,8 @@ TEST_F(ScriptHandlers, AnErrorInAHandlerTakesTheFatalPath)
   EXPECT_THAT(gui_lua_captured_error(1), ::testing::HasSubstr("boom"));
   // Inside a script's pcall it is still fatal: the script never sees it.
   EXPECT_EQ(run("local n = GuiNode() n:addHandler('E', function() error('inside') end) "
-                "return pcall(function() return n:handleEvent(Event('E')) end)"),
+                "local e = Event('E') local ok, answer = pcall(function() return n:handleEvent(e) end) "
+                "n:delete() e:delete() return ok, answer"),
     "true 0");
   ASSERT_EQ(gui_lua_captured_error_count(), 3);
   EXPECT_THAT(gui_lua_captured_error(2), ::testing::HasSubstr("inside"));

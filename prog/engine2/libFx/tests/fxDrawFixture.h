@@ -55,9 +55,14 @@ protected:
 
   void SetUp() override
   {
-    init_case_tables();
-    add_base_path("./");
-    ASSERT_TRUE(open_headless_driver("commonFx")) << Driver3d::get_last_error();
+    // Once per process: texture resources stay with their factory after a test, so a device made
+    // again under them would leave them pointing into the one released.
+    static const bool opened = [] {
+      init_case_tables();
+      add_base_path("./");
+      return open_headless_driver("commonFx");
+    }();
+    ASSERT_TRUE(opened) << Driver3d::get_last_error();
     const std::vector<uint8_t> bytes =
       compile_shader_dump(read_shader_source_folder(MVU_DEMO_SHADER_SOURCE) + EXTRA_CLASS + moreClasses);
     ASSERT_FALSE(bytes.empty());
@@ -90,7 +95,6 @@ protected:
       texmgr_evict(white);
       tex->destroy();
     }
-    Driver3d::release_driver();
   }
 
   // Clears to black and the far plane, runs draw inside a scene and reads the frame back.

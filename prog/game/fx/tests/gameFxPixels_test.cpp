@@ -9,6 +9,7 @@
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <grpWriter.h>
+#include <shaders/mvu_shElement.h>
 #include <sparkTrails.h>
 #include <texWriters.h>
 
@@ -56,6 +57,22 @@ TEST_F(GameFxPixels, FlameAndSmokeSpritesShowWhereTheyAre)
   EXPECT_TRUE(near_rgb(f.clip(0.5f, 0), 0xFFFFFF)) << std::hex << f.clip(0.5f, 0);
   EXPECT_TRUE(near_rgb(f.clip(0, 0), 0)) << std::hex << f.clip(0, 0);
   EXPECT_TRUE(near_rgb(f.clip(0.5f, 0.6f), 0)) << std::hex << f.clip(0.5f, 0.6f);
+}
+
+TEST_F(GameFxPixels, TextureResourcesStillDrawAfterADeviceReset)
+{
+  // The display change resets the device under the loaded textures and the effects' buffers; the
+  // game's reset callback flushes the shaders' state blocks after it.
+  write_config("ExplodeFx.blk", R"(ExplodeFx{ flameTexture:t="white_tex"; smokeTexture:t="white_tex"; gravity:r=0
+    CarExplodeBurst{ amount:r=1; posRange:r=0; radius{ val:r=0.15; } life{ val:r=1; } } })");
+  ExplodeFx::init();
+  ExplodeFx::spawnCarExplodeBurst(Point3(0.5f, 0, 0.5f), Point3());
+  EXPECT_TRUE(near_rgb(draw([] { ExplodeFx::render(); }).clip(0.5f, 0), 0xFFFFFF));
+  ASSERT_TRUE(Driver3d::reset_device()) << Driver3d::get_last_error();
+  flush_shader_state_blocks();
+  const FxFrame f = draw([] { ExplodeFx::render(); });
+  EXPECT_TRUE(near_rgb(f.clip(0.5f, 0), 0xFFFFFF)) << std::hex << f.clip(0.5f, 0);
+  EXPECT_TRUE(near_rgb(f.clip(-0.5f, 0), 0)) << std::hex << f.clip(-0.5f, 0);
 }
 
 TEST_F(GameFxPixels, ASparkLeavesARibbonFromItsBirthToItsHead)
