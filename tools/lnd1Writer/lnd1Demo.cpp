@@ -1,5 +1,6 @@
 // The demo's land: 256 m square around the world origin, flat where the city block lies (5 cm under
-// the block's ground) and out to 80 m, rising into low hills towards the edges, with one 8 m hole east of the block.
+// the block's ground) and out to 80 m, rising into low hills towards the edges and then into a steep rim
+// that keeps the cars on the land, with one 8 m hole east of the block.
 #include "lnd1Writer.h"
 #include <byteWriter.h>
 #include <dxtCompress/mvu_dxtCompress.h>
@@ -49,7 +50,9 @@ Lnd1Land lnd1_demo_land()
       const float wx = float(x) * DEMO_LAND_CELL - half, wz = float(z) * DEMO_LAND_CELL - half;
       const float r = std::max(std::fabs(wx), std::fabs(wz));
       const float ripple = 1.0f + 0.25f * std::sin(0.05f * wx) * std::cos(0.04f * wz);
-      land.heights[size_t(x) + size_t(z) * DEMO_LAND_SAMPLES] = 8.0f * ripple * smoothstep((r - DEMO_LAND_FLAT) / 48.0f);
+      // The rim: 20 m up between 118 m and 124 m out, inside the last samples (126 m and 128 m).
+      const float rim = 20.0f * smoothstep((r - (half - 10.0f)) / 6.0f);
+      land.heights[size_t(x) + size_t(z) * DEMO_LAND_SAMPLES] = 8.0f * ripple * smoothstep((r - DEMO_LAND_FLAT) / 48.0f) + rim;
     }
 
   const int units = lnd1_hole_units_x(land), unitMeters = int(DEMO_LAND_CELL) << land.holeShift;

@@ -2,10 +2,12 @@
 #include "guiVisualsPart.h"
 #include "effectVisuals.h"
 #include "minimap.h"
+#include "shopMode.h"
 #include <carPlayer.h>
 #include <gameMode.h>
 #include <gameScene.h>
 #include <gameScripts.h>
+#include <guiBase/mvu_controlMode.h>
 #include <guiBase/mvu_guiFxRenderVisual.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiLua/mvu_eventSys.h>
@@ -34,11 +36,11 @@ void draw_hud_ground(GuiMinimapVisual &m)
   StdGuiRender::render_faces(ground, GuiMinimapVisual::DISC_VERTICES, m.discIndices, GuiMinimapVisual::DISC_FACES);
 }
 
-// The HUD belongs to a drive: no map (nor its ground) under the menu or the intro.
+// The HUD belongs to a drive: no map (nor its ground) under the menu, the intro or the garage.
 bool hud_follows_car()
 {
   BaseCarPlayer *player = current_game_mode ? current_game_mode->getCamViewPlayer() : nullptr;
-  return player && player->getCar();
+  return player && player->getCar() && get_control_mode() != &get_shop_mode();
 }
 
 class GuiVisualsPart final : public GameScenePart

@@ -296,6 +296,12 @@ list_multiselect)
   run_autotest "$4" listMulti -autotest-onestep
   grep -q "^passed$" log.txt || fail "the list's selections went wrong: $(cat log.txt)"
   ;;
+land_edge)
+  # Driven flat out away from the city, the car meets the land's rim and stays on the land.
+  quiet_city
+  run_autotest "$4" landEdge
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city

@@ -1,7 +1,7 @@
 // Far cars drawn instanced: the instance record's packed colours and rows, and the physical world's car
 // pass on the headless device by the traffic render mode: a grid of more cars than one upload holds,
-// each in its own tint; near cars, cars with a body deformer and hidden cars stay out of the batches;
-// the transparent pass reaches every car.
+// each in its own tint, which a near car drawn one by one takes alike; near cars, cars with a body
+// deformer and hidden cars stay out of the batches; the transparent pass reaches every car.
 #include "fakeCar.h"
 
 #include <gamePhysInstancing.h>
@@ -14,6 +14,8 @@
 #include <phys/mvu_physResource.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_sh3Lighting.h>
+#include <shaders/mvu_shaderMesh.h>
+#include <shaders/mvu_shaders.h>
 #include <vehiclePhys/mvu_modelDeformer.h>
 #include <testing/mvu_demoShaders.h>
 #include <testing/mvu_frameReadBack.h>
@@ -206,6 +208,40 @@ TEST_F(InstancedCars, TheMaterialsColourTimesTheTint)
   for (int i = 0; i < int(std::size(cases)); i++)
     EXPECT_TRUE(near_rgb(at_cell(px, w, h, i, 0), cases[i].rgb)) << i << ": " << std::hex << at_cell(px, w, h, i, 0);
   // The cars are gone before the model they share.
+  delete game_phys_world;
+  new GamePhysWorld;
+  parts.clear();
+}
+
+// A near car drawn one by one takes its tint as its far instanced self does: the demo's car shaders read
+// "model_color", which the car sets while its body draws.
+TEST_F(InstancedCars, ANearCarDrawnOneByOneHasItsFarTint)
+{
+  DObjectRef<DynamicRenderableSceneLodsResource> orange(loadBox(Color4{1, 0.5f, 0, 1}));
+  const Color4 tint{0.5f, 1, 0.25f, 1};
+  FakeCar &car = addCar(cellCentre(0, 0), tint, orange.get());
+  int w = 0, h = 0;
+  const int modelColor = get_shader_variable_id("model_color");
+  ASSERT_GE(modelColor, 0);
+  ASSERT_TRUE(Driver3d::beginscene());
+  Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0, 0, 0, 255), 1, 0);
+  Driver3d::settm43(Driver3d::TM_VIEW, TMatrix::IDENT);
+  Driver3d::setpersp(1, 1, 1, 200);
+  // As the car draws itself: the draw is queued with the tint of its time and flushed after it.
+  shadermesh_reset_state();
+  set_shader_global_color4(modelColor, tint);
+  car.body->finishNodeUpdate();
+  car.body->render();
+  set_shader_global_color4(modelColor, Color4{1, 1, 1, 1});
+  shadermesh_end_render();
+  ASSERT_TRUE(Driver3d::endscene());
+  const std::vector<uint32_t> near = read_back_frame(w, h);
+  game_traffic_render_mode = 2;
+  const std::vector<uint32_t> far = drawFrame(w, h);
+  ASSERT_FALSE(far.empty() || near.empty());
+  // 0.886 of orange times the tint: (0.443, 0.443, 0).
+  EXPECT_TRUE(near_rgb(at_cell(far, w, h, 0, 0), 0x717100)) << std::hex << at_cell(far, w, h, 0, 0);
+  EXPECT_TRUE(near_rgb(at_cell(near, w, h, 0, 0), at_cell(far, w, h, 0, 0))) << std::hex << at_cell(near, w, h, 0, 0);
   delete game_phys_world;
   new GamePhysWorld;
   parts.clear();

@@ -5,7 +5,8 @@
 // A click on the green colour button at the screen's left edge repaints the body (and sprays nothing:
 // the stroke count stays at the one of the roof); a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
-// loading the saved paint brings it back. Escape goes back to the main menu.
+// loading the saved paint brings it back. The drive's HUD minimap does not show over the garage.
+// Escape goes back to the main menu.
 // Quits 0 when all holds, 1 at the first failure (logged).
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
@@ -68,6 +69,20 @@ function centreIsCar()
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
   return autotest.countRedPixels(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, 90, 60) > 8000
 }
+// The navy disc of the drive's HUD minimap, in the screen's top-right corner (a quarter of its height):
+// two of four points round its middle (where the player's marker lies) are navy, the others may show roads.
+function hudDisc()
+{
+  local side = autotest.frameSize(true) / 4, cx = autotest.frameSize(false) - 16 - side / 2, cy = 16 + side / 2
+  local navy = 0
+  foreach (d in [[-1, 0], [1, 0], [0, -1], [0, 1]])
+  {
+    local c = autotest.frameColor(cx + d[0] * side / 3, cy + d[1] * side / 3)
+    if (abs(channel(c, 16) - 20) + abs(channel(c, 8) - 20) + abs(channel(c, 0) - 55) < 30)
+      navy++
+  }
+  return navy >= 2
+}
 // The garage is open once the mode is the garage and its camera is the view.
 function get_active_shop_camera_check() { local m = game.getMode(); return m != null && "camera" in m && m.camera == garage.camera && garage.camera != null }
 function distanceToCar() { return (eye() - car().getPos()).length() }
@@ -125,6 +140,8 @@ function autotest_step(dt)
       return fail("the garage camera is not 7 m from the car")
     if (!centreIsCar())
       return fail("the car is not in the middle of the garage view")
+    if (hudDisc())
+      return fail("the drive's HUD minimap shows over the garage")
     before = eye()
     phase = "turntable"
     at = steps
