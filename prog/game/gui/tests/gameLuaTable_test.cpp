@@ -5,6 +5,7 @@
 #include <consoleFixture.h>
 #include <gameSoundTestUtil.h>
 #include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_timer.h>
 #include <shop.h>
 #include <gtest/gtest.h>
 #include <luaRun.h>
@@ -115,6 +116,7 @@ protected:
   void SetUp() override
   {
     AudibleSound::SetUp(); // in its folder: it writes the sound project and config/phys_sounds.blk
+    init_cpu_timer(); // uncalibrated, the lock-out's milliseconds would be processor ticks
     L = luaL_newstate();
     luaL_openlibs(L);
     register_lua_game_table(L);
