@@ -14,6 +14,8 @@ char *higher(char *a, char *b) { return a > b ? a : b; }
 
 bool DecommittedPages::note(PageRange range)
 {
+  if (range.begin >= range.end)
+    return true;
   PageRange *free = nullptr;
   for (PageRange &r : ranges)
   {

@@ -96,6 +96,7 @@ TEST(VirtualMemory, RecommittedPagesReadZerosAndCommittedOnesKeepTheirBytes)
     {"reserved pages never committed", {{COMMIT, 0, 2}, {WRITE, 0, 2}, {COMMIT, 4, 3}}, "ww..000."},
     {"reserved pages next to decommitted ones", {{COMMIT, 0, 2}, {WRITE, 0, 2}, {DECOMMIT, 0, 2}, {COMMIT, 0, 8}}, "00000000"},
     {"committed, never written, decommitted", {{COMMIT, 0, 8}, {DECOMMIT, 0, 8}, {COMMIT, 0, 8}}, "00000000"},
+    {"a decommit of no bytes", {{COMMIT, 0, 4}, {WRITE, 0, 4}, {DECOMMIT, 1, 0}, {COMMIT, 0, 4}}, "wwww...."},
     {"decommitted before any commit", {{DECOMMIT, 0, 4}, {COMMIT, 0, 4}}, "0000...."},
   };
   for (const Case &c : cases)
