@@ -55,7 +55,12 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkLexer,
     LexCase{"includeAsName", "include:i=1\ninclude{}\n", "include:i=1\n\ninclude{\n}\n"},
     LexCase{"nulIsBlank", std::string("a:i=1\0\nb:i=2\n", 13), "a:i=1\nb:i=2\n"},
     LexCase{"unterminatedLastValue", "a:i=1\nb:t=last", "a:i=1\nb:t=\"last\"\n"},
-    LexCase{"quotedNames", "\"my key\":i=1\n'x y'{}\n", "\"my key\":i=1\n\n\"x y\"{\n}\n"}),
+    LexCase{"quotedNames", "\"my key\":i=1\n'x y'{}\n", "\"my key\":i=1\n\n\"x y\"{\n}\n"},
+    // Long names and runs of blanks, and every byte a name may hold.
+    LexCase{"longNamesAndBlanks",
+      "abcdefghijklmnopqrstuvwxyz-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:i=1\r\n \t\r\n\x1a                 \t\t"
+      "b0123456789abcde:i=2\n0123456789abcdef{}\n" + std::string(40, ' '),
+      "abcdefghijklmnopqrstuvwxyz-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:i=1\nb0123456789abcde:i=2\n\n0123456789abcdef{\n}\n"}),
   [](const testing::TestParamInfo<LexCase> &info) { return std::string(info.param.name); });
 
 struct ErrorCase
@@ -90,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
     // A '}' that a value took, with its block still open at the end: the rest was never meant to be in it.
     ErrorCase{"braceInValueLeavesBlockOpen", "a{ x:r=1 }\nb:i=2\n", "'}' read as part of a value leaves its block open, line 1"},
     ErrorCase{"braceInValueLineCounted", "z:i=1\r\n\r\nq{}\na{\n  x:t=v }\n", "'}' read as part of a value leaves its block open, line 5"},
+    // A long name ends at the first byte no name has.
+    ErrorCase{"nameThenAt", "abcdefghijklmnopq@:i=1\n", "syntax error"}, ErrorCase{"nameThenBracket", "abcdefghijklmnopq[:i=1\n", "syntax error"},
+    ErrorCase{"nameThenBackquote", "abcdefghijklmnopq`:i=1\n", "syntax error"}, ErrorCase{"nameThenDel", "abcdefghijklmnopq\x7f:i=1\n", "syntax error"},
+    ErrorCase{"nameThenHighByte", "abcdefghijklmnopq\xc1:i=1\n", "syntax error"}, ErrorCase{"nameThenSlash", "abcdefghijklmnopq/:i=1\n", "syntax error"},
+    ErrorCase{"longNameAtTheEnd", "a:i=1\nabcdefghijklmnopqrstuvwxyz", "unexpected EOF"},
     ErrorCase{"wrongVersion", std::string("blk \0" "2.0\nxx", 11), "syntax error"}),
   [](const testing::TestParamInfo<ErrorCase> &info) { return std::string(info.param.name); });
 

@@ -13,6 +13,7 @@
 // MEM_RESERVE (address null): a new reservation; MEM_COMMIT: pages inside a reservation; both at
 // once reserve and commit. Null on failure.
 void *VirtualAlloc(void *address, size_t size, DWORD type, DWORD protect);
-// MEM_DECOMMIT: the pages go back to the system, the range stays reserved; MEM_RELEASE (size 0):
-// the whole reservation made at address.
+// MEM_DECOMMIT: the pages go back to the system, the range stays reserved and inaccessible; pages
+// committed again read as zeros, pages that stayed committed keep their bytes. MEM_RELEASE (size 0):
+// the whole reservation made at address. Both work on every page holding a byte of the range.
 BOOL VirtualFree(void *address, size_t size, DWORD type);
