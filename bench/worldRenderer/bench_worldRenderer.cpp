@@ -263,6 +263,10 @@ void BM_GameSceneAct(benchmark::State &state)
   }
   for (auto _ : state)
     game_scene().act();
+  char label[64];
+  snprintf(label, sizeof(label), "%d loose objects, %d cars", int(game_phys_world->objects.size()),
+    int(game_phys_world->cars.size()));
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
