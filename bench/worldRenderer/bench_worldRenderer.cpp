@@ -18,7 +18,9 @@
 
 #include <3d/mvu_drv3d.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <fx/mvu_islLightRender.h>
 #include <fx/mvu_postFx.h>
+#include <fx/mvu_shadowMaps.h>
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_physMat.h>
@@ -32,11 +34,47 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 namespace
 {
 constexpr int OBJECTS = 50, CARS = 4;
+
+// SDL's offscreen display is 1024 x 768, and a window's back buffer is no larger than the display:
+// before anything else the program starts itself again under a virtual X server with room for the
+// 1280 x 720 window, where there is one. A caller's SDL_VIDEODRIVER keeps the run where it is.
+bool run_on_virtual_screen()
+{
+  const char *const xvfb_run = "/usr/bin/xvfb-run";
+  if (getenv("SDL_VIDEODRIVER") || access(xvfb_run, X_OK) != 0)
+    return false;
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  if (n <= 0 || !cmdline)
+    return false;
+  self[n] = 0;
+  std::vector<std::string> args = {xvfb_run, "-a", "-s", "-screen 0 1920x1080x24", self};
+  std::string arg;
+  std::getline(cmdline, arg, '\0'); // the program's own name, replaced by its path
+  while (std::getline(cmdline, arg, '\0'))
+    args.push_back(arg);
+  std::vector<char *> argv;
+  for (std::string &a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  fflush(stdout);
+  execv(xvfb_run, argv.data());
+  unsetenv("SDL_VIDEODRIVER");
+  return false;
+}
+const bool on_virtual_screen = run_on_virtual_screen();
 
 WorldRenderer *renderer = nullptr;
 
@@ -46,8 +84,7 @@ bool start()
     install_recording_device();
     if (chdir(MVU_DEMO_DATA) != 0)
       return false;
-    // Before the device, whose window takes the settings' size. SDL's offscreen display is 1024 x 768
-    // and a window's back buffer is no larger than the display: 1024 x 720 there.
+    // Before the device, whose window takes the settings' size (1024 x 720 on SDL's offscreen display).
     load_game_settings();
     get_settings_blk()->addBlock("video")->setStr("resolution", "1280 x 720");
     if (!open_demo_shader_device("bench_worldRenderer"))
@@ -137,6 +174,23 @@ void into_target(void (*draw)())
   Driver3d::restore_render_target(saved);
 }
 
+// The frame's lights are collected and given back as the world renderer's frame does: a part left with
+// them would hand every later frame one more copy of each light to draw.
+void end_light_frame()
+{
+  if (isl_light_render)
+    isl_light_render->clearLights();
+  if (renderer->shadowMaps)
+    renderer->shadowMaps->endFrame(1);
+}
+
+void with_frame_lights(void (*draw)())
+{
+  renderer->collectDynamicLights();
+  draw();
+  end_light_frame();
+}
+
 void BM_EmptyFrame(benchmark::State &state) { frames(state, [] {}); }
 void BM_WorldFrame(benchmark::State &state) { frames(state, [] { renderer->renderScene(nullptr); }); }
 void BM_WorldFrameDriverOnly(benchmark::State &state)
@@ -150,7 +204,9 @@ void BM_WorldFrameDriverOnly(benchmark::State &state)
 }
 void BM_ScenePasses(benchmark::State &state)
 {
-  frames(state, [] { into_target([] { game_scene().renderOpaque(), game_scene().renderTrans(); }); });
+  frames(state, [] {
+    with_frame_lights([] { into_target([] { game_scene().renderOpaque(), game_scene().renderTrans(); }); });
+  });
 }
 void BM_Land(benchmark::State &state)
 {
@@ -164,7 +220,9 @@ void BM_Land(benchmark::State &state)
   });
 }
 void BM_Grass(benchmark::State &state) { frames(state, [] { into_target(render_grass); }); }
-void BM_LightsAndShadowMaps(benchmark::State &state) { frames(state, [] { renderer->collectDynamicLights(); }); }
+// The lamp's shadow map is drawn at the first lit frame and not again while nothing moves: the frame's
+// shadow work is the lights' collection and the maps' requests.
+void BM_LightsAndShadowMaps(benchmark::State &state) { frames(state, [] { with_frame_lights([] {}); }); }
 void BM_PostChain(benchmark::State &state)
 {
   frames(state, [] { post_fx->render(renderer->targetTex, renderer->targetTexId, nullptr, BAD_TEXTUREID, false); });
@@ -205,6 +263,10 @@ void BM_GameSceneAct(benchmark::State &state)
   }
   for (auto _ : state)
     game_scene().act();
+  char label[64];
+  snprintf(label, sizeof(label), "%d loose objects, %d cars", int(game_phys_world->objects.size()),
+    int(game_phys_world->cars.size()));
+  state.SetLabel(label);
 }
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);

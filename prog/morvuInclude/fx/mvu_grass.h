@@ -50,6 +50,10 @@ public:
   void load(IGenLoad &stream);
   void clear();
   bool getInstance(int cx, int cz, TMatrix &tm, uint32_t &color, uint32_t &random, float &keep) const;
+  // Every instance of the cells x0..x1 by z0..z1, row by row with x rising, as getInstance gives them;
+  // a row looks each of its blocks up once.
+  void forEachInstance(int x0, int x1, int z0, int z1,
+    void (*visit)(void *context, const TMatrix &tm, uint32_t color, uint32_t random, float keep), void *context) const;
   // The file block of grid block (bx, bz) counted from the grid's first block; -1 outside or empty.
   int blockAt(int bx, int bz) const;
 };

@@ -34,24 +34,25 @@ Grass *Grass::loadLevelBlock(IGenLoad &stream, const TextureId *textures, int te
 
 void Grass::render()
 {
-  const float nearRange = fadeStart, farRange = visRange, near2 = nearRange * nearRange, far2 = farRange * farRange;
+  const float nearRange = fadeStart, farRange = visRange;
   renderer.beginRender(farRange);
   const float cell = data.cellSize;
   const int x0 = int(std::floor((cameraPos.x - farRange) / cell)), x1 = int(std::ceil((cameraPos.x + farRange) / cell));
   const int z0 = int(std::floor((cameraPos.z - farRange) / cell)), z1 = int(std::ceil((cameraPos.z + farRange) / cell));
-  TMatrix tm;
-  uint32_t color, random;
-  float keep;
-  for (int z = z0; z <= z1; z++)
-    for (int x = x0; x <= x1; x++)
-    {
-      if (!data.getInstance(x, z, tm, color, random, keep))
-        continue;
-      const float dx = tm.col[3].x - cameraPos.x, dz = tm.col[3].z - cameraPos.z;
-      const float d = (1 - keep * keep) * thinning * near2 + dx * dx + dz * dz;
-      if (d >= far2)
-        continue;
-      renderer.addInstance(tm, color, d < near2 ? 1.0f : (far2 - d) / (far2 - near2), random);
-    }
+  struct Cull
+  {
+    Grass &grass;
+    float near2, far2;
+  } cull{*this, nearRange * nearRange, farRange * farRange};
+  data.forEachInstance(x0, x1, z0, z1,
+    [](void *context, const TMatrix &tm, uint32_t color, uint32_t random, float keep) {
+      const Cull &c = *static_cast<const Cull *>(context);
+      const Point3 &cam = c.grass.cameraPos;
+      const float dx = tm.col[3].x - cam.x, dz = tm.col[3].z - cam.z;
+      const float d = (1 - keep * keep) * c.grass.thinning * c.near2 + dx * dx + dz * dz;
+      if (d < c.far2)
+        c.grass.renderer.addInstance(tm, color, d < c.near2 ? 1.0f : (c.far2 - d) / (c.far2 - c.near2), random);
+    },
+    &cull);
   renderer.endRender();
 }

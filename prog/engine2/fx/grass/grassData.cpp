@@ -75,24 +75,56 @@ int GrassData::blockAt(int bx, int bz) const
 
 bool GrassData::getInstance(int cx, int cz, TMatrix &tm, uint32_t &color, uint32_t &random, float &keep) const
 {
+  struct Found
+  {
+    TMatrix &tm;
+    uint32_t &color, &random;
+    float &keep;
+    bool found;
+  } out{tm, color, random, keep, false};
+  forEachInstance(cx, cx, cz, cz,
+    [](void *context, const TMatrix &t, uint32_t c, uint32_t r, float k) {
+      Found &f = *static_cast<Found *>(context);
+      f.tm = t, f.color = c, f.random = r, f.keep = k, f.found = true;
+    },
+    &out);
+  return out.found;
+}
+
+void GrassData::forEachInstance(int x0, int x1, int z0, int z1,
+  void (*visit)(void *context, const TMatrix &tm, uint32_t color, uint32_t random, float keep), void *context) const
+{
   if (tableSize <= 0 || blockSize <= 0)
-    return false;
-  const int bx = floor_div(cx, blockSize) - originBX, bz = floor_div(cz, blockSize) - originBZ;
-  const int block = blockAt(bx, bz);
-  if (block < 0)
-    return false;
-  const GrassCell &cell =
-    cells[size_t(block) * blockSize * blockSize + size_t(floor_mod(cz, blockSize)) * blockSize + floor_mod(cx, blockSize)];
-  if (!cell.color)
-    return false;
-  const int tx = floor_mod(cx, tableSize), tz = floor_mod(cz, tableSize);
-  const GrassPlacement &p = table[size_t(tz) * tableSize + tx];
-  tm = p.tm;
-  tm.col[3].x += float(cx - tx) * cellSize;
-  tm.col[3].z += float(cz - tz) * cellSize;
-  tm.col[3].y = cell.height;
-  color = cell.color;
-  random = p.random;
-  keep = p.keep;
-  return true;
+    return;
+  for (int cz = z0; cz <= z1; cz++)
+  {
+    const int bz = floor_div(cz, blockSize) - originBZ, rz = floor_mod(cz, blockSize), tz = floor_mod(cz, tableSize);
+    const GrassPlacement *tableRow = &table[size_t(tz) * tableSize];
+    for (int64_t cx = x0; cx <= x1;)
+    {
+      const int blockX = floor_div(int(cx), blockSize);
+      const int64_t blockEnd = std::min<int64_t>(x1, (int64_t(blockX) + 1) * blockSize - 1);
+      const int block = blockAt(blockX - originBX, bz);
+      if (block < 0)
+      {
+        cx = blockEnd + 1;
+        continue;
+      }
+      const GrassCell *cellRow = &cells[(size_t(block) * blockSize + rz) * blockSize];
+      for (int rx = floor_mod(int(cx), blockSize), tx = floor_mod(int(cx), tableSize); cx <= blockEnd; cx++, rx++)
+      {
+        const GrassCell &cell = cellRow[rx];
+        if (cell.color)
+        {
+          const GrassPlacement &p = tableRow[tx];
+          TMatrix tm = p.tm;
+          tm.col[3].x += float(int(cx) - tx) * cellSize;
+          tm.col[3].z += float(cz - tz) * cellSize;
+          tm.col[3].y = cell.height;
+          visit(context, tm, cell.color, p.random, p.keep);
+        }
+        tx = tx + 1 == tableSize ? 0 : tx + 1;
+      }
+    }
+  }
 }

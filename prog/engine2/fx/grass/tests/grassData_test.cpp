@@ -118,10 +118,10 @@ TEST(GrassData, WriterMapMatchesGrid)
   EXPECT_EQ(block_map(read(b)->data), (std::vector<int>{-1, 0, 1, -1, 2, -1}));
 }
 
-TEST(GrassData, NegativeCellsUseFloorDivision)
+// Blocks of 2 cells, grid origin at block -1: cells -2 .. 1 along each axis. Table of 3 x 3 entries,
+// placement i with random i. The cell at local (1, 0) of block (-1, -1), that is cell (-1, -2), has no grass.
+GrsLBlock negative_origin_block()
 {
-  // Blocks of 2 cells, grid origin at block -1: cells -2 .. 1 along each axis. Table of 3 x 3 entries,
-  // placement i translated by (i, 0, 0) with random i.
   GrsLBlock b = grsl_filled_block(2, 2, 2, 0xFF00FF00, 2.5f);
   b.originBX = b.originBZ = -1;
   b.cellSize = 2;
@@ -132,9 +132,13 @@ TEST(GrassData, NegativeCellsUseFloorDivision)
     p.tm.col[3] = Point3(0.5f, 7, 0.25f);
     b.table.push_back(p);
   }
-  // The cell at local (1, 0) of block (-1, -1), that is cell (-1, -2), has no grass.
   b.grid[0][1].color = 0;
-  std::unique_ptr<Grass> g = read(b);
+  return b;
+}
+
+TEST(GrassData, NegativeCellsUseFloorDivision)
+{
+  std::unique_ptr<Grass> g = read(negative_origin_block());
   struct Case
   {
     int x, z;
@@ -166,6 +170,54 @@ TEST(GrassData, NegativeCellsUseFloorDivision)
     EXPECT_FLOAT_EQ(tm.col[3].z, 0.25f + float(c.z - tz) * 2);
     EXPECT_EQ(tm.col[3].y, 2.5f);
   }
+}
+
+// A rectangle walks its rows block by block and steps through the table; what it visits is what each
+// cell's own look-up finds, in rows of rising x. The rectangles reach past the grid, into the empty
+// block and across the table's wrap.
+TEST(GrassData, ARectVisitsWhatEachCellFinds)
+{
+  GrsLBlock b = negative_origin_block();
+  b.grid[3].clear();
+  std::unique_ptr<Grass> g = read(b);
+  struct Visit
+  {
+    uint32_t color, random;
+    float keep;
+    Point3 pos;
+    bool operator==(const Visit &o) const
+    {
+      return color == o.color && random == o.random && keep == o.keep && pos == o.pos;
+    }
+  };
+  struct Rect
+  {
+    int x0, x1, z0, z1;
+  } rects[] = {{-5, 4, -5, 4}, {-1, 0, -2, 1}, {1, 1, -2, -2}, {-2, -2, 0, 0}, {3, 7, 0, 1}, {1, 0, 0, 0}};
+  for (const Rect &r : rects)
+  {
+    std::vector<Visit> visited, expected;
+    g->data.forEachInstance(r.x0, r.x1, r.z0, r.z1,
+      [](void *context, const TMatrix &tm, uint32_t color, uint32_t random, float keep) {
+        static_cast<std::vector<Visit> *>(context)->push_back({color, random, keep, tm.col[3]});
+      },
+      &visited);
+    for (int z = r.z0; z <= r.z1; z++)
+      for (int x = r.x0; x <= r.x1; x++)
+      {
+        TMatrix tm;
+        uint32_t color = 0, random = 0;
+        float keep = 0;
+        if (g->data.getInstance(x, z, tm, color, random, keep))
+          expected.push_back({color, random, keep, tm.col[3]});
+      }
+    EXPECT_TRUE(visited == expected) << r.x0 << ".." << r.x1 << " x " << r.z0 << ".." << r.z1;
+  }
+  size_t count = 0;
+  g->data.forEachInstance(
+    -5, 4, -5, 4, [](void *context, const TMatrix &, uint32_t, uint32_t, float) { ++*static_cast<size_t *>(context); },
+    &count);
+  EXPECT_EQ(count, 16u - 1 - 4); // one cell without grass, one block without cells
 }
 
 TEST(GrassData, BadBlocksAreFatal)
