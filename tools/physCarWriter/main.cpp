@@ -1,5 +1,5 @@
 // physCarWriter demo <pack.grp> <body.blk>: writes the demo car's pack, its body the paintable form
-// of the model description.
+// of the model description, and the traffic's car in white paint beside it.
 // physCarWriter crate <pack.grp> <crate.blk>: writes the demo crate's pack, drawn with that model.
 // physCarWriter corpus <folder>: writes the starting corpus of fuzz_physCar.
 #include "physCarWriter.h"

@@ -202,13 +202,20 @@ bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std:
   std::string modelName; // the plain model's own resource, in the model pack
   if (!model_from_file(bodyDescription, model, modelName, error))
     return false;
-  CarBodyDesc body = demo_car_body();
   PhysCarDesc car = demo_car_desc();
+  car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
+  GrpWriter pack;
+  // The traffic's car is the same car in white paint: each traffic car's tint multiplies its paint,
+  // so its listed colour shows as it is, near as far.
+  ModelRecord traffic = model;
+  CarBodyDesc body = demo_car_body(), trafficBody = demo_car_body();
   body.paintTexture = demo_paint_texture(make_body_paintable(model, car.box));
   body.paintModel = paintable_model_file_bytes(model);
-  GrpWriter pack;
-  car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
+  make_body_paintable(traffic, car.box);
+  trafficBody.paintTexture = demo_paint_texture(0xFFFFFFFFu);
+  trafficBody.paintModel = paintable_model_file_bytes(traffic);
   add_car_to_pack(pack, "demo_car", car, body);
+  add_car_to_pack(pack, "demo_traffic_car", car, trafficBody);
   // The level parks a body at the kerb as a loose object: with the plain model (of the model pack), since
   // a paintable model draws its paint only in the copies the cars make of it.
   std::vector<uint8_t> parked;

@@ -54,8 +54,9 @@ void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc
 // The demo's car: 1200 kg, rear-wheel drive, wheels of radius 0.33 on 2.6 m of wheel base.
 PhysCarDesc demo_car_desc();
 CarBodyDesc demo_car_body();
-// The demo car's pack, its body painted with the model of the text description (tools/modelWriter);
-// false with a message when the description cannot be read or the pack written.
+// The demo car's pack, its body painted with the model of the text description (tools/modelWriter),
+// and the traffic's "demo_traffic_car", the same in white paint; false with a message when the
+// description cannot be read or the pack written.
 bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error);
 
 // The demo's crate: a 1 m wooden box of 300 kg standing on its origin.

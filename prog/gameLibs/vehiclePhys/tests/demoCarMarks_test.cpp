@@ -311,6 +311,47 @@ TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
   EXPECT_FLOAT_EQ(car->getVisibilityRange(), 400); // the far level's range in data/demo/models/car_body.blk
 }
 
+// The traffic's car is painted white, so that a traffic car's tint (its model colour) shows as its
+// listed colour on both levels; the player's car keeps its red paint.
+TEST_F(DemoCarMarks, TrafficCarsShowTheirTintNearAndFarThePlayersCarItsPaint)
+{
+  auto blue = [](uint32_t c) { return int(c & 0xFF) > 60 && int(c & 0xFF) > 2 * int(c >> 8 & 0xFF) && int(c & 0xFF) > 3 * int(c >> 16 & 0xFF); };
+  auto light_grey = [](uint32_t c) {
+    const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+    return std::min({r, g, b}) > 60 && std::max({r, g, b}) - std::min({r, g, b}) < 16;
+  };
+  const struct
+  {
+    const char *car;
+    Color4 tint;
+    bool (*shows)(uint32_t);
+  } cases[] = {
+    {"demo_traffic_car", {30 / 255.f, 60 / 255.f, 200 / 255.f, 1}, blue}, // the colours of data/demo/config/traffic.blk
+    {"demo_traffic_car", {230 / 255.f, 230 / 255.f, 230 / 255.f, 1}, light_grey},
+    {"demo_car", {1, 1, 1, 1}, paint},
+  };
+  for (int i = 0; i < int(std::size(cases)); i++)
+  {
+    RayCar *car = makeCar(cases[i].car, {20.f * float(i), 0.1f, 0}, false);
+    car->setModelColor(cases[i].tint);
+    step(50);
+    // The body's side between the axles, painted on both levels; the far level drawn as a far car is,
+    // one by one in its tint.
+    const Point3 side = car->getTm() * (car->getWheelLocalPos(0) + Point3(0, 0.3f, -1.3f));
+    ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
+    ASSERT_TRUE(body && body->getLods());
+    for (bool far : {false, true})
+    {
+      body->forcedLod = far ? int(body->getLods()->lods.size()) - 1 : -1;
+      const SideView view = side_view(car, 0.8f);
+      ASSERT_FALSE(view.pixels.empty());
+      const uint32_t c = view.at(side.z, side.y);
+      EXPECT_TRUE(cases[i].shows(c)) << cases[i].car << " " << i << (far ? " far " : " near ") << std::hex << c;
+    }
+    body->forcedLod = -1;
+  }
+}
+
 TEST_F(DemoCarMarks, TheScenesVisibilityTestDecidesWhetherTheCarIsDrawn)
 {
   RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);

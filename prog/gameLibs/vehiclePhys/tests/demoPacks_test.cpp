@@ -32,6 +32,8 @@ TEST(DemoPacks, AllPacksIndexTogetherWithoutAClash)
     {"demo_car_phys", PHYS_SYS_GAMERES_CLASS},
     {"demo_car_paint", DYNMODEL_GAMERES_CLASS}, // the body's paintable form
     {"demo_car_model", DYNMODEL_GAMERES_CLASS}, // the plain model, for the scenery
+    {"demo_traffic_car", PHYSCAR_GAMERES_CLASS}, // the traffic's, in white paint
+    {"demo_traffic_car_paint", DYNMODEL_GAMERES_CLASS},
   };
   for (const auto &c : cases)
     EXPECT_EQ(get_game_resource_class_id_by_name(c.name), c.classId) << c.name;
