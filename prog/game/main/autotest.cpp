@@ -298,12 +298,12 @@ SQInteger pedestrian_positions(HSQUIRRELVM v)
   return 1;
 }
 
-// The tyre-track strips holding marks now.
+// The finished tyre-track strips lying on the ground (a strip still growing may yet be dropped as too short).
 int tire_track_strips()
 {
   int n = 0;
   for (int i = 0; i < TireTracks::strip_count(); i++)
-    n += TireTracks::strip(i)->inUse;
+    n += TireTracks::strip(i)->inUse && !TireTracks::strip(i)->attached;
   return n;
 }
 

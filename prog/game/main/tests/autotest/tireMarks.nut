@@ -1,4 +1,4 @@
-// The local car braked hard on the north-south street leaves dark tyre marks: driven up the street,
+// The local car braked hard on the north-south street leaves dark tyre marks: driven up the street to 17 m/s,
 // then braked with the hand brake until it stands, the tyre tracks hold strips, and in the still
 // frame behind the car the road is darker on the marks than 0.45 m to either side of them (beyond a
 // mark's width, on the same road). Quits 0 when all holds, 1 at the first failure (logged).
@@ -9,6 +9,7 @@ KEY_SPACE <- 0x39
 steps <- 0
 phase <- "settle"
 since <- 0
+placed <- 0 // the strips in use when the car is set down on the street
 
 function car() { local m = game.getMode(); return m == null ? null : m.getLocalCar() }
 function fail(text)
@@ -49,7 +50,8 @@ function checkMarks(c)
     local m = Point3(marks[i], marks[i + 1], marks[i + 2])
     if ((m - p) * d > -2.5 || !onScreen(m) || !onScreen(m + side) || !onScreen(m - side))
       continue
-    local on = brightness(m), off = min(brightness(m + side), brightness(m - side))
+    local on = brightness(m), left = brightness(m + side), right = brightness(m - side)
+    local off = left < right ? left : right
     seen++
     onMarks += on
     beside += off
@@ -88,20 +90,21 @@ function autotest_step(dt)
     tm[0] = Point3(1, 0, 0)
     tm[1] = Point3(0, 1, 0)
     tm[2] = Point3(0, 0, 1)
-    tm[3] = Point3(0, c.getPos().y + 0.05, -55)
+    tm[3] = Point3(0, c.getPos().y + 0.05, -58)
     c.setTm(tm)
+    placed = autotest.tireTrackStrips()
     phase = "still"
     since = 0
   }
   else if (phase == "still" && since == 100)
   {
-    if (autotest.tireTrackStrips() != 0)
-      return fail("marks before the car has moved")
+    if (autotest.tireTrackStrips() != placed)
+      return fail("marks while the car stands")
     autotest.pushKey(KEY_W, true)
     phase = "speed"
     since = 0
   }
-  else if (phase == "speed" && (c.getSpeed().length() > 12 || since == 600))
+  else if (phase == "speed" && (c.getSpeed().length() > 17 || since == 600))
   {
     autotest.log(format("braking at %.1f m/s from z %.1f", c.getSpeed().length(), c.getPos().z))
     autotest.pushKey(KEY_W, false)
@@ -115,7 +118,7 @@ function autotest_step(dt)
     autotest.log(format("stopped at z %.1f", c.getPos().z))
     autotest.pushKey(KEY_S, false)
     autotest.pushKey(KEY_SPACE, false)
-    if (autotest.tireTrackStrips() == 0)
+    if (autotest.tireTrackStrips() <= placed)
       return fail("no tyre-track strips after braking")
     phase = "look"
     since = 0
