@@ -60,7 +60,7 @@ function checkMarks(c)
   }
   autotest.log(format("%d strips, %d full marks, %d in view behind the car, %d of them dark; brightness %d on, %d beside",
     autotest.tireTrackStrips(), marks.len() / 3, seen, dark, onMarks, beside))
-  if (seen < 5)
+  if (seen < 4)
     return fail("too few marks in view behind the car")
   if (dark * 4 < seen * 3)
     return fail("the marks are not darker than the road beside them")

@@ -1,15 +1,17 @@
 // The local car's tyres sound the ground they roll on: standing still nothing rolls; driven up the
 // north-south street (physical material "road") the asphalt loop plays ("sounds/wheels" "roll_asphalt")
 // and the grass one does not; put on the lot east of the street (material "grass") still driving, the
-// grass loop plays and the asphalt one has ended; braked to a stop both end. Quits 0 when all holds,
-// 1 at the first failure (logged).
+// grass loop plays and the asphalt one has ended; braked to a stop (the brake, then the hand brake
+// alone) both end. Quits 0 when all holds, 1 at the first failure (logged).
 KEY_W <- 0x11
 KEY_S <- 0x1F
+KEY_SPACE <- 0x39
 
 steps <- 0
 phase <- "settle"
 since <- 0
 seen <- { roll_asphalt = 0, roll_grass = 0 }
+braking <- true // the brake key is held
 
 function car() { local m = game.getMode(); return m == null ? null : m.getLocalCar() }
 function rolling(name) { return autotest.soundEventInstances("sounds/wheels", name) }
@@ -97,16 +99,22 @@ function autotest_step(dt)
         return fail("the lot does not roll on grass alone")
       autotest.pushKey(KEY_W, false)
       autotest.pushKey(KEY_S, true)
+      autotest.pushKey(KEY_SPACE, true)
       phase = "brake"
       since = 0
     }
   }
   else if (phase == "brake")
   {
+    if (braking && c.getSpeed().length() < 1)
+    {
+      autotest.pushKey(KEY_S, false) // held on, the brake key drives the car back once it stands
+      ::braking = false
+    }
     if (c.getSpeed().length() < 0.05 && rolling("roll_asphalt") + rolling("roll_grass") == 0)
     {
       report("stopped")
-      autotest.pushKey(KEY_S, false)
+      autotest.pushKey(KEY_SPACE, false)
       autotest.log("passed")
       autotest.quit(0)
       phase = "done"
