@@ -1,6 +1,8 @@
-// The demo's GUI pictures drawn in code.
+// The demo's pictures drawn in code.
 #include "demoPictures.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 std::vector<uint8_t> splash_pixels(int w, int h)
 {
@@ -61,6 +63,24 @@ std::vector<uint8_t> arrow_cursor_pixels()
       uint8_t *p = &px[(size_t(y) * n + x) * 4];
       const uint8_t v = fill ? 255 : 0;
       p[0] = p[1] = p[2] = v, p[3] = 255;
+    }
+  return px;
+}
+
+std::vector<uint8_t> tire_mark_pixels()
+{
+  const int n = TIRE_MARK_SIZE;
+  std::vector<uint8_t> px(size_t(n) * n * 4);
+  for (int y = 0; y < n; y++)
+    for (int x = 0; x < n; x++)
+    {
+      uint8_t *p = &px[(size_t(y) * n + x) * 4];
+      const float u = (float(x) + 0.5f) / float(n) * 2 - 1; // -1 .. 1 across the tyre
+      const float edge = std::min(1.f, (1 - std::fabs(u)) * 4);
+      // Blocks in two rows across the tyre, the rows half a block apart along it.
+      const bool groove = std::abs(x - n / 2) < 2 || (y + (x < n / 2 ? 0 : n / 4)) % (n / 2) < 3;
+      const float density = groove ? 0.55f : 0.9f;
+      p[0] = 22, p[1] = 20, p[2] = 20, p[3] = uint8_t(std::lround(255 * density * edge));
     }
   return px;
 }

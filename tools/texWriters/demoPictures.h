@@ -1,4 +1,5 @@
-// The demo's GUI pictures drawn in code: the loading screen's splash and the mouse pointer's arrow.
+// The demo's pictures drawn in code: the loading screen's splash, the mouse pointer's arrow and the
+// tyre tracks' mark.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,3 +12,9 @@ inline constexpr int ARROW_HOT_SPOT = 8; // the tip's texel on both axes, where 
 // ARROW_SIZE squared B, G, R, A: a white arrow outlined in black, pointing up and left from its tip;
 // every other texel is fully transparent, so the cursor covers only the arrow.
 std::vector<uint8_t> arrow_cursor_pixels();
+
+inline constexpr int TIRE_MARK_SIZE = 32;
+// TIRE_MARK_SIZE squared B, G, R, A of one tyre's mark (u across the tyre, v along its path, tiling
+// along v): near-black rubber, densest on the tread blocks, lighter in the grooves between them and
+// fading out at both edges, so the ribbon has no hard border on the road.
+std::vector<uint8_t> tire_mark_pixels();

@@ -13,6 +13,7 @@
 #include <pedestrians.h>
 #include <traffic.h>
 #include <vehicleAttachments.h>
+#include <vehiclePhys/mvu_tireTracks.h>
 #include <math/mvu_random.h>
 #include <musicRadio.h>
 #include <screenShot/mvu_screenShot.h>
@@ -297,6 +298,37 @@ SQInteger pedestrian_positions(HSQUIRRELVM v)
   return 1;
 }
 
+// The finished tyre-track strips lying on the ground (a strip still growing may yet be dropped as too short).
+int tire_track_strips()
+{
+  int n = 0;
+  for (int i = 0; i < TireTracks::strip_count(); i++)
+    n += TireTracks::strip(i)->inUse && !TireTracks::strip(i)->attached;
+  return n;
+}
+
+// x, y, z of the middle of every cross-section of those strips laid at full opacity: where the
+// ground must show the darkest marks.
+SQInteger tire_track_marks(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  for (int i = 0; i < TireTracks::strip_count(); i++)
+  {
+    const TireTrackStrip *s = TireTracks::strip(i);
+    for (int k = 0; s->inUse && k + 1 < s->vertices.size(); k += 2)
+      if (s->vertices[k].color.a() == 255)
+      {
+        const Point3 mid = (s->vertices[k].pos + s->vertices[k + 1].pos) * 0.5f;
+        for (float f : {mid.x, mid.y, mid.z})
+        {
+          sq_pushfloat(v, f);
+          sq_arrayappend(v, -2);
+        }
+      }
+  }
+  return 1;
+}
+
 int64_t clock_usec()
 {
   timespec t;
@@ -446,6 +478,8 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &last_present_clock, "lastPresentUs");
   SqPlus::RegisterVarArgs(table, &loading_screen_clock, "loadingScreenUs");
   Register(table, &resident_kb, "residentKb");
+  Register(table, &tire_track_strips, "tireTrackStrips");
+  SqPlus::RegisterVarArgs(table, &tire_track_marks, "tireTrackMarks");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

@@ -202,6 +202,7 @@ public:
     GameScene &scene = game_scene();
     delete scene.sceneVisibility;
     scene.sceneVisibility = nullptr;
+    call(game_module_hooks.releaseTireTracks);
     VisClipMesh::release();
     anim_char_free_scene_cache(); // before the shaders' module (terminated after this one) drops their materials
   }

@@ -48,6 +48,8 @@ struct GameModuleHooks
   // "kestrovan_mod" term: everything the level made, before the world renderer goes.
   void (*termLevel)();
   void (*deleteWorldRenderer)();
+  // After the world renderer and the scene visibility, before the visibility clip meshes.
+  void (*releaseTireTracks)();
 
   // "create_cars" init: the game mode of that name made current with its cached players cleared and
   // started (or, for "none", the HUD script and the free-fly camera); then, with a streaming scene or a

@@ -24,6 +24,7 @@
 #include <gameScene.h>
 #include <gameSettings.h>
 #include <gameSound.h>
+#include <tireTracksPart.h>
 #include <attachmentItems.h>
 #include <vehicleAttachmentsFactory.h>
 #include <worldRenderer.h>
@@ -222,7 +223,7 @@ int game_startup(const CommandLine &cmd)
     do_work_cycle();
 }
 
-// The game's effects through the start-up modules' hooks (read when the modules run).
+// The game's effects and tyre tracks through the start-up modules' hooks (read when the modules run).
 static void install_game_fx_hooks()
 {
   GameModuleHooks &h = game_module_hooks;
@@ -230,6 +231,8 @@ static void install_game_fx_hooks()
   h.fxPoolExists = fx_pool_exists;
   h.initLevelEffects = init_level_effects;
   h.termLevel = term_level_effects;
+  h.initTireTracks = [] { init_tire_tracks("config/tires.blk"); };
+  h.releaseTireTracks = release_tire_tracks;
 }
 
 void game_init()

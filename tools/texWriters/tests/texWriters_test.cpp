@@ -106,3 +106,23 @@ TEST(DemoPictures, ArrowCursorIsOpaqueOnlyOnTheArrow)
   EXPECT_GT(opaque, 100);
   EXPECT_LT(opaque, ARROW_SIZE * ARROW_SIZE / 3);
 }
+
+// The tyre mark: dark rubber everywhere (it darkens the road it is drawn over), densest on the tread
+// blocks, lighter in the grooves, fading to nothing at both edges.
+TEST(DemoPictures, TireMarkIsDarkDenseOnTheBlocksAndFadesAtTheEdges)
+{
+  const std::vector<uint8_t> px = tire_mark_pixels();
+  ASSERT_EQ(px.size(), size_t(TIRE_MARK_SIZE * TIRE_MARK_SIZE * 4));
+  auto alpha = [&](int x, int y) { return px[(size_t(y) * TIRE_MARK_SIZE + x) * 4 + 3]; };
+  for (size_t i = 0; i < px.size(); i += 4)
+    EXPECT_TRUE(px[i] < 40 && px[i + 1] < 40 && px[i + 2] < 40) << i / 4;
+  const int n = TIRE_MARK_SIZE, block = n / 4 + 1, groove = n / 2;
+  EXPECT_GT(alpha(block, 8), 200);
+  EXPECT_LT(alpha(groove, 8), alpha(block, 8));
+  EXPECT_GT(alpha(groove, 8), 60); // a groove is lighter, not a gap in the mark
+  for (int y = 0; y < n; y++)
+  {
+    EXPECT_LT(alpha(0, y), 40) << y;
+    EXPECT_LT(alpha(n - 1, y), 40) << y;
+  }
+}

@@ -38,7 +38,10 @@ void install_recording_hooks()
   h.releaseScripts = [] { record("racers: term"); };
   h.createWorldRenderer = [] { record("kestrovan_mod: world renderer"); };
   h.loadLevel = [](const char *name) { events.push_back(std::string("kestrovan_mod: level '") + name + "'"); };
+  h.initTireTracks = [] { record("kestrovan_mod: tire tracks"); };
   h.termLevel = [] { record("kestrovan_mod: term"); };
+  h.deleteWorldRenderer = [] { record("kestrovan_mod: world renderer gone"); };
+  h.releaseTireTracks = [] { record("kestrovan_mod: tire tracks released"); };
   h.startGameMode = [](const char *mode) { events.push_back(std::string("create_cars: mode ") + mode); };
   h.termCars = [] { record("create_cars: term"); };
   h.registerShopGuiModule = [] { record("shop module registered"); };
@@ -88,15 +91,16 @@ TEST_F(GameModulesTest, ListOrderInitsInOrderAndTermsInReverse)
   EXPECT_LT(at("create_cars"), at("after"));
   EXPECT_EQ(names.back(), "latest_restart"); // priority 9: after every later priority-100 module
   EXPECT_EQ(events, (std::vector<std::string>{"init before", "racers: fx pool", "kestrovan_mod: world renderer",
-                      "kestrovan_mod: level 'city'", "create_cars: mode Freeride", "cube map", "cube map",
-                      "input dropped"}));
+                      "kestrovan_mod: level 'city'", "kestrovan_mod: tire tracks", "create_cars: mode Freeride",
+                      "cube map", "cube map", "input dropped"}));
   EXPECT_EQ(get_current_scene(), get_game_scene());
   EXPECT_STREQ(get_level_name(), "city");
 
   events.clear();
   term_startup_modules(0x7FFFFFFF);
   EXPECT_EQ(events, (std::vector<std::string>{"latest_restart: term", "input dropped", "create_cars: term", "kestrovan_mod: term",
-                      "racers: term", "term before"}));
+                      "kestrovan_mod: world renderer gone", "kestrovan_mod: tire tracks released", "racers: term",
+                      "term before"}));
   EXPECT_EQ(get_current_scene(), nullptr);
   unregister_startup_module(&before);
   unregister_startup_module(&after);

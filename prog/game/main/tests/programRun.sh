@@ -170,6 +170,22 @@ reload)
   run_autotest "$4" reload
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+tire_marks)
+  # The local car braked hard on the street leaves dark tyre marks behind it (a frame after every step:
+  # the check reads the frame of the moment). No traffic to drive over the marks or through the frame.
+  quiet_city
+  run_autotest "$4" tireMarks -autotest-onestep
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "no dark tyre marks: $(cat log.txt)"
+  ;;
+wheel_roll)
+  # The local car's tyres roll with the sound of their ground: asphalt on the street, grass on the lot,
+  # nothing standing or braked to a stop. No traffic to run into.
+  quiet_city
+  run_autotest "$4" wheelRoll
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the rolling sounds did not follow the ground: $(cat log.txt)"
+  ;;
 car_shadow)
   # The local car's object shadow darkens the street behind its tail: the same still frame with the
   # object shadows switched off (GameParams "shadows", "enabled" no, here over the demo's) is the

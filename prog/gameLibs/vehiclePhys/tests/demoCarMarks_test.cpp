@@ -76,7 +76,7 @@ PhysRenderInstance *make_part(DObject *model)
   return new ModelPart(static_cast<DynamicRenderableSceneLodsResource *>(model));
 }
 
-// The tracks' texture: the demo has none of its own yet.
+// A plain white texture for the tracks, made here rather than taken from the demo.
 void pack_track_texture()
 {
   std::vector<uint8_t> pixels;
