@@ -1,6 +1,5 @@
 // The binary "blk " form, the length-prefixed text container, and choosing file and form on load.
 #include <dataBlock/mvu_dataBlock.h>
-#include <nameMap/mvu_nameHash.h>
 #include <nameMap/mvu_nameMap.h>
 #include "blkArena.h"
 #include "blkOut.h"
@@ -262,7 +261,7 @@ struct DataBlockBinary
     // index: in a body held in memory until resolve() has run.
     void defer(const char *text, char *index) { uses.push_back({text, index, 0, 0}); }
 
-    static constexpr size_t AHEAD = 8;
+    static constexpr size_t AHEAD = 16;
 
     void resolve()
     {
@@ -272,7 +271,7 @@ struct DataBlockBinary
           __builtin_prefetch(uses[k + AHEAD].text);
         Use &u = uses[k];
         u.len = uint32_t(strlen(u.text));
-        u.hash = name_hash(u.text, u.len);
+        u.hash = hash(u.text, u.len);
       }
       size_t size = 1024;
       while (size < uses.size() * 2 + 2)
@@ -291,6 +290,35 @@ struct DataBlockBinary
       uses.clear();
     }
 
+    // Whole-word reads only, within the string's bytes: the name hash's tail copy of a few bytes
+    // cost a stalled store-to-load forward per string.
+    static uint32_t hash(const char *s, size_t len)
+    {
+      uint64_t h = 0x9E3779B97F4A7C15ull ^ len, w;
+      if (len >= 8)
+      {
+        for (size_t at = 0; at + 8 < len; at += 8)
+        {
+          memcpy(&w, s + at, 8);
+          h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+          h ^= h >> 32;
+        }
+        memcpy(&w, s + len - 8, 8); // the last eight, overlapping the word before
+      }
+      else if (len >= 4)
+      {
+        uint32_t a, b;
+        memcpy(&a, s, 4), memcpy(&b, s + len - 4, 4);
+        w = uint64_t(a) << 32 | b;
+      }
+      else
+        w = len ? uint64_t(uint8_t(s[0])) << 16 | uint64_t(uint8_t(s[len / 2])) << 8 | uint8_t(s[len - 1]) : 0;
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+      h *= 0xC4CEB9FE1A85EC53ull;
+      return uint32_t(h ^ (h >> 32));
+    }
+
     int32_t add(std::string_view s, uint32_t hash, size_t mask)
     {
       for (size_t i = hash & mask;; i = (i + 1) & mask)
@@ -300,12 +328,17 @@ struct DataBlockBinary
         {
           slot = {hash, int32_t(table.size())};
           table.push_back(s);
+          textBytes += s.size();
           return slot.id;
         }
         if (slot.hash == hash && table[size_t(slot.id)] == s)
           return slot.id;
       }
     }
+
+    // The bytes save() writes; known once resolve() has run.
+    size_t savedBytes() const { return 4 + 2 * table.size() + textBytes; }
+    size_t textBytes = 0;
 
     // The name-map stream form.
     void save(BlkOut &out) const
@@ -350,6 +383,15 @@ struct DataBlockBinary
     }
     static int mapped(const std::vector<int> *ids, int id) { return !ids || id < 0 || id >= int(ids->size()) ? id : (*ids)[size_t(id)]; }
     int of(const DataBlock &blk, int id) { return mapped(idsOf(blk.nameMap), id); }
+    // At most the bytes save() writes.
+    size_t savedBytes() const { return 8 + bytesOf(root) + bytesOf(extra); }
+    static size_t bytesOf(const NameMap &map)
+    {
+      size_t n = 0;
+      for (int i = 0; i < map.nameCount(); i++)
+        n += 2 + strlen(map.getName(i));
+      return n;
+    }
     void save(IGenSave &cwr) const
     {
       int at = cwr.tell();
@@ -442,6 +484,8 @@ void DataBlock::saveBinary(IGenSave &cwr) const
   BlkOut body(nullptr);
   DataBlockBinary::saveBinaryBody(*this, body, strings, names);
   strings.resolve();
+  const size_t rest = names.savedBytes() + strings.savedBytes() + body.size();
+  cwr.expectMore(int(std::min(rest, size_t(INT32_MAX))));
   names.save(cwr);
   BlkOut out(&cwr);
   strings.save(out);

@@ -52,6 +52,14 @@ public:
     }
     at = buf.get();
   }
+  // The bytes written so far, kept or not yet handed on.
+  size_t size() const
+  {
+    size_t n = size_t(at - buf.get());
+    for (const Held &h : held)
+      n += h.size;
+    return n;
+  }
   // Writes what was kept.
   void writeTo(IGenSave &to)
   {

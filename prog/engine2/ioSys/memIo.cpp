@@ -105,6 +105,14 @@ void MemorySaveStream::write(const void *ptr, int n)
   pos += n;
 }
 
+void MemorySaveStream::expectMore(int n)
+{
+  const size_t need = size_t(pos) + size_t(n > 0 ? n : 0);
+  // Hints of a few bytes each still grow the buffer geometrically.
+  if (need > buf.capacity())
+    buf.reserve(std::max(need, buf.size() + buf.size() / 2));
+}
+
 void MemorySaveStream::seekAbsolute(int p)
 {
   if (p < 0 || p > int(buf.size()))

@@ -53,6 +53,8 @@ public:
   virtual void beginTaggedBlock(int tag) = 0;
   virtual void endBlock() = 0;
   virtual int blockDepth() = 0;
+  // About n more bytes follow: a stream growing in memory makes room for them at once.
+  virtual void expectMore(int n) { (void)n; }
 
   void writeInt(int32_t v);
   void writeUInt16(uint16_t v);

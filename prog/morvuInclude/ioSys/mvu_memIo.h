@@ -37,6 +37,7 @@ public:
   // Positions beyond the end are fatal, as for a file opened for writing only.
   void seekAbsolute(int p) override;
   void seekFromEnd(int ofs) override;
+  void expectMore(int n) override;
 
   const std::vector<uint8_t> &bytes() const { return buf; }
 

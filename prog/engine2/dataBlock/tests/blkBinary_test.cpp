@@ -5,6 +5,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -127,6 +128,33 @@ TEST(BlkBinary, ManyStringsAcrossBodyBuffers)
   EXPECT_STREQ(back.getBlock(DISTINCT + 7)->getStr("v", nullptr), "value7");
   EXPECT_STREQ(back.getBlock(2 * DISTINCT - 1)->getStr("v", nullptr), ("value" + std::to_string(DISTINCT - 1)).c_str());
   EXPECT_EQ(written(back), written(blk));
+}
+
+// Values of every length up to 24 bytes, apart in one byte (first, middle or last), each met twice:
+// equal values share one entry, values apart in any byte never do.
+TEST(BlkBinary, StringsApartInOneByteStayApart)
+{
+  DataBlock blk;
+  std::vector<std::string> distinct = {""};
+  for (size_t len = 1; len <= 24; len++)
+    for (size_t at : {size_t(0), len / 2, len - 1})
+    {
+      std::string v(len, 'q');
+      v[at] = 'z';
+      if (std::find(distinct.begin(), distinct.end(), v) == distinct.end())
+        distinct.push_back(v);
+      if (std::find(distinct.begin(), distinct.end(), std::string(len, 'q')) == distinct.end())
+        distinct.push_back(std::string(len, 'q'));
+    }
+  for (int pass = 0; pass < 2; pass++)
+    for (const std::string &v : distinct)
+      blk.addStr("v", v.c_str());
+  std::vector<uint8_t> bytes = blk_bytes(blk, BlkForm::Binary);
+  EXPECT_EQ(le32_at(bytes, 12 + 4 + 2 + 1), int(distinct.size())); // behind the names table: "v"
+  DataBlock back = load_bytes(bytes);
+  ASSERT_EQ(back.paramCount(), 2 * int(distinct.size()));
+  for (int i = 0; i < back.paramCount(); i++)
+    EXPECT_EQ(back.getStr(i), distinct[size_t(i) % distinct.size()]);
 }
 
 TEST(BlkBinary, NamesTableKeepsUnusedNames)

@@ -159,13 +159,18 @@ TEST(MemoryLoadStream, ResizeKeepsPrefixAndCutsPosition)
   EXPECT_EQ(crd.readUpTo(out, 4), 0);
 }
 
-// A write after a seek lands over the bytes there and appends whatever reaches past the end.
+// A write after a seek lands over the bytes there and appends whatever reaches past the end. Size
+// hints make room only: no bytes, no position, no seekable length.
 TEST(MemorySaveStream, WritesOverAndPastTheEnd)
 {
   MemorySaveStream cwr;
   const uint8_t six[6] = {1, 2, 3, 4, 5, 6}, four[4] = {7, 8, 9, 10};
+  cwr.expectMore(-1);
   cwr.write(six, 6);
   cwr.seekAbsolute(1);
+  cwr.expectMore(1000);
+  EXPECT_EQ(cwr.tell(), 1);
+  EXPECT_EQ(cwr.bytes().size(), 6u);
   cwr.write(four, 2); // inside
   EXPECT_EQ(cwr.tell(), 3);
   cwr.seekAbsolute(4);

@@ -182,7 +182,7 @@ wheel_roll)
   # The local car's tyres roll with the sound of their ground: asphalt on the street, grass on the lot,
   # nothing standing or braked to a stop. No traffic to run into.
   quiet_city
-  run_autotest "$4" wheelRoll
+  run_autotest "$4" wheelRoll -autotest-onestep
   cat log.txt
   grep -q "^passed$" log.txt || fail "the rolling sounds did not follow the ground: $(cat log.txt)"
   ;;
