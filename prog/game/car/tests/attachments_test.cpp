@@ -27,26 +27,6 @@ namespace
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-struct Controls final : ICarController
-{
-  float gas = 0, brake = 0;
-  bool hand = false;
-  void update(IPhysCar *, float) override {}
-  float getSteeringAngle() override { return 0; }
-  float getGasFactor() override { return gas; }
-  float getBrakeFactor() override { return brake; }
-  bool getHandbrakeState() override { return hand; }
-  void disable(bool) override {}
-};
-
-struct Driver final : ICarDriver
-{
-  ICarController *controller = nullptr;
-  bool isSubOf(unsigned) override { return false; }
-  ICarController *getController() override { return controller; }
-  void onDamage(IPhysCar *, float) override {}
-};
-
 struct NoModel final : PhysRenderInstance
 {
   int nodeCount() override { return 0; }
@@ -141,8 +121,8 @@ TEST_F(AttachmentsTest, BlockNamesChooseTheItemClass)
 TEST_F(AttachmentsTest, BrakeLightsFollowPedalsAndGear)
 {
   VehicleAttachments &s = build({block("stop_l"), block("effect", "stop_r"), block("effect", "back_l")});
-  Controls controls;
-  Driver driver;
+  FakeController controls;
+  FakeDriver driver;
   driver.controller = &controls;
   car.player = &driver;
   const struct

@@ -7,16 +7,15 @@
 
 namespace
 {
-struct NullController final : ICarController
+// Both steer a quarter and give full gas.
+FakeController steering_on_gas()
 {
-  void update(IPhysCar *, float) override {}
-  float getSteeringAngle() override { return 0.25f; }
-  float getGasFactor() override { return 1; }
-  float getBrakeFactor() override { return 0; }
-  bool getHandbrakeState() override { return false; }
-  void disable(bool) override {}
-};
-NullController local_controller, ai_controller;
+  FakeController c;
+  c.steer = 0.25f;
+  c.gas = 1;
+  return c;
+}
+FakeController local_controller = steering_on_gas(), ai_controller = steering_on_gas();
 ICarController *the_local_controller() { return &local_controller; }
 
 const char *player_class = R"(

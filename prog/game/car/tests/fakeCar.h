@@ -98,3 +98,25 @@ struct FakeCar final : IPhysCar, ICarMachinery
 };
 
 TMatrix at(const Point3 &p);
+
+// A controller whose answers are set directly.
+struct FakeController final : ICarController
+{
+  float steer = 0, gas = 0, brake = 0;
+  bool hand = false;
+  void update(IPhysCar *, float) override {}
+  float getSteeringAngle() override { return steer; }
+  float getGasFactor() override { return gas; }
+  float getBrakeFactor() override { return brake; }
+  bool getHandbrakeState() override { return hand; }
+  void disable(bool) override {}
+};
+
+// A car's player that only hands out its controller.
+struct FakeDriver final : ICarDriver
+{
+  ICarController *controller = nullptr;
+  bool isSubOf(unsigned) override { return false; }
+  ICarController *getController() override { return controller; }
+  void onDamage(IPhysCar *, float) override {}
+};

@@ -13,25 +13,6 @@
 
 namespace soundtest
 {
-// A driver whose controller is only an identity.
-struct FakeController final : ICarController
-{
-  void update(IPhysCar *, float) override {}
-  float getSteeringAngle() override { return 0; }
-  float getGasFactor() override { return 0; }
-  float getBrakeFactor() override { return 0; }
-  bool getHandbrakeState() override { return false; }
-  void disable(bool) override {}
-};
-
-struct FakeDriver final : ICarDriver
-{
-  ICarController *controller = nullptr;
-  bool isSubOf(unsigned) override { return false; }
-  ICarController *getController() override { return controller; }
-  void onDamage(IPhysCar *, float) override {}
-};
-
 struct FakeWorld : SoundWorld
 {
   // Returns the hit distance along the ray, or a negative value for no hit.
