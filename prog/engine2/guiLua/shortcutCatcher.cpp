@@ -21,6 +21,10 @@ class ShortcutCatcher final : public EventHandlerNode
 public:
   int handleEvent(Event &event, EventHandlerHub *) override
   {
+    // Events read in the pass that completed the combination are no longer the capture's: an
+    // Escape right after it must neither cancel it nor be lost.
+    if (done)
+      return CONT_HANDLING;
     int device = 0, button = 0;
     const bool press = decode_input_button(event, device, button);
     if (!device)

@@ -68,6 +68,17 @@ TEST(ShortcutCatcher, CtrlThenAEndsOnTheReleaseInPressOrder)
   EXPECT_EQ(caught(), (Buttons{{KEYBOARD, KEY_CTRL}, {KEYBOARD, KEY_A}}));
 }
 
+TEST(ShortcutCatcher, KeysAfterTheCombinationPassOnAndCancelNothing)
+{
+  shortcut_catcher_begin(KEY_ESC);
+  down(KEY_A);
+  up(KEY_A);
+  EXPECT_EQ(send(KEYBOARD_DOWN_EVENT, KEY_ESC), 0);
+  EXPECT_EQ(send(KEYBOARD_UP_EVENT, KEY_ESC), 0);
+  EXPECT_TRUE(shortcut_catcher_done());
+  EXPECT_EQ(caught(), (Buttons{{KEYBOARD, KEY_A}}));
+}
+
 TEST(ShortcutCatcher, FourKeysGiveTheFirstThree)
 {
   shortcut_catcher_begin(KEY_ESC);
