@@ -217,8 +217,9 @@ void Device::leaveWindow(Surface *depth)
 }
 
 // Binds the window when the target set is the back buffer alone, with no depth surface or one that fits the
-// window's depth buffer, and the window is not keeping the presented frame; the images move in first, the
-// back buffer's only when drawing on it after a present starts from anything.
+// window's depth buffer, and the window is not keeping the presented frame. The images move in first: copied,
+// but for a back buffer drawn on after a present (drawing then starts from anything) and a depth image the
+// clear under way overwrites.
 bool Device::bindWindowTargets(bool backBufferDiscarded)
 {
   if (!windowTarget_ || windowHoldsFront_ || renderTargets_[0] != backBuffer_ || renderTargets_[1] ||

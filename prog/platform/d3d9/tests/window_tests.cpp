@@ -251,6 +251,38 @@ TEST_F(D3d9CallerWindow, DepthAndStencilOutliveThePresents)
   }
 }
 
+// Frames that start on a texture target, clearing and drawing the depth buffer the back buffer then tests
+// against: the depth drawn reaches the back buffer wherever the frame is drawn.
+TEST_F(D3d9CallerWindow, FramesStartingOnAnotherTargetKeepItsDepth)
+{
+  IDirect3DSurface9 *backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  for (int frame = 0; frame < 4; frame++) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    draw(screen_quad(0, 0, 16, 16, 0xFFFF0000, 0.2f));
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    draw(screen_quad(0, 0, 64, 64, 0xFFFFFFFF, 0.5f));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_COLOR(frontPixel(5, 5), 0xFF000000u);
+    EXPECT_COLOR(frontPixel(40, 40), 0xFFFFFFFFu);
+    const std::vector<uint32_t> p = readTarget(level);
+    EXPECT_COLOR(at(p, 5, 5), 0xFFFF0000u);
+    EXPECT_COLOR(at(p, 40, 40), 0xFF0000FFu);
+  }
+  level->Release();
+  texture->Release();
+  backBuffer->Release();
+}
+
 // A texture target drawn with the back buffer's depth buffer, then the back buffer again: colour and depth
 // travel out of the window and back, rows the right way up.
 TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
