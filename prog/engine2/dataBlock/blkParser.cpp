@@ -1,6 +1,7 @@
-// The ".blk" text reader: parses the text in place. An included file is parsed from a buffer of its
-// own, pushed over the includer's position, whose last byte is the include end marker; passing
-// the marker returns to the includer, so the file reads as if it stood in place of the directive.
+// The ".blk" text reader: parses the text where it lies, reading it only. An included file is parsed
+// from a buffer of its own, pushed over the includer's position, whose last byte is the include end
+// marker; passing the marker returns to the includer, so the file reads as if it stood in place of
+// the directive.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
 #include "blkArena.h"
@@ -66,16 +67,14 @@ void blank_nuls(char *p, size_t n)
 class NameCache
 {
 public:
-  int idOf(NameMap &map, char *name, int len)
+  int idOf(NameMap &map, const char *name, int len)
   {
     Key k = key(name, len);
     Entry &e = entries[k.slot];
     if (e.map == &map && e.len == len && e.head == k.head && (len <= 8 || same_tail(e.text, name, len)))
       return e.id;
-    char after = name[len];
-    name[len] = '\0';
-    int id = map.addNameId(name);
-    name[len] = after;
+    missed.assign(name, size_t(len));
+    int id = map.addNameId(missed.c_str());
     e = {&map, map.getName(id), k.head, len, id};
     return id;
   }
@@ -94,6 +93,7 @@ private:
     unsigned slot;
   };
   Entry entries[1024] = {};
+  std::string missed; // a name not met lately, terminated for the map
 
   // The bytes behind the first eight, of a name of more than eight.
   static bool same_tail(const char *a, const char *b, int len)
@@ -120,7 +120,7 @@ private:
 
 struct Source
 {
-  char *text;
+  const char *text;
   int cur, end;
   std::unique_ptr<char[]> own; // an included file's bytes and its end marker
 };
@@ -137,14 +137,26 @@ public:
     end = int(text.size()) - 1;
     fileNames.emplace_back(filename ? filename : "");
   }
+  // A text that ends with a line feed and holds no NUL, parsed where it lies: its own last line feed
+  // ends the scans.
+  DataBlockParser(const char *text, int len, const char *filename)
+  {
+    buf = inPlace = text;
+    end = len - 1;
+    fileNames.emplace_back(filename ? filename : "");
+  }
 
   void parse(DataBlock &root);
 
 private:
   // Every text has a line feed at buf[end], behind its last byte parsed: a scan that stops at a line
   // feed needs no test of the bounds.
-  char *buf = nullptr;
+  const char *buf = nullptr;
   int cur = 0, end = 0;
+  // A text parsed in place: its line feed at buf[end] is text, so a quoted value that reaches it is
+  // unclosed rather than cut off.
+  const char *inPlace = nullptr;
+  int quotedEnd() const { return buf == inPlace ? end + 1 : end; }
   std::vector<Source> includers; // the positions to return to, innermost last
   std::vector<std::string> fileNames; // the file being parsed last; the bottom is the one given to loadText
   std::unique_ptr<char[]> ownText; // the included file being parsed
@@ -203,7 +215,7 @@ private:
   int readIdent();
   const char *readQuoted(int &len, bool skip_after);
   // Sets valueTookBrace.
-  char *readValue(int &len, bool skip_after = true);
+  const char *readValue(int &len, bool skip_after = true);
   bool valueTookBrace = false;
   int readType();
   void include();
@@ -301,7 +313,7 @@ int DataBlockParser::readIdent()
 const char *DataBlockParser::readQuoted(int &len, bool skip_after)
 {
   char quote = buf[cur++];
-  int start = cur;
+  int start = cur, stop = quotedEnd();
   const char *out = nullptr;
   for (;;)
   {
@@ -311,7 +323,7 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
     if (out)
       scratch.append(buf + cur, size_t(run - cur));
     cur = run;
-    if (atEnd())
+    if (cur >= stop)
       syntaxError("unexpected EOF");
     char c = buf[cur];
     if (c == quote)
@@ -322,11 +334,13 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
     {
       if (!out)
         scratch.assign(buf + start, cur - start), out = scratch.data();
-      if (cur + 1 >= end || buf[cur + 1] == INCLUDE_END)
+      if (cur + 1 >= stop || buf[cur + 1] == INCLUDE_END)
         syntaxError("unclosed string");
       char e = buf[cur + 1];
       scratch += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
       cur += 2;
+      if (cur >= stop) // an escaped line feed that ends a text parsed in place
+        syntaxError("unexpected EOF");
       continue;
     }
     if (out)
@@ -347,13 +361,12 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
   return out;
 }
 
-// A value text, not terminated, valid until the next read; the byte behind it may be changed and
-// put back.
-char *DataBlockParser::readValue(int &len, bool skip_after)
+// A value text, not terminated, valid until the next read.
+const char *DataBlockParser::readValue(int &len, bool skip_after)
 {
   valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
-    return const_cast<char *>(readQuoted(len, skip_after));
+    return readQuoted(len, skip_after);
   int start = cur, at = cur;
   uint8_t seen = 0;
   for (uint8_t c; !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
@@ -501,7 +514,7 @@ void DataBlockParser::parse(DataBlock &root)
     }
     // An identifier, or a quoted name (what the writer makes of a name no identifier can spell).
     bool quoted = ch() == '"' || ch() == '\'';
-    char *name;
+    const char *name;
     int nameLen;
     if (quoted)
     {
@@ -548,7 +561,7 @@ void DataBlockParser::parse(DataBlock &root)
     if (atEnd())
       syntaxError("unexpected EOF");
     int len, valueAt = cur;
-    char *value = readValue(len);
+    const char *value = readValue(len);
     if (valueTookBrace && !swallowed.depth && open.size() > 1)
       swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
     DataBlock::Param &p = blk.params.push(memory);
@@ -561,11 +574,7 @@ void DataBlockParser::parse(DataBlock &root)
     }
     if (type == DataBlock::TYPE_MATRIX)
       p.v.m = memory.newMatrix();
-    char behind = value[len];
-    value[len] = '\0';
-    bool fits = blk_convert_value(p, value, len);
-    value[len] = behind;
-    if (!fits)
+    if (!blk_convert_value(p, value, len))
       syntaxError("integer value out of range");
   }
 }
@@ -578,8 +587,22 @@ bool DataBlock::loadText(std::vector<char> &text, const char *filename)
   return true;
 }
 
+bool blk_parses_in_place(const char *text, int len) { return len > 0 && text[len - 1] == '\n' && !memchr(text, 0, size_t(len)); }
+
+void blk_parse_in_place(DataBlock &root, const char *text, int len, const char *filename)
+{
+  root.reset();
+  DataBlockParser parser(text, len, filename);
+  parser.parse(root);
+}
+
 bool DataBlock::loadTextCopy(const char *text, int len, const char *filename)
 {
+  if (text && blk_parses_in_place(text, len))
+  {
+    blk_parse_in_place(*this, text, len, filename);
+    return true;
+  }
   std::vector<char> copy;
   copy.reserve(size_t(len > 0 ? len : 0) + 1); // and the parser's line feed
   copy.assign(text, text + (len > 0 ? len : 0));

@@ -1,6 +1,7 @@
 // Value conversions of the ".blk" text form. The common shapes (plain decimal and hexadecimal
 // numbers between separators) are read directly; anything else goes to the C library call whose
-// result the format defines, so both paths give the same values.
+// result the format defines, so both paths give the same values. The text needs no terminator: those
+// calls get a terminated copy.
 #include "blkArena.h"
 #include "blkText.h"
 #include <charconv>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -196,7 +198,7 @@ void scan_floats(const char *text, int len, int count, const char *format, float
   if (scan_list(text, text + len, count, false, out) < 0)
   {
     float *f = out;
-    sscanf(text, format, f, f + 1, f + 2, f + 3);
+    sscanf(std::string(text, size_t(len)).c_str(), format, f, f + 1, f + 2, f + 3);
   }
 }
 
@@ -211,7 +213,7 @@ bool scan_ints(const char *text, int len, int count, bool any_base, const char *
   if (n < 0)
   {
     long long w[4] = {v[0], v[1], v[2], v[3]};
-    sscanf(text, wide_format, w, w + 1, w + 2, w + 3);
+    sscanf(std::string(text, size_t(len)).c_str(), wide_format, w, w + 1, w + 2, w + 3);
     for (int i = 0; i < count; i++)
       v[i] = w[i];
   }
@@ -232,7 +234,7 @@ bool convert_int(const char *text, int len, int32_t &out)
   int64_t v = 0;
   Scan r = scan_int(s, e, true, v);
   if (r == Scan::Unsure)
-    v = strtoll(text, nullptr, 0);
+    v = strtoll(std::string(text, size_t(len)).c_str(), nullptr, 0);
   else if (r == Scan::Stop)
     v = 0;
   if (!fits_int32(v))
@@ -246,7 +248,7 @@ float convert_real(const char *text, int len)
   const char *s = text, *e = text + len;
   skip_spaces(s, e);
   double d = 0;
-  return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(text, nullptr));
+  return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(std::string(text, size_t(len)).c_str(), nullptr));
 }
 
 // Letters of the same length in any case (what strcasecmp finds for these words).
@@ -298,7 +300,7 @@ bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
       memcpy(f, ident, sizeof(ident));
       const char *format = "[[ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ]]";
       if (scan_format(text, text + len, format, f) < 0)
-        sscanf(text, format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
+        sscanf(std::string(text, size_t(len)).c_str(), format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
       return true;
     }
   }
