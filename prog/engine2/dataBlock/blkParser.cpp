@@ -10,6 +10,7 @@
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
+#include <emmintrin.h>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -26,14 +27,23 @@ constexpr char INCLUDE_END = '\0';
 constexpr int MAX_INCLUDES = 1000;
 constexpr int64_t MAX_INCLUDED_BYTES = int64_t(64) << 20;
 
+template <char... C>
+struct CharSet
+{
+  static constexpr char chars[] = {C...};
+  // Bit i set when byte i of the 16 is one of the set. Values are scanned 16 bytes a step, so a long
+  // one's end costs one branch rather than a mispredicted loop exit.
+  static unsigned in(__m128i v) { return unsigned(_mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(C)) | ...))); }
+};
+using Blanks = CharSet<' ', '\t', '\r', '\n', 26>;
+using ValueStops = CharSet<';', '\r', '\n', INCLUDE_END>; // end an unquoted value
+using QuotedStops = CharSet<'"', '\'', '~', '\r', '\n', INCLUDE_END>; // may end or change a run of quoted text
+
 enum CharClass : uint8_t
 {
-  BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
-  IDENT = 2,
-  STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
-  BRACE = 32, // '}', noted when an unquoted value takes one
-  SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
-  QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
+  BLANK = 1,
+  SKIP = 2, // may start what skipWhite passes: a blank, '/', the include end marker
+  IDENT = 4,
 };
 
 struct CharClasses
@@ -43,15 +53,9 @@ struct CharClasses
   {
     for (int c = 0; c < 256; c++)
       of[c] = blk_ident_char((unsigned char)c) ? IDENT : 0;
-    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26})
-      of[c] |= BLANK;
-    for (int c : {int(';'), int('\r'), int('\n'), 0})
-      of[c] |= STOP;
-    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26, int('/'), 0})
-      of[c] |= SKIP;
-    for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
-      of[c] |= QUOTED;
-    of[int('}')] |= BRACE;
+    for (char c : Blanks::chars)
+      of[(unsigned char)c] |= BLANK | SKIP;
+    of[int('/')] |= SKIP, of[(unsigned char)INCLUDE_END] |= SKIP;
   }
 };
 constexpr CharClasses classes;
@@ -67,9 +71,10 @@ void blank_nuls(char *p, size_t n)
 class NameCache
 {
 public:
-  int idOf(NameMap &map, const char *name, int len)
+  // wide: eight bytes from name on may be read, whatever its length.
+  int idOf(NameMap &map, const char *name, int len, bool wide)
   {
-    Key k = key(name, len);
+    Key k = key(name, len, wide);
     Entry &e = entries[k.slot];
     if (e.map == &map && e.len == len && e.head == k.head && (len <= 8 || same_tail(e.text, name, len)))
       return e.id;
@@ -103,13 +108,15 @@ private:
     return a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
   }
 
-  static Key key(const char *p, int len)
+  static Key key(const char *p, int len, bool wide)
   {
-    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
-    // bytes read back as a word stalls on the store).
+    // Whole words where the name has them, or the bytes behind a short one may be read; else byte by
+    // byte (a copy of a variable number of bytes read back as a word stalls on the store).
     uint64_t head = 0, tail = 0;
     if (len >= 8)
       memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
+    else if (wide && len > 0)
+      memcpy(&head, p, 8), head &= ~uint64_t(0) >> (64 - 8 * len);
     else
       for (int i = 0; i < len; i++)
         head |= uint64_t((unsigned char)p[i]) << (8 * i);
@@ -203,6 +210,28 @@ private:
   }
   int lineAt(int pos);
   bool atEnd() const { return cur >= end; }
+  // Where the run from at on ends: at the first byte of ENDS, else at end. braces gathers the '}'
+  // within the run. No step reads past buf[end].
+  template <class ENDS>
+  int runEnd(int at, unsigned *braces = nullptr) const
+  {
+    for (;; at += 16)
+    {
+      __m128i v = at + 16 <= end ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + at)) : lastBytes(at);
+      unsigned ends = ENDS::in(v);
+      if (braces)
+        *braces |= CharSet<'}'>::in(v) & (ends ? (ends & (0u - ends)) - 1 : 0xFFFFu);
+      if (ends)
+        return at + __builtin_ctz(ends);
+    }
+  }
+  // The bytes from at to end, then NULs, which end every kind of run.
+  __m128i lastBytes(int at) const
+  {
+    char tail[16] = {};
+    memcpy(tail, buf + at, size_t(end - at));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+  }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
   void leaveInclude();
   void skipWhite(bool leave_includes = true)
@@ -317,9 +346,7 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
   const char *out = nullptr;
   for (;;)
   {
-    int run = cur;
-    while (!(classes.of[(unsigned char)buf[run]] & QUOTED))
-      run++;
+    int run = runEnd<QuotedStops>(cur);
     if (out)
       scratch.append(buf + cur, size_t(run - cur));
     cur = run;
@@ -367,12 +394,10 @@ const char *DataBlockParser::readValue(int &len, bool skip_after)
   valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
     return readQuoted(len, skip_after);
-  int start = cur, at = cur;
-  uint8_t seen = 0;
-  for (uint8_t c; !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
-    seen |= c;
-  cur = at;
-  valueTookBrace = seen & BRACE;
+  int start = cur;
+  unsigned braces = 0;
+  cur = runEnd<ValueStops>(start, &braces);
+  valueTookBrace = braces != 0;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
     stop--;
@@ -383,7 +408,7 @@ const char *DataBlockParser::readValue(int &len, bool skip_after)
   return buf + start;
 }
 
-int DataBlockParser::readType()
+inline int DataBlockParser::readType()
 {
   int start = cur, len = readIdent();
   if (!len)
@@ -539,7 +564,7 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    int nameId = names.idOf(*blk.nameMap, name, nameLen);
+    int nameId = names.idOf(*blk.nameMap, name, nameLen, !quoted && name + 8 <= buf + end + 1);
     if (ch() == '{')
     {
       cur++;
