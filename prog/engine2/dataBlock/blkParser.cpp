@@ -36,6 +36,10 @@ struct CharSet
   static unsigned in(__m128i v) { return unsigned(_mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(C)) | ...))); }
 };
 using Blanks = CharSet<' ', '\t', '\r', '\n', 26>;
+struct NotBlank
+{
+  static unsigned in(__m128i v) { return ~Blanks::in(v) & 0xFFFF; }
+};
 using ValueStops = CharSet<';', '\r', '\n', INCLUDE_END>; // end an unquoted value
 using QuotedStops = CharSet<'"', '\'', '~', '\r', '\n', INCLUDE_END>; // may end or change a run of quoted text
 
@@ -268,12 +272,7 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
   {
     unsigned char c = ch();
     if (classes.of[c] & BLANK)
-    {
-      int at = cur + 1;
-      while (at < end && (classes.of[(unsigned char)buf[at]] & BLANK))
-        at++;
-      cur = at;
-    }
+      cur = runEnd<NotBlank>(cur + 1);
     else if (c == INCLUDE_END)
     {
       if (!leave_includes)
