@@ -129,6 +129,10 @@ private:
   }
 };
 
+// A NUL met in a text parsed in place: it reads as a blank, which takes the parse over to a copy.
+struct NulInPlace
+{};
+
 struct Source
 {
   const char *text;
@@ -148,8 +152,8 @@ public:
     end = int(text.size()) - 1;
     fileNames.emplace_back(filename ? filename : "");
   }
-  // A text that ends with a line feed and holds no NUL, parsed where it lies: its own last line feed
-  // ends the scans.
+  // A text that ends with a line feed, parsed where it lies: its own last line feed ends the scans.
+  // The parse stops at its first NUL (NulInPlace), where the two readings would part.
   DataBlockParser(const char *text, int len, const char *filename)
   {
     buf = inPlace = text;
@@ -168,6 +172,12 @@ private:
   // unclosed rather than cut off.
   const char *inPlace = nullptr;
   int quotedEnd() const { return buf == inPlace ? end + 1 : end; }
+  // At an include end marker: in a text parsed in place it is a NUL of the text.
+  void markerMet() const
+  {
+    if (buf == inPlace)
+      throw NulInPlace{};
+  }
   std::vector<Source> includers; // the positions to return to, innermost last
   std::vector<std::string> fileNames; // the file being parsed last; the bottom is the one given to loadText
   std::unique_ptr<char[]> ownText; // the included file being parsed
@@ -275,6 +285,7 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
       cur = runEnd<NotBlank>(cur + 1);
     else if (c == INCLUDE_END)
     {
+      markerMet();
       if (!leave_includes)
         return;
       leaveInclude();
@@ -316,6 +327,7 @@ void DataBlockParser::skipBlockComment(bool leave_includes)
     else if (ch() == INCLUDE_END)
     {
       // The included file ends inside the comment; the comment goes on in the includer.
+      markerMet();
       if (!leave_includes)
         return;
       leaveInclude();
@@ -354,12 +366,16 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
     char c = buf[cur];
     if (c == quote)
       break;
+    if (c == INCLUDE_END)
+      markerMet();
     if (c == '\r' || c == '\n' || c == INCLUDE_END)
       syntaxError("unclosed string");
     if (c == '~')
     {
       if (!out)
         scratch.assign(buf + start, cur - start), out = scratch.data();
+      if (cur + 1 < stop && buf[cur + 1] == INCLUDE_END)
+        markerMet();
       if (cur + 1 >= stop || buf[cur + 1] == INCLUDE_END)
         syntaxError("unclosed string");
       char e = buf[cur + 1];
@@ -396,6 +412,8 @@ const char *DataBlockParser::readValue(int &len, bool skip_after)
   int start = cur;
   unsigned braces = 0;
   cur = runEnd<ValueStops>(start, &braces);
+  if (ch() == INCLUDE_END)
+    markerMet();
   valueTookBrace = braces != 0;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
@@ -611,13 +629,23 @@ bool DataBlock::loadText(std::vector<char> &text, const char *filename)
   return true;
 }
 
-bool blk_parses_in_place(const char *text, int len) { return len > 0 && text[len - 1] == '\n' && !memchr(text, 0, size_t(len)); }
+bool blk_parses_in_place(const char *text, int len) { return len > 0 && text[len - 1] == '\n'; }
 
 void blk_parse_in_place(DataBlock &root, const char *text, int len, const char *filename)
 {
-  root.reset();
-  DataBlockParser parser(text, len, filename);
-  parser.parse(root);
+  try
+  {
+    root.reset();
+    DataBlockParser parser(text, len, filename);
+    parser.parse(root);
+  }
+  catch (const NulInPlace &)
+  {
+    std::vector<char> copy;
+    copy.reserve(size_t(len) + 1); // and the parser's line feed
+    copy.assign(text, text + len);
+    root.loadText(copy, filename);
+  }
 }
 
 bool DataBlock::loadTextCopy(const char *text, int len, const char *filename)

@@ -15,8 +15,9 @@ extern const char *const blk_type_tags[12];
 // lies outside the 32-bit range.
 bool blk_convert_value(DataBlock::Param &p, const char *text, int len);
 
-// A text parses where it lies, unchanged, when it ends with a line feed and holds no NUL (a NUL
-// reads as a blank, which takes a copy); it must stay unchanged while it is parsed.
+// A text parses where it lies, unchanged, when it ends with a line feed; it must stay unchanged while
+// it is parsed. One that holds a NUL is parsed again from a copy, from its start, on meeting it (a NUL
+// reads as a blank).
 bool blk_parses_in_place(const char *text, int len);
 void blk_parse_in_place(DataBlock &root, const char *text, int len, const char *filename);
 
