@@ -31,8 +31,8 @@ template <char... C>
 struct CharSet
 {
   static constexpr char chars[] = {C...};
-  // Bit i set when byte i of the 16 is one of the set. Values are scanned 16 bytes a step, so a long
-  // one's end costs one branch rather than a mispredicted loop exit.
+  // Bit i set when byte i of the 16 is one of the set. Blanks, values and quoted text are scanned 16
+  // bytes a step, so a run's end costs one branch rather than a mispredicted loop exit.
   static unsigned in(__m128i v) { return unsigned(_mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(C)) | ...))); }
 };
 using Blanks = CharSet<' ', '\t', '\r', '\n', 26>;
@@ -250,8 +250,16 @@ private:
   void leaveInclude();
   void skipWhite(bool leave_includes = true)
   {
-    if (!atEnd() && (classes.of[ch()] & SKIP))
-      skipWhiteAndComments(leave_includes);
+    if (atEnd() || !(classes.of[ch()] & SKIP))
+      return;
+    // Most often a run of blanks and a token: passed without the call.
+    if (classes.of[ch()] & BLANK)
+    {
+      cur = runEnd<NotBlank>(cur + 1);
+      if (atEnd() || !(classes.of[ch()] & SKIP))
+        return;
+    }
+    skipWhiteAndComments(leave_includes);
   }
   void skipWhiteAndComments(bool leave_includes);
   void skipBlockComment(bool leave_includes);

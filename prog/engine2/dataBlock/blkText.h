@@ -1,4 +1,4 @@
-// Pieces of the ".blk" text form shared by its reader and writer.
+// Pieces of the ".blk" text form shared by its reader, its writer and the stream loader.
 #pragma once
 #include <dataBlock/mvu_dataBlock.h>
 
