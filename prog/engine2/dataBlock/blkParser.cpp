@@ -231,7 +231,7 @@ private:
   {
     for (;; at += 16)
     {
-      __m128i v = at + 16 <= end ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + at)) : lastBytes(at);
+      __m128i v = __builtin_expect(at + 16 <= end, 1) ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + at)) : lastBytes(at);
       unsigned ends = ENDS::in(v);
       if (braces)
         *braces |= CharSet<'}'>::in(v) & (ends ? (ends & (0u - ends)) - 1 : 0xFFFFu);
@@ -240,7 +240,7 @@ private:
     }
   }
   // The bytes from at to end, then NULs, which end every kind of run.
-  __m128i lastBytes(int at) const
+  [[gnu::noinline, gnu::cold]] __m128i lastBytes(int at) const
   {
     char tail[16] = {};
     memcpy(tail, buf + at, size_t(end - at));
