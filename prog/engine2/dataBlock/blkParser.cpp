@@ -64,6 +64,21 @@ struct CharClasses
 };
 constexpr CharClasses classes;
 
+// The type of a one-letter tag; TYPE_NONE (0) for none.
+int one_letter_type(char tag)
+{
+  switch (tag)
+  {
+    case 't': return DataBlock::TYPE_STRING;
+    case 'i': return DataBlock::TYPE_INT;
+    case 'r': return DataBlock::TYPE_REAL;
+    case 'b': return DataBlock::TYPE_BOOL;
+    case 'c': return DataBlock::TYPE_E3DCOLOR;
+    case 'm': return DataBlock::TYPE_MATRIX;
+  }
+  return 0;
+}
+
 // NUL bytes of a file read as blanks (the marker is NUL).
 void blank_nuls(char *p, size_t n)
 {
@@ -443,15 +458,8 @@ inline int DataBlockParser::readType()
   switch (len)
   {
     case 1:
-      switch (t[0])
-      {
-        case 't': return DataBlock::TYPE_STRING;
-        case 'i': return DataBlock::TYPE_INT;
-        case 'r': return DataBlock::TYPE_REAL;
-        case 'b': return DataBlock::TYPE_BOOL;
-        case 'c': return DataBlock::TYPE_E3DCOLOR;
-        case 'm': return DataBlock::TYPE_MATRIX;
-      }
+      if (int type = one_letter_type(t[0]))
+        return type;
       break;
     case 2:
       if (t[0] == 'p' && t[1] >= '2' && t[1] <= '4')
@@ -596,17 +604,24 @@ void DataBlockParser::parse(DataBlock &root)
       open.push_back(blk.appendChild(nameId));
       continue;
     }
-    cur++;
-    skipWhite();
-    if (atEnd())
-      syntaxError("expected type identifier");
-    int type = readType();
-    skipWhite();
-    if (atEnd())
-      syntaxError("unexpected EOF");
-    if (ch() != '=')
-      syntaxError("expected '='");
-    cur++;
+    int type;
+    // Most often a one-letter tag right between the ':' and the '='.
+    if (cur + 2 < end && buf[cur + 2] == '=' && (type = one_letter_type(buf[cur + 1])) != 0)
+      cur += 3;
+    else
+    {
+      cur++;
+      skipWhite();
+      if (atEnd())
+        syntaxError("expected type identifier");
+      type = readType();
+      skipWhite();
+      if (atEnd())
+        syntaxError("unexpected EOF");
+      if (ch() != '=')
+        syntaxError("expected '='");
+      cur++;
+    }
     skipWhite();
     if (atEnd())
       syntaxError("unexpected EOF");
