@@ -547,9 +547,23 @@ static int known_rest(IGenLoad &crd)
   return mem ? std::max(mem->size() - mem->tell(), 0) : 0;
 }
 
+// Parses len bytes of a memory stream's from its position without a copy, when they allow it, and
+// moves past them as a copying read would.
+static bool parsed_in_place(DataBlock &blk, MemoryLoadStream *mem, int at, int len, const char *filename)
+{
+  const char *text = mem ? reinterpret_cast<const char *>(mem->data()) + at : nullptr;
+  if (!text || len > mem->size() - at || !blk_parses_in_place(text, len))
+    return false;
+  mem->seekAbsolute(at + len);
+  blk_parse_in_place(blk, text, len, filename);
+  return true;
+}
+
 bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
 {
   reset();
+  auto *mem = dynamic_cast<MemoryLoadStream *>(&crd);
+  int start = mem ? mem->tell() : 0;
   uint8_t head[12];
   int got = crd.readUpTo(head, 12);
   if (got < 0)
@@ -562,12 +576,16 @@ bool DataBlock::loadFromStream(IGenLoad &crd, const char *filename)
   if (got == 12 && memcmp(head, TEXT_HEAD, 4) == 0 && memcmp(head + 8, TEXT_TAIL, 4) == 0)
   {
     int len = int(uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24);
+    if (len >= 0 && parsed_in_place(*this, mem, start + 12, len, filename))
+      return true;
     std::vector<char> text;
     if (len < 0 || read_rest(crd, text, len, known_rest(crd)) != len)
       return false;
     return loadText(text, filename);
   }
   // Text: the bytes already read are kept, so streams that cannot seek back read text too.
+  if (mem && parsed_in_place(*this, mem, start, mem->size() - start, filename))
+    return true;
   std::vector<char> text(head, head + got);
   if (got == 12)
     read_rest(crd, text, -1, known_rest(crd));

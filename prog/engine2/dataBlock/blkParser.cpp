@@ -1,6 +1,7 @@
-// The ".blk" text reader: parses the text in place. An included file is parsed from a buffer of its
-// own, pushed over the includer's position, whose last byte is the include end marker; passing
-// the marker returns to the includer, so the file reads as if it stood in place of the directive.
+// The ".blk" text reader: parses the text where it lies, reading it only. An included file is parsed
+// from a buffer of its own, pushed over the includer's position, whose last byte is the include end
+// marker; passing the marker returns to the includer, so the file reads as if it stood in place of
+// the directive.
 #include <dataBlock/mvu_dataBlock.h>
 #include <nameMap/mvu_nameMap.h>
 #include "blkArena.h"
@@ -9,6 +10,7 @@
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
+#include <emmintrin.h>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -25,14 +27,27 @@ constexpr char INCLUDE_END = '\0';
 constexpr int MAX_INCLUDES = 1000;
 constexpr int64_t MAX_INCLUDED_BYTES = int64_t(64) << 20;
 
+template <char... C>
+struct CharSet
+{
+  static constexpr char chars[] = {C...};
+  // Bit i set when byte i of the 16 is one of the set. Blanks, values and quoted text are scanned 16
+  // bytes a step, so a run's end costs one branch rather than a mispredicted loop exit.
+  static unsigned in(__m128i v) { return unsigned(_mm_movemask_epi8((_mm_cmpeq_epi8(v, _mm_set1_epi8(C)) | ...))); }
+};
+using Blanks = CharSet<' ', '\t', '\r', '\n', 26>;
+struct NotBlank
+{
+  static unsigned in(__m128i v) { return ~Blanks::in(v) & 0xFFFF; }
+};
+using ValueStops = CharSet<';', '\r', '\n', INCLUDE_END>; // end an unquoted value
+using QuotedStops = CharSet<'"', '\'', '~', '\r', '\n', INCLUDE_END>; // may end or change a run of quoted text
+
 enum CharClass : uint8_t
 {
-  BLANK = 1, // space, TAB, CR, LF, Ctrl-Z
-  IDENT = 2,
-  STOP = 4, // ends an unquoted value: ';', CR, LF, the include end marker
-  BRACE = 32, // '}', noted when an unquoted value takes one
-  SKIP = 8, // may start what skipWhite passes: a blank, '/', the include end marker
-  QUOTED = 16, // may end or change a run of quoted text: the quotes, '~', CR, LF, the include end marker
+  BLANK = 1,
+  SKIP = 2, // may start what skipWhite passes: a blank, '/', the include end marker
+  IDENT = 4,
 };
 
 struct CharClasses
@@ -42,18 +57,27 @@ struct CharClasses
   {
     for (int c = 0; c < 256; c++)
       of[c] = blk_ident_char((unsigned char)c) ? IDENT : 0;
-    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26})
-      of[c] |= BLANK;
-    for (int c : {int(';'), int('\r'), int('\n'), 0})
-      of[c] |= STOP;
-    for (int c : {int(' '), int('\t'), int('\r'), int('\n'), 26, int('/'), 0})
-      of[c] |= SKIP;
-    for (int c : {int('"'), int('\''), int('~'), int('\r'), int('\n'), 0})
-      of[c] |= QUOTED;
-    of[int('}')] |= BRACE;
+    for (char c : Blanks::chars)
+      of[(unsigned char)c] |= BLANK | SKIP;
+    of[int('/')] |= SKIP, of[(unsigned char)INCLUDE_END] |= SKIP;
   }
 };
 constexpr CharClasses classes;
+
+// The type of a one-letter tag; TYPE_NONE (0) for none.
+int one_letter_type(char tag)
+{
+  switch (tag)
+  {
+    case 't': return DataBlock::TYPE_STRING;
+    case 'i': return DataBlock::TYPE_INT;
+    case 'r': return DataBlock::TYPE_REAL;
+    case 'b': return DataBlock::TYPE_BOOL;
+    case 'c': return DataBlock::TYPE_E3DCOLOR;
+    case 'm': return DataBlock::TYPE_MATRIX;
+  }
+  return 0;
+}
 
 // NUL bytes of a file read as blanks (the marker is NUL).
 void blank_nuls(char *p, size_t n)
@@ -66,16 +90,15 @@ void blank_nuls(char *p, size_t n)
 class NameCache
 {
 public:
-  int idOf(NameMap &map, char *name, int len)
+  // wide: eight bytes from name on may be read, whatever its length.
+  int idOf(NameMap &map, const char *name, int len, bool wide)
   {
-    Key k = key(name, len);
+    Key k = key(name, len, wide);
     Entry &e = entries[k.slot];
     if (e.map == &map && e.len == len && e.head == k.head && (len <= 8 || same_tail(e.text, name, len)))
       return e.id;
-    char after = name[len];
-    name[len] = '\0';
-    int id = map.addNameId(name);
-    name[len] = after;
+    missed.assign(name, size_t(len));
+    int id = map.addNameId(missed.c_str());
     e = {&map, map.getName(id), k.head, len, id};
     return id;
   }
@@ -94,6 +117,7 @@ private:
     unsigned slot;
   };
   Entry entries[1024] = {};
+  std::string missed; // a name not met lately, terminated for the map
 
   // The bytes behind the first eight, of a name of more than eight.
   static bool same_tail(const char *a, const char *b, int len)
@@ -103,13 +127,15 @@ private:
     return a1 == b1 && (len <= 16 || memcmp(a + 8, b + 8, size_t(len - 16)) == 0);
   }
 
-  static Key key(const char *p, int len)
+  static Key key(const char *p, int len, bool wide)
   {
-    // Whole words where the name has them; a short one byte by byte (a copy of a variable number of
-    // bytes read back as a word stalls on the store).
+    // Whole words where the name has them, or the bytes behind a short one may be read; else byte by
+    // byte (a copy of a variable number of bytes read back as a word stalls on the store).
     uint64_t head = 0, tail = 0;
     if (len >= 8)
       memcpy(&head, p, 8), memcpy(&tail, p + len - 8, 8);
+    else if (wide && len > 0)
+      memcpy(&head, p, 8), head &= ~uint64_t(0) >> (64 - 8 * len);
     else
       for (int i = 0; i < len; i++)
         head |= uint64_t((unsigned char)p[i]) << (8 * i);
@@ -118,9 +144,13 @@ private:
   }
 };
 
+// A NUL met in a text parsed in place: it reads as a blank, which takes the parse over to a copy.
+struct NulInPlace
+{};
+
 struct Source
 {
-  char *text;
+  const char *text;
   int cur, end;
   std::unique_ptr<char[]> own; // an included file's bytes and its end marker
 };
@@ -137,14 +167,32 @@ public:
     end = int(text.size()) - 1;
     fileNames.emplace_back(filename ? filename : "");
   }
+  // A text that ends with a line feed, parsed where it lies: its own last line feed ends the scans.
+  // The parse stops at its first NUL (NulInPlace), where the two readings would part.
+  DataBlockParser(const char *text, int len, const char *filename)
+  {
+    buf = inPlace = text;
+    end = len - 1;
+    fileNames.emplace_back(filename ? filename : "");
+  }
 
   void parse(DataBlock &root);
 
 private:
   // Every text has a line feed at buf[end], behind its last byte parsed: a scan that stops at a line
   // feed needs no test of the bounds.
-  char *buf = nullptr;
+  const char *buf = nullptr;
   int cur = 0, end = 0;
+  // A text parsed in place: its line feed at buf[end] is text, so a quoted value that reaches it is
+  // unclosed rather than cut off.
+  const char *inPlace = nullptr;
+  int quotedEnd() const { return buf == inPlace ? end + 1 : end; }
+  // At an include end marker: in a text parsed in place it is a NUL of the text.
+  void markerMet() const
+  {
+    if (buf == inPlace)
+      throw NulInPlace{};
+  }
   std::vector<Source> includers; // the positions to return to, innermost last
   std::vector<std::string> fileNames; // the file being parsed last; the bottom is the one given to loadText
   std::unique_ptr<char[]> ownText; // the included file being parsed
@@ -191,19 +239,49 @@ private:
   }
   int lineAt(int pos);
   bool atEnd() const { return cur >= end; }
+  // Where the run from at on ends: at the first byte of ENDS, else at end. braces gathers the '}'
+  // within the run. No step reads past buf[end].
+  template <class ENDS>
+  int runEnd(int at, unsigned *braces = nullptr) const
+  {
+    for (;; at += 16)
+    {
+      __m128i v = __builtin_expect(at + 16 <= end, 1) ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(buf + at)) : lastBytes(at);
+      unsigned ends = ENDS::in(v);
+      if (braces)
+        *braces |= CharSet<'}'>::in(v) & (ends ? (ends & (0u - ends)) - 1 : 0xFFFFu);
+      if (ends)
+        return at + __builtin_ctz(ends);
+    }
+  }
+  // The bytes from at to end, then NULs, which end every kind of run.
+  [[gnu::noinline, gnu::cold]] __m128i lastBytes(int at) const
+  {
+    char tail[16] = {};
+    memcpy(tail, buf + at, size_t(end - at));
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail));
+  }
   unsigned char ch(int at = 0) const { return (unsigned char)buf[cur + at]; }
   void leaveInclude();
   void skipWhite(bool leave_includes = true)
   {
-    if (!atEnd() && (classes.of[ch()] & SKIP))
-      skipWhiteAndComments(leave_includes);
+    if (atEnd() || !(classes.of[ch()] & SKIP))
+      return;
+    // Most often a run of blanks and a token: passed without the call.
+    if (classes.of[ch()] & BLANK)
+    {
+      cur = runEnd<NotBlank>(cur + 1);
+      if (atEnd() || !(classes.of[ch()] & SKIP))
+        return;
+    }
+    skipWhiteAndComments(leave_includes);
   }
   void skipWhiteAndComments(bool leave_includes);
   void skipBlockComment(bool leave_includes);
   int readIdent();
   const char *readQuoted(int &len, bool skip_after);
   // Sets valueTookBrace.
-  char *readValue(int &len, bool skip_after = true);
+  const char *readValue(int &len, bool skip_after = true);
   bool valueTookBrace = false;
   int readType();
   void include();
@@ -227,14 +305,10 @@ void DataBlockParser::skipWhiteAndComments(bool leave_includes)
   {
     unsigned char c = ch();
     if (classes.of[c] & BLANK)
-    {
-      int at = cur + 1;
-      while (at < end && (classes.of[(unsigned char)buf[at]] & BLANK))
-        at++;
-      cur = at;
-    }
+      cur = runEnd<NotBlank>(cur + 1);
     else if (c == INCLUDE_END)
     {
+      markerMet();
       if (!leave_includes)
         return;
       leaveInclude();
@@ -276,6 +350,7 @@ void DataBlockParser::skipBlockComment(bool leave_includes)
     else if (ch() == INCLUDE_END)
     {
       // The included file ends inside the comment; the comment goes on in the includer.
+      markerMet();
       if (!leave_includes)
         return;
       leaveInclude();
@@ -301,32 +376,36 @@ int DataBlockParser::readIdent()
 const char *DataBlockParser::readQuoted(int &len, bool skip_after)
 {
   char quote = buf[cur++];
-  int start = cur;
+  int start = cur, stop = quotedEnd();
   const char *out = nullptr;
   for (;;)
   {
-    int run = cur;
-    while (!(classes.of[(unsigned char)buf[run]] & QUOTED))
-      run++;
+    int run = runEnd<QuotedStops>(cur);
     if (out)
       scratch.append(buf + cur, size_t(run - cur));
     cur = run;
-    if (atEnd())
+    if (cur >= stop)
       syntaxError("unexpected EOF");
     char c = buf[cur];
     if (c == quote)
       break;
+    if (c == INCLUDE_END)
+      markerMet();
     if (c == '\r' || c == '\n' || c == INCLUDE_END)
       syntaxError("unclosed string");
     if (c == '~')
     {
       if (!out)
         scratch.assign(buf + start, cur - start), out = scratch.data();
-      if (cur + 1 >= end || buf[cur + 1] == INCLUDE_END)
+      if (cur + 1 < stop && buf[cur + 1] == INCLUDE_END)
+        markerMet();
+      if (cur + 1 >= stop || buf[cur + 1] == INCLUDE_END)
         syntaxError("unclosed string");
       char e = buf[cur + 1];
       scratch += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : e;
       cur += 2;
+      if (cur >= stop) // an escaped line feed that ends a text parsed in place
+        syntaxError("unexpected EOF");
       continue;
     }
     if (out)
@@ -347,19 +426,18 @@ const char *DataBlockParser::readQuoted(int &len, bool skip_after)
   return out;
 }
 
-// A value text, not terminated, valid until the next read; the byte behind it may be changed and
-// put back.
-char *DataBlockParser::readValue(int &len, bool skip_after)
+// A value text, not terminated, valid until the next read.
+const char *DataBlockParser::readValue(int &len, bool skip_after)
 {
   valueTookBrace = false;
   if (ch() == '"' || ch() == '\'')
-    return const_cast<char *>(readQuoted(len, skip_after));
-  int start = cur, at = cur;
-  uint8_t seen = 0;
-  for (uint8_t c; !((c = classes.of[(unsigned char)buf[at]]) & STOP); at++)
-    seen |= c;
-  cur = at;
-  valueTookBrace = seen & BRACE;
+    return readQuoted(len, skip_after);
+  int start = cur;
+  unsigned braces = 0;
+  cur = runEnd<ValueStops>(start, &braces);
+  if (ch() == INCLUDE_END)
+    markerMet();
+  valueTookBrace = braces != 0;
   int stop = cur;
   while (stop > start && (buf[stop - 1] == ' ' || buf[stop - 1] == '\t'))
     stop--;
@@ -370,7 +448,7 @@ char *DataBlockParser::readValue(int &len, bool skip_after)
   return buf + start;
 }
 
-int DataBlockParser::readType()
+inline int DataBlockParser::readType()
 {
   int start = cur, len = readIdent();
   if (!len)
@@ -380,15 +458,8 @@ int DataBlockParser::readType()
   switch (len)
   {
     case 1:
-      switch (t[0])
-      {
-        case 't': return DataBlock::TYPE_STRING;
-        case 'i': return DataBlock::TYPE_INT;
-        case 'r': return DataBlock::TYPE_REAL;
-        case 'b': return DataBlock::TYPE_BOOL;
-        case 'c': return DataBlock::TYPE_E3DCOLOR;
-        case 'm': return DataBlock::TYPE_MATRIX;
-      }
+      if (int type = one_letter_type(t[0]))
+        return type;
       break;
     case 2:
       if (t[0] == 'p' && t[1] >= '2' && t[1] <= '4')
@@ -501,7 +572,7 @@ void DataBlockParser::parse(DataBlock &root)
     }
     // An identifier, or a quoted name (what the writer makes of a name no identifier can spell).
     bool quoted = ch() == '"' || ch() == '\'';
-    char *name;
+    const char *name;
     int nameLen;
     if (quoted)
     {
@@ -526,29 +597,36 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    int nameId = names.idOf(*blk.nameMap, name, nameLen);
+    int nameId = names.idOf(*blk.nameMap, name, nameLen, !quoted && name + 8 <= buf + end + 1);
     if (ch() == '{')
     {
       cur++;
       open.push_back(blk.appendChild(nameId));
       continue;
     }
-    cur++;
-    skipWhite();
-    if (atEnd())
-      syntaxError("expected type identifier");
-    int type = readType();
-    skipWhite();
-    if (atEnd())
-      syntaxError("unexpected EOF");
-    if (ch() != '=')
-      syntaxError("expected '='");
-    cur++;
+    int type;
+    // Most often a one-letter tag right between the ':' and the '='.
+    if (cur + 2 < end && buf[cur + 2] == '=' && (type = one_letter_type(buf[cur + 1])) != 0)
+      cur += 3;
+    else
+    {
+      cur++;
+      skipWhite();
+      if (atEnd())
+        syntaxError("expected type identifier");
+      type = readType();
+      skipWhite();
+      if (atEnd())
+        syntaxError("unexpected EOF");
+      if (ch() != '=')
+        syntaxError("expected '='");
+      cur++;
+    }
     skipWhite();
     if (atEnd())
       syntaxError("unexpected EOF");
     int len, valueAt = cur;
-    char *value = readValue(len);
+    const char *value = readValue(len);
     if (valueTookBrace && !swallowed.depth && open.size() > 1)
       swallowed = {open.size(), lineAt(valueAt), fileNames.back()};
     DataBlock::Param &p = blk.params.push(memory);
@@ -561,11 +639,7 @@ void DataBlockParser::parse(DataBlock &root)
     }
     if (type == DataBlock::TYPE_MATRIX)
       p.v.m = memory.newMatrix();
-    char behind = value[len];
-    value[len] = '\0';
-    bool fits = blk_convert_value(p, value, len);
-    value[len] = behind;
-    if (!fits)
+    if (!blk_convert_value(p, value, len))
       syntaxError("integer value out of range");
   }
 }
@@ -578,8 +652,32 @@ bool DataBlock::loadText(std::vector<char> &text, const char *filename)
   return true;
 }
 
+bool blk_parses_in_place(const char *text, int len) { return len > 0 && text[len - 1] == '\n'; }
+
+void blk_parse_in_place(DataBlock &root, const char *text, int len, const char *filename)
+{
+  try
+  {
+    root.reset();
+    DataBlockParser parser(text, len, filename);
+    parser.parse(root);
+  }
+  catch (const NulInPlace &)
+  {
+    std::vector<char> copy;
+    copy.reserve(size_t(len) + 1); // and the parser's line feed
+    copy.assign(text, text + len);
+    root.loadText(copy, filename);
+  }
+}
+
 bool DataBlock::loadTextCopy(const char *text, int len, const char *filename)
 {
+  if (text && blk_parses_in_place(text, len))
+  {
+    blk_parse_in_place(*this, text, len, filename);
+    return true;
+  }
   std::vector<char> copy;
   copy.reserve(size_t(len > 0 ? len : 0) + 1); // and the parser's line feed
   copy.assign(text, text + (len > 0 ? len : 0));

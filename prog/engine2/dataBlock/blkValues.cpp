@@ -1,6 +1,8 @@
 // Value conversions of the ".blk" text form. The common shapes (plain decimal and hexadecimal
 // numbers between separators) are read directly; anything else goes to the C library call whose
-// result the format defines, so both paths give the same values.
+// result the format defines, so both paths give the same values. The text needs no terminator: those
+// calls get a terminated copy. The readers are inlined into each conversion, which then runs for its
+// own count and base.
 #include "blkArena.h"
 #include "blkText.h"
 #include <charconv>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -36,7 +39,7 @@ bool continues_number(const char *p, const char *e) { return p < e && (is_alnum(
 // A plain decimal with few enough digits that m / 10^k of two exact values, rounded once, is the
 // correctly rounded result (the fast path of decimal conversion); false for anything else.
 template <class F>
-bool exact_decimal(const char *&s, const char *e, F &out)
+[[gnu::always_inline]] inline bool exact_decimal(const char *&s, const char *e, F &out)
 {
   constexpr uint64_t max_mantissa = std::is_same_v<F, float> ? uint64_t(1) << 24 : uint64_t(1) << 53;
   constexpr int max_power = std::is_same_v<F, float> ? 10 : 22;
@@ -62,7 +65,7 @@ bool exact_decimal(const char *&s, const char *e, F &out)
 }
 
 template <class F>
-Scan scan_float(const char *&s, const char *e, F &out)
+[[gnu::always_inline]] inline Scan scan_float(const char *&s, const char *e, F &out)
 {
   const char *p = s;
   if (p == e)
@@ -89,7 +92,7 @@ Scan scan_float(const char *&s, const char *e, F &out)
 }
 
 // [sign] digits in base 10, or with any_base also 0x hexadecimal and 0 octal. The magnitude saturates.
-Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
+[[gnu::always_inline]] inline Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
 {
   const char *p = s;
   if (p == e)
@@ -125,10 +128,10 @@ Scan scan_int(const char *&s, const char *e, bool any_base, int64_t &out)
 
 bool fits_int32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
-Scan scan_number(const char *&s, const char *e, bool, float &out) { return scan_float(s, e, out); }
-Scan scan_number(const char *&s, const char *e, bool any_base, int64_t &out) { return scan_int(s, e, any_base, out); }
+[[gnu::always_inline]] inline Scan scan_number(const char *&s, const char *e, bool, float &out) { return scan_float(s, e, out); }
+[[gnu::always_inline]] inline Scan scan_number(const char *&s, const char *e, bool any_base, int64_t &out) { return scan_int(s, e, any_base, out); }
 
-void skip_spaces(const char *&s, const char *e)
+[[gnu::always_inline]] inline void skip_spaces(const char *&s, const char *e)
 {
   while (s < e && is_space(*s))
     s++;
@@ -169,7 +172,7 @@ int scan_format(const char *s, const char *e, const char *format, T *out)
 // As scan_format with the list format " %f , %f , ..." of count conversions (%i with any_base,
 // else %d), without walking a format.
 template <class T>
-int scan_list(const char *s, const char *e, int count, bool any_base, T *out)
+[[gnu::always_inline]] inline int scan_list(const char *s, const char *e, int count, bool any_base, T *out)
 {
   for (int n = 0; n < count; n++)
   {
@@ -191,18 +194,18 @@ int scan_list(const char *s, const char *e, int count, bool any_base, T *out)
 }
 
 // format: the list of count floats, for sscanf when a number has a shape the direct readers leave to it.
-void scan_floats(const char *text, int len, int count, const char *format, float *out)
+[[gnu::always_inline]] inline void scan_floats(const char *text, int len, int count, const char *format, float *out)
 {
   if (scan_list(text, text + len, count, false, out) < 0)
   {
     float *f = out;
-    sscanf(text, format, f, f + 1, f + 2, f + 3);
+    sscanf(std::string(text, size_t(len)).c_str(), format, f, f + 1, f + 2, f + 3);
   }
 }
 
 // Components not read keep their value in out; false when one read lies outside the int32 range.
 // wide_format: the list for sscanf, with %lli (any_base) or %lld conversions.
-bool scan_ints(const char *text, int len, int count, bool any_base, const char *wide_format, int32_t *out)
+[[gnu::always_inline]] inline bool scan_ints(const char *text, int len, int count, bool any_base, const char *wide_format, int32_t *out)
 {
   int64_t v[4];
   for (int i = 0; i < count; i++)
@@ -211,7 +214,7 @@ bool scan_ints(const char *text, int len, int count, bool any_base, const char *
   if (n < 0)
   {
     long long w[4] = {v[0], v[1], v[2], v[3]};
-    sscanf(text, wide_format, w, w + 1, w + 2, w + 3);
+    sscanf(std::string(text, size_t(len)).c_str(), wide_format, w, w + 1, w + 2, w + 3);
     for (int i = 0; i < count; i++)
       v[i] = w[i];
   }
@@ -225,14 +228,14 @@ bool scan_ints(const char *text, int len, int count, bool any_base, const char *
 }
 
 // strtol with base 0: what follows the number is ignored and no digits give 0.
-bool convert_int(const char *text, int len, int32_t &out)
+[[gnu::always_inline]] inline bool convert_int(const char *text, int len, int32_t &out)
 {
   const char *s = text, *e = text + len;
   skip_spaces(s, e);
   int64_t v = 0;
   Scan r = scan_int(s, e, true, v);
   if (r == Scan::Unsure)
-    v = strtoll(text, nullptr, 0);
+    v = strtoll(std::string(text, size_t(len)).c_str(), nullptr, 0);
   else if (r == Scan::Stop)
     v = 0;
   if (!fits_int32(v))
@@ -241,12 +244,12 @@ bool convert_int(const char *text, int len, int32_t &out)
   return true;
 }
 
-float convert_real(const char *text, int len)
+[[gnu::always_inline]] inline float convert_real(const char *text, int len)
 {
   const char *s = text, *e = text + len;
   skip_spaces(s, e);
   double d = 0;
-  return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(text, nullptr));
+  return scan_float(s, e, d) == Scan::Read ? float(d) : float(strtod(std::string(text, size_t(len)).c_str(), nullptr));
 }
 
 // Letters of the same length in any case (what strcasecmp finds for these words).
@@ -298,7 +301,7 @@ bool blk_convert_value(DataBlock::Param &p, const char *text, int len)
       memcpy(f, ident, sizeof(ident));
       const char *format = "[[ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ] [ %f , %f , %f ]]";
       if (scan_format(text, text + len, format, f) < 0)
-        sscanf(text, format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
+        sscanf(std::string(text, size_t(len)).c_str(), format, f, f + 1, f + 2, f + 3, f + 4, f + 5, f + 6, f + 7, f + 8, f + 9, f + 10, f + 11);
       return true;
     }
   }

@@ -273,6 +273,29 @@ TEST(BlkForms, TextContainerAndShortAndEmpty)
   EXPECT_THAT(mvu::fatal_text_of([&] { load_bytes(otherVersion); }), HasSubstr("ioSys/datablk,87:"));
 }
 
+// A memory stream's text is parsed where it lies: its bytes stay as they were, and the stream ends up
+// where a copying read would leave it (past the container's text, at the end of plain text).
+TEST(BlkForms, TextInAMemoryStreamIsLeftAsRead)
+{
+  DataBlock tree = blk_sample_trees()[0];
+  std::vector<uint8_t> inner = blk_bytes(tree, BlkForm::Text), bytes = {'p', 'r', 'e'};
+  ASSERT_EQ(inner.back(), '\n');
+  std::vector<uint8_t> container = blk_bytes(tree, BlkForm::TextContainer);
+  bytes.insert(bytes.end(), container.begin(), container.end());
+  const int afterContainer = int(bytes.size());
+  bytes.insert(bytes.end(), {'x', ':', 'i', '=', '1', '\n'});
+  MemoryLoadStream crd(bytes.data(), int(bytes.size()));
+  crd.seekAbsolute(3);
+  DataBlock blk;
+  ASSERT_TRUE(blk.loadFromStream(crd, nullptr));
+  EXPECT_EQ(written(blk), written(tree));
+  EXPECT_EQ(crd.tell(), afterContainer);
+  ASSERT_TRUE(blk.loadFromStream(crd, nullptr));
+  EXPECT_EQ(written(blk), "x:i=1\n");
+  EXPECT_EQ(crd.tell(), int(bytes.size()));
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), crd.data()));
+}
+
 TEST(BlkFiles, LoadTriesTheFourNames)
 {
   DataBlock a;

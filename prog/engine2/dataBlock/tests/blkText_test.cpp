@@ -23,7 +23,16 @@ void PrintTo(const LexCase &c, std::ostream *os) { *os << c.name; }
 class BlkLexer : public testing::TestWithParam<LexCase>
 {};
 
-TEST_P(BlkLexer, ReadsAsWritten) { EXPECT_EQ(parsed(GetParam().text), GetParam().expected) << GetParam().text; }
+// A text that ends with a line feed and holds no NUL is parsed where it lies, any other from a copy;
+// each case is read both ways where it can be.
+TEST_P(BlkLexer, ReadsAsWritten)
+{
+  EXPECT_EQ(parsed(GetParam().text), GetParam().expected) << GetParam().text;
+  DataBlock blk;
+  std::vector<char> copy(GetParam().text.begin(), GetParam().text.end());
+  blk.loadText(copy, nullptr);
+  EXPECT_EQ(written(blk), GetParam().expected) << GetParam().text;
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, BlkLexer,
   testing::Values(LexCase{"empty", "", ""}, LexCase{"blanksOnly", " \t\r\n\x1a", ""},
@@ -54,8 +63,13 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkLexer,
     LexCase{"missingCloseAtEnd", "x{ y{ a:i=1\n", "x{\n  y{\n    a:i=1\n  }\n}\n"},
     LexCase{"includeAsName", "include:i=1\ninclude{}\n", "include:i=1\n\ninclude{\n}\n"},
     LexCase{"nulIsBlank", std::string("a:i=1\0\nb:i=2\n", 13), "a:i=1\nb:i=2\n"},
+    LexCase{"nulInValues", std::string("a:t=\"x\0y\"\nb:t=p\0q\nc:t=\"~\0\"\n", 28), "a:t=\"x y\"\nb:t=\"p q\"\nc:t=\" \"\n"},
+    LexCase{"nulInComments", std::string("/* \0 */ a:i=1 // \0\nb:i=2\n", 25), "a:i=1\nb:i=2\n"},
+    LexCase{"nulEndsName", std::string("ab\0:i=1\n", 8), "ab:i=1\n"},
     LexCase{"unterminatedLastValue", "a:i=1\nb:t=last", "a:i=1\nb:t=\"last\"\n"},
     LexCase{"quotedNames", "\"my key\":i=1\n'x y'{}\n", "\"my key\":i=1\n\n\"x y\"{\n}\n"},
+    LexCase{"lastLineFeedEndsComment", "a:i=1 // c\n", "a:i=1\n"}, LexCase{"lastLineFeedEndsValue", "a:t=v\n", "a:t=\"v\"\n"},
+    LexCase{"shortNamesAtTheEnd", "ab:i=1\nx{\n", "ab:i=1\n\nx{\n}\n"},
     // Long names and runs of blanks, and every byte a name may hold.
     LexCase{"longNamesAndBlanks",
       "abcdefghijklmnopqrstuvwxyz-_0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ:i=1\r\n \t\r\n\x1a                 \t\t"
@@ -74,11 +88,14 @@ void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
 class BlkSyntaxError : public testing::TestWithParam<ErrorCase>
 {};
 
+// Parsed where it lies (where the text allows it) and from a copy: the same message.
 TEST_P(BlkSyntaxError, IsFatalWithExactText)
 {
   DataBlock blk;
-  std::string text = GetParam().text;
-  EXPECT_THAT(mvu::fatal_text_of([&] { blk.loadTextCopy(text.data(), int(text.size()), nullptr); }), HasSubstr(std::string("ioSys/datablk,87:\n    ") + GetParam().message));
+  std::string text = GetParam().text, expected = std::string("ioSys/datablk,87:\n    ") + GetParam().message;
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.loadTextCopy(text.data(), int(text.size()), nullptr); }), HasSubstr(expected));
+  std::vector<char> copy(text.begin(), text.end());
+  EXPECT_THAT(mvu::fatal_text_of([&] { blk.loadText(copy, nullptr); }), HasSubstr(expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
@@ -91,6 +108,14 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkSyntaxError,
     ErrorCase{"noEquals", "a:i 1\n", "expected '='"}, ErrorCase{"eofAfterEquals", "a:i=", "unexpected EOF"},
     ErrorCase{"eofInQuotes", "a:t=\"abc", "unexpected EOF"}, ErrorCase{"lineBreakInQuotes", "a:t=\"ab\nc\"\n", "unclosed string"},
     ErrorCase{"tildeAtEnd", "a:t=\"ab~", "unclosed string"}, ErrorCase{"syntax", "a b\n", "syntax error"},
+    // The last line feed of a text is text: a quote it ends is unclosed, an escaped one runs into the end.
+    ErrorCase{"quotesToLastLineFeed", "a:t=\"abc\n", "unclosed string"},
+    ErrorCase{"tildeBeforeLastLineFeed", "a:t=\"ab~\n", "unexpected EOF"},
+    // A NUL reads as a blank, before or after the error.
+    ErrorCase{"errorAfterNul", std::string("a:i=1\0\nb:q=1\n", 13), "unknown type"},
+    ErrorCase{"errorBeforeNul", std::string("a:q=1\n\0\n", 8), "unknown type"},
+    ErrorCase{"rangeBeforeNul", std::string("a:i=99999999999\0\n", 17), "integer value out of range"},
+    ErrorCase{"nulInUnclosedQuote", std::string("a:t=\"x\0\n", 8), "unclosed string"},
     ErrorCase{"quotedInclude", "\"include\" x.blk\n", "syntax error"},
     // A '}' that a value took, with its block still open at the end: the rest was never meant to be in it.
     ErrorCase{"braceInValueLeavesBlockOpen", "a{ x:r=1 }\nb:i=2\n", "'}' read as part of a value leaves its block open, line 1"},

@@ -1,12 +1,16 @@
 // Fuzz target of the DataBlock loaders: text, binary and the text container through
 // loadFromStream, the same bytes once more behind an inflating stream, and every tree that loads
-// must write and read back in both forms. Fatal errors are the expected end of bad input.
+// must write and read back in both forms; the bytes as text parsed in place and from a copy must give
+// the same tree or the same error. Fatal errors are the expected end of bad input.
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <ioSys/mvu_zlibIo.h>
 #include <debug/mvu_fatal.h>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 #include <stdexcept>
 
 namespace
@@ -51,6 +55,39 @@ void check_written_forms(const DataBlock &blk)
     }
   }
 }
+// The tree written as text, or the fatal error's message.
+std::string outcome(const std::function<void(DataBlock &)> &load)
+{
+  DataBlock blk;
+  try
+  {
+    load(blk);
+  }
+  catch (const FatalThrown &e)
+  {
+    return std::string("fatal: ") + e.what();
+  }
+  MemorySaveStream cwr;
+  blk.saveText(cwr, 0);
+  return std::string(cwr.bytes().begin(), cwr.bytes().end());
+}
+
+// With a line feed added, text without a NUL is parsed where it lies.
+void check_in_place_as_copy(const uint8_t *data, size_t size)
+{
+  std::string text(reinterpret_cast<const char *>(data), size);
+  text += '\n';
+  std::string inPlace = outcome([&](DataBlock &blk) { blk.loadTextCopy(text.data(), int(text.size()), nullptr); });
+  std::string copied = outcome([&](DataBlock &blk) {
+    std::vector<char> copy(text.begin(), text.end());
+    blk.loadText(copy, nullptr);
+  });
+  if (inPlace != copied)
+  {
+    fprintf(stderr, "parsed in place:\n%s\nfrom a copy:\n%s\n", inPlace.c_str(), copied.c_str());
+    abort();
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -72,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
   catch (const FatalThrown &)
   {
   }
+  check_in_place_as_copy(data, size);
   MemoryLoadStream packed(data, int(size));
   ZlibLoadStream z(packed);
   load_quietly(z, blk);
