@@ -6,7 +6,7 @@
 // the stroke count stays at the one of the roof); a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
 // loading the saved paint brings it back. The drive's HUD minimap does not show over the garage.
-// Escape goes back to the main menu.
+// Escape goes back to the main menu, and its release, read there, quits nothing.
 // Quits 0 when all holds, 1 at the first failure (logged).
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
@@ -128,6 +128,12 @@ function autotest_step(dt)
     }
     else if (steps > 600)
       fail("the main menu's Garage did not open the garage")
+    return
+  }
+  // The garage's steps count once the GUI has read every event pushed (the menu's keys keep their order).
+  if (autotest.inputPending() > 0)
+  {
+    at++
     return
   }
   if (car() == null && phase != "leave")

@@ -26,7 +26,8 @@ function has(text)
   return false
 }
 
-// Actions by step after the script said it is ready; each waits some steps for the input threads.
+// Actions by step after the script said it is ready, counting the steps in which the GUI has read all
+// input pushed before.
 // The text keys go up at the next step: on a slow frame nothing is held long enough to repeat.
 function act(t)
 {
@@ -73,18 +74,18 @@ function count(text)
   return n
 }
 
-readyAt <- -1
+clock <- -1 // the actions' time
 
 function autotest_step(dt)
 {
   steps++
   if (steps == 60)
     game.startGuiScript("widgets.lua")
-  if (readyAt < 0 && has("ready 8 true"))
-    readyAt = steps
-  if (readyAt >= 0)
+  if (clock < 0 && has("ready 8 true"))
+    clock = 0
+  if (clock >= 0 && autotest.inputPending() == 0)
   {
-    local t = steps - readyAt
+    local t = clock++
     act(t)
     if (t == 300)
     {
