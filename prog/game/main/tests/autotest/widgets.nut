@@ -28,7 +28,13 @@ function has(text)
 
 // Actions by step after the script said it is ready, counting the steps in which the GUI has read all
 // input pushed before.
-// The text keys go up at the next step: on a slow frame nothing is held long enough to repeat.
+// A text key goes down and up in one step: the edit repeats a key held over slow frames (its repeat
+// runs on the frames' time).
+function tap(k)
+{
+  autotest.pushKey(k, true)
+  autotest.pushKey(k, false)
+}
 function act(t)
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
@@ -56,12 +62,9 @@ function act(t)
     case 144: autotest.pushMouseMove(w / 2, 0); break // into the text edit, which takes the keys once clicked
     case 152: autotest.pushMouseButton(0, true); break
     case 160: autotest.pushMouseButton(0, false); break
-    case 168: autotest.pushKey(KEY_A, true); break
-    case 169: autotest.pushKey(KEY_A, false); break
-    case 184: autotest.pushKey(KEY_S, true); break
-    case 185: autotest.pushKey(KEY_S, false); break
-    case 200: autotest.pushKey(KEY_RETURN, true); break
-    case 201: autotest.pushKey(KEY_RETURN, false); break
+    case 168: tap(KEY_A); break
+    case 184: tap(KEY_S); break
+    case 200: tap(KEY_RETURN); break
   }
 }
 
