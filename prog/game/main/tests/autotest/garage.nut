@@ -19,6 +19,8 @@ lit <- 0
 before <- null
 roofX <- 0
 roofY <- 0
+lastFrame <- "" // the frame the approach was last looked at in, and the distance then
+lastDistance <- 1000.0
 
 function fail(text)
 {
@@ -138,9 +140,18 @@ function autotest_step(dt)
   }
   if (car() == null && phase != "leave")
     return fail("the car went")
-  else if (phase == "garage" && steps == at + 150) // the car has settled on the road, the view on it
+  else if (phase == "garage" && steps >= at + 150) // the car has settled on the road, the view on it
   {
-    local d = distanceToCar()
+    // The view's approach to the car follows the frames, which a busy machine draws few of: it is
+    // looked at once a new frame finds it no nearer.
+    local d = distanceToCar(), frame = autotest.lastPresentUs()
+    if (frame == lastFrame)
+      return
+    lastFrame = frame
+    local nearer = d < lastDistance - 0.001
+    lastDistance = d
+    if (nearer && steps < at + 1000)
+      return
     autotest.log("garage camera " + d + " from the car")
     if (fabs(d - 7.0) > 0.6)
       return fail("the garage camera is not 7 m from the car")
