@@ -110,7 +110,7 @@ actions <- [
   [function() { key(KEY_UP) }, function() { return row_is(11, 9) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 8) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 7) }],
-  [function() { key(KEY_RETURN) }, function() { return true }],
+  [function() { key(KEY_RETURN) }, function() { return true }], // the recording begins as Enter is read
   [function() { down(KEY_M) }, held],
   [function() { up(KEY_M) }, function() { return row_is(11, 7) }],
   [function() { key(KEY_ESCAPE) }, function() { return row_is(7, 6) }],
