@@ -12,16 +12,20 @@ InputStateSource *(*joystick_hook)(int) = nullptr;
 
 int live_event_id(int id) { return id >= 0 && event_class_name_map().getRefCount(id) > 0 ? id : -1; }
 
+int buttons_read = 0;
+
 Event *read_std_pc(UserInputBuffer &in, int length)
 {
+  int32_t input_id = -1, button = 0, target = 0;
+  in.readInt(input_id);
+  if (!same_event_id(input_id, MOUSE_MOVE_EVENT))
+    buttons_read++;
   InputStateSource *mouse = get_gui_mouse_state(), *keyboard = get_gui_keyboard_state();
   if (!mouse && !keyboard)
   {
-    in.skip(length);
+    in.skip(length - 4);
     return nullptr;
   }
-  int32_t input_id = -1, button = 0, target = 0;
-  in.readInt(input_id);
   in.readInt(button);
   in.readInt(target);
   InputState *m = mouse ? mouse->readSnapshot(in) : nullptr;
@@ -65,6 +69,8 @@ Event *read_user_input_event()
   set_fatal_location("UserInput", 384);
   fatal_error("unknown user input event in buffer: id=%d '%s'", kind, event_class_name_map().getName(kind));
 }
+
+int user_input_buttons_read() { return buttons_read; }
 
 void write_std_pc_input_message(int input_event_id, int button_id)
 {

@@ -10,6 +10,7 @@
 #include <gameMode.h>
 #include <gamePause.h>
 #include <gameScene.h>
+#include <guiBase/mvu_userInput.h>
 #include <pedestrians.h>
 #include <traffic.h>
 #include <vehicleAttachments.h>
@@ -44,11 +45,25 @@ void push_event(SDL_Event &e)
 
 Uint32 window_id() { return SDL_GetWindowID(w32_sdl_window(get_main_window())); }
 
+// Key and mouse button events pushed that the devices turn into a message each: a release of a key
+// the pushes do not hold makes none.
+int buttons_pushed = 0;
+bool keys_held[256] = {};
+
+// inputPending(): those the GUI has not read yet. A frame or a number of act steps since the push
+// tells nothing of it: the events go through the device threads, and the GUI reads once a frame.
+int input_pending() { return buttons_pushed - user_input_buttons_read(); }
+
 bool push_key(int dik, bool down)
 {
   const int code = dinput8_scancode_of_key(unsigned(dik));
   if (!code)
     return false;
+  if (dik >= 0 && dik < 256 && (down || keys_held[dik]))
+  {
+    keys_held[dik] = down;
+    buttons_pushed++;
+  }
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   e.key.windowID = window_id();
@@ -59,8 +74,16 @@ bool push_key(int dik, bool down)
   return true;
 }
 
+// The mouse device adds up the motions of one millisecond's stamp (a move's X and Y come so): a move
+// pushed in the millisecond of the one before would be merged with it, and the pointer's clamp at the
+// screen's edges would see only their sum. Ten act steps may run within a millisecond.
+Uint32 last_move_ms = 0;
+
 void push_mouse_move(int dx, int dy)
 {
+  while (SDL_GetTicks() == last_move_ms)
+    SDL_Delay(1);
+  last_move_ms = SDL_GetTicks();
   SDL_Event e{};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = window_id();
@@ -87,6 +110,7 @@ bool push_mouse_button(int button, bool down)
   e.button.clicks = 1;
   SDL_GetMouseState(&e.button.x, &e.button.y);
   push_event(e);
+  buttons_pushed++;
   return true;
 }
 
@@ -451,6 +475,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &push_key, "pushKey");
   Register(table, &push_mouse_move, "pushMouseMove");
   Register(table, &push_mouse_button, "pushMouseButton");
+  Register(table, &input_pending, "inputPending");
   Register(table, &frame_color, "frameColor");
   Register(table, &frame_size, "frameSize");
   Register(table, &save_frame, "saveFrame");

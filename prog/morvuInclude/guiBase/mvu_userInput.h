@@ -169,6 +169,9 @@ UserInputBuffer &begin_user_input_message(int kind);
 void end_user_input_message();
 // Main thread: the next message as a new event (the caller deletes it), or null.
 Event *read_user_input_event();
+// Main thread: the key and mouse button messages read so far (movements not counted), so that a
+// writer of input knows when all of it has been taken.
+int user_input_buttons_read();
 
 // The mouse and keyboard writers' common payload head and snapshots of every installed source.
 void write_std_pc_input_message(int input_event_id, int button_id);

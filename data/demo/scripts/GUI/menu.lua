@@ -41,21 +41,27 @@ local function row_text(row)
   return row.label
 end
 
-local held = {}
+local held, pressed = {}, {}
 
 -- A keyboard handler from take(key), true when it took the key; the release of a key it took is
--- taken too, so that it completes no shortcut of the game (its Escape quits on the release).
+-- taken too, so that it completes no shortcut of the game (its Escape quits on the release). So is
+-- the release of a key pressed before this script began: Escape that left the garage (its own
+-- script) for the main menu is let go over the main menu's.
 function menu_key_handler(take)
   return function(event)
     local id, key = event.inputEventId, event.buttonId
     if id == KEYBOARD_UP_EVENT then
-      if held[key] then
-        held[key] = nil
+      local taken = held[key] or not pressed[key]
+      held[key], pressed[key] = nil, nil
+      if taken then
         return STOP_HANDLING
       end
-    elseif (id == KEYBOARD_DOWN_EVENT or id == KEYBOARD_REPEAT_EVENT) and take(key) then
-      held[key] = true
-      return STOP_HANDLING
+    elseif id == KEYBOARD_DOWN_EVENT or id == KEYBOARD_REPEAT_EVENT then
+      pressed[key] = true
+      if take(key) then
+        held[key] = true
+        return STOP_HANDLING
+      end
     end
     return CONT_HANDLING
   end

@@ -102,6 +102,33 @@ TEST_F(InputPath, WithoutDevicesTheSnapshotsAreEmpty)
   EXPECT_EQ(b.readableBytes(), 50);
 }
 
+TEST_F(InputPath, ButtonMessagesAreCountedAsTheyAreRead)
+{
+  // Keys and mouse buttons count, wheels too, movements not; a message counts when it is read, even
+  // without sources to decode it.
+  const int before = user_input_buttons_read();
+  gui_kbd_client().keyDown(&keyboard, 0x1E, false);
+  gui_mouse_client().moved(&mouse, 3, 0);
+  gui_mouse_client().buttonDown(&mouse, 0);
+  EXPECT_EQ(user_input_buttons_read(), before);
+  next();
+  EXPECT_EQ(user_input_buttons_read(), before + 1);
+  next();
+  EXPECT_EQ(user_input_buttons_read(), before + 1);
+  next();
+  EXPECT_EQ(user_input_buttons_read(), before + 2);
+  gui_mouse_client().wheel(&mouse, 120);
+  gui_kbd_client().keyUp(&keyboard, 0x1E);
+  set_gui_mouse_state(nullptr);
+  set_gui_keyboard_state(nullptr);
+  EXPECT_EQ(read_user_input_event(), nullptr);
+  EXPECT_EQ(read_user_input_event(), nullptr);
+  create_gui_kbd_module();
+  create_gui_mouse_module();
+  EXPECT_EQ(user_input_buttons_read(), before + 4);
+  EXPECT_TRUE(get_user_input_buffer()->empty());
+}
+
 TEST_F(InputPath, DecodingTellsDeviceButtonAndPress)
 {
   struct Case

@@ -74,6 +74,10 @@ function changed(first, now)
   return n
 }
 
+braked <- "" // the clock at the first step after S was read
+// Whether clock a is later than b (clocks as texts of the same length).
+function later(a, b) { return a.len() > b.len() || (a.len() == b.len() && a > b) }
+
 function autotest_step(dt)
 {
   steps++
@@ -162,11 +166,20 @@ function autotest_step(dt)
   }
   else if (phase == 4)
   {
-    // Frames may lag the act steps on a busy machine: the reddest frame of the braking half second.
+    // The half second counts once the GUI has read S (the car's next act steps brake), and ends with
+    // a frame drawn after one of those: frames may lag the act steps on a busy machine. The reddest
+    // frame of it is the braking one.
+    if (autotest.inputPending() > 0)
+    {
+      at++
+      return
+    }
+    if (braked == "")
+      braked = autotest.clockUs()
     local now = red()
     if (now > brakingRed)
       brakingRed = now
-    if (steps < at + 50)
+    if (steps < at + 50 || !later(autotest.lastPresentUs(), braked))
       return
     autotest.pushKey(0x1F, false)
     autotest.log("red " + idleRed + " braking " + brakingRed + " voices " + autotest.soundVoices())

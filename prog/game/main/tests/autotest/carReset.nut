@@ -4,6 +4,7 @@
 KEY_R <- 0x13
 
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 laid <- null
 
 function fail(text)
@@ -14,6 +15,9 @@ function fail(text)
 
 function autotest_step(dt)
 {
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   local mode = game.getMode()
   local car = mode == null ? null : mode.getLocalCar()

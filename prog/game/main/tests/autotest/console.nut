@@ -2,7 +2,8 @@
 // changes the field of view, and the half-transparent panel darkens the frame under it (the sky under
 // it, a gradient, is read with the new field of view while the console is away). Then the demo's
 // intro video plays through game.playMovie and the game goes on.
-steps <- 0
+steps <- 0 // the steps in which the GUI had read every key pushed before: the script's time
+ran <- 0
 under <- 0
 typing <- [0x21, 0x18, 0x2F, 0x39, 0x06, 0x0B, 0x1C] // f o v space 5 0 Enter
 
@@ -22,6 +23,10 @@ function covered(before, after)
 
 function autotest_step(dt)
 {
+  if (++ran == 3000)
+    autotest.quit(3)
+  if (autotest.inputPending() > 0)
+    return
   steps++
   if (steps == 30)
   {
@@ -30,7 +35,7 @@ function autotest_step(dt)
   }
   if (steps == 34)
     autotest.pushKey(0x29, false)
-  // Each key held for 4 steps and 4 steps apart: a slow frame may hold several act steps.
+  // Each key held for 4 steps and 4 steps apart.
   local t = steps - 80
   if (t >= 0 && t < 8 * typing.len() && t % 4 == 0)
     autotest.pushKey(typing[t / 8], t % 8 == 0)
@@ -51,6 +56,4 @@ function autotest_step(dt)
   }
   if (steps == 480)
     autotest.quit(0)
-  if (steps == 3000)
-    autotest.quit(3)
 }

@@ -12,7 +12,7 @@ KEY_W <- 0x11
 
 steps <- 0
 phase <- "settle"
-since <- 0
+since <- 0 // steps in the phase in which the GUI had read every key pushed
 baseline <- 0
 best <- 0
 sparked <- 0
@@ -74,7 +74,8 @@ function sparkPixels()
 function autotest_step(dt)
 {
   steps++
-  since++
+  if (autotest.inputPending() == 0)
+    since++
   if (phase == "done")
     return
   local c = car()

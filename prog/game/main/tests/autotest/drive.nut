@@ -8,6 +8,7 @@ KEY_S <- 0x1F
 KEY_C <- 0x2E
 
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 startPos <- null
 startDir <- null
 turnStart <- null
@@ -35,6 +36,9 @@ function channelDiff(a, b)
 
 function autotest_step(dt)
 {
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   local c = car()
   if (phase == "done")

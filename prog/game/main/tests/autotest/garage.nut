@@ -6,7 +6,7 @@
 // the stroke count stays at the one of the roof); a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
 // loading the saved paint brings it back. The drive's HUD minimap does not show over the garage.
-// Escape goes back to the main menu.
+// Escape goes back to the main menu, and its release, read there, quits nothing.
 // Quits 0 when all holds, 1 at the first failure (logged).
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
@@ -19,6 +19,8 @@ lit <- 0
 before <- null
 roofX <- 0
 roofY <- 0
+lastFrame <- "" // the frame the approach was last looked at in, and the distance then
+lastDistance <- 1000.0
 
 function fail(text)
 {
@@ -130,11 +132,26 @@ function autotest_step(dt)
       fail("the main menu's Garage did not open the garage")
     return
   }
+  // The garage's steps count once the GUI has read every event pushed (the menu's keys keep their order).
+  if (autotest.inputPending() > 0)
+  {
+    at++
+    return
+  }
   if (car() == null && phase != "leave")
     return fail("the car went")
-  else if (phase == "garage" && steps == at + 150) // the car has settled on the road, the view on it
+  else if (phase == "garage" && steps >= at + 150) // the car has settled on the road, the view on it
   {
-    local d = distanceToCar()
+    // The view's approach to the car follows the frames, which a busy machine draws few of: it is
+    // looked at once a new frame finds it no nearer.
+    local d = distanceToCar(), frame = autotest.lastPresentUs()
+    if (frame == lastFrame)
+      return
+    lastFrame = frame
+    local nearer = d < lastDistance - 0.001
+    lastDistance = d
+    if (nearer && steps < at + 1000)
+      return
     autotest.log("garage camera " + d + " from the car")
     if (fabs(d - 7.0) > 0.6)
       return fail("the garage camera is not 7 m from the car")

@@ -3,6 +3,7 @@
 // strip is drawn at the top left; with W held the speed rises above 0 in a forward gear.
 KEY_W <- 0x11
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 phase <- "wait"
 stillText <- ""
 
@@ -27,6 +28,9 @@ function parse(text)
 
 function autotest_step(dt)
 {
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   if (phase == "done")
     return

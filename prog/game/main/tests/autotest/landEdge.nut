@@ -6,6 +6,7 @@ EDGE <- 126.0
 STEPS <- 3000 // 30 s at full throttle: enough to reach the edge from the start, 176 m away
 
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 farthest <- 0.0
 
 function fail(text)
@@ -19,6 +20,9 @@ function autotest_step(dt)
 {
   if (steps < 0)
     return
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   local mode = game.getMode()
   local car = mode == null ? null : mode.getLocalCar()

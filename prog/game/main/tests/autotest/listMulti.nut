@@ -6,7 +6,7 @@
 KEY_LCONTROL <- 0x1D
 KEY_LSHIFT <- 0x2A
 steps <- 0
-readyAt <- -1
+clock <- -1 // the actions' time: steps since the script said it is ready in which no input was unread
 selection <- ""
 x <- 0
 y <- 0
@@ -17,7 +17,7 @@ function list_event(text)
   if (text.find("selection ") == 0)
     selection = text.slice(10)
   else if (text == "ready 8")
-    readyAt = steps
+    clock = 0
 }
 
 // The pointer to the middle of item i (1-based) of the list over the left half.
@@ -39,8 +39,8 @@ function expect(what, wanted)
   return false
 }
 
-// Each action waits some steps for the input threads. Clicks on one item come far apart, so that none
-// is taken for a double click.
+// Each action waits some steps after the GUI has read the input before it. Clicks on one item come far
+// apart, so that none is taken for a double click.
 function act(t)
 {
   switch (t)
@@ -78,8 +78,8 @@ function autotest_step(dt)
   steps++
   if (steps == 60)
     game.startGuiScript("listMulti.lua")
-  if (readyAt >= 0 && !act(steps - readyAt))
-    readyAt = -1
+  if (clock >= 0 && autotest.inputPending() == 0 && !act(clock++))
+    clock = -1
   if (steps == 3000)
     autotest.quit(3)
 }

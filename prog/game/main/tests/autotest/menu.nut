@@ -71,8 +71,8 @@ function key(k)
   autotest.pushKey(k, false)
 }
 
-// Each action waits for its condition (true: done, a text: still waiting, with why), then the next
-// one's input is pushed.
+// Each action waits for the GUI to have read all its input and for its condition (true: done, a text:
+// still waiting, with why), then the next one's input is pushed.
 actions <- [
   [function() {}, function() {
     return mode_is(MainMenu) ? row_is(5, 1, "main menu with Drive chosen") : "the main menu"
@@ -148,8 +148,8 @@ function autotest_step(dt)
     return fail("timed out")
   if (steps % 5 != 0)
     return // a read-back costs more than a step: the frames have to keep up
-  local step = actions[action]
-  local done = step[1]()
+  local pending = autotest.inputPending()
+  local done = pending == 0 ? actions[action][1]() : pending + " input events not read"
   if (done != true)
   {
     if (steps - at > 600)

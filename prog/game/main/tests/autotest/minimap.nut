@@ -6,6 +6,7 @@
 // behind it longer. Quits 0 when all holds, 1 at the first failure.
 KEY_W <- 0x11
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 phase <- "settle"
 before <- null
 
@@ -53,6 +54,9 @@ function look(name)
 
 function autotest_step(dt)
 {
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   if (phase == "done")
     return

@@ -17,17 +17,13 @@ steps <- 0
 at <- 0
 action <- 0
 song <- -1
-pushedAt <- "" // the clock when the last key went
 
 function key(k)
 {
   autotest.pushKey(k, true)
   autotest.pushKey(k, false)
-  pushedAt = autotest.clockUs()
 }
 function check(cond, text) { return cond ? true : text }
-// A frame drawn since the last key went: the GUI has had its input (the clocks as texts of one length).
-function seen_key() { local f = autotest.lastPresentUs(); return f.len() > pushedAt.len() || (f.len() == pushedAt.len() && f > pushedAt) }
 function gain_is(want)
 {
   local g = autotest.musicGain()
@@ -73,11 +69,7 @@ function row_is(rows, want)
 
 // A car key is held for a few steps and let go, as a player's is.
 function down(k) { autotest.pushKey(k, true) }
-function up(k)
-{
-  autotest.pushKey(k, false)
-  pushedAt = autotest.clockUs()
-}
+function up(k) { autotest.pushKey(k, false) }
 function held() { return check(steps - at > 5, "held") }
 
 function fail(text)
@@ -88,7 +80,8 @@ function fail(text)
   action = -1
 }
 
-// Each action pushes its input, then waits for its condition (true, or a text saying what is awaited).
+// Each action pushes its input, then waits for the GUI to have read it all and for its condition
+// (true, or a text saying what is awaited).
 actions <- [
   [function() {}, function() {
     if (!mode_is(MainMenu) || ::radio.song < 0)
@@ -117,9 +110,9 @@ actions <- [
   [function() { key(KEY_UP) }, function() { return row_is(11, 9) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 8) }],
   [function() { key(KEY_UP) }, function() { return row_is(11, 7) }],
-  [function() { key(KEY_RETURN) }, function() { return check(seen_key() && steps - at > 10, "the recording") }],
+  [function() { key(KEY_RETURN) }, function() { return true }], // the recording begins as Enter is read
   [function() { down(KEY_M) }, held],
-  [function() { up(KEY_M) }, function() { return seen_key() ? row_is(11, 7) : "M bound" }],
+  [function() { up(KEY_M) }, function() { return row_is(11, 7) }],
   [function() { key(KEY_ESCAPE) }, function() { return row_is(7, 6) }],
   [function() { key(KEY_ESCAPE) }, function() { return row_is(5, 4) }],
   [function() { key(KEY_DOWN) }, function() { return row_is(5, 5) }],
@@ -134,7 +127,7 @@ actions <- [
 // N, no longer bound, changes nothing; M, bound at once, gives the next song; B twice goes two back.
 actions.extend([
   [function() { down(KEY_N) }, held],
-  [function() { up(KEY_N) }, function() { return seen_key() && steps - at > 30 ? playing_after(0) : "N seen" }],
+  [function() { up(KEY_N) }, function() { return steps - at > 30 ? playing_after(0) : "N seen" }],
   [function() { down(KEY_M) }, held],
   [function() { up(KEY_M) }, function() {
     local p = playing_after(1)
@@ -167,7 +160,8 @@ function autotest_step(dt)
     return fail("timed out")
   if (steps % 5 != 0)
     return
-  local done = actions[action][1]()
+  local pending = autotest.inputPending()
+  local done = pending == 0 ? actions[action][1]() : pending + " input events not read"
   if (done != true)
   {
     if (steps - at > 2000)

@@ -4,6 +4,7 @@
 KEY_W <- 0x11
 
 steps <- 0
+unread <- 0 // steps spent waiting for pushed keys to be read
 startPos <- null
 
 function fail(text)
@@ -19,6 +20,9 @@ function autotest_step(dt)
 {
   if (steps < 0)
     return
+  // The script's steps count once the GUI has read every key pushed.
+  if (autotest.inputPending() > 0)
+    return ++unread == 2000 ? fail("the keys were not read") : null
   steps++
   if (steps == 50)
     autotest.pushKey(KEY_W, true)

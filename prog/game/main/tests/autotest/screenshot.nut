@@ -2,9 +2,14 @@
 // "shot%04d.jpg" of the working folder. The script logs the frame's size and presses twice; the shell
 // checks the files.
 KEY_F12 <- 0x58
-steps <- 0
+steps <- 0 // the steps in which the GUI had read every key pushed before
+ran <- 0
 function autotest_step(dt)
 {
+  if (++ran == 3000)
+    autotest.quit(3) // the keys were lost
+  if (autotest.inputPending() > 0)
+    return
   steps++
   if (steps == 40)
     autotest.log(format("size %d %d", autotest.frameSize(false), autotest.frameSize(true)))

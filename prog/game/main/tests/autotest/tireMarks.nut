@@ -8,7 +8,7 @@ KEY_SPACE <- 0x39
 
 steps <- 0
 phase <- "settle"
-since <- 0
+since <- 0 // steps in the phase in which the GUI had read every key pushed
 placed <- 0 // the strips in use when the car is set down on the street
 
 function car() { local m = game.getMode(); return m == null ? null : m.getLocalCar() }
@@ -73,7 +73,8 @@ function checkMarks(c)
 function autotest_step(dt)
 {
   steps++
-  since++
+  if (autotest.inputPending() == 0)
+    since++
   if (phase == "done")
     return
   local c = car()

@@ -32,8 +32,7 @@ function menu_playing()
   return m != null && m instanceof MainMenu && autotest.musicGain() >= 0 ? true : "the main menu's song"
 }
 // Lefts until the row's sound is at 0 (its level: a category's volume or the song's gain), one every
-// fifth step: a loaded machine may draw no frame between two, and a key pressed and let go within one
-// frame's input can go unseen. At most 30.
+// fifth step once the GUI has read the one before. At most 30.
 lefts <- 0
 function turn_down(level, what)
 {
@@ -87,7 +86,8 @@ function autotest_step(dt)
   local n = autotest.soundEventInstances("sounds/gui", "move")
   if (n > clicks)
     clicks = n
-  local state = actions[action][1]()
+  local pending = autotest.inputPending()
+  local state = pending == 0 ? actions[action][1]() : pending + " input events not read"
   if (state != true)
   {
     if (steps % 500 == 0)

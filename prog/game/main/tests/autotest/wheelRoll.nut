@@ -9,7 +9,7 @@ KEY_SPACE <- 0x39
 
 steps <- 0
 phase <- "settle"
-since <- 0
+since <- 0 // steps in the phase in which the GUI had read every key pushed
 seen <- { roll_asphalt = 0, roll_grass = 0 }
 braking <- true // the brake key is held
 
@@ -50,7 +50,8 @@ function report(where)
 function autotest_step(dt)
 {
   steps++
-  since++
+  if (autotest.inputPending() == 0)
+    since++
   if (phase == "done")
     return
   local c = car()

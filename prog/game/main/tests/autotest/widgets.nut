@@ -26,8 +26,15 @@ function has(text)
   return false
 }
 
-// Actions by step after the script said it is ready; each waits some steps for the input threads.
-// The text keys go up at the next step: on a slow frame nothing is held long enough to repeat.
+// Actions by step after the script said it is ready, counting the steps in which the GUI has read all
+// input pushed before.
+// A text key goes down and up in one step: the edit repeats a key held over slow frames (its repeat
+// runs on the frames' time).
+function tap(k)
+{
+  autotest.pushKey(k, true)
+  autotest.pushKey(k, false)
+}
 function act(t)
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
@@ -55,12 +62,9 @@ function act(t)
     case 144: autotest.pushMouseMove(w / 2, 0); break // into the text edit, which takes the keys once clicked
     case 152: autotest.pushMouseButton(0, true); break
     case 160: autotest.pushMouseButton(0, false); break
-    case 168: autotest.pushKey(KEY_A, true); break
-    case 169: autotest.pushKey(KEY_A, false); break
-    case 184: autotest.pushKey(KEY_S, true); break
-    case 185: autotest.pushKey(KEY_S, false); break
-    case 200: autotest.pushKey(KEY_RETURN, true); break
-    case 201: autotest.pushKey(KEY_RETURN, false); break
+    case 168: tap(KEY_A); break
+    case 184: tap(KEY_S); break
+    case 200: tap(KEY_RETURN); break
   }
 }
 
@@ -73,18 +77,18 @@ function count(text)
   return n
 }
 
-readyAt <- -1
+clock <- -1 // the actions' time
 
 function autotest_step(dt)
 {
   steps++
   if (steps == 60)
     game.startGuiScript("widgets.lua")
-  if (readyAt < 0 && has("ready 8 true"))
-    readyAt = steps
-  if (readyAt >= 0)
+  if (clock < 0 && has("ready 8 true"))
+    clock = 0
+  if (clock >= 0 && autotest.inputPending() == 0)
   {
-    local t = steps - readyAt
+    local t = clock++
     act(t)
     if (t == 300)
     {
