@@ -574,6 +574,7 @@ void DataBlockParser::parse(DataBlock &root)
     bool quoted = ch() == '"' || ch() == '\'';
     const char *name;
     int nameLen;
+    bool wide = false; // eight bytes from the name on lie in its own text
     if (quoted)
     {
       const char *q = readQuoted(nameLen, false);
@@ -582,9 +583,12 @@ void DataBlockParser::parse(DataBlock &root)
     }
     else
     {
-      name = buf + cur;
+      const int start = cur;
+      name = buf + start;
       if (!(nameLen = readIdent()))
         syntaxError("expected identifier");
+      // Measured now: the blanks after the name may end an included file and bring back its includer.
+      wide = start + 8 <= end + 1;
     }
     skipWhite();
     if (atEnd())
@@ -597,7 +601,7 @@ void DataBlockParser::parse(DataBlock &root)
       include();
       continue;
     }
-    int nameId = names.idOf(*blk.nameMap, name, nameLen, !quoted && name + 8 <= buf + end + 1);
+    int nameId = names.idOf(*blk.nameMap, name, nameLen, wide);
     if (ch() == '{')
     {
       cur++;
