@@ -220,8 +220,12 @@ private:
   void queryWindowFramebuffer();
   void chooseWindowTarget();
   bool fitsWindowDepth(const Surface *depth) const;
-  bool bindWindowTargets();
+  bool bindWindowTargets(bool backBufferDiscarded);
   bool windowStillFits();
+  bool framesTakeTurns() const;
+  bool depthImageNeeded(const Surface *depth);
+  void leaveWindow(Surface *depth);
+  bool clearCovers(DWORD count, const D3DRECT *rects, UINT width, UINT height) const;
   void keepPresentedFrame();
   void copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuffer);
   void moveOutOfWindow(Surface *surface);
@@ -285,6 +289,17 @@ private:
   bool presentedInFront_ = false;   // the window's front buffer holds the frame the back buffer still shows
   bool presentedUntouched_ = false; // nothing drawn on the back buffer since it was presented in the window
   bool frontHeld_ = false;          // keptFrame_ holds the presented frame
+  // Frames taking turns in the window and in the back buffer's renderbuffer (framesTakeTurns): the window
+  // keeps the presented frame while the next one is drawn beside it; or that frame, presented where it was
+  // drawn, is the front buffer (the front renderbuffer once flipped).
+  bool windowHoldsFront_ = false;
+  bool frontOffWindow_ = false;
+  // The clear under way covers the whole bound depth surface's depth, and its stencil; a stencil it keeps is
+  // written again with its one value when the image moved without a copy.
+  struct ClearUnderWay {
+    bool depth = false, stencil = false, restoreStencil = false;
+  } clearing_;
+  bool stencilWrites_ = false; // draws with the stencil state applied last may change the stencil
   std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first
   GLenum windowBuffer_ = GL_BACK;
   GLint windowBits_[6] = {}; // red, green, blue, alpha, depth, stencil
