@@ -124,6 +124,7 @@ bool Device::createSwapBuffers()
 
 void Device::releaseSwapBuffers()
 {
+  frameLatency_.clear();
   flipPending_ = false;
   presentedInFront_ = presentedUntouched_ = frontHeld_ = false;
   windowHoldsFront_ = frontOffWindow_ = false;
@@ -326,6 +327,7 @@ HRESULT Device::present(DWORD)
   } else if (!windowTarget_) {
     flipPending_ = true;
   }
+  frameLatency_.presented();
   framePresented_ = true;
   dirty_ |= DIRTY_TARGETS | DIRTY_RASTER;
   return D3D_OK;

@@ -3,6 +3,7 @@
 
 #include "device_state.h"
 #include "fixed_function.h"
+#include "frame_latency.h"
 #include "include/d3d9.h"
 #include "objects.h"
 #include "programs.h"
@@ -285,6 +286,8 @@ private:
   // The default framebuffer as the device found it, and whether the back buffer is drawn there now.
   bool windowTarget_ = false;
   bool flipY_ = false; // rows of the bound target are stored bottom first (the window's)
+  FrameLatency frameLatency_;
+  bool shortRowShift_ = false; // the back buffer is bound where it can live in the window (applyUniforms)
   bool doubleBuffered_ = false;
   bool presentedInFront_ = false;   // the window's front buffer holds the frame the back buffer still shows
   bool presentedUntouched_ = false; // nothing drawn on the back buffer since it was presented in the window

@@ -273,11 +273,12 @@ void Device::applyUniforms()
   CommonUniforms &u = commonImages_[commonBoundImage_ ^ 1];
   // Direct3D's pixel centres are half a pixel off OpenGL's (half a pixel is 1/size in clip space). In the
   // window, rows stored bottom first, OpenGL's top edge is Direct3D's bottom: there rows move only 63/64 of
-  // that, which keeps edges off the centres so Direct3D's top-left rule decides. Elsewhere the move is exact,
-  // so texels sample at their centres.
+  // that, which keeps edges off the centres so Direct3D's top-left rule decides. The back buffer moves alike
+  // wherever it lies while it can live in the window, so frames drawn in and beside the window cover the same
+  // pixels. Elsewhere the move is exact, so texels sample at their centres.
   constexpr float kWindowRowShift = 63.0f / 64.0f;
   u.posFix[0] = 1.0f / float(st.viewport.Width);
-  u.posFix[1] = (flipY_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
+  u.posFix[1] = (flipY_ || shortRowShift_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
   u.posFix[2] = flipY_ ? -1.0f : 1.0f;
   u.posFix[3] = 0.0f;
   u.viewport[0] = float(st.viewport.X);

@@ -64,6 +64,11 @@ void Device::applyTargets()
     flipY_ = window;
     dirty_ |= DIRTY_VIEWPORT | DIRTY_RASTER | DIRTY_UNIFORMS;
   }
+  const bool shortShift = windowTarget_ && renderTargets_[0] == backBuffer_;
+  if (shortRowShift_ != shortShift) {
+    shortRowShift_ = shortShift;
+    dirty_ |= DIRTY_UNIFORMS;
+  }
   if (window)
     return;
   for (Surface *rt : renderTargets_)

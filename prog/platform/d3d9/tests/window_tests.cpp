@@ -189,6 +189,41 @@ TEST_F(D3d9CallerWindow, EveryPresentedFrameIsTheFrontBuffer)
   }
 }
 
+// Edges through pixel centres, frame after frame: every frame, wherever it is drawn, covers the same pixels, and
+// Direct3D's top-left rule decides them (a 6 x 6 square, each pixel of a slanted triangle's edges once).
+TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSamePixelsInEveryFrame)
+{
+  const D3DCOLOR white = 0xFFFFFFFF, red = 0xFFFF0000;
+  const std::array<ScreenVertex, 6> fan = {{{20, 3, 0.5f, 1, red}, {30, 13, 0.5f, 1, red}, {20, 13, 0.5f, 1, red},
+                                            {20, 3, 0.5f, 1, white}, {20, 13, 0.5f, 1, white}, {10, 13, 0.5f, 1, white}}};
+  std::vector<uint32_t> first;
+  for (int frame = 0; frame < 4; frame++) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    clear(0xFF000000);
+    draw(screen_quad(3, 3, 9, 9, white));
+    draw(fan);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<uint32_t> p = readBackBuffer();
+    if (frame == 0) {
+      first = p;
+      size_t square = 0, fanPixels = 0;
+      for (UINT y = 0; y < 16; y++)
+        for (UINT x = 0; x < 32; x++)
+          (x < 10 ? square : fanPixels) += at(p, x, y) != 0xFF000000u;
+      EXPECT_EQ(square, 36u);
+      EXPECT_COLOR(at(p, 3, 3), white);
+      EXPECT_COLOR(at(p, 9, 8), 0xFF000000u);
+      EXPECT_COLOR(at(p, 8, 9), 0xFF000000u);
+      // Two right triangles of legs 10 share the edge x = 20: 100 pixels in all, none twice.
+      EXPECT_EQ(fanPixels, 100u);
+      EXPECT_COLOR(at(p, 20, 5), red);
+      EXPECT_COLOR(at(p, 19, 5), white);
+    } else {
+      EXPECT_TRUE(p == first);
+    }
+  }
+}
+
 // Depth and stencil last from frame to frame, through frames drawn in the window and beside it, whichever
 // part each frame's clear keeps; a part it clears is cleared wherever the frame is drawn.
 TEST_F(D3d9CallerWindow, DepthAndStencilOutliveThePresents)
