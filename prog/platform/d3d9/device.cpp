@@ -124,8 +124,10 @@ bool Device::createSwapBuffers()
 
 void Device::releaseSwapBuffers()
 {
+  frameLatency_.clear();
   flipPending_ = false;
   presentedInFront_ = presentedUntouched_ = frontHeld_ = false;
+  windowHoldsFront_ = frontOffWindow_ = false;
   if (windowDepth_)
     forgetWindowSurface(windowDepth_);
   for (Surface **s : {&backBuffer_, &frontBuffer_, &autoDepth_}) {
@@ -233,10 +235,17 @@ void Device::flipBeforeWriting(const Surface *target)
 {
   if (!target || target != backBuffer_)
     return;
-  // A window without a front buffer of its own shows what it holds: the presented frame is kept aside
-  // before drawing goes on there.
-  if (presentedUntouched_ && !doubleBuffered_ && backBuffer_->inWindow())
-    keepPresentedFrame();
+  // A window without a front buffer of its own shows what it holds: drawing goes on beside it, or the
+  // presented frame is kept aside before drawing goes on there.
+  if (presentedUntouched_ && !doubleBuffered_ && backBuffer_->inWindow()) {
+    if (framesTakeTurns()) {
+      backBuffer_->setInWindow(false);
+      windowHoldsFront_ = true;
+      dirty_ |= DIRTY_TARGETS;
+    } else {
+      keepPresentedFrame();
+    }
+  }
   presentedInFront_ = presentedUntouched_ = false;
   if (!flipPending_)
     return;
@@ -274,7 +283,13 @@ HRESULT Device::present(DWORD)
   UINT w = backBuffer_->width(), h = backBuffer_->height();
   if (windowTarget_ && !windowStillFits())
     dirty_ |= DIRTY_TARGETS;
-  if (windowTarget_) {
+  if (windowTarget_ && !backBuffer_->inWindow() && framesTakeTurns()) {
+    // Drawn beside the window, the frame stays there as the front buffer.
+    glFlush();
+    flipPending_ = frontOffWindow_ = true;
+    windowHoldsFront_ = presentedInFront_ = frontHeld_ = false;
+    presentedUntouched_ = true;
+  } else if (windowTarget_) {
     // The frame is in the window already, unless the last targets moved it out.
     if (!backBuffer_->inWindow()) {
       copyWindowImage(backBuffer_, true, windowBuffer_);
@@ -287,7 +302,7 @@ HRESULT Device::present(DWORD)
       windowSeeThrough_ = true;
     presentedInFront_ = doubleBuffered_;
     presentedUntouched_ = true;
-    frontHeld_ = false;
+    frontHeld_ = windowHoldsFront_ = frontOffWindow_ = false;
   } else if (!ownWindow_) {
     // Rows are stored top first; the window's origin is its bottom-left corner.
     int dw = 0, dh = 0;
@@ -312,6 +327,7 @@ HRESULT Device::present(DWORD)
   } else if (!windowTarget_) {
     flipPending_ = true;
   }
+  frameLatency_.presented();
   framePresented_ = true;
   dirty_ |= DIRTY_TARGETS | DIRTY_RASTER;
   return D3D_OK;
@@ -332,7 +348,7 @@ HRESULT Device::copyFrontBuffer(Surface *dest)
     copy_kept_frame(keptFrame_, w, h, mem, dest->width());
     return D3D_OK;
   }
-  if (windowTarget_) {
+  if (windowTarget_ && !frontOffWindow_) {
     // A double-buffered window shows its front buffer; a single-buffered one what it holds, nothing having
     // been drawn there since the present.
     copyWindowImage(frontBuffer_, false, doubleBuffered_ ? GL_FRONT : windowBuffer_);

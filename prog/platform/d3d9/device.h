@@ -3,6 +3,7 @@
 
 #include "device_state.h"
 #include "fixed_function.h"
+#include "frame_latency.h"
 #include "include/d3d9.h"
 #include "objects.h"
 #include "programs.h"
@@ -220,8 +221,12 @@ private:
   void queryWindowFramebuffer();
   void chooseWindowTarget();
   bool fitsWindowDepth(const Surface *depth) const;
-  bool bindWindowTargets();
+  bool bindWindowTargets(bool backBufferDiscarded);
   bool windowStillFits();
+  bool framesTakeTurns() const;
+  bool depthImageNeeded(const Surface *depth);
+  void leaveWindow(Surface *depth);
+  bool clearCovers(DWORD count, const D3DRECT *rects, UINT width, UINT height) const;
   void keepPresentedFrame();
   void copyWindowImage(Surface *surface, bool intoWindow, GLenum windowBuffer);
   void moveOutOfWindow(Surface *surface);
@@ -281,10 +286,23 @@ private:
   // The default framebuffer as the device found it, and whether the back buffer is drawn there now.
   bool windowTarget_ = false;
   bool flipY_ = false; // rows of the bound target are stored bottom first (the window's)
+  FrameLatency frameLatency_;
+  bool shortRowShift_ = false; // the back buffer is bound where it can live in the window (applyUniforms)
   bool doubleBuffered_ = false;
   bool presentedInFront_ = false;   // the window's front buffer holds the frame the back buffer still shows
   bool presentedUntouched_ = false; // nothing drawn on the back buffer since it was presented in the window
   bool frontHeld_ = false;          // keptFrame_ holds the presented frame
+  // Frames taking turns in the window and in the back buffer's renderbuffer (framesTakeTurns): the window
+  // keeps the presented frame while the next one is drawn beside it; or that frame, presented where it was
+  // drawn, is the front buffer (the front renderbuffer once flipped).
+  bool windowHoldsFront_ = false;
+  bool frontOffWindow_ = false;
+  // The clear under way covers the whole bound depth surface's depth, and its stencil; a stencil it keeps is
+  // written again with its one value when the image moved without a copy.
+  struct ClearUnderWay {
+    bool depth = false, stencil = false, restoreStencil = false;
+  } clearing_;
+  bool stencilWrites_ = false; // draws with the stencil state applied last may change the stencil
   std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first
   GLenum windowBuffer_ = GL_BACK;
   GLint windowBits_[6] = {}; // red, green, blue, alpha, depth, stencil

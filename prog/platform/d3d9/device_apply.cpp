@@ -152,6 +152,7 @@ void Device::applyDepth()
 void Device::applyStencil()
 {
   const DWORD *rs = state_.renderStates;
+  stencilWrites_ = false;
   if (!rs[D3DRS_STENCILENABLE] || !depthStencil_) {
     glDisable(GL_STENCIL_TEST);
     return;
@@ -159,16 +160,21 @@ void Device::applyStencil()
   glEnable(GL_STENCIL_TEST);
   GLint ref = GLint(rs[D3DRS_STENCILREF] & 0xFF);
   GLuint mask = rs[D3DRS_STENCILMASK];
+  const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+  // Fail, depth fail and pass of the front faces, then of the back ones.
+  GLenum ops[6] = {gl_stencil_op(rs[D3DRS_STENCILFAIL]), gl_stencil_op(rs[D3DRS_STENCILZFAIL]),
+                   gl_stencil_op(rs[D3DRS_STENCILPASS]),
+                   gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
+                   gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
+                   gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS])};
   // Clockwise faces (Direct3D's front) are OpenGL's front faces once rows are stored top first.
   glStencilFuncSeparate(GL_FRONT, gl_compare(rs[D3DRS_STENCILFUNC]), ref, mask);
-  glStencilOpSeparate(GL_FRONT, gl_stencil_op(rs[D3DRS_STENCILFAIL]), gl_stencil_op(rs[D3DRS_STENCILZFAIL]),
-                      gl_stencil_op(rs[D3DRS_STENCILPASS]));
-  bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
+  glStencilOpSeparate(GL_FRONT, ops[0], ops[1], ops[2]);
   glStencilFuncSeparate(GL_BACK, gl_compare(rs[twoSided ? D3DRS_CCW_STENCILFUNC : D3DRS_STENCILFUNC]), ref, mask);
-  glStencilOpSeparate(GL_BACK, gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILFAIL : D3DRS_STENCILFAIL]),
-                      gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILZFAIL : D3DRS_STENCILZFAIL]),
-                      gl_stencil_op(rs[twoSided ? D3DRS_CCW_STENCILPASS : D3DRS_STENCILPASS]));
+  glStencilOpSeparate(GL_BACK, ops[3], ops[4], ops[5]);
   glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  stencilWrites_ = (rs[D3DRS_STENCILWRITEMASK] & 0xFF) != 0 &&
+                   std::any_of(std::begin(ops), std::end(ops), [](GLenum op) { return op != GL_KEEP; });
 }
 
 void Device::applyRaster()
@@ -267,11 +273,12 @@ void Device::applyUniforms()
   CommonUniforms &u = commonImages_[commonBoundImage_ ^ 1];
   // Direct3D's pixel centres are half a pixel off OpenGL's (half a pixel is 1/size in clip space). In the
   // window, rows stored bottom first, OpenGL's top edge is Direct3D's bottom: there rows move only 63/64 of
-  // that, which keeps edges off the centres so Direct3D's top-left rule decides. Elsewhere the move is exact,
-  // so texels sample at their centres.
+  // that, which keeps edges off the centres so Direct3D's top-left rule decides. The back buffer moves alike
+  // wherever it lies while it can live in the window, so frames drawn in and beside the window cover the same
+  // pixels. Elsewhere the move is exact, so texels sample at their centres.
   constexpr float kWindowRowShift = 63.0f / 64.0f;
   u.posFix[0] = 1.0f / float(st.viewport.Width);
-  u.posFix[1] = (flipY_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
+  u.posFix[1] = (flipY_ || shortRowShift_ ? kWindowRowShift : 1.0f) / float(st.viewport.Height);
   u.posFix[2] = flipY_ ? -1.0f : 1.0f;
   u.posFix[3] = 0.0f;
   u.viewport[0] = float(st.viewport.X);
@@ -353,6 +360,8 @@ bool Device::prepareDraw()
   // A draw into the window that writes alpha may leave it below 1.
   if (flipY_ && (gl_.colorMask & 0x8))
     windowSeeThrough_ = true;
+  if (stencilWrites_ && depthStencil_)
+    depthStencil_->noteStencilDrawn();
   dirty_ &= DIRTY_VERTEX_INPUT;
   return true;
 }

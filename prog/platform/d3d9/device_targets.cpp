@@ -59,10 +59,15 @@ void Device::applyTargets()
   const bool presentedUntouched = presentedUntouched_;
   for (const Surface *rt : renderTargets_)
     flipBeforeWriting(rt);
-  const bool window = bindWindowTargets();
+  const bool window = bindWindowTargets(presentedUntouched);
   if (flipY_ != window) {
     flipY_ = window;
     dirty_ |= DIRTY_VIEWPORT | DIRTY_RASTER | DIRTY_UNIFORMS;
+  }
+  const bool shortShift = windowTarget_ && renderTargets_[0] == backBuffer_;
+  if (shortRowShift_ != shortShift) {
+    shortRowShift_ = shortShift;
+    dirty_ |= DIRTY_UNIFORMS;
   }
   if (window)
     return;
@@ -72,7 +77,7 @@ void Device::applyTargets()
     else if (rt && rt->inWindow())
       moveOutOfWindow(rt);
   if (depthStencil_ && depthStencil_->inWindow())
-    moveOutOfWindow(depthStencil_);
+    leaveWindow(depthStencil_);
   glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer_);
   GLenum buffers[kRenderTargets];
   for (UINT i = 0; i < kRenderTargets; i++) {
@@ -147,14 +152,49 @@ HRESULT Device::GetDepthStencilSurface(IDirect3DSurface9 **surface)
   return D3D_OK;
 }
 
+// The part of a clear rectangle inside the viewport; empty when x2 <= x1 or y2 <= y1.
+static D3DRECT clip_rect(const D3DRECT &r, const D3DRECT &area)
+{
+  return {std::max(r.x1, area.x1), std::max(r.y1, area.y1), std::min(r.x2, area.x2), std::min(r.y2, area.y2)};
+}
+
+static D3DRECT viewport_rect(const D3DVIEWPORT9 &vp)
+{
+  return {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
+}
+
+// A clear reaches a whole image of the size when one of its rectangles covers it and every bound target is as
+// large (the framebuffer is no larger than its smallest image).
+bool Device::clearCovers(DWORD count, const D3DRECT *rects, UINT width, UINT height) const
+{
+  for (const Surface *rt : renderTargets_)
+    if (rt && (rt->width() < width || rt->height() < height))
+      return false;
+  const D3DRECT whole = viewport_rect(state_.viewport);
+  const UINT n = rects && count ? count : 1;
+  for (UINT i = 0; i < n; i++) {
+    const D3DRECT r = clip_rect(rects && count ? rects[i] : whole, whole);
+    if (r.x1 <= 0 && r.y1 <= 0 && r.x2 >= LONG(width) && r.y2 >= LONG(height))
+      return true;
+  }
+  return false;
+}
+
 HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
   if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !depthStencil_)
     return D3DERR_INVALIDCALL;
   if ((flags & D3DCLEAR_STENCIL) && depthStencil_ && depthStencil_->format()->stencilBits == 0)
     return D3DERR_INVALIDCALL;
+  const bool wholeDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) &&
+                          clearCovers(count, rects, depthStencil_->width(), depthStencil_->height());
+  bool restoreStencil = false;
   if (dirty_ & DIRTY_TARGETS) {
+    // Images moving for this clear need not be copied where it overwrites them.
+    clearing_ = {wholeDepth && (flags & D3DCLEAR_ZBUFFER), wholeDepth && (flags & D3DCLEAR_STENCIL), false};
     applyTargets();
+    restoreStencil = clearing_.restoreStencil;
+    clearing_ = {};
     dirty_ &= ~DIRTY_TARGETS;
   }
   GLbitfield mask = 0;
@@ -178,28 +218,27 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
     mask |= GL_STENCIL_BUFFER_BIT;
     glStencilMask(0xFF);
     glClearStencil(GLint(stencil & 0xFF));
+    depthStencil_->noteStencilCleared(wholeDepth, stencil);
+  } else if (restoreStencil) {
+    mask |= GL_STENCIL_BUFFER_BIT;
+    glStencilMask(0xFF);
+    glClearStencil(depthStencil_->stencilValue());
   }
   if (!mask)
     return D3D_OK;
-  const D3DVIEWPORT9 &vp = state_.viewport;
-  D3DRECT whole = {LONG(vp.X), LONG(vp.Y), LONG(vp.X + vp.Width), LONG(vp.Y + vp.Height)};
+  const D3DRECT whole = viewport_rect(state_.viewport);
   glEnable(GL_SCISSOR_TEST);
   UINT n = rects && count ? count : 1;
-  bool wholeTarget = false;
   for (UINT i = 0; i < n; i++) {
-    D3DRECT r = rects && count ? rects[i] : whole;
-    LONG x1 = std::max(r.x1, whole.x1), y1 = std::max(r.y1, whole.y1);
-    LONG x2 = std::min(r.x2, whole.x2), y2 = std::min(r.y2, whole.y2);
-    if (x2 <= x1 || y2 <= y1)
+    const D3DRECT r = clip_rect(rects && count ? rects[i] : whole, whole);
+    if (r.x2 <= r.x1 || r.y2 <= r.y1)
       continue;
-    wholeTarget |= flipY_ && x1 <= 0 && y1 <= 0 && x2 >= LONG(backBuffer_->width()) &&
-                   y2 >= LONG(backBuffer_->height());
-    glScissor(x1, targetRow(y1, y2), x2 - x1, y2 - y1);
+    glScissor(r.x1, targetRow(r.y1, r.y2), r.x2 - r.x1, r.y2 - r.y1);
     glClear(mask);
   }
   glDisable(GL_SCISSOR_TEST);
   if ((flags & D3DCLEAR_TARGET) && flipY_)
-    noteWindowClear(opaque, wholeTarget);
+    noteWindowClear(opaque, clearCovers(count, rects, backBuffer_->width(), backBuffer_->height()));
   dirty_ |= DIRTY_BLEND | DIRTY_DEPTH | DIRTY_STENCIL;
   if (flags & D3DCLEAR_TARGET)
     markRenderTargetsDrawn();
@@ -235,6 +274,8 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, I
                           : GL_COLOR_BUFFER_BIT;
   GLenum glFilter = filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST;
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, mask, glFilter);
+  if (depth)
+    dst->noteStencilDrawn();
   dst->markRendered();
   dirty_ |= DIRTY_TARGETS;
   return D3D_OK;

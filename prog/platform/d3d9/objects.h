@@ -83,6 +83,17 @@ public:
   // The image lives in the window's own buffer (colour or depth), not in the renderbuffer.
   bool inWindow() const { return inWindow_; }
   void setInWindow(bool in) { inWindow_ = in; }
+  // What a depth surface's stencil holds, so that an image about to have its depth wholly cleared can move
+  // without a copy: nothing written since it was made, one value everywhere, or anything.
+  enum StencilContent : uint8_t { STENCIL_UNDEFINED, STENCIL_UNIFORM, STENCIL_DRAWN };
+  StencilContent stencilContent() const { return stencil_; }
+  uint8_t stencilValue() const { return stencilValue_; }
+  void noteStencilCleared(bool whole, DWORD value)
+  {
+    stencil_ = whole ? STENCIL_UNIFORM : STENCIL_DRAWN;
+    stencilValue_ = uint8_t(value);
+  }
+  void noteStencilDrawn() { stencil_ = STENCIL_DRAWN; }
 
 private:
   Kind kind_;
@@ -97,6 +108,8 @@ private:
   bool locked_ = false;
   bool lockReadOnly_ = false;
   bool inWindow_ = false;
+  StencilContent stencil_ = STENCIL_UNDEFINED;
+  uint8_t stencilValue_ = 0;
 };
 
 // What 2-D and cube textures share: the OpenGL texture, the system-memory copy of every level, dirty regions.

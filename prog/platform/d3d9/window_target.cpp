@@ -183,24 +183,58 @@ bool Device::windowStillFits()
   if (windowDepth_)
     moveOutOfWindow(windowDepth_);
   windowTarget_ = false;
+  windowHoldsFront_ = frontOffWindow_ = false;
   return false;
 }
 
-// Binds the window when the target set is the back buffer alone, with no depth surface or one that fits the
-// window's depth buffer; the images move in first.
-bool Device::bindWindowTargets()
+// Nothing shows a window whose front buffer is readable (the offscreen driver's), and one without a front
+// buffer of its own holds its last frame: under the discard effect the next frame is drawn beside it, with no
+// copy, and is the front buffer where it was drawn once presented; the one after goes back into the window.
+bool Device::framesTakeTurns() const { return !doubleBuffered_ && params_.SwapEffect == D3DSWAPEFFECT_DISCARD; }
+
+// The clear under way covers the bound depth surface: its image need not travel, but for a stencil the clear
+// keeps, unless nothing was written there since the surface was made or it holds one value, which the clear
+// writes again.
+bool Device::depthImageNeeded(const Surface *depth)
 {
-  if (!windowTarget_ || renderTargets_[0] != backBuffer_ || renderTargets_[1] || renderTargets_[2] ||
-      renderTargets_[3] || (depthStencil_ && !fitsWindowDepth(depthStencil_)))
+  if (!clearing_.depth || depth != depthStencil_)
+    return true;
+  if (!depth->format()->stencilBits || clearing_.stencil)
+    return false;
+  switch (depth->stencilContent()) {
+  case Surface::STENCIL_UNDEFINED: return false;
+  case Surface::STENCIL_UNIFORM: clearing_.restoreStencil = true; return false;
+  default: return true;
+  }
+}
+
+void Device::leaveWindow(Surface *depth)
+{
+  if (depthImageNeeded(depth))
+    moveOutOfWindow(depth);
+  else
+    forgetWindowSurface(depth);
+}
+
+// Binds the window when the target set is the back buffer alone, with no depth surface or one that fits the
+// window's depth buffer, and the window is not keeping the presented frame. The images move in first: copied,
+// but for a back buffer drawn on after a present (drawing then starts from anything) and a depth image the
+// clear under way overwrites.
+bool Device::bindWindowTargets(bool backBufferDiscarded)
+{
+  if (!windowTarget_ || windowHoldsFront_ || renderTargets_[0] != backBuffer_ || renderTargets_[1] ||
+      renderTargets_[2] || renderTargets_[3] || (depthStencil_ && !fitsWindowDepth(depthStencil_)))
     return false;
   if (!backBuffer_->inWindow()) {
-    copyWindowImage(backBuffer_, true, windowBuffer_);
+    if (!backBufferDiscarded)
+      copyWindowImage(backBuffer_, true, windowBuffer_);
     backBuffer_->setInWindow(true);
   }
   if (depthStencil_ && depthStencil_ != windowDepth_) {
     if (windowDepth_)
       moveOutOfWindow(windowDepth_);
-    copyWindowImage(depthStencil_, true, windowBuffer_);
+    if (depthImageNeeded(depthStencil_))
+      copyWindowImage(depthStencil_, true, windowBuffer_);
     depthStencil_->setInWindow(true);
     windowDepth_ = depthStencil_;
   }

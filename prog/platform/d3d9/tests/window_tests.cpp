@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -37,6 +38,18 @@ protected:
     params.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, &g_window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &params, &device),
               D3D_OK);
+    drawVertexColours();
+  }
+
+  // Reset brings the states back to their defaults.
+  void reset()
+  {
+    ASSERT_EQ(device->Reset(&params), D3D_OK);
+    drawVertexColours();
+  }
+
+  void drawVertexColours()
+  {
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
@@ -150,6 +163,161 @@ TEST_F(D3d9CallerWindow, PresentedFrameReadsBack)
   EXPECT_COLOR(frontPixel(40, 40), 0xFF00FF00u);
 }
 
+// Frame after frame, with each swap effect the window takes: the front buffer holds the last presented frame
+// while the next is drawn, and the back buffer reads it back until then.
+TEST_F(D3d9CallerWindow, EveryPresentedFrameIsTheFrontBuffer)
+{
+  for (D3DSWAPEFFECT effect : {D3DSWAPEFFECT_DISCARD, D3DSWAPEFFECT_FLIP, D3DSWAPEFFECT_COPY}) {
+    SCOPED_TRACE(testing::Message() << "swap effect " << effect);
+    params.SwapEffect = effect;
+    reset();
+    D3DCOLOR shown = 0;
+    for (D3DCOLOR frame : {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u, 0xFF203040u}) {
+      clear(frame);
+      if (shown) {
+        EXPECT_COLOR(frontPixel(40, 40), shown);
+      }
+      draw(screen_quad(0, 0, 16, 16, ~frame | 0xFF000000u));
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      shown = frame;
+      const std::vector<uint32_t> p = readBackBuffer();
+      EXPECT_COLOR(at(p, 40, 40), frame);
+      EXPECT_COLOR(at(p, 5, 5), ~frame | 0xFF000000u);
+      EXPECT_COLOR(frontPixel(40, 40), frame);
+      EXPECT_COLOR(frontPixel(5, 5), ~frame | 0xFF000000u);
+    }
+  }
+}
+
+// Edges through pixel centres, frame after frame: every frame, wherever it is drawn, covers the same pixels, and
+// Direct3D's top-left rule decides them (a 6 x 6 square, each pixel of a slanted triangle's edges once).
+TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSamePixelsInEveryFrame)
+{
+  const D3DCOLOR white = 0xFFFFFFFF, red = 0xFFFF0000;
+  const std::array<ScreenVertex, 6> fan = {{{20, 3, 0.5f, 1, red}, {30, 13, 0.5f, 1, red}, {20, 13, 0.5f, 1, red},
+                                            {20, 3, 0.5f, 1, white}, {20, 13, 0.5f, 1, white}, {10, 13, 0.5f, 1, white}}};
+  std::vector<uint32_t> first;
+  for (int frame = 0; frame < 4; frame++) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    clear(0xFF000000);
+    draw(screen_quad(3, 3, 9, 9, white));
+    draw(fan);
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    const std::vector<uint32_t> p = readBackBuffer();
+    if (frame == 0) {
+      first = p;
+      size_t square = 0, fanPixels = 0;
+      for (UINT y = 0; y < 16; y++)
+        for (UINT x = 0; x < 32; x++)
+          (x < 10 ? square : fanPixels) += at(p, x, y) != 0xFF000000u;
+      EXPECT_EQ(square, 36u);
+      EXPECT_COLOR(at(p, 3, 3), white);
+      EXPECT_COLOR(at(p, 9, 8), 0xFF000000u);
+      EXPECT_COLOR(at(p, 8, 9), 0xFF000000u);
+      // Two right triangles of legs 10 share the edge x = 20: 100 pixels in all, none twice.
+      EXPECT_EQ(fanPixels, 100u);
+      EXPECT_COLOR(at(p, 20, 5), red);
+      EXPECT_COLOR(at(p, 19, 5), white);
+    } else {
+      EXPECT_TRUE(p == first);
+    }
+  }
+}
+
+// Depth and stencil last from frame to frame, through frames drawn in the window and beside it, whichever
+// part each frame's clear keeps; a part it clears is cleared wherever the frame is drawn.
+TEST_F(D3d9CallerWindow, DepthAndStencilOutliveThePresents)
+{
+  const D3DRECT corner = {0, 0, 16, 16};
+  const DWORD everything = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+  struct Case {
+    const char *name;
+    std::function<void()> first; // the first frame
+    DWORD laterClear;            // what each later frame clears
+    int stencilRef;              // the later frames draw where the stencil holds it (-1: anywhere), at depth 0.5
+    uint32_t corner, elsewhere;  // drawn at (5, 5) and (40, 40)
+  } cases[] = {
+    {"stencil drawn, depth cleared", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, everything, 0xFF000000, 1.0f, 0), D3D_OK);
+       device->SetRenderState(D3DRS_STENCILENABLE, 1);
+       device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+       device->SetRenderState(D3DRS_STENCILREF, 1);
+       device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+       draw(screen_quad(0, 0, 16, 16, 0xFF000000));
+     }, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 1, 0xFFFFFFFF, 0xFF000000},
+    {"stencil cleared to one value, depth cleared", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, everything, 0xFF000000, 1.0f, 7), D3D_OK);
+     }, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 7, 0xFFFFFFFF, 0xFFFFFFFF},
+    {"stencil cleared in a corner, depth cleared", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, everything, 0xFF000000, 1.0f, 0), D3D_OK);
+       ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_STENCIL, 0, 1.0f, 3), D3D_OK);
+     }, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 3, 0xFFFFFFFF, 0xFF000000},
+    {"depth drawn, stencil cleared", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, everything, 0xFF000000, 1.0f, 0), D3D_OK);
+       draw(screen_quad(0, 0, 16, 16, 0xFF000000, 0.2f));
+     }, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0, 0xFF000000, 0xFFFFFFFF},
+    {"depth cleared in a corner", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, everything, 0xFF000000, 1.0f, 0), D3D_OK);
+       ASSERT_EQ(device->Clear(1, &corner, D3DCLEAR_ZBUFFER, 0, 0.2f, 0), D3D_OK);
+     }, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0, 0xFF000000, 0xFFFFFFFF},
+    {"depth drawn, stencil never written", [&] {
+       ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0), D3D_OK);
+       draw(screen_quad(0, 0, 16, 16, 0xFF000000, 0.2f));
+     }, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, -1, 0xFFFFFFFF, 0xFFFFFFFF},
+  };
+  for (const Case &c : cases) {
+    reset();
+    c.first();
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    for (int frame = 1; frame <= 4; frame++) {
+      SCOPED_TRACE(testing::Message() << c.name << ", frame " << frame);
+      ASSERT_EQ(device->Clear(0, nullptr, c.laterClear, 0xFF000000, 1.0f, 0), D3D_OK);
+      device->SetRenderState(D3DRS_STENCILENABLE, c.stencilRef >= 0);
+      device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+      device->SetRenderState(D3DRS_STENCILREF, DWORD(c.stencilRef));
+      device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+      draw(screen_quad(0, 0, 64, 64, 0xFFFFFFFF, 0.5f));
+      device->SetRenderState(D3DRS_STENCILENABLE, 0);
+      const std::vector<uint32_t> p = readBackBuffer();
+      EXPECT_COLOR(at(p, 5, 5), c.corner);
+      EXPECT_COLOR(at(p, 40, 40), c.elsewhere);
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+  }
+}
+
+// Frames that start on a texture target, clearing and drawing the depth buffer the back buffer then tests
+// against: the depth drawn reaches the back buffer wherever the frame is drawn.
+TEST_F(D3d9CallerWindow, FramesStartingOnAnotherTargetKeepItsDepth)
+{
+  IDirect3DSurface9 *backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  IDirect3DTexture9 *texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                  &texture, nullptr),
+            D3D_OK);
+  IDirect3DSurface9 *level = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  for (int frame = 0; frame < 4; frame++) {
+    SCOPED_TRACE(testing::Message() << "frame " << frame);
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    draw(screen_quad(0, 0, 16, 16, 0xFFFF0000, 0.2f));
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+    draw(screen_quad(0, 0, 64, 64, 0xFFFFFFFF, 0.5f));
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_COLOR(frontPixel(5, 5), 0xFF000000u);
+    EXPECT_COLOR(frontPixel(40, 40), 0xFFFFFFFFu);
+    const std::vector<uint32_t> p = readTarget(level);
+    EXPECT_COLOR(at(p, 5, 5), 0xFFFF0000u);
+    EXPECT_COLOR(at(p, 40, 40), 0xFF0000FFu);
+  }
+  level->Release();
+  texture->Release();
+  backBuffer->Release();
+}
+
 // A texture target drawn with the back buffer's depth buffer, then the back buffer again: colour and depth
 // travel out of the window and back, rows the right way up.
 TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
@@ -213,7 +381,10 @@ TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
 }
 
 // The pass making the window opaque is left out only when the window's alpha is known to be 1: every way of
-// leaving it below 1 since the last present, in turn on one device, ends in an opaque window of the right colour.
+// leaving it below 1 since the last present, in turn on one device, ends in an opaque window and a front buffer
+// of the right colour. Nothing shows a window of the offscreen driver, which holds the presented frame or, while
+// that one is the front buffer where it was drawn, an earlier one: the colours are read from the front buffer.
+// The table runs twice, a frame apart, as frames take turns in the window and beside it.
 TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
 {
   IDirect3DTexture9 *texture = nullptr;
@@ -260,19 +431,22 @@ TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
      }, 0xFF00FF, 0x000000},
     {"nothing drawn since the last present", [] {}, 0xFF00FF, 0x000000},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    c.frame();
-    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-    uint8_t px[2][4] = {};
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    glReadPixels(5, kHeight - 1 - 5, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px[0]);
-    glReadPixels(40, kHeight - 1 - 40, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, px[1]);
-    uint32_t seen[2];
-    for (int i = 0; i < 2; i++)
-      seen[i] = uint32_t(px[i][3]) << 24 | uint32_t(px[i][2]) << 16 | uint32_t(px[i][1]) << 8 | px[i][0];
-    EXPECT_COLOR(seen[0], 0xFF000000u | c.corner);
-    EXPECT_COLOR(seen[1], 0xFF000000u | c.elsewhere);
+  for (int round = 0; round < 2; round++) {
+    if (round == 1) {
+      clear(0xFF000000);
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    for (const Case &c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", round " << round);
+      c.frame();
+      ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+      EXPECT_COLOR(frontPixel(5, 5), 0xFF000000u | c.corner);
+      EXPECT_COLOR(frontPixel(40, 40), 0xFF000000u | c.elsewhere);
+      std::vector<uint32_t> window(kWidth * kHeight);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+      glReadPixels(0, 0, kWidth, kHeight, GL_BGRA, GL_UNSIGNED_BYTE, window.data());
+      EXPECT_TRUE(std::all_of(window.begin(), window.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
+    }
   }
   backBuffer->Release();
   level->Release();
