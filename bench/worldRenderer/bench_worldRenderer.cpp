@@ -87,10 +87,10 @@ void world_frame()
 }
 
 // What is made on first use is made before the first round of any benchmark, whichever the shuffle
-// puts first: the device's programs and the driver's shader variants for the states a frame meets at
-// its start (the device's defaults in the first frame, what a frame left in the second). Cold, these
-// two frames took up to a second of the main thread, which the first round of the engine's frame paid
-// (and which then made every round of it one frame long) while the replay was recorded warm.
+// puts first: the device's programs in the first frame, the driver's shader variants in the first two
+// (the second makes the same calls, yet the driver still compiles variants in it). Cold, these frames
+// took up to a second of the main thread, which the first round of the engine's frame paid (and which
+// then made every round of it one frame long) while the replay was recorded warm.
 void warm_up()
 {
   constexpr int FIRST_USE_FRAMES = 2;
