@@ -78,6 +78,26 @@ const bool on_virtual_screen = run_on_virtual_screen();
 
 WorldRenderer *renderer = nullptr;
 
+void world_frame()
+{
+  Driver3d::beginscene();
+  renderer->renderScene(nullptr);
+  Driver3d::endscene();
+  Driver3d::update_screen(true);
+}
+
+// What is made on first use is made before the first round of any benchmark, whichever the shuffle
+// puts first: the device's programs in the first frame, the driver's shader variants in the first two
+// (the second makes the same calls, yet the driver still compiles variants in it). Cold, these frames
+// took up to a second of the main thread, which the first round of the engine's frame paid (and which
+// then made every round of it one frame long) while the replay was recorded warm.
+void warm_up()
+{
+  constexpr int FIRST_USE_FRAMES = 2;
+  for (int i = 0; i < FIRST_USE_FRAMES; i++)
+    world_frame();
+}
+
 bool start()
 {
   static const bool ready = [] {
@@ -111,32 +131,33 @@ bool start()
     int w = 0, h = 0;
     Driver3d::get_target_size(w, h);
     printf("frame %d x %d\n", w, h);
+    warm_up();
     return recording_device() != nullptr;
   }();
   return ready;
 }
 
-// One frame of the world renderer recorded (after a first one that makes what is made on first use),
-// and how many of its pixels the replay of the recording draws alike.
+// One warm frame of the world renderer recorded, and how many of its pixels the replay of the
+// recording draws alike.
 bool record_frame()
 {
   static const bool recorded = [] {
     std::vector<uint32_t> frame[2];
     int w = 0, h = 0;
-    for (int pass = 0; pass < 3; pass++)
+    for (int pass = 0; pass < 2; pass++)
     {
       Driver3d::beginscene();
-      if (pass == 1)
+      if (pass == 0)
+      {
         recording_device()->startRecording();
-      if (pass < 2)
         renderer->renderScene(nullptr);
+        recording_device()->stopRecording();
+      }
       else
         recording_device()->replay();
-      recording_device()->stopRecording();
       Driver3d::endscene();
       Driver3d::update_screen(true);
-      if (pass > 0)
-        frame[pass - 1] = read_back_frame(w, h);
+      frame[pass] = read_back_frame(w, h);
     }
     size_t same = 0;
     for (size_t i = 0; i < frame[0].size() && i < frame[1].size(); i++)
