@@ -57,10 +57,11 @@ std::vector<std::filesystem::path> files_opened_between(const std::string &trace
   std::istringstream lines(trace);
   for (std::string line; marks <= part && std::getline(lines, line);)
   {
-    const size_t space = line.find(' ');
-    if (space == std::string::npos)
+    // strace pads the thread id to five places: a shorter one is followed by more than one blank.
+    const size_t space = line.find(' '), call_start = line.find_first_not_of(' ', space);
+    if (call_start == std::string::npos)
       continue;
-    const std::string thread = line.substr(0, space), rest = line.substr(space + 1);
+    const std::string thread = line.substr(0, space), rest = line.substr(call_start);
     OpenCall call;
     if (rest.find(" resumed>") != std::string::npos)
     {

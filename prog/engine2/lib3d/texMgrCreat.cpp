@@ -4,7 +4,9 @@
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_path.h>
 #include <osApiWrappers/mvu_strCase.h>
-#include <string.h>
+#include <set>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -17,7 +19,9 @@ struct ManagedTexture
 };
 
 // Records are never moved to close gaps: a TextureId is an index. The table owns its names, so
-// they go with it at exit (a program does not evict every name before it ends).
+// they go with it at exit (a program does not evict every name before it ends). Beside it, its names
+// (unique, so the scan from the last record meets one at most) and its free records by index answer
+// what a scan of every record would.
 struct RecordTable : Tab<ManagedTexture, 32>
 {
   using Tab::Tab;
@@ -26,9 +30,11 @@ struct RecordTable : Tab<ManagedTexture, 32>
     for (ManagedTexture &r : *this)
       string_allocator->free(r.name);
   }
+  std::unordered_map<std::string_view, TextureId> byName; // views of the records' own names
+  std::set<TextureId> freeIds;
 };
 
-Tab<ManagedTexture, 32> &records()
+RecordTable &records()
 {
   static RecordTable table(global_allocator);
   return table;
@@ -60,29 +66,23 @@ TextureId find_or_add(const char *name, bool add)
   char *key = clone_string(name, string_allocator);
   normalize_path(key);
   lower_string_inplace(key);
-  Tab<ManagedTexture, 32> &table = records();
-  int lowestFree = -1;
-  for (int i = table.size() - 1; i >= 0; i--)
-  {
-    if (is_free(table[i]))
-      lowestFree = i;
-    else if (strcmp(table[i].name, key) == 0)
-    {
-      string_allocator->free(key);
-      return i;
-    }
-  }
-  if (!add)
+  RecordTable &table = records();
+  const auto found = table.byName.find(key);
+  if (found != table.byName.end() || !add)
   {
     string_allocator->free(key);
-    return BAD_TEXTUREID;
+    return found != table.byName.end() ? found->second : BAD_TEXTUREID;
   }
-  TextureId id = lowestFree;
-  if (id < 0)
+  TextureId id;
+  if (table.freeIds.empty())
     id = table.append(ManagedTexture{});
   else
-    string_allocator->free(table[id].name);
+  {
+    id = *table.freeIds.begin();
+    table.freeIds.erase(table.freeIds.begin());
+  }
   table[id] = ManagedTexture{key, nullptr, nullptr, 0};
+  table.byName.emplace(key, id);
   return id;
 }
 } // namespace
@@ -159,6 +159,8 @@ void texmgr_evict(TextureId id)
   ManagedTexture *r = live_record(id);
   if (!r)
     return;
+  records().byName.erase(r->name);
+  records().freeIds.insert(id);
   string_allocator->free(r->name);
   *r = ManagedTexture{};
 }

@@ -24,10 +24,19 @@ bool BufferBase::create()
 {
   memory_.assign(size_, 0);
   glGenBuffers(1, &name_);
-  glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
-  glBufferData(GL_COPY_WRITE_BUFFER, size_, memory_.data(),
-               usage_ & D3DUSAGE_DYNAMIC ? GL_STREAM_DRAW : GL_STATIC_DRAW);
   return true;
+}
+
+// A buffer filled before its first draw sends its memory once, not its zeros and then its contents.
+GLuint BufferBase::name()
+{
+  if (!stored_ && device_ && name_) {
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
+    glBufferData(GL_COPY_WRITE_BUFFER, size_, memory_.data(),
+                 usage_ & D3DUSAGE_DYNAMIC ? GL_STREAM_DRAW : GL_STATIC_DRAW);
+    stored_ = true;
+  }
+  return name_;
 }
 
 HRESULT BufferBase::lock(UINT offset, UINT size, void **data, DWORD flags)
@@ -61,7 +70,9 @@ HRESULT BufferBase::unlock()
     return D3DERR_INVALIDCALL;
   if (--locks_ > 0 || dirtyEnd_ <= dirtyBegin_)
     return D3D_OK;
-  if (device_) {
+  if (device_ && !stored_) {
+    name(); // the first storage takes the whole memory, the range included
+  } else if (device_) {
     glBindBuffer(GL_COPY_WRITE_BUFFER, name_);
     // A discarding lock lets the driver give us fresh storage instead of waiting for draws still reading it.
     if (discard_)

@@ -286,7 +286,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     applyVertexInput(0, 0);
     dirty_ &= ~DIRTY_VERTEX_INPUT;
   }
-  const IndexBuffer *ib = state_.indices;
+  IndexBuffer *ib = state_.indices;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
   GLenum indexType = ib->indexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
   const void *offset = reinterpret_cast<const void *>(uintptr_t(startIndex) * ib->indexSize());

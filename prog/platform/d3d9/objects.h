@@ -121,7 +121,8 @@ public:
   bool create();
 
   GLenum target() const { return target_; }
-  GLuint name() const { return name_; }
+  // The OpenGL texture, each level it still lacks made from the memory copy.
+  GLuint name();
   const FormatInfo *format() const { return format_; }
   UINT levels() const { return levels_; }
   UINT width() const { return width_; }
@@ -166,6 +167,13 @@ protected:
   RECT dirtyRect_[6] = {};
   bool mipsStale_ = false;
   UINT glLevels_ = 1;
+  // Levels get their OpenGL image from their first upload, or from their memory on first need: a
+  // level filled before its first draw is sent once, not its zeros and then its contents.
+  std::vector<bool> stored_;
+  UINT unstored_ = 0;
+
+private:
+  void store(UINT face, UINT level);
 };
 
 class Texture final : public IDirect3DTexture9, public TextureBase {
@@ -230,7 +238,8 @@ public:
   bool create();
   HRESULT lock(UINT offset, UINT size, void **data, DWORD flags);
   HRESULT unlock();
-  GLuint name() const { return name_; }
+  // The OpenGL buffer, its storage made from the memory copy on first need.
+  GLuint name();
   UINT size() const { return size_; }
   const uint8_t *memory() const { return memory_.data(); }
   void orphan() override;
@@ -243,6 +252,7 @@ protected:
   int locks_ = 0;
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
   bool discard_ = false;
+  bool stored_ = false;
 };
 
 class VertexBuffer final : public IDirect3DVertexBuffer9, public BufferBase {

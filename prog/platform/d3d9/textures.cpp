@@ -80,24 +80,43 @@ bool TextureBase::create()
   glTexParameteri(target_, GL_TEXTURE_BASE_LEVEL, 0);
   glTexParameteri(target_, GL_TEXTURE_MAX_LEVEL, GLint(glLevels_ - 1));
   glTexParameteriv(target_, GL_TEXTURE_SWIZZLE_RGBA, format_->swizzle);
-  // Each level's storage starts from its (zeroed) memory: one transfer, not a storage and an upload.
-  for (UINT f = 0; f < faces(); f++)
-    for (UINT l = 0; l < glLevels_; l++) {
-      GLsizei w = GLsizei(levelWidth(l)), h = GLsizei(levelHeight(l));
-      const uint8_t *data = l < levels_ && !memory_.empty() ? levelMemory(f, l).data() : nullptr;
-      if (format_->compressed) {
-        GLsizei size = GLsizei(format_pitch(*format_, UINT(w)) * format_rows(*format_, UINT(h)));
-        std::vector<uint8_t> zero(data ? 0 : size_t(size), 0);
-        glCompressedTexImage2D(faceTarget(f), GLint(l), format_->internalFormat, w, h, 0, size,
-                               data ? data : zero.data());
-      } else {
-        glTexImage2D(faceTarget(f), GLint(l), GLint(format_->internalFormat), w, h, 0, format_->glFormat,
-                     format_->glType, data);
-      }
-    }
+  stored_.assign(faces() * glLevels_, false);
+  unstored_ = UINT(stored_.size());
+  // A render target's images are drawn, never uploaded: they are made now.
+  if (memory_.empty())
+    name();
   if (!memory_.empty() && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
     mipsStale_ = true;
   return glGetError() == GL_NO_ERROR;
+}
+
+// A level's image from its memory (zeros until written), as a whole.
+void TextureBase::store(UINT face, UINT level)
+{
+  device_->bindScratchTexture(target_, name_);
+  GLsizei w = GLsizei(levelWidth(level)), h = GLsizei(levelHeight(level));
+  const uint8_t *data = level < levels_ && !memory_.empty() ? levelMemory(face, level).data() : nullptr;
+  if (format_->compressed) {
+    GLsizei size = GLsizei(format_pitch(*format_, UINT(w)) * format_rows(*format_, UINT(h)));
+    std::vector<uint8_t> zero(data ? 0 : size_t(size), 0);
+    glCompressedTexImage2D(faceTarget(face), GLint(level), format_->internalFormat, w, h, 0, size,
+                           data ? data : zero.data());
+  } else {
+    glTexImage2D(faceTarget(face), GLint(level), GLint(format_->internalFormat), w, h, 0, format_->glFormat,
+                 format_->glType, data);
+  }
+  stored_[face * glLevels_ + level] = true;
+  unstored_--;
+}
+
+GLuint TextureBase::name()
+{
+  if (unstored_ && device_ && name_)
+    for (UINT f = 0; f < faces(); f++)
+      for (UINT l = 0; l < glLevels_; l++)
+        if (!stored_[f * glLevels_ + l])
+          store(f, l);
+  return name_;
 }
 
 HRESULT TextureBase::lock(UINT face, UINT level, D3DLOCKED_RECT *locked, const RECT *rect, DWORD flags)
@@ -180,14 +199,17 @@ void TextureBase::upload(UINT face, UINT level, const RECT *rect)
 {
   if (!name_ || memory_.empty())
     return;
-  device_->bindScratchTexture(target_, name_);
   GLsizei w = GLsizei(levelWidth(level)), h = GLsizei(levelHeight(level));
   const std::vector<uint8_t> &mem = levelMemory(face, level);
-  if (format_->compressed) {
+  if (!stored_[face * glLevels_ + level]) {
+    store(face, level);
+  } else if (format_->compressed) {
+    device_->bindScratchTexture(target_, name_);
     // Rows of blocks of a part of the level are not contiguous; the whole level goes.
     glCompressedTexSubImage2D(faceTarget(face), GLint(level), 0, 0, w, h, format_->internalFormat,
                               GLsizei(mem.size()), mem.data());
   } else {
+    device_->bindScratchTexture(target_, name_);
     RECT r = rect ? *rect : RECT{0, 0, w, h};
     const uint8_t *start =
       mem.data() + size_t(r.top) * format_pitch(*format_, UINT(w)) + size_t(r.left) * format_->bytes;
@@ -234,7 +256,7 @@ HRESULT TextureBase::updateFrom(TextureBase &src)
 
 void TextureBase::prepareForSampling()
 {
-  if (!mipsStale_ || !name_ || !(usage_ & D3DUSAGE_AUTOGENMIPMAP))
+  if (!mipsStale_ || !name() || !(usage_ & D3DUSAGE_AUTOGENMIPMAP))
     return;
   device_->bindScratchTexture(target_, name_);
   glGenerateMipmap(target_);

@@ -143,30 +143,18 @@ void MeshTree::addLeaf(const btVector3 *triangle, int part, int index)
   m_quantizedLeafNodes.push_back(node);
 }
 
-void MeshTree::build(int start, int end)
+MeshTree::Box MeshTree::build(int start, int end)
 {
   const int count = end - start, first = m_curNodeIndex;
   if (count == 1)
   {
-    m_quantizedContiguousNodes[m_curNodeIndex++] = m_quantizedLeafNodes[leaves[size_t(start)].node];
-    return;
+    const Leaf &l = leaves[size_t(start)];
+    m_quantizedContiguousNodes[m_curNodeIndex++] = m_quantizedLeafNodes[l.node];
+    return {{l.min[0], l.min[1], l.min[2]}, {l.max[0], l.max[1], l.max[2]}};
   }
-  btQuantizedBvhNode &node = m_quantizedContiguousNodes[first];
-  quantize(node.m_quantizedAabbMin, m_bvhAabbMax, 0);
-  quantize(node.m_quantizedAabbMax, m_bvhAabbMin, 1);
   btVector3 means(0, 0, 0), variance(0, 0, 0);
   for (int i = start; i < end; i++)
-  {
-    const Leaf &l = leaves[size_t(i)];
-    means += l.center;
-    for (int a = 0; a < 3; a++)
-    {
-      if (node.m_quantizedAabbMin[a] > l.min[a])
-        node.m_quantizedAabbMin[a] = l.min[a];
-      if (node.m_quantizedAabbMax[a] < l.max[a])
-        node.m_quantizedAabbMax[a] = l.max[a];
-    }
-  }
+    means += leaves[size_t(i)].center;
   // Bullet sums the same means twice (axis, then split value); once gives the same numbers.
   means *= btScalar(1.) / btScalar(count);
   for (int i = start; i < end; i++)
@@ -188,13 +176,24 @@ void MeshTree::build(int start, int end)
 
   m_curNodeIndex++;
   const int left = m_curNodeIndex;
-  build(start, middle);
+  const Box a = build(start, middle);
   const int right = m_curNodeIndex;
-  build(middle, end);
+  const Box b = build(middle, end);
+  // Bullet merges every leaf into a box that starts turned inside out; min and max merge in any grouping.
+  btQuantizedBvhNode &node = m_quantizedContiguousNodes[first];
+  quantize(node.m_quantizedAabbMin, m_bvhAabbMax, 0);
+  quantize(node.m_quantizedAabbMax, m_bvhAabbMin, 1);
+  for (int k = 0; k < 3; k++)
+  {
+    node.m_quantizedAabbMin[k] = std::min({node.m_quantizedAabbMin[k], a.min[k], b.min[k]});
+    node.m_quantizedAabbMax[k] = std::max({node.m_quantizedAabbMax[k], a.max[k], b.max[k]});
+  }
   const int escape = m_curNodeIndex - first;
   if (escape * int(sizeof(btQuantizedBvhNode)) > MAX_SUBTREE_SIZE_IN_BYTES)
     updateSubtreeHeaders(left, right);
-  m_quantizedContiguousNodes[first].m_escapeIndexOrTriangleIndex = -escape;
+  node.m_escapeIndexOrTriangleIndex = -escape;
+  return {{node.m_quantizedAabbMin[0], node.m_quantizedAabbMin[1], node.m_quantizedAabbMin[2]},
+    {node.m_quantizedAabbMax[0], node.m_quantizedAabbMax[1], node.m_quantizedAabbMax[2]}};
 }
 
 btBvhTriangleMeshShape *tree_shape(btTriangleIndexVertexArray &array, MeshTree &tree)

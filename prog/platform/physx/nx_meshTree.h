@@ -23,8 +23,13 @@ private:
     unsigned short min[3], max[3]; // the box as Bullet's merge quantizes it again
     int node;
   };
+  struct Box
+  {
+    unsigned short min[3], max[3];
+  };
   void addLeaf(const btVector3 *triangle, int part, int index);
-  void build(int start, int end);
+  // Answers the box of the leaves in [start, end): a node's box is its children's, merged.
+  Box build(int start, int end);
   std::vector<Leaf> leaves;
 };
 

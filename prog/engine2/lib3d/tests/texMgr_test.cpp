@@ -54,6 +54,22 @@ TEST(TexMgrNames, EvictedIdIsReusedAndOthersStay)
   texmgr_evict(-1);
 }
 
+TEST(TexMgrNames, LowestFreeRecordIsReusedFirst)
+{
+  const int base = texmgr_add("tex/free0");
+  for (int i = 1; i < 5; i++)
+    texmgr_add(("tex/free" + std::to_string(i)).c_str());
+  texmgr_evict(base + 3);
+  texmgr_evict(base + 1);
+  EXPECT_EQ(texmgr_add("tex/free3"), base + 1); // an evicted name is new again
+  EXPECT_EQ(texmgr_add("tex/FREE3"), base + 1);
+  EXPECT_EQ(texmgr_add("tex/other"), base + 3);
+  EXPECT_EQ(texmgr_find("tex/free1"), -1);
+  EXPECT_EQ(texmgr_add("tex/free1"), base + 5);
+  for (int i = 0; i < 6; i++)
+    texmgr_evict(base + i);
+}
+
 int64_t blocks_before_table = 0;
 
 // Runs after the table has gone: an exit handler registered before the table was made.

@@ -200,6 +200,50 @@ TEST_F(D3d9Texture, LockRectWithPitchAndSubRectangle)
   t->Release();
 }
 
+// Levels take their image from their first upload or, never written, from their zeroed memory at the
+// first draw; either way a part written later lands over what was there.
+TEST_F(D3d9Texture, LevelsSampleTheirMemoryWhicheverComesFirst)
+{
+  IDirect3DTexture9 *t = nullptr;
+  ASSERT_EQ(device->CreateTexture(8, 8, 3, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t, nullptr), D3D_OK);
+  auto fill = [&](UINT level, const RECT *rect, uint32_t colour) {
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(t->LockRect(level, &lr, rect, 0), D3D_OK);
+    const LONG w = rect ? rect->right - rect->left : LONG(8u >> level), h = rect ? rect->bottom - rect->top : w;
+    for (LONG y = 0; y < h; y++)
+      for (LONG x = 0; x < w; x++)
+        reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch)[x] = colour;
+    t->UnlockRect(level);
+  };
+  const RECT rightHalf = {4, 0, 8, 8}, bottomHalf = {0, 4, 8, 8};
+  fill(0, &rightHalf, 0xFF00FF00); // a part first: the rest stays zero
+  fill(1, nullptr, 0xFF0000FF);    // level 2 is never written
+  device->SetSamplerState(0, D3DSAMP_MIPFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  device->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  struct Case {
+    DWORD maxLevel;
+    D3DCOLOR topLeft, topRight, bottomLeft;
+  };
+  const Case before[] = {{0, 0, 0xFF00FF00, 0}, {1, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, {2, 0, 0, 0}};
+  const Case after[] = {{0, 0, 0xFF00FF00, 0xFFFF0000}, {1, 0xFF0000FF, 0xFF0000FF, 0xFF0000FF}, {2, 0, 0, 0}};
+  for (const Case *cases : {before, after}) {
+    for (int i = 0; i < 3; i++) {
+      const Case &c = cases[i];
+      device->SetSamplerState(0, D3DSAMP_MAXMIPLEVEL, c.maxLevel);
+      clear(0xFF808080);
+      drawTextured(t);
+      std::vector<uint32_t> p = readBackBuffer();
+      EXPECT_COLOR(at(p, 8, 8), c.topLeft) << "max mip level " << c.maxLevel;
+      EXPECT_COLOR(at(p, 56, 8), c.topRight) << "max mip level " << c.maxLevel;
+      EXPECT_COLOR(at(p, 8, 56), c.bottomLeft) << "max mip level " << c.maxLevel;
+    }
+    fill(0, &bottomHalf, 0xFFFF0000); // after the first draw: only this part changes
+    fill(0, &rightHalf, 0xFF00FF00);
+  }
+  t->Release();
+}
+
 TEST_F(D3d9Texture, UpdateTextureCopiesDirtyRectanglesOnly)
 {
   IDirect3DTexture9 *staging = nullptr, *target = nullptr;
