@@ -58,8 +58,24 @@ protected:
     device->SetFVF(kScreenFvf);
   }
 
+  // The back buffer and a texture target of the window's size, with its top level; released at the end.
+  void makeTextureTarget()
+  {
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
+                                    &texture, nullptr),
+              D3D_OK);
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  }
+
   void TearDown() override
   {
+    if (level)
+      level->Release();
+    if (texture)
+      texture->Release();
+    if (backBuffer)
+      backBuffer->Release();
     D3d9Test::TearDown();
     d3d9_set_window_lookup(nullptr);
     SDL_DestroyWindow(g_window);
@@ -84,6 +100,9 @@ protected:
     front->Release();
     return value;
   }
+
+  IDirect3DSurface9 *backBuffer = nullptr, *level = nullptr;
+  IDirect3DTexture9 *texture = nullptr;
 };
 
 }
@@ -290,14 +309,7 @@ TEST_F(D3d9CallerWindow, DepthAndStencilOutliveThePresents)
 // against: the depth drawn reaches the back buffer wherever the frame is drawn.
 TEST_F(D3d9CallerWindow, FramesStartingOnAnotherTargetKeepItsDepth)
 {
-  IDirect3DSurface9 *backBuffer = nullptr;
-  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-  IDirect3DTexture9 *texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                  &texture, nullptr),
-            D3D_OK);
-  IDirect3DSurface9 *level = nullptr;
-  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(makeTextureTarget());
   for (int frame = 0; frame < 4; frame++) {
     SCOPED_TRACE(testing::Message() << "frame " << frame);
     ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
@@ -313,23 +325,13 @@ TEST_F(D3d9CallerWindow, FramesStartingOnAnotherTargetKeepItsDepth)
     EXPECT_COLOR(at(p, 5, 5), 0xFFFF0000u);
     EXPECT_COLOR(at(p, 40, 40), 0xFF0000FFu);
   }
-  level->Release();
-  texture->Release();
-  backBuffer->Release();
 }
 
 // A texture target drawn with the back buffer's depth buffer, then the back buffer again: colour and depth
 // travel out of the window and back, rows the right way up.
 TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
 {
-  IDirect3DSurface9 *backBuffer = nullptr;
-  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-  IDirect3DTexture9 *texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                  &texture, nullptr),
-            D3D_OK);
-  IDirect3DSurface9 *level = nullptr;
-  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(makeTextureTarget());
 
   clear(0xFF000000);
   draw(screen_quad(0, 0, 64, 32, 0xFFFF0000, 0.2f)); // the top half, near
@@ -360,9 +362,6 @@ TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
   EXPECT_COLOR(at(p, 40, 10), 0xFFFF0000u);
   EXPECT_COLOR(at(p, 20, 50), 0xFFFFFFFFu);
 
-  level->Release();
-  texture->Release();
-  backBuffer->Release();
 }
 
 // What the window shows is opaque whatever alpha the back buffer held: a compositor honouring window alpha
@@ -387,13 +386,7 @@ TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
 // The table runs twice, a frame apart, as frames take turns in the window and beside it.
 TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
 {
-  IDirect3DTexture9 *texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                  &texture, nullptr),
-            D3D_OK);
-  IDirect3DSurface9 *level = nullptr, *backBuffer = nullptr;
-  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
-  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(makeTextureTarget());
   const D3DRECT corner = {0, 0, 16, 16};
   struct Case {
     const char *name;
@@ -448,9 +441,6 @@ TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
       EXPECT_TRUE(std::all_of(window.begin(), window.end(), [](uint32_t p) { return p >> 24 == 0xFF; }));
     }
   }
-  backBuffer->Release();
-  level->Release();
-  texture->Release();
 }
 
 // Edges on pixel centres follow Direct3D's top-left rule both in the window, rows stored bottom first, and in
@@ -458,14 +448,7 @@ TEST_F(D3d9CallerWindow, WindowStaysOpaqueAfterEveryKindOfFrame)
 // every row and column.
 TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSameRowsInEveryTarget)
 {
-  IDirect3DSurface9 *backBuffer = nullptr;
-  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
-  IDirect3DTexture9 *texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT,
-                                  &texture, nullptr),
-            D3D_OK);
-  IDirect3DSurface9 *level = nullptr;
-  ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
+  ASSERT_NO_FATAL_FAILURE(makeTextureTarget());
 
   const float row = 2.0f / kHeight, column = 2.0f / kWidth; // in clip space
   struct Band {
@@ -508,7 +491,4 @@ TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSameRowsInEveryTarget)
       EXPECT_EQ(wrong, 0);
     }
 
-  level->Release();
-  texture->Release();
-  backBuffer->Release();
 }
