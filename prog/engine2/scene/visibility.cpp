@@ -207,13 +207,15 @@ bool OcclusionQuery::isVisible()
   }
   collectResults();
   boxVisible = boxVisible || drawVisible;
-  if (readCount == writeCount || writeCount % RING != readCount % RING)
-    scheduled = 1;
+  // Slots are free while fewer than RING queries are in flight; a full ring schedules nothing, as slot
+  // numbers alone cannot tell a full ring from an empty one.
+  const uint32_t inFlight = writeCount - readCount;
+  scheduled = inFlight < uint32_t(RING) ? 1 : 0;
   if (drawVisible)
     return true;
   if (boxVisible)
   {
-    scheduled = (writeCount + 1) % RING != readCount % RING ? 2 : 0;
+    scheduled = inFlight + 2 <= uint32_t(RING) ? 2 : 0;
     if (scheduled == 2)
       owner.boxQueryList.append(this);
     return true;

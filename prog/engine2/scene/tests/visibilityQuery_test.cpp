@@ -118,6 +118,37 @@ TEST_F(QueryTest, AtMostThreeQueriesAreInFlight)
   q->release();
 }
 
+// Results late while the box stands for the object: each frame writes what it was given, the ring fills and
+// takes nothing more.
+TEST_F(QueryTest, AFullRingTakesNoBoxQuery)
+{
+  SceneVisibility &v = make(true);
+  TestObject o({0, 0, 11}, 2);
+  OcclusionQuery *q = v.createQuery(&o);
+  setCamera();
+  v.beforeRender();
+  q->reset(); // no result yet: the box stands for the object
+  d3d9_make_device_lost(Driver3d::get_device());
+  // Frames write one query, two (one free slot left), then none: the ring is full.
+  const int scheduled[] = {2, 2, 0, 0};
+  for (int i = 0; i < 4; i++)
+  {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(v.isVisibleQueried(&o, q));
+    EXPECT_EQ(q->getScheduled(), scheduled[i]);
+    for (int k = 0; k < (i == 0 ? 1 : scheduled[i]); k++)
+    {
+      q->beginQuery();
+      q->endQuery();
+    }
+    EXPECT_LE(q->getWriteCount() - q->getReadCount(), uint32_t(OcclusionQuery::RING));
+  }
+  EXPECT_EQ(q->getWriteCount(), 3u);
+  v.releaseQueries();
+  ASSERT_TRUE(Driver3d::reset_device()) << Driver3d::get_last_error();
+  q->release();
+}
+
 TEST_F(QueryTest, CameraInsideTheGrownBoxSchedulesNothing)
 {
   SceneVisibility &v = make(true);
