@@ -19,9 +19,8 @@ struct ManagedTexture
 };
 
 // Records are never moved to close gaps: a TextureId is an index. The table owns its names, so
-// they go with it at exit (a program does not evict every name before it ends). Beside it, its names
-// (unique, so the scan from the last record meets one at most) and its free records by index answer
-// what a scan of every record would.
+// they go with it at exit (a program does not evict every name before it ends). Beside it, an index
+// of its names (each unique) and its free records, lowest first, as a scan of every record would find.
 struct RecordTable : Tab<ManagedTexture, 32>
 {
   using Tab::Tab;

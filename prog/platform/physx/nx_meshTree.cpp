@@ -93,8 +93,8 @@ MeshTree::MeshTree(btTriangleIndexVertexArray &array)
     Leaf &l = leaves[size_t(i)];
     const btVector3 min = getAabbMin(i), max = getAabbMax(i);
     l.center = btScalar(0.5) * (max + min);
-    quantize(l.min, min, 0);
-    quantize(l.max, max, 1);
+    quantize(l.box.min, min, 0);
+    quantize(l.box.max, max, 1);
     l.node = i;
   }
   m_quantizedContiguousNodes.resize(2 * count);
@@ -150,7 +150,7 @@ MeshTree::Box MeshTree::build(int start, int end)
   {
     const Leaf &l = leaves[size_t(start)];
     m_quantizedContiguousNodes[m_curNodeIndex++] = m_quantizedLeafNodes[l.node];
-    return {{l.min[0], l.min[1], l.min[2]}, {l.max[0], l.max[1], l.max[2]}};
+    return l.box;
   }
   btVector3 means(0, 0, 0), variance(0, 0, 0);
   for (int i = start; i < end; i++)
@@ -183,17 +183,17 @@ MeshTree::Box MeshTree::build(int start, int end)
   btQuantizedBvhNode &node = m_quantizedContiguousNodes[first];
   quantize(node.m_quantizedAabbMin, m_bvhAabbMax, 0);
   quantize(node.m_quantizedAabbMax, m_bvhAabbMin, 1);
+  Box merged;
   for (int k = 0; k < 3; k++)
   {
-    node.m_quantizedAabbMin[k] = std::min({node.m_quantizedAabbMin[k], a.min[k], b.min[k]});
-    node.m_quantizedAabbMax[k] = std::max({node.m_quantizedAabbMax[k], a.max[k], b.max[k]});
+    merged.min[k] = node.m_quantizedAabbMin[k] = std::min({node.m_quantizedAabbMin[k], a.min[k], b.min[k]});
+    merged.max[k] = node.m_quantizedAabbMax[k] = std::max({node.m_quantizedAabbMax[k], a.max[k], b.max[k]});
   }
   const int escape = m_curNodeIndex - first;
   if (escape * int(sizeof(btQuantizedBvhNode)) > MAX_SUBTREE_SIZE_IN_BYTES)
     updateSubtreeHeaders(left, right);
   node.m_escapeIndexOrTriangleIndex = -escape;
-  return {{node.m_quantizedAabbMin[0], node.m_quantizedAabbMin[1], node.m_quantizedAabbMin[2]},
-    {node.m_quantizedAabbMax[0], node.m_quantizedAabbMax[1], node.m_quantizedAabbMax[2]}};
+  return merged;
 }
 
 btBvhTriangleMeshShape *tree_shape(btTriangleIndexVertexArray &array, MeshTree &tree)

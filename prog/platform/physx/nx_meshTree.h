@@ -17,15 +17,15 @@ public:
   explicit MeshTree(btTriangleIndexVertexArray &array);
 
 private:
-  struct Leaf
-  {
-    btVector3 center; // as Bullet's split computes it from the unquantized box
-    unsigned short min[3], max[3]; // the box as Bullet's merge quantizes it again
-    int node;
-  };
   struct Box
   {
     unsigned short min[3], max[3];
+  };
+  struct Leaf
+  {
+    btVector3 center; // as Bullet's split computes it from the unquantized box
+    Box box;          // as Bullet's merge quantizes it again
+    int node;
   };
   void addLeaf(const btVector3 *triangle, int part, int index);
   // Answers the box of the leaves in [start, end): a node's box is its children's, merged.
