@@ -11,6 +11,7 @@ morvu.includeOnce("scripts/common/racer.nut")
 morvu.includeOnce("scripts/common/garage.nut")
 morvu.includeOnce("scripts/common/race.nut")
 morvu.includeOnce("scripts/common/radio.nut")
+morvu.includeOnce("scripts/common/shortcuts.nut")
 
 // The keys the scripts declare for the car controller: the camera switch, the radio's songs and the
 // car's reset onto its wheels.

@@ -318,6 +318,12 @@ land_edge)
   run_autotest "$4" landEdge
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+script_shortcut)
+  # A key action of the demo's scripts (keyboard_shortcuts, bound in config/hotkey.blk) runs its
+  # handler on its key, beside the car's keys.
+  run_autotest "$4" scriptShortcut
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city
