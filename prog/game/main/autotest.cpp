@@ -248,8 +248,8 @@ void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
 // The frame's camera (camera to world), for placing things in view.
 TMatrix camera_tm() { return current_camera_tm; }
-// The game scene's horizontal field of view in degrees.
-float field_of_view() { return game_scene_fov; }
+// The horizontal field of view in degrees the last frame was drawn with.
+float field_of_view() { return game_scene().frameFov; }
 bool game_paused() { return is_game_paused(); }
 
 // Sparks in flight or still fading.

@@ -324,6 +324,12 @@ script_shortcut)
   run_autotest "$4" scriptShortcut
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+camera_shake)
+  # Field-of-view shakes on the chase camera keep the frame's field of view within their amplitude and
+  # leave it as it was when they end or are cleared.
+  run_autotest "$4" cameraShake -autotest-onestep
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city
