@@ -330,6 +330,12 @@ camera_shake)
   run_autotest "$4" cameraShake -autotest-onestep
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+race_borders)
+  # The race's border walls show in the frame where they stand along the road loop.
+  quiet_city
+  run_autotest "$4" raceBorders "" -racemode:Race -autotest-onestep
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city
