@@ -9,6 +9,8 @@
 #include <fmod/fmod_inspect.hpp>
 #include <gameMode.h>
 #include <gamePause.h>
+#include <gamePhysObject.h>
+#include <gamePhysWorld.h>
 #include <gameScene.h>
 #include <guiBase/mvu_userInput.h>
 #include <pedestrians.h>
@@ -300,6 +302,19 @@ SQInteger traffic_cars(HSQUIRRELVM v)
   return 1;
 }
 
+// The places of the level's loose physical objects, in the world's order.
+SQInteger phys_objects(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (game_phys_world)
+    for (GamePhysObject *o : game_phys_world->objects)
+    {
+      SqPlus::Push(v, o->getTm().col[3]);
+      sq_arrayappend(v, -2);
+    }
+  return 1;
+}
+
 // The active phase of the level's first cross road, -1 without one.
 int traffic_phase()
 {
@@ -493,6 +508,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &field_of_view, "fieldOfView");
   SqPlus::RegisterVarArgs(table, &traffic_cars, "trafficCars");
   Register(table, &traffic_phase, "trafficPhase");
+  SqPlus::RegisterVarArgs(table, &phys_objects, "physObjects");
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");

@@ -336,6 +336,12 @@ race_borders)
   run_autotest "$4" raceBorders "" -racemode:Race -autotest-onestep
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+phys_push)
+  # The script table's push moves the demo's crate away from its centre, and nothing beyond its radius.
+  quiet_city
+  run_autotest "$4" physPush
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city
