@@ -225,10 +225,14 @@ bool CarControl::cameraTm(TMatrix &tm)
   TMatrix cam;
   if (!current_car_camera_tm(cam))
     return false;
-  if (car_control_hooks.applyCameraFilters)
-    car_control_hooks.applyCameraFilters(cam, game_scene_fov);
   tm = cam;
   return true;
+}
+
+void CarControl::filterCamera(TMatrix &tm, float &fov)
+{
+  if (car_control_hooks.applyCameraFilters)
+    car_control_hooks.applyCameraFilters(tm, fov);
 }
 
 namespace

@@ -68,9 +68,12 @@ public:
   bool showsCursor() override { return false; }
   bool query() override { return false; }
 
-  // The game mode's current camera with the camera filters, its field of view into the scene's;
-  // false (tm untouched) without a mode or camera.
+  // The game mode's current camera, its field of view into the scene's; false (tm untouched) without
+  // a mode or camera.
   bool cameraTm(TMatrix &tm);
+  // The camera filters on a frame's camera and field of view: once per drawn frame, on the values
+  // cameraTm gave, so that neither a shake nor a smoothing builds on its own earlier results.
+  void filterCamera(TMatrix &tm, float &fov);
   // Once: the ids of the car actions and the scripts' keys (at most MAX_SCRIPT_KEYS), the group
   // "vehicle" on top of the active groups, a grass displacer.
   void registerKeys();

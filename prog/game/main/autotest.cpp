@@ -9,6 +9,8 @@
 #include <fmod/fmod_inspect.hpp>
 #include <gameMode.h>
 #include <gamePause.h>
+#include <gamePhysObject.h>
+#include <gamePhysWorld.h>
 #include <gameScene.h>
 #include <guiBase/mvu_userInput.h>
 #include <pedestrians.h>
@@ -248,8 +250,8 @@ void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
 // The frame's camera (camera to world), for placing things in view.
 TMatrix camera_tm() { return current_camera_tm; }
-// The game scene's horizontal field of view in degrees.
-float field_of_view() { return game_scene_fov; }
+// The horizontal field of view in degrees the last frame was drawn with.
+float field_of_view() { return game_scene().frameFov; }
 bool game_paused() { return is_game_paused(); }
 
 // Sparks in flight or still fading.
@@ -297,6 +299,19 @@ SQInteger traffic_cars(HSQUIRRELVM v)
     for (const auto &c : m->virtualCars)
       put(c->centrePoint(), *c, 0);
   }
+  return 1;
+}
+
+// The places of the level's loose physical objects, in the world's order.
+SQInteger phys_objects(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (game_phys_world)
+    for (GamePhysObject *o : game_phys_world->objects)
+    {
+      SqPlus::Push(v, o->getTm().col[3]);
+      sq_arrayappend(v, -2);
+    }
   return 1;
 }
 
@@ -493,6 +508,7 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &field_of_view, "fieldOfView");
   SqPlus::RegisterVarArgs(table, &traffic_cars, "trafficCars");
   Register(table, &traffic_phase, "trafficPhase");
+  SqPlus::RegisterVarArgs(table, &phys_objects, "physObjects");
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");

@@ -3,7 +3,8 @@
 // input as SDL events, read the presented frame back, hold the game's thread, log and quit; it sees
 // the game's whole script API. For the benchmarks it also hands over the act-step and frame times,
 // the monotonic clock, when the last loading screen began and the resident memory; for the tyre
-// tracks, the finished strips and where their darkest marks lie.
+// tracks, the finished strips and where their darkest marks lie; the places of the level's loose
+// physical objects.
 // "-autotest-log:<file>" names the log (standard output otherwise); "-autotest-seed:<n>" starts the
 // shared random generator at n, so that a run's random choices (the traffic) repeat;
 // "-autotest-onestep" draws a frame after every act step, so that what lasts a moment shows;

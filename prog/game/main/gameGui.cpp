@@ -15,29 +15,10 @@
 #include <guiLua/mvu_shortcutDialog.h>
 #include <levelLoad.h>
 #include <loadingScreen.h>
-#include <scriptShortcuts.h>
 #include <shop.h>
 
 namespace
 {
-// Hooks other parts of the game may have set already run first.
-void (*earlier_after_main_script)() = nullptr;
-void (*earlier_release_scripts)() = nullptr;
-
-void after_main_script()
-{
-  if (earlier_after_main_script)
-    earlier_after_main_script();
-  load_script_shortcuts();
-}
-
-void release_scripts()
-{
-  clear_script_shortcuts();
-  if (earlier_release_scripts)
-    earlier_release_scripts();
-}
-
 void toggle_shortcut_dialog()
 {
   if (is_shortcut_dialog_open())
@@ -59,10 +40,6 @@ void install_game_gui()
   m.loadingProgress = loading_progress;
   m.endLoadingScreen = end_loading_screen;
   m.registerShopGuiModule = register_shop_gui_module;
-  earlier_after_main_script = m.afterMainScript;
-  m.afterMainScript = after_main_script;
-  earlier_release_scripts = m.releaseScripts;
-  m.releaseScripts = release_scripts;
   level_load_hooks.loadingProgress = loading_progress;
   game_gui_actions.toggleShortcutDialog = toggle_shortcut_dialog;
   GameLuaClassHooks &lua = game_lua_class_hooks;

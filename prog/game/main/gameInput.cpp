@@ -57,6 +57,13 @@ bool control_camera(TMatrix &tm)
   return mode != nullptr || current_car_camera_tm(tm);
 }
 
+// The car controller's filters shake and smooth only the camera it gives.
+void filter_frame_camera(TMatrix &tm, float &fov)
+{
+  if (get_control_mode() == &car_control())
+    car_control().filterCamera(tm, fov);
+}
+
 void current_camera(TMatrix &tm)
 {
   if (!control_camera(tm))
@@ -78,6 +85,7 @@ void install_game_input()
   game_startup_hooks.loadKeyBindings = load_key_bindings;
   game_startup_hooks.initGameJoystick = init_game_joystick;
   game_scene().getControlCameraTm = control_camera;
+  game_scene().filterFrameCamera = filter_frame_camera;
   set_game_camera_source(current_camera);
   game_gui_actions.requestScreenshot = request_screen_shot;
   game_module_hooks.takeScreenShotRequest = take_screen_shot_request;

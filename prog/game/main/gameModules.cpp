@@ -35,6 +35,7 @@
 #include <heightMapLand/mvu_hmlRender.h>
 #include <scene/mvu_levelFx.h>
 #include <scriptErrors.h>
+#include <scriptShortcuts.h>
 #include <shLighting.h>
 #include <gameMode.h>
 #include <gamePhysWorld.h>
@@ -66,6 +67,16 @@ void call(F *hook, A &&...args)
 }
 
 void progress() { call(game_module_hooks.loadingProgress); }
+
+void run(const GameHookList &list, bool with_progress)
+{
+  for (void (*hook)() : list.hooks)
+  {
+    hook();
+    if (with_progress)
+      progress();
+  }
+}
 
 // After each drawn frame: the shots the GUI asked for; the time they took is not caught up as act steps.
 void screen_shot_service()
@@ -112,12 +123,11 @@ public:
     progress();
     install_script_error_handler(SquirrelVM::GetVMPtr());
     progress();
-    call(h.afterMainScript);
-    progress();
+    run(h.afterMainScript, true);
   }
   void term() override
   {
-    call(game_module_hooks.releaseScripts);
+    run(game_module_hooks.releaseScripts, false);
     level_fx_clear();
     console::set_driver(nullptr, "null");
     work_cycle_after_present_hook = nullptr;
@@ -303,7 +313,7 @@ void clouds_period_and_inv_size(const Point2 &speed, const Point2 &size, Point2 
 // The cars, their players and cameras and the human controller joined to the game mode and the scene.
 static void install_car_hooks()
 {
-  game_module_hooks.afterMainScript = [] { car_control().registerKeys(); };
+  game_module_hooks.afterMainScript.add([] { car_control().registerKeys(); });
   GameScriptHooks &s = game_script_hooks;
   s.releaseCarPlayer = release_car_player;
   s.flushPlayerDamage = [](BaseCarPlayer *p) { p->flushDamage(); };
@@ -336,6 +346,9 @@ void install_game_script_hooks()
 {
   install_car_hooks();
   GameModuleHooks &h = game_module_hooks;
+  // The script keyboard shortcuts load after the car keys and go at the "racers" term.
+  h.afterMainScript.add(load_script_shortcuts);
+  h.releaseScripts.add(clear_script_shortcuts);
   h.registerScriptApi = register_game_script_api;
   h.startGameMode = start_game_mode;
   h.localCarPosition = game_mode_local_car_position;

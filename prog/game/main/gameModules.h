@@ -8,6 +8,7 @@
 #pragma once
 #include <levelLoad.h>
 #include <math/mvu_math3d.h>
+#include <vector>
 
 class DataBlock;
 
@@ -16,6 +17,14 @@ void register_racers_module();
 void set_race_mode_override(const char *mode);
 // "kestrovan_mod_once", "kestrovan_mod", "create_cars", the garage GUI's module (a hook), "latest_restart".
 void register_game_modules();
+
+// A step that several installers join: each adds its part and the step runs them in the order added, so
+// that no installer can drop another's.
+struct GameHookList
+{
+  void add(void (*hook)()) { hooks.push_back(hook); }
+  std::vector<void (*)()> hooks;
+};
 
 struct GameModuleHooks
 {
@@ -27,11 +36,13 @@ struct GameModuleHooks
   bool (*fxPoolExists)();       // "kestrovan_mod" makes the pool again when this says none exists
   void (*createFogSphere)();    // "fog_sphera_env" into the game scene, when none exists yet
   void (*registerScriptApi)();  // the game's native classes and functions, after the engine's math, debug and DataBlock ones
-  void (*afterMainScript)();    // the human car controller's key actions, the script keyboard shortcuts
+  // After "scripts/common/main.nut", one loading step each: the human car controller's key actions, then
+  // the script keyboard shortcuts.
+  GameHookList afterMainScript;
   // The GUI's screen-shot requests, read and cleared by the after-draw service (huge: the tiled shot).
   bool (*takeScreenShotRequest)(bool huge);
-  // "racers" term, before the level effects are cleared.
-  void (*releaseScripts)();
+  // "racers" term, before the level effects are cleared: the script keyboard shortcuts.
+  GameHookList releaseScripts;
 
   // "kestrovan_mod" init: the world renderer (made the work cycle's scene renderer), then the level.
   void (*createWorldRenderer)();

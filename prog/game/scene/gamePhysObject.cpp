@@ -7,6 +7,7 @@
 
 #include <NxPhysics.h>
 #include <gameRes/mvu_gameResSystem.h>
+#include <math/mvu_random.h>
 #include <phys/mvu_physBody.h>
 #include <phys/mvu_physResource.h>
 #include <math.h>
@@ -121,6 +122,16 @@ TMatrix GamePhysObject::getTm() const
 void GamePhysObject::sleep()
 {
   each_body(instance, [](PhysBody &b) { b.getActor()->putToSleep(); });
+}
+
+void GamePhysObject::push(const Point3 &force)
+{
+  each_body(instance, [&](PhysBody &b) {
+    Point3 at = b.getTm().col[3];
+    for (int k = 0; k < 3; k++)
+      at[k] += 0.2f * float(2 * engine_rand() - 32768) / 32768.f;
+    b.addForceAtPos(at, force, true);
+  });
 }
 
 Point3 GamePhysObject::getCenter() const

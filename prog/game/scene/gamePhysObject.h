@@ -19,6 +19,9 @@ public:
   void setTm(const TMatrix &tm);
   TMatrix getTm() const;
   void sleep();
+  // The force on every body, at the body's position moved by up to 0.2 m on each axis at random (the
+  // shared generator, x first), so that a push also turns the object.
+  void push(const Point3 &force);
   void beforeRender();
   void render();
   void renderTrans();

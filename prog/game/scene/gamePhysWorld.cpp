@@ -158,6 +158,19 @@ void GamePhysWorld::load(const DataBlock &blk)
   }
 }
 
+void GamePhysWorld::pushObjects(const Point3 &centre, float force, float radius)
+{
+  for (GamePhysObject *o : objects)
+  {
+    const Point3 d = o->getTm().col[3] - centre;
+    if (!(d * d < radius * radius))
+      continue;
+    const float dist = d.length();
+    const Point3 dir = dist > 0 ? d * (1.f / dist) : Point3(0, 0, 0);
+    o->push(dir * (force * (1 - dist / radius)));
+  }
+}
+
 bool GamePhysWorld::loadLevelTag(int tag, IGenLoad &stream)
 {
   if (tag == FRT_TAG)

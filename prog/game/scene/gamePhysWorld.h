@@ -5,6 +5,7 @@
 // the debug-render group "phys".
 #pragma once
 #include <generic/mvu_dynArray.h>
+#include <math/mvu_math3d.h>
 #include <scene/mvu_sceneRayTracers.h>
 #include <vector>
 
@@ -54,6 +55,10 @@ public:
   void render();
   void renderTrans();
   void renderDebug();
+
+  // Pushes the loose objects within the radius away from the centre, by force x (1 - distance /
+  // radius); one at the centre has no way to go and stays.
+  void pushObjects(const Point3 &centre, float force, float radius);
 
   void addCar(IPhysCar *car);
   // False when the car is not in the world.

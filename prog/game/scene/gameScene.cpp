@@ -98,27 +98,36 @@ void publish_frame_camera()
   shader_globals_changed = true;
 }
 
-void GameScene::takeControlCamera()
+bool GameScene::takeControlCamera()
 {
   TMatrix camera;
-  if (getControlCameraTm && getControlCameraTm(camera))
+  const bool taken = getControlCameraTm && getControlCameraTm(camera);
+  if (taken)
   {
     current_camera_tm = camera;
     current_view_tm = inverse(camera);
   }
   current_camera_pos = current_camera_tm.col[3];
+  return taken;
 }
 
 void GameScene::beforeDraw(int real_usec, float game_sec)
 {
   const float real_sec = real_usec * 0.000001f;
-  takeControlCamera();
+  const bool controlled = takeControlCamera();
+  frameFov = game_scene_fov;
+  if (controlled && filterFrameCamera)
+  {
+    filterFrameCamera(current_camera_tm, frameFov);
+    current_view_tm = inverse(current_camera_tm);
+    current_camera_pos = current_camera_tm.col[3];
+  }
   publish_frame_camera();
 
   int w = 0, h = 0;
   Driver3d::get_target_size(w, h);
   float wk, hk;
-  scene_perspective(game_scene_fov, w, h, wk, hk);
+  scene_perspective(frameFov, w, h, wk, hk);
   Driver3d::setpersp(wk, hk, zNear, zFar);
   Driver3d::setview(0, 0, w, h, 0.f, 1.f);
   Driver3d::settm43(Driver3d::TM_VIEW, current_view_tm);

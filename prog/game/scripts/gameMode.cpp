@@ -86,6 +86,11 @@ struct GameModePart final : GameScenePart
     if (current_game_mode)
       current_game_mode->update(gdt);
   }
+  void renderTrans() override
+  {
+    if (current_game_mode)
+      current_game_mode->raceBorders().render();
+  }
 };
 
 SquirrelObject get_mode()
@@ -106,6 +111,13 @@ SQInteger set_mode(HSQUIRRELVM v)
   queue_game_mode_switch(mode, level);
   return 0;
 }
+// raceBorders(): the mode's own borders, cut off from the script when the mode goes.
+SQInteger race_borders(HSQUIRRELVM v, GameMode &mode)
+{
+  if (!SqPlus::PushTracked(v, &mode.raceBorders()))
+    SqPlus::sq_plus_fatal("Push(): could not create INSTANCE (check registration name)");
+  return 1;
+}
 } // namespace
 
 GameMode::GameMode(HSQUIRRELVM v) :
@@ -120,6 +132,7 @@ GameMode::GameMode(HSQUIRRELVM v) :
 GameMode::~GameMode()
 {
   call_hook(game_script_hooks.forgetGameMode, this);
+  SqPlus::forget_native_refs(&borders);
   if (current_game_mode == this) // the machine closed under a current mode
   {
     current_game_mode = nullptr;
@@ -289,7 +302,15 @@ void shutdown_game_scripts()
 
 void register_game_mode_classes()
 {
-  SqPlus::SQClassDef<GameMode>("GameMode").staticFuncVarArgs(&GameMode::construct, "constructor");
+  SqPlus::SQClassDef<GameMode>("GameMode")
+    .staticFuncVarArgs(&GameMode::construct, "constructor")
+    .funcVarArgs(&race_borders, "raceBorders");
+  SqPlus::SQClassDef<RaceBorders>("RaceBorders")
+    .func(&RaceBorders::setShader, "setShader")
+    .func(&RaceBorders::initBorderSize, "initBorderSize")
+    .func(&RaceBorders::setTexture, "setTexture")
+    .func(&RaceBorders::addBorder, "addBorder")
+    .func(&RaceBorders::clear, "clear");
   SquirrelObject game = get_or_create_script_table("game");
   SqPlus::Register(game, &get_mode, "getMode");
   SqPlus::RegisterVarArgs(game, &set_mode, "setMode");

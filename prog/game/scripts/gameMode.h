@@ -7,6 +7,7 @@
 #include "sqAutoWrapper.h"
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
+#include <raceBorders.h>
 
 class BaseCarPlayer;
 class ICarCamera;
@@ -46,8 +47,13 @@ public:
   // The script constructor of GameMode.
   static SQInteger construct(HSQUIRRELVM v);
 
+  // The mode's own track borders, drawn while it is current; the scripts reach them without owning them.
+  RaceBorders &raceBorders() { return borders; }
+
 private:
   explicit GameMode(HSQUIRRELVM v);
+
+  RaceBorders borders;
 
   // In the order they are looked up.
   SquirrelObject updateFn, onBeginFn, onEndFn, getLocalPlayerFn, createTrafficPlayerFn, playersCountFn, getPlayerFn,
@@ -79,9 +85,10 @@ bool game_mode_local_car_position(Point3 &pos);
 // "latest_restart" term: on_shutdown (fatal when missing), the mode's end and deletion, garbage collection.
 void shutdown_game_scripts();
 
-// The classes GameMode (and its methods) and the functions getMode and setMode of the table "game".
+// The classes GameMode (and its methods) and RaceBorders, and the functions getMode and setMode of the
+// table "game".
 void register_game_mode_classes();
 
-// The mode's part of the game scene (act: the current mode's update).
+// The mode's part of the game scene (act: the current mode's update; renderTrans: its race borders).
 class GameScenePart;
 GameScenePart &game_mode_scene_part();

@@ -1,7 +1,7 @@
 // The table "scene": the level, effects, weather and fog, cars, traces, traffic and camera filters.
-// The traffic's functions go to the game's traffic hooks; without them (and for systems not in the
-// program yet: ambient lighting) they do nothing, as the scripts expect of a level without them; so do
-// the effects pool's while there is no pool.
+// The traffic's functions go to the game's traffic hooks; without them they do nothing, as the scripts
+// expect of a level without them; so do the effects pool's while there is no pool and the physical
+// objects' push while no level is loaded.
 #include "cameraFilters.h"
 #include "gameMode.h"
 #include "gameScripts.h"
@@ -15,6 +15,7 @@
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameScene.h>
+#include <shLighting.h>
 #include <shaders/mvu_shaders.h>
 #include <vehiclePhys/mvu_physCar.h>
 
@@ -120,8 +121,8 @@ void set_road_reflection(float scale)
 }
 
 void set_wheel_friction_mul(float k) { setGlobCarWheelFrictMul(k); }
-void set_cloudy_lighting(const Point3 &, float) {}
-void set_fake_light_pos(bool, const Point3 &) {}
+void set_cloudy_lighting(const Point3 &pos, float factor) { setCloudyLighting(pos, factor); }
+void set_fake_light_pos(bool on, const Point3 &pos) { setFakeLightPos(on, pos); }
 
 // createCar(resource, tm): the car as an instance that is cut off when the car goes.
 SQInteger create_car(HSQUIRRELVM v)
@@ -196,7 +197,11 @@ void remove_traffic_around(IPhysCar *target, float radius)
   if (game_script_hooks.removeTrafficAround)
     game_script_hooks.removeTrafficAround(target, radius);
 }
-void phys_push_objects(const Point3 &, float, float) {}
+void phys_push_objects(const Point3 &centre, float force, float radius)
+{
+  if (game_phys_world)
+    game_phys_world->pushObjects(centre, force, radius);
+}
 
 const char *get_name() { return level_name(); }
 } // namespace

@@ -10,7 +10,9 @@
 morvu.includeOnce("scripts/common/racer.nut")
 morvu.includeOnce("scripts/common/garage.nut")
 morvu.includeOnce("scripts/common/race.nut")
+morvu.includeOnce("scripts/common/raceBorders.nut")
 morvu.includeOnce("scripts/common/radio.nut")
+morvu.includeOnce("scripts/common/shortcuts.nut")
 
 // The keys the scripts declare for the car controller: the camera switch, the radio's songs and the
 // car's reset onto its wheels.
@@ -261,6 +263,7 @@ class Race extends FreeDrive
   {
     FreeDrive.onBegin.call(this)
     rules = RaceRules(loop_checkpoints(::race_grid[0], ::race_heading), race_laps(), ::race_names)
+    add_race_borders(this, rules.checkpoints)
     racing = false
     finishers = -1
     hold(true)

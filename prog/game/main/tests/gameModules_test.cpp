@@ -35,7 +35,11 @@ void install_recording_hooks()
 {
   GameModuleHooks &h = game_module_hooks;
   h.createFxPool = [] { record("racers: fx pool"); };
-  h.releaseScripts = [] { record("racers: term"); };
+  // Two joiners of each list step: both run, in the order they joined.
+  h.afterMainScript.add([] { record("racers: car keys"); });
+  h.afterMainScript.add([] { record("racers: script shortcuts"); });
+  h.releaseScripts.add([] { record("racers: term"); });
+  h.releaseScripts.add([] { record("racers: shortcuts released"); });
   h.createWorldRenderer = [] { record("kestrovan_mod: world renderer"); };
   h.loadLevel = [](const char *name) { events.push_back(std::string("kestrovan_mod: level '") + name + "'"); };
   h.initTireTracks = [] { record("kestrovan_mod: tire tracks"); };
@@ -90,7 +94,8 @@ TEST_F(GameModulesTest, ListOrderInitsInOrderAndTermsInReverse)
   EXPECT_LT(at("kestrovan_mod"), at("create_cars"));
   EXPECT_LT(at("create_cars"), at("after"));
   EXPECT_EQ(names.back(), "latest_restart"); // priority 9: after every later priority-100 module
-  EXPECT_EQ(events, (std::vector<std::string>{"init before", "racers: fx pool", "kestrovan_mod: world renderer",
+  EXPECT_EQ(events, (std::vector<std::string>{"init before", "racers: fx pool", "racers: car keys",
+                      "racers: script shortcuts", "kestrovan_mod: world renderer",
                       "kestrovan_mod: level 'city'", "kestrovan_mod: tire tracks", "create_cars: mode Freeride",
                       "cube map", "cube map", "input dropped"}));
   EXPECT_EQ(get_current_scene(), get_game_scene());
@@ -100,7 +105,7 @@ TEST_F(GameModulesTest, ListOrderInitsInOrderAndTermsInReverse)
   term_startup_modules(0x7FFFFFFF);
   EXPECT_EQ(events, (std::vector<std::string>{"latest_restart: term", "input dropped", "create_cars: term", "kestrovan_mod: term",
                       "kestrovan_mod: world renderer gone", "kestrovan_mod: tire tracks released", "racers: term",
-                      "term before"}));
+                      "racers: shortcuts released", "term before"}));
   EXPECT_EQ(get_current_scene(), nullptr);
   unregister_startup_module(&before);
   unregister_startup_module(&after);

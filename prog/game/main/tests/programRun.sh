@@ -318,6 +318,30 @@ land_edge)
   run_autotest "$4" landEdge
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+script_shortcut)
+  # A key action of the demo's scripts (keyboard_shortcuts, bound in config/hotkey.blk) runs its
+  # handler on its key, beside the car's keys.
+  run_autotest "$4" scriptShortcut
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+camera_shake)
+  # Field-of-view shakes on the chase camera keep the frame's field of view within their amplitude and
+  # leave it as it was when they end or are cleared.
+  run_autotest "$4" cameraShake -autotest-onestep
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+race_borders)
+  # The race's border walls show in the frame where they stand along the road loop.
+  quiet_city
+  run_autotest "$4" raceBorders "" -racemode:Race -autotest-onestep
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+phys_push)
+  # The script table's push moves the demo's crate away from its centre, and nothing beyond its radius.
+  quiet_city
+  run_autotest "$4" physPush
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city

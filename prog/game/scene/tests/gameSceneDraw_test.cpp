@@ -1,5 +1,5 @@
 // The game scene on the headless device: the background and the hidden flag, the level fog each pass
-// sets up from the camera's heading, and the camera and projection of the before-draw.
+// sets up from the camera's heading, and the camera, its filters and the projection of the before-draw.
 #include <gameScene.h>
 
 #include <3d/mvu_drv3d.h>
@@ -11,6 +11,7 @@
 #include <testing/mvu_frameReadBack.h>
 #include <workCycle/mvu_startupModules.h>
 #include <gtest/gtest.h>
+#include <math.h>
 
 namespace
 {
@@ -43,6 +44,7 @@ protected:
     scene.levelFog = false;
     scene.setFogDensity(0, 0);
     scene.getControlCameraTm = nullptr;
+    scene.filterFrameCamera = nullptr;
     scene_fog_enabled = true;
     game_draw_switches = GameDrawSwitches{};
     term_startup_modules(1);
@@ -152,4 +154,40 @@ TEST_F(GameSceneDraw, BeforeDrawSetsTheCameraAndTheProjection)
   scene.getControlCameraTm = [](TMatrix &) { return false; };
   scene.beforeDraw(0, 0.f);
   EXPECT_EQ(current_camera_pos, Point3(1, 2, 3));
+}
+
+// A shake of the frame: one metre along x and ten degrees wider, counted.
+int frame_filters = 0;
+void shake_frame(TMatrix &tm, float &fov)
+{
+  frame_filters++;
+  tm.col[3].x += 1;
+  fov += 10;
+}
+
+TEST_F(GameSceneDraw, TheFrameFiltersTakeTheCameraAsItIsOncePerFrame)
+{
+  scene.getControlCameraTm = camera_at_123;
+  scene.filterFrameCamera = shake_frame;
+  frame_filters = 0;
+  for (int frame = 0; frame < 3; frame++)
+  {
+    SCOPED_TRACE(frame);
+    scene.beforeDraw(0, 0.f);
+    EXPECT_EQ(frame_filters, frame + 1);
+    EXPECT_EQ(frame_camera_pos, Point3(2, 2, 3));
+    EXPECT_EQ(frame_view_tm.col[3], Point3(-2, -2, -3));
+    EXPECT_FLOAT_EQ(scene.frameFov, 100.f);
+    EXPECT_FLOAT_EQ(game_scene_fov, 90.f); // the camera's own stays as it was
+    int w = 0, h = 0;
+    Driver3d::get_target_size(w, h);
+    float wk, hk, zn, zf;
+    ASSERT_TRUE(Driver3d::getpersp(wk, hk, zn, zf));
+    EXPECT_NEAR(hk, 4.f / 3 / tanf(50 * float(M_PI) / 180), 1e-4f);
+  }
+  // No camera from the mode: nothing to filter, the frame has the camera's field of view.
+  scene.getControlCameraTm = [](TMatrix &) { return false; };
+  scene.beforeDraw(0, 0.f);
+  EXPECT_EQ(frame_filters, 3);
+  EXPECT_FLOAT_EQ(scene.frameFov, 90.f);
 }

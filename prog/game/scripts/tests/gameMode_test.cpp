@@ -1,6 +1,6 @@
 // The game mode: creation from the script's create_game_mode, the missing-method table, the player
 // list's conversions, the queued switch (same level, another level, two in one pass, the current
-// mode again, a mode that went) and the end at shutdown.
+// mode again, a mode that went), the end at shutdown and the race borders scripts reach.
 #include "scriptTestVm.h"
 #include <gameMode.h>
 #include <workCycle/mvu_workCycle.h>
@@ -185,4 +185,36 @@ TEST_F(GameModeTest, PostConstructAndAFailingMethod)
   ASSERT_NE(mode, nullptr);
   EXPECT_THAT(mvu::fatal_text_of([&] { mode->onBegin(); }),
     HasSubstr("exception: SquirrelError(_T(\"SquirrelFunction<> call failed\"))"));
+}
+
+TEST_F(GameModeTest, RaceBordersOfTheModeAndStandAlone)
+{
+  run("::m <- create_game_mode(\"A\"); game.setMode(m, \"\")");
+  perform_delayed_actions();
+  GameMode *mode = current_game_mode;
+  ASSERT_NE(mode, nullptr);
+  run("local b = m.raceBorders(); b.initBorderSize(2.0, 1.5)\n"
+      "b.addBorder(Point3(0, 0, 0), Point3(4, 0, 0), Point3(0, 0, 0), Point3(4, 0, 0), Point3(2, 0, 5))\n"
+      "::kept <- m.raceBorders()");
+  EXPECT_EQ(mode->raceBorders().vertices.size(), 4u);
+  EXPECT_EQ(mode->raceBorders().indices.size(), 6u);
+  EXPECT_FLOAT_EQ(mode->raceBorders().vertices[1].pos.y, 1.5f);
+  EXPECT_FLOAT_EQ(mode->raceBorders().vertices[2].u, 1.f); // the newest end
+  EXPECT_FLOAT_EQ(mode->raceBorders().unit, 2.f);
+  run("::kept.initBorderSize(3.0, 2.0)"); // every call gives the one border object
+  EXPECT_FLOAT_EQ(mode->raceBorders().unit, 3.f);
+  run("::kept = null; collectgarbage()");
+  EXPECT_EQ(mode->raceBorders().vertices.size(), 4u); // the script's reference never owned them
+  run("m.raceBorders().clear()");
+  EXPECT_TRUE(mode->raceBorders().vertices.empty());
+  EXPECT_EQ(error_of("m.raceBorders().addBorder(Point3(0, 0, 0))"), "Incorrect function argument");
+  EXPECT_EQ(error_of("m.raceBorders().initBorderSize(\"a\", 1)"), "Incorrect function argument");
+
+  // A border object of the script's own, and one of a mode that went.
+  run("::own <- RaceBorders(); own.addBorder(Point3(0, 0, 0), Point3(1, 0, 0), Point3(0, 0, 0), Point3(1, 0, 0), "
+      "Point3(0, 0, 5)); ::before <- m.raceBorders()");
+  EXPECT_EQ(error_of("own.clear()"), "ok");
+  run("game.setMode(create_game_mode(\"B\"), \"\")");
+  perform_delayed_actions();
+  EXPECT_EQ(error_of("before.clear()"), "Invalid Instance Type");
 }
