@@ -17,7 +17,6 @@ public:
   void render() override;
   virtual void *traceObstacle(const Point3 &from, const Point3 &dir, float &dist);
   virtual void updateVisibility(const std::vector<TrafficBox> &visible, const std::vector<TrafficBox> &creation, float density) = 0;
-  virtual bool getTrafficDirection(const Point3 &p, Point3 &direction) const = 0;
   bool overlaps(const std::vector<TrafficBox> &boxes) const;
 
   bool visible = false, inCreationZone = false;
@@ -48,7 +47,6 @@ class TrafficCrossRoad final : public TrafficRoadBase
 public:
   void render() override;
   void updateVisibility(const std::vector<TrafficBox> &visible, const std::vector<TrafficBox> &creation, float density) override;
-  bool getTrafficDirection(const Point3 &, Point3 &) const override { return false; }
   // The light program, every traffic pass.
   void act(float step);
 
