@@ -10,6 +10,8 @@
 #include <gameSettings.h>
 #include <levelEnvironment.h>
 #include <levelLoad.h>
+#include <shLighting.h>
+#include <worldRenderer.h>
 #include <gamePhysWorld.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <vehiclePhys/mvu_physCar.h>
@@ -96,8 +98,6 @@ struct TrafficScenePart final : GameScenePart
     TrafficManager *m = traffic_manager();
     if (!m)
       return;
-    // The cars' types come with the level's first act: the scripts' createTraffic has no call yet.
-    m->loadConfig(0);
     collect_viewer_matrices(m->viewers);
     collect_player_cars(m->playerCars);
     m->act(dt);
@@ -203,6 +203,22 @@ void TrafficManager::assignTrafficPlayers()
   }
 }
 
+namespace
+{
+void traffic_lights_into_frame(IslLightRender &lights, SceneVisibility *visibility, ShadowMaps *maps)
+{
+  if (TrafficManager *m = traffic_manager())
+    m->collectCarLights(current_camera_pos, lights, visibility, maps);
+}
+
+// The smoothed lighting of the scene's dynamic objects takes in the traffic's lamps nearby.
+void traffic_lights_at(const Point3 &pos, const ShLightProvider *, float sh[27])
+{
+  if (TrafficManager *m = traffic_manager())
+    m->addCarLightsAt(pos, sh, nullptr);
+}
+} // namespace
+
 void install_traffic_game()
 {
   road_map_loader = &load_section;
@@ -215,6 +231,8 @@ void install_traffic_game()
   h.lockTrafficCar = &lock_traffic_car;
   h.removeTrafficAround = &remove_traffic_around;
   level_load_hooks.deleteTraffic = &delete_traffic;
+  world_renderer_traffic_lights = &traffic_lights_into_frame;
+  add_car_lights_at = &traffic_lights_at;
   game_scene().setPart(PART_TRAFFIC, &traffic_part);
   game_scene().setPart(PART_PEDESTRIANS, &pedestrians_part);
 }
