@@ -158,3 +158,22 @@ TEST_F(TrafficBodiesTest, ALockedBodyStaysUnderPhysicsAndCountsAsAWreck)
   EXPECT_FALSE(b.locked);
   EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_DISABLED);
 }
+
+// Past the limit of wrecks under physics the one farthest behind the camera goes back to the rails,
+// but not while it is on screen (drawn in the last frame).
+TEST_F(TrafficBodiesTest, AWreckOnScreenIsNotReleased)
+{
+  traffic_settings.maxPhysActiveCrashedCars = 0;
+  TrafficBody &b = boundBody();
+  b.car->crash();
+  FakeCar &car = *static_cast<FakeCar *>(b.physCar);
+  car.visible = true;
+  manager->releaseHiddenBodies();
+  ASSERT_NE(b.car, nullptr);
+  EXPECT_TRUE(b.car->crashed);
+  car.visible = false;
+  manager->releaseHiddenBodies();
+  EXPECT_EQ(b.car, nullptr);
+  EXPECT_EQ(traffic_settings.crashedActiveCount, 0);
+  EXPECT_EQ(car.physState, CAR_PHYS_DISABLED);
+}
