@@ -322,6 +322,13 @@ SQInteger traffic_bodies(HSQUIRRELVM v)
   return 1;
 }
 
+// The phase the first cross road's lights show (its current one; the active one may still clear).
+int traffic_light_phase()
+{
+  TrafficManager *m = traffic_manager();
+  return m && !m->crossRoads.empty() ? m->crossRoads[0]->currentPhase : -1;
+}
+
 // How far cars are drawn one by one, as the console's "traffic" command sets it.
 void traffic_render_mode(int mode) { game_traffic_render_mode = mode; }
 
@@ -540,6 +547,7 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   SqPlus::RegisterVarArgs(table, &traffic_bodies, "trafficBodies");
   Register(table, &traffic_render_mode, "trafficRenderMode");
+  Register(table, &traffic_light_phase, "trafficLightPhase");
   SqPlus::RegisterVarArgs(table, &pedestrian_paths, "pedestrianPaths");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");

@@ -6,6 +6,7 @@
 #include <math/mvu_random.h>
 #include <carPlayer.h>
 #include <shaders/mvu_sh3Lighting.h>
+#include <shaders/mvu_shaderMesh.h>
 #include <vehicleAttachments.h>
 #include <algorithm>
 #include <cmath>
@@ -469,6 +470,20 @@ void TrafficManager::act(float dt)
     if (b->locked || (b->car && b->car->crashed))
       if (BaseCarPlayer *p = b->physCar ? BaseCarPlayer::of(b->physCar->getPlayer()) : nullptr)
         p->flushDamage();
+}
+
+void TrafficManager::beforeRender()
+{
+  for (TrafficCrossRoad *r : crossRoads)
+    r->beforeRender();
+}
+
+void TrafficManager::render(bool trans)
+{
+  shadermesh_reset_state();
+  for (TrafficCrossRoad *r : crossRoads)
+    r->renderLights(trans);
+  shadermesh_end_render();
 }
 
 void TrafficManager::trafficPass(float step)

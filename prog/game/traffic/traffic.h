@@ -27,6 +27,9 @@ public:
   bool loadJoints(IGenLoad &stream);
   TrafficJoint *getJoint(int index) { return index < 0 ? nullptr : &joints[size_t(index)]; }
   void act(float dt);
+  // The cross roads' traffic lights: before the frame, and in the opaque or the transparent pass.
+  void beforeRender();
+  void render(bool trans);
   // Once per manager: config/traffic.blk, or the given block.
   void loadConfig(int policeCount);
   void loadConfig(const DataBlock &blk, int policeCount);

@@ -102,6 +102,21 @@ struct TrafficScenePart final : GameScenePart
     collect_player_cars(m->playerCars);
     m->act(dt);
   }
+  void beforeRender(float, float) override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->beforeRender();
+  }
+  void render() override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->render(false);
+  }
+  void renderTrans() override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->render(true);
+  }
 } traffic_part;
 
 struct PedestriansScenePart final : GameScenePart
@@ -233,6 +248,7 @@ void install_traffic_game()
   level_load_hooks.deleteTraffic = &delete_traffic;
   world_renderer_traffic_lights = &traffic_lights_into_frame;
   add_car_lights_at = &traffic_lights_at;
+  traffic_make_light_object = [](const std::string &name) { return new TrafficLightObject(name); };
   game_scene().setPart(PART_TRAFFIC, &traffic_part);
   game_scene().setPart(PART_PEDESTRIANS, &pedestrians_part);
 }

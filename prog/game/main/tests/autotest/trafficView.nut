@@ -6,6 +6,8 @@
 // - The scripts' setTrafficLights lights the standing cars' lamps (dusk), dark without it.
 // - Every body of the pool got a driver from the game mode, one of them police as the mode asked, and
 //   the drivers whose cars drive in view are seen, the others not.
+// - From the west side's middle south of the crossroads: its traffic light shows green while the loop
+//   has green, red while it has red (the head of the phase lit, the others dark), both seen.
 // Logs what it saw and "passed", quits 0; quits 1 at the first failure.
 steps <- 0
 done <- false
@@ -126,6 +128,23 @@ function changed(first, now)
   return n
 }
 
+// The traffic light's heads, at x, z (their faces 0.36 m south of the pole); each head's height is added.
+HEADS <- Point3(-7, 0, -6.36)
+headsSeen <- {}
+lightPhase <- -1
+lightSince <- 0
+
+// A lit head shows its colour well above the others; a dark one the housing's near black.
+function head_lit(name, c)
+{
+  local r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF
+  if (name == "red")
+    return r > 90 && r > 2 * g && r > 2 * b
+  if (name == "green")
+    return g > 90 && g > 2 * r
+  return r > 90 && g > 70 && b < g / 2
+}
+
 function check_drivers()
 {
   local police = 0
@@ -161,8 +180,8 @@ function autotest_step(dt)
     return
   steps++
   since++
-  if (steps == 6000)
-    return fail("no traffic car stood in view in phase " + phase)
+  if (steps == 9000)
+    return fail("nothing to look at in phase " + phase)
   local c = car()
   if (c == null)
     return
@@ -202,7 +221,7 @@ function autotest_step(dt)
   }
   if (since < 25)
     return
-  if (!still_there())
+  if (phase != "heads" && !still_there())
   {
     autotest.log("a car looked at drove on: looking again")
     autotest.trafficRenderMode(0)
@@ -245,6 +264,43 @@ function autotest_step(dt)
     autotest.log(format("%d pixels about the lamps lit up", lit))
     if (lit < 6)
       return fail("the lamps did not light with the traffic's lights")
+    // On to the west side's middle line south of the crossroads, facing its traffic light.
+    local tm = TMatrix()
+    tm[0] = Point3(1, 0, 0)
+    tm[1] = Point3(0, 1, 0)
+    tm[2] = Point3(0, 0, 1)
+    tm[3] = Point3(0, c.getPos().y + 0.05, -24)
+    c.setTm(tm)
+    phase = "heads"
+    since = 0
+    return
+  }
+  if (phase == "heads")
+  {
+    // Judged once the lights have shown their phase for half a second: frames may lag the steps.
+    local now = autotest.trafficLightPhase()
+    if (now != lightPhase)
+      lightPhase = now, lightSince = 0
+    if (++lightSince < 50 || since < 100 || since % 10 != 0)
+      return
+    local want = now == 0 ? "green" : "red"
+    local colours = {}
+    foreach (name, y in {red = 3.65, yellow = 3.15, green = 2.65})
+    {
+      local s = project(HEADS + Point3(0, y, 0))
+      if (s == null)
+        return fail("the traffic light is out of the frame")
+      colours[name] <- autotest.frameColor(s[0], s[1])
+    }
+    foreach (name, colour in colours)
+      if (head_lit(name, colour) != (name == want))
+        return fail(format("the traffic light's %s head is %s (%08x) while the crossroads' phase is %s", name,
+          head_lit(name, colour) ? "lit" : "dark", colour, want))
+    if (!(want in headsSeen))
+      autotest.log(format("the traffic light shows %s: red %08x, yellow %08x, green %08x", want, colours.red, colours.yellow, colours.green))
+    headsSeen[want] <- true
+    if (headsSeen.len() < 2)
+      return
     autotest.log("passed")
     autotest.quit(0)
     done = true
