@@ -5,7 +5,7 @@
 // same roads, linked to their neighbours, 64 characters, 4 player cars circling through them at
 // 20 m/s so that pedestrians keep dodging (each dodge asks the road map for roads under its landing
 // points), the viewer riding with the first car so that points keep coming near and every character
-// is out walking.
+// is out walking. The demo's road loop with 12 and with 50 bodies, for the cost of a bound car.
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
 #include <math/mvu_random.h>
@@ -18,6 +18,8 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,46 @@ void BM_TrafficActTenthStep(benchmark::State &state)
   state.counters["virtual"] = double(m.virtualCars.size());
 }
 BENCHMARK(BM_TrafficActTenthStep)->Unit(benchmark::kMicrosecond);
+
+// The demo's road loop with its config/traffic.blk, every car in view of a viewer above the loop,
+// its rails filled as far as they take cars; the pool holds as many bodies as the argument (the demo's
+// 12, or the 50 its roads hold). The act step per bound car is what the bodies' lamps and drivers add to.
+void BM_DemoLoopActStep(benchmark::State &state)
+{
+  std::ifstream in(MVU_DEMO_ROAD_MAP, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  MemoryLoadStream s(bytes.data(), int(bytes.size()));
+  s.readInt();
+  traffic_settings = TrafficSettings();
+  random_seed = 1;
+  load_traffic_road_map_section(s, "city", true, false);
+  TrafficManager &m = *traffic_manager();
+  std::ifstream cfg(MVU_DEMO_TRAFFIC);
+  const std::string text((std::istreambuf_iterator<char>(cfg)), std::istreambuf_iterator<char>());
+  DataBlock blk;
+  blk.loadTextCopy(text.data(), int(text.size()), "traffic.blk");
+  blk.setInt("maxCarsCount", int(state.range(0)));
+  blk.setReal("maxCarsDensity", 3);
+  blk.setReal("frontVisibleDistance", 200);
+  blk.setReal("rearVisibleDistance", 200);
+  m.loadConfig(blk, 0);
+  m.viewers = {viewer(Point3(27, 60, -27), 0)};
+  m.firstPass = false;
+  for (int i = 0; i < 3000; i++)
+    m.act(0.01f);
+  for (auto _ : state)
+    m.act(0.01f);
+  size_t bound = 0;
+  for (const auto &b : m.bodies)
+    bound += b->car != nullptr;
+  state.counters["bodies"] = double(m.bodies.size());
+  state.counters["bound"] = double(bound);
+  state.counters["virtual"] = double(m.virtualCars.size());
+  state.counters["us_per_bound_car"] =
+    benchmark::Counter(double(bound) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  delete_traffic_road_map();
+}
+BENCHMARK(BM_DemoLoopActStep)->Arg(12)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // Pedestrians with the city's road map (no traffic), 4 cars circling over the lattice.
 void BM_PedestriansAct(benchmark::State &state)

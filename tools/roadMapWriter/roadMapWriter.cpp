@@ -379,6 +379,8 @@ void traffic_from_text(const DataBlock &b, RoadMapDesc &m, RoadDesc &r)
       CrossRoadLightDesc l;
       l.name = c.getStr("name", "");
       l.tm.col[3] = c.getPoint3("pos", Point3(0, 0, 0));
+      const Point3 light = c.getPoint3("light", Point3(0.5f, 0.5f, 0.5f));
+      l.lighting[0] = light.x, l.lighting[1] = light.y, l.lighting[2] = light.z;
       r.lights.push_back(l);
     }
     else

@@ -14,9 +14,10 @@
 //   road{ tag:t="drrd"; rail{ kind:t="drrl"; from:i; to:i; point:p3=...; step:r; name:t; link1:i; link2:i } }
 //     a road with rails; a rail's points (two or more) are sampled every step metres (default 5),
 //     without points it runs straight between its traffic joints
-//   road{ tag:t="crrd"; phase{ duration:r; light:i=...; crossing:ip2=a, b; rail{ ... } } lightObject{ name:t; pos:p3 } }
-//     a cross road: its phases in order with their sub-rails, light states and the pedestrian
-//     crossings (pairs of pedestrian points) open in the phase
+//   road{ tag:t="crrd"; phase{ duration:r; light:i=...; crossing:ip2=a, b; rail{ ... } } lightObject{ name:t; pos:p3; light:p3 } }
+//     a cross road: its phases in order with their sub-rails, light states (one per light object)
+//     and the pedestrian crossings (pairs of pedestrian points) open in the phase; a light object's
+//     light is its first lighting coefficient (default 0.5, 0.5, 0.5), the other 24 are 0
 //   pedPoint{ pos:p3=x, y, z; radius:r; link:i=...; light:p3=r, g, b }
 //     a pedestrian point, numbered in order from 0; its links name other points (later ones too);
 //     light is the first lighting coefficient (default 0.5, 0.5, 0.5), the other 24 are 0

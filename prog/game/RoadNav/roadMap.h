@@ -53,6 +53,8 @@ public:
   virtual BaseRoad *crossedBorder(const Point3 &from, const Point3 &to);
   // In the rectangle and inside the ring in x/z; a point level with a border's upper end counts it.
   virtual bool inside(const Point3 &p) const;
+  // The direction the traffic drives at p, into direction; false for a road without rails.
+  virtual bool getTrafficDirection(const Point3 &, Point3 &) const { return false; }
 
   // Walking the ring from its start to the first b3 after b1 or b2: true when b1 was the last of the
   // two met and b3 runs on into the next border (its jointB is one of the next's joints), or b2 was

@@ -49,7 +49,7 @@ bool road_check_direction(BaseRoad &road, RoadBorder *b1, RoadBorder *b2, RoadBo
 
 bool road_inside(BaseRoad &road, const Point3 &p) { return road.inside(p); }
 Point3 road_center(BaseRoad &road) { return road.getCenter(); }
-bool road_traffic_direction(BaseRoad &, const Point3 &, Point3 &) { return false; } // no rails on a base road
+bool road_traffic_direction(BaseRoad &road, const Point3 &p, Point3 &out) { return road.getTrafficDirection(p, out); }
 bool road_is_equal(BaseRoad &road, BaseRoad *other) { return road.isEqual(other); }
 bool road_is_neighbour(BaseRoad &road, BaseRoad *other) { return road.isNeighbour(other); }
 

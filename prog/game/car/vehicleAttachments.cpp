@@ -430,6 +430,15 @@ void VehicleAttachments::setAlarmSignal(bool on)
   });
 }
 
+bool VehicleAttachments::setSoundState(int index, bool on)
+{
+  SoundAttachment *s = as<SoundAttachment>(item(index), ATTACH_SOUND);
+  if (!s || !s->sound)
+    return false;
+  s->setPlaying(on);
+  return true;
+}
+
 void VehicleAttachments::explode(bool on)
 {
   if (on == exploded)

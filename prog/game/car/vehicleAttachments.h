@@ -61,6 +61,8 @@ public:
   void setTurnRightLights(bool on);
   void setAlarmSignal(bool on);
   void explode(bool on);
+  // Plays (on) or stops the sound of item index; false when it is no sound item or has no sound.
+  bool setSoundState(int index, bool on);
 
   // Active lights with their brightness x factor, moved to their items.
   // The active lights at brightness x factor, moved to their items, into the frame's lights when in

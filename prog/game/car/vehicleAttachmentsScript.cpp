@@ -53,14 +53,7 @@ bool set_character_state(VehicleAttachments &set, int index, const char *state)
   return true;
 }
 
-bool set_sound_state(VehicleAttachments &set, int index, bool on)
-{
-  SoundAttachment *s = item_as<SoundAttachment>(set, index, ATTACH_SOUND);
-  if (!s || !s->sound)
-    return false;
-  s->setPlaying(on);
-  return true;
-}
+bool set_sound_state(VehicleAttachments &set, int index, bool on) { return set.setSoundState(index, on); }
 
 bool set_sound_param(VehicleAttachments &set, int index, const char *name, float value)
 {

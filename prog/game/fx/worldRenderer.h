@@ -20,8 +20,9 @@ class WaterRender;
 class IslLightRender;
 class SceneVisibility;
 
-// The cars' lights join the frame's after the level's (null: none).
+// The cars' lights join the frame's after the level's, then the traffic's (null: none).
 extern void (*world_renderer_car_lights)(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps);
+extern void (*world_renderer_traffic_lights)(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps);
 
 class WorldRenderer final : public IWorkCycleRenderer
 {

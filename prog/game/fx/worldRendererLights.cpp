@@ -19,6 +19,7 @@ constexpr int SHADOW_UPDATES_PER_FRAME = 2;
 } // namespace
 
 void (*world_renderer_car_lights)(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps) = nullptr;
+void (*world_renderer_traffic_lights)(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps) = nullptr;
 
 // Called by the shadow maps with a map bound, its light's transforms set and the cull mode already
 // inverted for the light's view.
@@ -89,6 +90,8 @@ void WorldRenderer::collectDynamicLights()
   collect_level_lights(*isl_light_render, visibility, shadowMaps);
   if (world_renderer_car_lights)
     world_renderer_car_lights(*isl_light_render, visibility, shadowMaps);
+  if (world_renderer_traffic_lights)
+    world_renderer_traffic_lights(*isl_light_render, visibility, shadowMaps);
 }
 
 void WorldRenderer::renderShadowMaps()

@@ -8,6 +8,7 @@
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
 #include <gameMode.h>
+#include <gamePhysWorld.h>
 #include <gamePause.h>
 #include <gamePhysObject.h>
 #include <gamePhysWorld.h>
@@ -315,6 +316,37 @@ SQInteger phys_objects(HSQUIRRELVM v)
   return 1;
 }
 
+// trafficBodies(): every body a car drives, as the centre x, y, z of its physical car's box, its
+// colour r, g, b, the car's speed, its forward axis x, z and its half length, flat.
+SQInteger traffic_bodies(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (TrafficManager *m = traffic_manager())
+    for (const std::unique_ptr<TrafficBody> &b : m->bodies)
+      if (const TrafficCar *c = b->car.get(); c && b->physCar)
+      {
+        const BBox3 box = b->physCar->getBoundBox();
+        const Point3 centre = (box.lim[0] + box.lim[1]) * 0.5f, forward = b->physCar->getTm().col[2];
+        for (float f : {centre.x, centre.y, centre.z, b->color.r, b->color.g, b->color.b, c->speed, forward.x, forward.z,
+               b->type->length / 2})
+        {
+          sq_pushfloat(v, f);
+          sq_arrayappend(v, -2);
+        }
+      }
+  return 1;
+}
+
+// The phase the first cross road's lights show (its current one; the active one may still clear).
+int traffic_light_phase()
+{
+  TrafficManager *m = traffic_manager();
+  return m && !m->crossRoads.empty() ? m->crossRoads[0]->currentPhase : -1;
+}
+
+// How far cars are drawn one by one, as the console's "traffic" command sets it.
+void traffic_render_mode(int mode) { game_traffic_render_mode = mode; }
+
 // The active phase of the level's first cross road, -1 without one.
 int traffic_phase()
 {
@@ -334,6 +366,25 @@ SQInteger pedestrian_positions(HSQUIRRELVM v)
           sq_pushfloat(v, f);
           sq_arrayappend(v, -2);
         }
+  return 1;
+}
+
+// pedestrianPaths(): of every pedestrian with a character slot its x, z, state, and the x, z and
+// radius of its point and of the point it walks to (its own point again when it walks to none), flat.
+SQInteger pedestrian_paths(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (Pedestrians *p = pedestrians())
+    for (const PedCharacterSlot &slot : p->characterSlots)
+      if (const Pedestrian *o = slot.owner; o && o->currentPoint)
+      {
+        const PedPoint &c = *o->currentPoint, &t = o->targetPoint ? *o->targetPoint : c;
+        for (float f : {o->pos.x, o->pos.z, float(o->state), c.pos.x, c.pos.z, c.radius, t.pos.x, t.pos.z, t.radius})
+        {
+          sq_pushfloat(v, f);
+          sq_arrayappend(v, -2);
+        }
+      }
   return 1;
 }
 
@@ -510,6 +561,10 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &traffic_phase, "trafficPhase");
   SqPlus::RegisterVarArgs(table, &phys_objects, "physObjects");
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
+  SqPlus::RegisterVarArgs(table, &traffic_bodies, "trafficBodies");
+  Register(table, &traffic_render_mode, "trafficRenderMode");
+  Register(table, &traffic_light_phase, "trafficLightPhase");
+  SqPlus::RegisterVarArgs(table, &pedestrian_paths, "pedestrianPaths");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");
   Register(table, &live_collision_effects, "liveCollisionEffects");

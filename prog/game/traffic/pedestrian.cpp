@@ -167,8 +167,11 @@ void Pedestrian::aim(const Point3 &v)
   float e = safe_acos(a * dir.x + b * dir.z);
   if (e > 1.0471976f)
     state = 2;
+  // Already heading there: the turn under way stays. Keeping apart aims again every step at the way
+  // past the other pedestrian, and cancelling the turn back to the target there sent the pedestrian
+  // on along that line, off its path, until the target stopped coming nearer.
   if (e < 0.001f)
-    e = 0;
+    return;
   turnLeft = a * dir.z - b * dir.x > 0 ? -e : e;
 }
 
@@ -272,24 +275,18 @@ bool Pedestrian::update(float dt)
     inside = false;
   if (PedPoint *t = targetPoint; t && len_sq(pos - t->pos) < t->innerSq)
   {
-    if (rand_unit() < cfg.pedWaitProbability)
+    // The pedestrian belongs to the point it has reached before it lingers there: lingering first
+    // left it to its old point, whose links it then chose from, walking straight from here to any
+    // of them, across whatever lay between.
+    const bool linger = rand_unit() < cfg.pedWaitProbability;
+    if (!handOver(t))
+      return false;
+    if (linger)
     {
       state = 0;
       waitTimer = cfg.pedWaitTime;
       return true;
     }
-    std::vector<Pedestrian *> &list = currentPoint->pedestrians;
-    auto it = std::find(list.begin(), list.end(), this);
-    if (it == list.end())
-      cant_remove();
-    list.erase(it);
-    previousPoint = currentPoint;
-    currentPoint = nullptr;
-    if (!t->addPedestrian(this, false))
-      return false;
-    currentPoint = t;
-    targetPoint = nullptr;
-    inside = true;
   }
   if (state == 4)
   {
@@ -315,12 +312,40 @@ bool Pedestrian::update(float dt)
   }
   else
   {
+    // A walk over in the target point is an arrival too (a spot near the point's rim lies outside
+    // its inner circle), and one over short of it (pushed back in a crowd) goes on to it: either
+    // way the pedestrian chose its next walk from the point it had left, and walked straight across
+    // from here to that point's other links.
+    PedPoint *t = targetPoint;
+    if (t && len_sq(pos - t->pos) < t->radius * t->radius)
+    {
+      if (!handOver(t))
+        return false;
+      t = nullptr;
+    }
     state = 0;
-    chooseTarget(nullptr);
+    chooseTarget(t);
   }
   keep_apart(*this, currentPoint->pedestrians, true);
   for (PedPoint *l : currentPoint->links)
     keep_apart(*this, l->pedestrians, false);
+  return true;
+}
+
+bool Pedestrian::handOver(PedPoint *t)
+{
+  std::vector<Pedestrian *> &list = currentPoint->pedestrians;
+  auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end())
+    cant_remove();
+  list.erase(it);
+  previousPoint = currentPoint;
+  currentPoint = nullptr;
+  if (!t->addPedestrian(this, false))
+    return false;
+  currentPoint = t;
+  targetPoint = nullptr;
+  inside = true;
   return true;
 }
 

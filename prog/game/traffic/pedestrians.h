@@ -104,6 +104,8 @@ public:
   void aim(const Point3 &v);
   // False when the pedestrian walked into a point that takes nobody: the caller deletes it.
   bool update(float dt);
+  // From its point to t, which it has walked to; false as for update.
+  bool handOver(PedPoint *t);
   void dodge(const Point3 &carPos, const Point3 &carVelocity);
   TMatrix characterMatrix();
   void updateCharacter(PedCharacterSlot &slot);

@@ -4,6 +4,10 @@
 #include <debug/mvu_fatal.h>
 #include <ioSys/mvu_genIo.h>
 #include <math/mvu_random.h>
+#include <carPlayer.h>
+#include <shaders/mvu_sh3Lighting.h>
+#include <shaders/mvu_shaderMesh.h>
+#include <vehicleAttachments.h>
 #include <algorithm>
 #include <cmath>
 
@@ -21,6 +25,13 @@ TrafficManager *the_manager = nullptr;
 
 // A draw that keeps missing every type still open ends the creation here.
 constexpr int max_missed_draws = 100000;
+
+// The body's car player is seen while a car drives the body (or the body lies locked in view).
+void show_player(const TrafficBody &b, bool visible)
+{
+  if (BaseCarPlayer *p = b.physCar ? BaseCarPlayer::of(b.physCar->getPlayer()) : nullptr)
+    p->setVisible(visible);
+}
 
 } // namespace
 
@@ -244,6 +255,7 @@ void TrafficManager::removeCar(TrafficCar *car)
     if (b->car.get() == car)
     {
       b->car.reset();
+      show_player(*b, false);
       parkBodyChain(*b);
       return;
     }
@@ -258,6 +270,7 @@ void TrafficManager::flushRemovals()
     if (b->car && b->car->removalPending)
     {
       b->car.reset();
+      show_player(*b, false);
       parkBodyChain(*b);
     }
 }
@@ -314,10 +327,11 @@ Color4 body_color(const TrafficCar &car)
 }
 
 // The body and its trailers follow their cars; crashed cars' bodies are where the physics has them.
-void sync_body(TrafficBody &body, TrafficCar &car)
+void sync_body(TrafficBody &body, TrafficCar &car, float dt)
 {
   if (body.physCar)
     body.physCar->setSidesDamage(Color4{body.damage[0], body.damage[1], body.damage[2], body.damage[3]});
+  body.showSignals(car, dt);
   if (car.crashed)
   {
     if (body.physCar)
@@ -332,7 +346,7 @@ void sync_body(TrafficBody &body, TrafficCar &car)
   body.color = c;
   body.place(car.computeMatrix(), car.speed);
   if (body.trailer && car.trailer)
-    sync_body(*body.trailer, *car.trailer);
+    sync_body(*body.trailer, *car.trailer, dt);
 }
 
 void set_chain_state(TrafficBody &body, int32_t state)
@@ -424,12 +438,12 @@ void TrafficManager::updatePhysicsLod()
     if (far && !wasFar)
     {
       parkBodyChain(*b);
-      sync_body(*b, *b->car);
+      sync_body(*b, *b->car, 0);
     }
     b->far = far;
     set_chain_state(*b, far ? CAR_PHYS_GHOST : CAR_PHYS_SLEEPING);
     if (!far && wasFar)
-      sync_body(*b, *b->car);
+      sync_body(*b, *b->car, 0);
   }
 }
 
@@ -445,13 +459,35 @@ void TrafficManager::act(float dt)
     {
       b->car->act(dt);
       if (!b->car->removalPending)
-        sync_body(*b, *b->car);
+        sync_body(*b, *b->car, dt);
     }
   walking = false;
   flushRemovals();
-  if (++traffic_settings.actCounter % 10 != 0)
-    return;
-  const float step = 10 * dt;
+  if (++traffic_settings.actCounter % 10 == 0)
+    trafficPass(10 * dt);
+  // The wrecks' players hear of their damage as it comes.
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->locked || (b->car && b->car->crashed))
+      if (BaseCarPlayer *p = b->physCar ? BaseCarPlayer::of(b->physCar->getPlayer()) : nullptr)
+        p->flushDamage();
+}
+
+void TrafficManager::beforeRender()
+{
+  for (TrafficCrossRoad *r : crossRoads)
+    r->beforeRender();
+}
+
+void TrafficManager::render(bool trans)
+{
+  shadermesh_reset_state();
+  for (TrafficCrossRoad *r : crossRoads)
+    r->renderLights(trans);
+  shadermesh_end_render();
+}
+
+void TrafficManager::trafficPass(float step)
+{
   updateZones();
   for (TrafficCrossRoad *r : crossRoads)
     r->act(step);
@@ -482,18 +518,22 @@ void TrafficManager::releaseHiddenBodies()
       traffic_settings.crashedActiveCount--;
     }
     virtualCars.push_back(std::move(car));
+    show_player(b, false);
     parkBodyChain(b);
   };
   for (const std::unique_ptr<TrafficBody> &b : bodies)
     if (b->car && !seen(*b))
       release(*b);
+    else if (b->locked && !seen(*b))
+      show_player(*b, false);
   if (traffic_settings.crashedActiveCount <= traffic_settings.maxPhysActiveCrashedCars || viewers.empty())
     return;
   const TMatrix &v = viewers[0];
   TrafficBody *farthest = nullptr;
   float best = -1000.f;
+  // A wreck on screen stays where it lies.
   for (const std::unique_ptr<TrafficBody> &b : bodies)
-    if (b->car && b->car->crashed)
+    if (b->car && b->car->crashed && !(b->physCar && b->physCar->isVisible()))
     {
       const float behind = v.col[2] * (v.col[3] - b->tm.col[3]);
       if (behind > best)
@@ -539,9 +579,34 @@ void TrafficManager::activateVisibleCars()
     body->far = true;
     body->car = std::move(bound);
     set_chain_state(*body, CAR_PHYS_GHOST);
-    sync_body(*body, *body->car);
+    sync_body(*body, *body->car, 0);
+    show_player(*body, true);
   }
   firstPass = false;
+}
+
+void TrafficManager::collectCarLights(const Point3 &viewPos, IslLightRender &lights, SceneVisibility *visibility,
+  ShadowMaps *maps)
+{
+  const float range = traffic_settings.lightsRange;
+  std::vector<std::pair<float, VehicleAttachments *>> near;
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (VehicleAttachments *a = b->physCar ? VehicleAttachments::of(b->physCar) : nullptr; a && !a->lightList.empty())
+      if (const float d = (b->physCar->getPos() - viewPos).length(); d < range)
+        near.emplace_back(d, a);
+  std::sort(near.begin(), near.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+  if (near.size() > size_t(std::max(traffic_settings.trafficLightsCount, 0)))
+    near.resize(size_t(std::max(traffic_settings.trafficLightsCount, 0)));
+  for (const auto &[d, a] : near)
+    a->collectLights(lights, visibility, maps, (range - d) / range);
+}
+
+void TrafficManager::addCarLightsAt(const Point3 &point, float sh[27], const IPhysCar *excluded)
+{
+  for (const std::unique_ptr<TrafficBody> &b : bodies)
+    if (b->physCar && b->physCar != excluded)
+      if (VehicleAttachments *a = VehicleAttachments::of(b->physCar); a && !a->lightList.empty())
+        a->addLightsAtPoint(point, *reinterpret_cast<SH3Lighting *>(sh));
 }
 
 void *TrafficManager::traceObstacle(const Point3 &from, const Point3 &dir, BaseRoad *road, float &dist)

@@ -8,6 +8,9 @@
 #include <obstacleSpace.h>
 
 class IGenLoad;
+class IslLightRender;
+class SceneVisibility;
+class ShadowMaps;
 
 struct TrafficSphere
 {
@@ -24,6 +27,9 @@ public:
   bool loadJoints(IGenLoad &stream);
   TrafficJoint *getJoint(int index) { return index < 0 ? nullptr : &joints[size_t(index)]; }
   void act(float dt);
+  // The cross roads' traffic lights: before the frame, and in the opaque or the transparent pass.
+  void beforeRender();
+  void render(bool trans);
   // Once per manager: config/traffic.blk, or the given block.
   void loadConfig(int policeCount);
   void loadConfig(const DataBlock &blk, int policeCount);
@@ -37,6 +43,12 @@ public:
   void assignTrafficPlayers();
   // lock: the body leaves the traffic under full physics; unlock: back into the pool.
   void lockCar(IPhysCar *physCar, bool lock);
+
+  // The lamps of the nearest trafficLightsCount bodies within lightsRange of viewPos into the frame's
+  // lights, faded out towards the range.
+  void collectCarLights(const Point3 &viewPos, IslLightRender &lights, SceneVisibility *visibility, ShadowMaps *maps);
+  // The lamps of every body but excluded's (a body's physical car) as lighting at point.
+  void addCarLightsAt(const Point3 &point, float sh[27], const IPhysCar *excluded);
 
   void *traceObstacle(const Point3 &from, const Point3 &dir, BaseRoad *road, float &dist) override;
   Point3 getObstacleVelocity(void *car) override;
@@ -70,6 +82,8 @@ private:
   bool walking = false; // removals wait for the end of the walk over the cars
   bool loaded = false;
 
+  // The population work of every 10th act step.
+  void trafficPass(float step);
   void createBodies(int count, int policeCount);
   bool createBody(TrafficCarType *type);
   TrafficCarType *resolveTrailer(TrafficCarType *type);

@@ -4,6 +4,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <math/mvu_random.h>
+#include <vehicleAttachments.h>
 #include <algorithm>
 #include <cmath>
 
@@ -316,6 +317,7 @@ TMatrix TrafficCar::frameOfBody(const TMatrix &body) const
 {
   // The inverse of TrafficBody::place.
   TMatrix m = body;
+  m.col[0] = -body.col[0];
   m.col[3] = body.col[3] + body.col[0] * type->centre.x + body.col[1] * type->centre.y + body.col[2] * type->centre.z -
     Point3(0, type->verticalOffset, 0);
   return m;
@@ -395,7 +397,9 @@ TrafficBody::TrafficBody(TrafficCarType *t) : type(t)
     t->width = box.lim[1].x - box.lim[0].x;
     t->height = box.lim[1].y - box.lim[0].y;
     t->centre = (box.lim[0] + box.lim[1]) * 0.5f;
-    t->centre.y = box.lim[0].y + 0.12f;
+    // A car's box is its body's, above the wheels; the car stands on its wheels at its origin, and
+    // measured from the box bottom its body sank into the road with the wheels under it.
+    t->centre.y = std::min(box.lim[0].y, 0.f) + 0.12f;
   }
 }
 
@@ -421,11 +425,58 @@ void TrafficBody::place(const TMatrix &m, float speed)
   tm = m;
   if (!physCar)
     return;
+  // The car's side axis is forward x up, which points left: as the body's x axis the matrix would be
+  // a mirror, and the body's faces would turn away from the camera (its wheels alone showed).
   TMatrix body = m;
-  body.col[3] = m.col[3] - (m.col[0] * type->centre.x + m.col[1] * type->centre.y + m.col[2] * type->centre.z) +
+  body.col[0] = -m.col[0];
+  body.col[3] = m.col[3] - (body.col[0] * type->centre.x + m.col[1] * type->centre.y + m.col[2] * type->centre.z) +
     Point3(0, type->verticalOffset, 0);
   physCar->setTm(body);
   physCar->setSpeed(speed);
+}
+
+TrafficSignals TrafficCar::timedSignals() const
+{
+  TrafficSignals s;
+  s.head = !parked && (traffic_settings.trafficLightsEnabled || brakeTimer > 0);
+  s.horn = !crashed && (brakeTimer > 0.8f || honkTimer > 0);
+  s.left = crashed || (changeTarget && frontRail && changeTarget == frontRail->link1);
+  s.right = crashed || (changeTarget && frontRail && changeTarget == frontRail->link2);
+  s.alarm = parked && crashed;
+  return s;
+}
+
+void TrafficBody::showSignals(const TrafficCar &c, float dt)
+{
+  TrafficSignals s = signals;
+  if (lightTimer == 0)
+    s = c.timedSignals();
+  lightTimer += dt;
+  if (lightTimer > 0.1f)
+    lightTimer = 0;
+  s.stop = c.braking();
+  applySignals(s);
+}
+
+void TrafficBody::applySignals(const TrafficSignals &s, bool force)
+{
+  if (VehicleAttachments *a = physCar ? VehicleAttachments::of(physCar) : nullptr)
+  {
+    if (force || s.head != signals.head)
+      a->setLights(s.head);
+    if (force || s.stop != signals.stop)
+      a->setStopLights(s.stop);
+    // Turn lights are asked again every call while on: the set blinks them.
+    if (force || s.left || signals.left)
+      a->setTurnLeftLights(s.left);
+    if (force || s.right || signals.right)
+      a->setTurnRightLights(s.right);
+    if (force || s.alarm != signals.alarm)
+      a->setAlarmSignal(s.alarm);
+    if (force || s.horn != signals.horn)
+      a->setSoundState(a->getHelperId("horn"), s.horn);
+  }
+  signals = s;
 }
 
 bool TrafficBody::chainHolds(const IPhysCar *c) const
@@ -454,10 +505,15 @@ void TrafficBody::parkBody(int s)
   physCar->setSidesDamage(Color4{0, 0, 0, 0});
   physCar->setModelColor(color);
   physCar->setPhysState(CAR_PHYS_DISABLED);
+  lightTimer = 0;
+  applySignals({}, true);
 }
 
 void TrafficBody::releaseCar()
 {
+  TrafficSignals s;
+  s.head = traffic_settings.trafficLightsEnabled;
+  applySignals(s, true);
   far = false;
   setPhysState(CAR_PHYS_ACTIVE);
   if (car && car->crashed)

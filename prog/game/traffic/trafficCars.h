@@ -1,6 +1,6 @@
 // Traffic cars: the car types of config/traffic.blk, the virtual car that drives the rails (following,
-// braking, rail changes, crashes) and the pooled body a car drives while in view. The body's
-// physical car's attachments (lights, horn) are not joined yet.
+// braking, rail changes, crashes) and the pooled body a car drives while in view, whose physical
+// car's attachments show the car's lamps, horn and alarm.
 #pragma once
 #include <math/mvu_math3d.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
@@ -26,6 +26,12 @@ struct TrafficCarType
   Point3 centre = Point3(0, 0.12f, 0);
 };
 
+// What a traffic car's lamps and horn show.
+struct TrafficSignals
+{
+  bool head = false, horn = false, left = false, right = false, alarm = false, stop = false;
+};
+
 class TrafficCar
 {
 public:
@@ -47,6 +53,10 @@ public:
   TMatrix frameOfBody(const TMatrix &body) const;
   // Whether the car, going on as it goes, would touch the player car's capsule; sets contact.
   bool checkPlayerContact(const Point3 &capsuleStart, const Point3 &capsuleEnd, float radius);
+
+  // The headlights, horn, turn lights and alarm as the car's state asks for them, and the brake lamps.
+  TrafficSignals timedSignals() const;
+  bool braking() const { return accelerationSum < 0 && speed > 1; }
 
   bool onOneRail() const { return frontRail == rearRail; }
   float rearPosition() const;
@@ -108,6 +118,11 @@ struct TrafficBody final : public ICarCollisionCallback
   void setPhysState(int32_t state);
   // The matrix and forward speed to the physical car (and tm).
   void place(const TMatrix &m, float speed);
+  // The car's signals on the attachments: the timed ones on the calls where the light timer is 0
+  // (it restarts once past 0.1 s), the brake lamps every call.
+  void showSignals(const TrafficCar &car, float dt);
+  // Sets the attachments to s; those already showing what s asks are left alone unless forced.
+  void applySignals(const TrafficSignals &s, bool force = false);
   bool chainHolds(const IPhysCar *car) const;
 
   TrafficCarType *type;
@@ -121,4 +136,6 @@ struct TrafficBody final : public ICarCollisionCallback
   TMatrix tm = TMatrix::IDENT;
   int slot = 0;
   std::vector<std::pair<IPhysCar *, float>> contacts;
+  float lightTimer = 0;
+  TrafficSignals signals;
 };

@@ -10,6 +10,8 @@
 #include <gameSettings.h>
 #include <levelEnvironment.h>
 #include <levelLoad.h>
+#include <shLighting.h>
+#include <worldRenderer.h>
 #include <gamePhysWorld.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <vehiclePhys/mvu_physCar.h>
@@ -96,11 +98,24 @@ struct TrafficScenePart final : GameScenePart
     TrafficManager *m = traffic_manager();
     if (!m)
       return;
-    // The cars' types come with the level's first act: the scripts' createTraffic has no call yet.
-    m->loadConfig(0);
     collect_viewer_matrices(m->viewers);
     collect_player_cars(m->playerCars);
     m->act(dt);
+  }
+  void beforeRender(float, float) override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->beforeRender();
+  }
+  void render() override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->render(false);
+  }
+  void renderTrans() override
+  {
+    if (TrafficManager *m = traffic_manager())
+      m->render(true);
   }
 } traffic_part;
 
@@ -203,6 +218,22 @@ void TrafficManager::assignTrafficPlayers()
   }
 }
 
+namespace
+{
+void traffic_lights_into_frame(IslLightRender &lights, SceneVisibility *visibility, ShadowMaps *maps)
+{
+  if (TrafficManager *m = traffic_manager())
+    m->collectCarLights(current_camera_pos, lights, visibility, maps);
+}
+
+// The smoothed lighting of the scene's dynamic objects takes in the traffic's lamps nearby.
+void traffic_lights_at(const Point3 &pos, const ShLightProvider *, float sh[27])
+{
+  if (TrafficManager *m = traffic_manager())
+    m->addCarLightsAt(pos, sh, nullptr);
+}
+} // namespace
+
 void install_traffic_game()
 {
   road_map_loader = &load_section;
@@ -215,6 +246,9 @@ void install_traffic_game()
   h.lockTrafficCar = &lock_traffic_car;
   h.removeTrafficAround = &remove_traffic_around;
   level_load_hooks.deleteTraffic = &delete_traffic;
+  world_renderer_traffic_lights = &traffic_lights_into_frame;
+  add_car_lights_at = &traffic_lights_at;
+  traffic_make_light_object = [](const std::string &name) { return new TrafficLightObject(name); };
   game_scene().setPart(PART_TRAFFIC, &traffic_part);
   game_scene().setPart(PART_PEDESTRIANS, &pedestrians_part);
 }

@@ -165,17 +165,26 @@ std::unique_ptr<BaseRoad> TrafficRoadMap::readCrossRoad(IGenLoad &s, TrafficMana
     return nullptr;
   for (int32_t i = 0; i < n; i++)
   {
-    // The light object's resource is drawn once the level's light models are in the game.
     CrossRoadLight light;
     if (!read_name(s, light.name))
       return nullptr;
     s.read(&light.tm, sizeof(light.tm));
     s.read(light.lighting, sizeof(light.lighting));
-    road->lightObjects.push_back(light);
+    if (traffic_make_light_object)
+    {
+      light.object.reset(traffic_make_light_object(light.name));
+      light.object->setTm(light.tm);
+      light.object->setLighting(light.lighting);
+    }
+    road->lightObjects.push_back(std::move(light));
   }
   if (!road->phases.empty())
   {
     road->currentPhase = road->activePhase = 0;
+    // The lights show the first phase from the start.
+    const std::vector<int32_t> &states = road->phases[0]->lightStates;
+    for (size_t i = 0; i < road->lightObjects.size() && i < states.size(); i++)
+      road->lightObjects[i].setState(states[i]);
     road->phases[0]->linkJoints();
     m.crossRoads.push_back(road.get());
   }

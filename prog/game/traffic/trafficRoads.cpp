@@ -123,7 +123,7 @@ void TrafficCrossRoad::act(float step)
     currentPhase = (currentPhase + 1) % int(phases.size());
     const CrossRoadPhase &now = *phases[size_t(currentPhase)];
     for (size_t i = 0; i < lightObjects.size() && i < now.lightStates.size(); i++)
-      lightObjects[i].state = now.lightStates[i];
+      lightObjects[i].setState(now.lightStates[i]);
   }
   if (currentPhase != activePhase)
   {
@@ -140,4 +140,27 @@ void TrafficCrossRoad::act(float step)
       open_crossings(*phases[size_t(activePhase)]);
     }
   }
+}
+
+TrafficLightObject *(*traffic_make_light_object)(const std::string &) = nullptr;
+
+void CrossRoadLight::setState(int s)
+{
+  state = s;
+  if (object)
+    object->setState(s);
+}
+
+void TrafficCrossRoad::beforeRender()
+{
+  for (CrossRoadLight &l : lightObjects)
+    if (l.object)
+      l.object->beforeRender();
+}
+
+void TrafficCrossRoad::renderLights(bool trans)
+{
+  for (CrossRoadLight &l : lightObjects)
+    if (l.object)
+      trans ? l.object->renderTrans() : l.object->render();
 }

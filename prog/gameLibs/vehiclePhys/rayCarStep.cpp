@@ -338,17 +338,14 @@ void RayCar::beforeRender()
     for (int i = 0; i < 27; i++)
       lighting[i] = lightingK != 1 ? l[i] * lightingK : l[i];
   }
+  // A ghost's body goes where it was placed, and the drawn parts are read from the body like anyone
+  // else's: placing only the wheels left the body's own nodes where they were last drawn.
   if (physState == CAR_PHYS_GHOST)
-  {
-    object->setTm(ghostTm * bodyNodeTm);
-    placeWheelModels(ghostTm * invBodyToModel);
-  }
-  else
-    object->updateRenderInstance();
+    mainBody()->setTm(ghostTm * invBodyToModel);
+  object->updateRenderInstance();
   if (attachment)
     attachment->beforeRender(lighting);
-  if (physState != CAR_PHYS_GHOST)
-    placeWheelModels(mainBody()->getTm());
+  placeWheelModels(mainBody()->getTm());
   for (int i = 0; i < object->partCount(); i++)
     if (PhysRenderInstance *part = object->getPart(i))
       part->setLighting(lighting);

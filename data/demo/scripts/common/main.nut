@@ -119,6 +119,22 @@ function create_demo_car(pos, dir)
   return car
 }
 
+// The driver of a traffic car: seen while its car drives in view; damage counts what its car took.
+class TrafficDriver extends BaseCarPlayer
+{
+  police = false
+  shown = false
+  damage = 0.0
+  function setVisible(on) { shown = on }
+  function onDamage(other, amount) { damage += amount }
+}
+
+// The city's traffic, made once a level (later calls change nothing); police cars drive in it. The
+// traffic's drivers live here: the game holds their cars, not them.
+police_cars <- 1
+traffic_drivers <- []
+function create_city_traffic() { scene.createTraffic(::police_cars) }
+
 class FreeDrive extends GameMode
 {
   car = null
@@ -139,6 +155,7 @@ class FreeDrive extends GameMode
   function onBegin()
   {
     time = 0.0
+    create_city_traffic()
     scene.clearCameraFilters()
     if (car == null && "IPhysCar" in getroottable())
     {
@@ -233,6 +250,15 @@ class FreeDrive extends GameMode
   }
   function playersCount() { return player == null ? 0 : rival == null ? 1 : 2 }
   function getPlayer(i) { return i == 0 ? player : rival }
+  function createTrafficPlayer(current, police, fragility)
+  {
+    if (current != null)
+      return current
+    local driver = TrafficDriver()
+    driver.police = police
+    ::traffic_drivers.append(driver)
+    return driver
+  }
 }
 
 // The text the head-up display shows now.
@@ -365,6 +391,7 @@ class MainMenu extends GameMode
   function onBegin()
   {
     camera = MenuCamera()
+    create_city_traffic()
     game.setMenuControlMode()
     game.startGuiScript("scripts/GUI/mainmenu.lua")
   }

@@ -89,6 +89,29 @@ TEST_F(RoadsScriptTest, RoadsAndBordersOfTheMap)
   EXPECT_NE(mvu::fatal_text_of([] { run("::scene.getRoad(3);"); }).find("invalid road id(3), total count=3"), std::string::npos);
 }
 
+// A road kind with a traffic direction answers it to scripts; base roads have none.
+TEST_F(RoadsScriptTest, TheTrafficDirectionIsTheRoadKinds)
+{
+  struct OneWay final : BaseRoad
+  {
+    OneWay() : BaseRoad("RoadMap") {}
+    bool getTrafficDirection(const Point3 &p, Point3 &direction) const override
+    {
+      direction = Point3(0, 0, p.x > 0 ? 1.f : -1.f);
+      return true;
+    }
+  };
+  RoadMap *map = load_road_map(road_row(2));
+  map->roads.push_back(std::make_unique<OneWay>());
+  EXPECT_EQ(text("::scene.getRoad(0).getTrafficDirection(::Point3(5, 0, 5), ::Point3())"), "false");
+  EXPECT_EQ(text("(function() { local d = ::Point3(); local on = ::scene.getRoad(2).getTrafficDirection(::Point3(1, 0, 0), d);"
+                 " return on + \",\" + d.z })()"),
+    "true,1");
+  EXPECT_EQ(text("(function() { local d = ::Point3(); ::scene.getRoad(2).getTrafficDirection(::Point3(-1, 0, 0), d);"
+                 " return d.z })()"),
+    "-1");
+}
+
 TEST_F(RoadsScriptTest, PathsAndStopPoints)
 {
   RoadMap *map = load_road_map(road_row(3));

@@ -1,5 +1,5 @@
-# The demo's models (a car body and a street lamp), written by tools/modelWriter from their text
-# descriptions in data/demo/models into one resource pack.
+# The demo's models (the car body, the crate, the street lamp, the traffic light), written by
+# tools/modelWriter from their text descriptions in data/demo/models into one resource pack.
 set(demo_model_pack ${CMAKE_BINARY_DIR}/data/demo/res/demo_models.grp)
 file(GLOB demo_model_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/demo/models/*.blk)
 list(SORT demo_model_sources)

@@ -228,10 +228,18 @@ console)
   ;;
 traffic)
   # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,
-  # pedestrians walk the pavements, a traffic car shows in a frame.
-  run_autotest "$4" traffic
+  # pedestrians walk the pavements on their paths, a traffic car shows in a frame. The seed fixes
+  # the pedestrians' and the traffic's choices.
+  run_autotest "$4" traffic -autotest-seed:5
   cat log.txt
   grep -q "^passed$" log.txt || fail "the traffic check did not pass"
+  ;;
+traffic_view)
+  # The traffic from the lot inside the loop: its standing cars drawn whole in every render mode, their
+  # lamps with the scripts' lights, their drivers seen while their cars are.
+  run_autotest "$4" trafficView -autotest-seed:5
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the traffic view check did not pass"
   ;;
 menu_no_hud)
   # The main menu draws no HUD minimap over itself.

@@ -6,6 +6,7 @@
 #include <pedestrians.h>
 #include <roadMapWriter.h>
 #include <testing/mvu_testing.h>
+#include <debugRender.h>
 #include <trafficRoads.h>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -280,7 +281,8 @@ TEST_F(PedestriansTest, ATargetFarToTheSideIsTurnedToInPlaceFirst)
   EXPECT_GT(q.dir.z, 0);
 }
 
-TEST_F(PedestriansTest, ArrivalLingersOrHandsThePedestrianOver)
+// Arriving, the pedestrian is handed over to the point it reached, and lingers there or walks on.
+TEST_F(PedestriansTest, ArrivalHandsThePedestrianOverThenItLingersOrWalksOn)
 {
   for (float probability : {1.f, 0.f})
   {
@@ -290,22 +292,84 @@ TEST_F(PedestriansTest, ArrivalLingersOrHandsThePedestrianOver)
     Pedestrian &p = walker(m, 0, {0, 0, 1.4f}, {0, 0, 1});
     p.setTarget(&m.points[1], Point3(0, 0, 4));
     p.update(0.01f); // now 1.6 m from the target point's centre: inside its inner circle
-    if (probability == 1)
-    {
-      EXPECT_EQ(p.state, 0);
-      EXPECT_FLOAT_EQ(p.waitTimer, ped_config.pedWaitTime);
-      EXPECT_EQ(p.currentPoint, &m.points[0]);
-    }
-    else
-    {
-      EXPECT_EQ(p.currentPoint, &m.points[1]);
-      EXPECT_EQ(p.previousPoint, &m.points[0]);
-      EXPECT_EQ(p.targetPoint, nullptr);
-      EXPECT_EQ(m.points[1].pedestrians.size(), 1u);
-      EXPECT_TRUE(m.points[0].pedestrians.empty());
-    }
+    EXPECT_EQ(p.currentPoint, &m.points[1]) << probability;
+    EXPECT_EQ(p.previousPoint, &m.points[0]) << probability;
+    EXPECT_EQ(p.targetPoint, nullptr) << probability;
+    EXPECT_EQ(m.points[1].pedestrians.size(), 1u) << probability;
+    EXPECT_TRUE(m.points[0].pedestrians.empty()) << probability;
+    EXPECT_EQ(p.state, probability == 1 ? 0 : 1) << probability;
+    EXPECT_FLOAT_EQ(p.waitTimer, probability == 1 ? ped_config.pedWaitTime : 0) << probability;
     delete pedestrians();
   }
+}
+
+// A corner: 0 - 1 - 2 with the way on from 1 to 2 at a right angle. Lingering at 1 after the walk
+// from 0, the pedestrian walks on to 2, not back along a link of the point it came from.
+TEST_F(PedestriansTest, AfterLingeringThePedestrianWalksOnFromThePointItReached)
+{
+  ped_config.pedWaitProbability = 1;
+  Pedestrians &m = load({point({0, 0, 0}, 2, {1}), point({0, 0, 9}, 2, {0, 2}), point({9, 0, 9}, 2, {1})});
+  for (PedPoint &pt : m.points)
+    pt.inZone[PED_VISIBLE] = true;
+  Pedestrian &p = walker(m, 0, {0, 0, 7.5f}, {0, 0, 1});
+  p.setTarget(&m.points[1], Point3(0, 0, 9));
+  p.update(0.01f);
+  ASSERT_EQ(p.state, 0);
+  for (int i = 0; i < 600 && p.state == 0; i++)
+    p.update(0.01f);
+  EXPECT_EQ(p.currentPoint, &m.points[1]);
+  EXPECT_EQ(p.targetPoint, &m.points[2]);
+}
+
+// Keeping apart aims again every step at the way past the other pedestrian; once already heading
+// that way, the turn back to the target that the pedestrian has under way is kept.
+TEST_F(PedestriansTest, KeepingApartKeepsTheTurnBackToTheTarget)
+{
+  Pedestrians &m = load({point({0, 0, 0}, 2)});
+  Pedestrian &a = walker(m, 0, {0, 0, 0}, {0, 0, 1});
+  Pedestrian &b = walker(m, 0, {0.8995f, 0, 1}, {0, 0, 1}); // passing it 3w to the side is straight on
+  a.state = 1;
+  a.turnLeft = 0.3f;
+  ped_avoid(a, b);
+  EXPECT_FLOAT_EQ(a.turnLeft, 0.3f);
+  b.pos = Point3(0.5f, 0, 1); // farther across the way: a turns to pass it
+  ped_avoid(a, b);
+  EXPECT_NEAR(a.turnLeft, std::atan(0.4f), 1e-4f); // towards (-0.4, 0, 1), 3w left of b
+}
+
+// Ten minutes on a pavement of points 9 m apart with corners, crowded: every pedestrian stays within
+// its point's radius (and the room passing others takes) of the line from its point to the point it
+// walks to. Before, they walked on from points they had left, or straight on past others, 15 m off.
+TEST_F(PedestriansTest, WalkersKeepToTheirPathsOverALongRun)
+{
+  ped_config.pedWaitProbability = 0.2f;
+  ped_config.pedWaitTime = 3;
+  ped_config.pedSpeed = 1.4f;
+  ped_config.pedRotationSpeed = 2;
+  ped_config.pedSpeedDisperse = Point2(0.8f, 1.2f);
+  Pedestrians &m = load({point({0, 0, 0}, 2, {1}), point({0, 0, 9}, 2, {0, 2}), point({0, 0, 18}, 2, {1, 3, 5}),
+                          point({18, 0, 18}, 2, {2, 4}), point({18, 0, 27}, 2, {3}), point({9, 0, 9}, 2, {2})},
+    "maxCharactersCount:i=12\nmaxDensity:r=0.3\nrearVisibleDistance:r=60");
+  m.viewers = {viewer_at({9, 2, 12}, {0, 0, 1})};
+  random_seed = 7;
+  float worst = 0;
+  int walking = 0;
+  for (int step = 0; step < 60000; step++)
+  {
+    m.act(0.01f);
+    if (step % 10)
+      continue;
+    for (const PedCharacterSlot &slot : m.characterSlots)
+      if (const Pedestrian *p = slot.owner; p && p->currentPoint && p->state < 4)
+      {
+        const PedPoint &c = *p->currentPoint, &t = p->targetPoint ? *p->targetPoint : c;
+        const float off = distance_to_segment(c.pos, t.pos, p->pos) - std::max(c.radius, t.radius);
+        worst = std::max(worst, off);
+        walking += p->state == 1;
+      }
+  }
+  EXPECT_GT(walking, 10000);
+  EXPECT_LT(worst, 2.f); // passing others in the crowds at the points
 }
 
 TEST_F(PedestriansTest, PedestriansTooCloseStepApart)

@@ -75,6 +75,9 @@ TEST_F(TrafficBodiesTest, ABoundBodyIsAGhostUntilAPlayerCarComesNear)
   EXPECT_EQ(car.physState, CAR_PHYS_GHOST);
   EXPECT_GT(car.tm.col[3].y, -1); // placed at its car on the rail, not under the world
   EXPECT_LT((car.tm.col[3] - b.car->computeMatrix().col[3]).length(), 3.f);
+  // A turn, not a mirror: x is the car's right (up x forward), or the body's faces turn inside out.
+  EXPECT_NEAR((car.tm.col[0] - car.tm.col[1] % car.tm.col[2]).length(), 0, 1e-4f);
+  EXPECT_NEAR((car.tm.col[0] % car.tm.col[1]) * car.tm.col[2], 1, 1e-4f);
 
   FakeCar player;
   player.tm.col[3] = b.car->computeMatrix().col[3] + Point3(0, 0, 3); // touching is 2 m (half its length) + 1.5
@@ -154,4 +157,23 @@ TEST_F(TrafficBodiesTest, ALockedBodyStaysUnderPhysicsAndCountsAsAWreck)
   manager->lockCar(b.physCar, false);
   EXPECT_FALSE(b.locked);
   EXPECT_EQ(static_cast<FakeCar *>(b.physCar)->physState, CAR_PHYS_DISABLED);
+}
+
+// Past the limit of wrecks under physics the one farthest behind the camera goes back to the rails,
+// but not while it is on screen (drawn in the last frame).
+TEST_F(TrafficBodiesTest, AWreckOnScreenIsNotReleased)
+{
+  traffic_settings.maxPhysActiveCrashedCars = 0;
+  TrafficBody &b = boundBody();
+  b.car->crash();
+  FakeCar &car = *static_cast<FakeCar *>(b.physCar);
+  car.visible = true;
+  manager->releaseHiddenBodies();
+  ASSERT_NE(b.car, nullptr);
+  EXPECT_TRUE(b.car->crashed);
+  car.visible = false;
+  manager->releaseHiddenBodies();
+  EXPECT_EQ(b.car, nullptr);
+  EXPECT_EQ(traffic_settings.crashedActiveCount, 0);
+  EXPECT_EQ(car.physState, CAR_PHYS_DISABLED);
 }

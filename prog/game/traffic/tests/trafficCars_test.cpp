@@ -133,3 +133,81 @@ TEST_F(TrafficCarTest, ATrailerBodyCollidesAsItsLeadersCar)
   stray.onContact(Point3(), Point3(), 10.f, false); // a locked body is out of the traffic
   lead.car.reset();
 }
+
+// The body's lamps and horn: what the car asks for is taken up on the calls where the light timer is
+// 0, and the timer restarts once past 0.1 s; the brake lamps follow every call.
+TEST_F(TrafficCarTest, SignalsAreTakenUpEveryTenthOfASecondAndTheBrakeLampsEveryCall)
+{
+  TrafficCarType &t = type();
+  TrafficRail &r = rail(0, 1, 100);
+  TrafficCar &c = car(t, r, 50, 10);
+  TrafficBody b(&t);
+  c.brakeTimer = 1; // a player car ahead
+  b.showSignals(c, 0.03f);
+  EXPECT_TRUE(b.signals.head);
+  EXPECT_TRUE(b.signals.horn);
+  c.brakeTimer = 0;
+  const bool headAfter[] = {true, true, true, false}; // timer 0.03, 0.06, 0.09, then 0.12: back to 0
+  for (bool head : headAfter)
+  {
+    b.showSignals(c, 0.03f);
+    EXPECT_EQ(b.signals.head, head);
+  }
+  EXPECT_FALSE(b.signals.horn);
+  traffic_settings.trafficLightsEnabled = true; // the scripts' dusk: on with the next look
+  for (int i = 0; i < 3; i++) // the timer at 0.03, 0.06, 0.09, then past 0.1: back to 0
+    b.showSignals(c, 0.03f);
+  EXPECT_FALSE(b.signals.head);
+  b.showSignals(c, 0.03f);
+  EXPECT_TRUE(b.signals.head);
+
+  // Braking: the mean of the last accelerations is negative and the car still moves.
+  for (int i = 0; i < 10; i++)
+  {
+    c.accelerationHistory[i] = -1;
+    c.accelerationSum = -10;
+  }
+  b.showSignals(c, 0.03f);
+  EXPECT_TRUE(b.signals.stop);
+  c.speed = 1;
+  b.showSignals(c, 0.03f);
+  EXPECT_FALSE(b.signals.stop);
+}
+
+TEST_F(TrafficCarTest, TurnLightsShowTheRailChangeAndAWreckBlinksBothAndParkedOneSoundsItsAlarm)
+{
+  TrafficCarType &t = type();
+  TrafficRail &r = rail(0, 1, 100), &left = rail(0, 1, 100), &right = rail(0, 1, 100);
+  r.link1 = &left;
+  r.link2 = &right;
+  TrafficCar &c = car(t, r, 50, 10);
+  struct Case
+  {
+    const char *name;
+    TrafficRail *target;
+    bool crashed, parked;
+    bool left, right, alarm, horn;
+  };
+  const Case cases[] = {
+    {"driving", nullptr, false, false, false, false, false, false},
+    {"to link1", &left, false, false, true, false, false, false},
+    {"to link2", &right, false, false, false, true, false, false},
+    {"crashed", nullptr, true, false, true, true, false, false},
+    {"parked and crashed", nullptr, true, true, true, true, true, false},
+  };
+  for (const Case &k : cases)
+  {
+    c.changeTarget = k.target;
+    c.crashed = k.crashed;
+    c.parked = k.parked;
+    c.honkTimer = 0.5f; // honking, unless crashed
+    const TrafficSignals s = c.timedSignals();
+    EXPECT_EQ(s.left, k.left) << k.name;
+    EXPECT_EQ(s.right, k.right) << k.name;
+    EXPECT_EQ(s.alarm, k.alarm) << k.name;
+    EXPECT_EQ(s.horn, !k.crashed) << k.name;
+    EXPECT_EQ(s.head, false) << k.name;
+  }
+  c.changeTarget = nullptr;
+  c.crashed = false;
+}

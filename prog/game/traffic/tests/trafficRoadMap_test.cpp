@@ -128,6 +128,27 @@ TEST_F(TrafficRoadMapTest, RailsLinksPhasesAndLightsRoundTrip)
   EXPECT_EQ(x.lightObjects[0].lighting[3], 0.25f);
 }
 
+// In the game the cross road's light objects are made from their resources as the road is read, and
+// show the first phase's states; no such resource is fatal.
+TEST_F(TrafficRoadMapTest, LightObjectsAreMadeFromTheirResourcesAndShowTheFirstPhase)
+{
+  EXPECT_NE(mvu::fatal_text_of([] { TrafficLightObject light("no_such_light"); }).find(
+              "traffic light resource no_such_light not found"),
+    std::string::npos);
+  EXPECT_NE(mvu::fatal_text_of([] {
+    traffic_make_light_object = [](const std::string &name) { return new TrafficLightObject(name); };
+    load(traffic_map(), true);
+  }).find("traffic light resource light_a not found"),
+    std::string::npos);
+  traffic_make_light_object = nullptr;
+  load(traffic_map(), true);
+  TrafficCrossRoad &x = *traffic_manager()->crossRoads[0];
+  EXPECT_EQ(x.lightObjects[0].object, nullptr); // the traffic's own tests make none
+  EXPECT_EQ(x.lightObjects[0].state, 0); // phase 0's state for it
+  x.act(5.5f); // past phase 0's 5 s
+  EXPECT_EQ(x.lightObjects[0].state, 1);
+}
+
 TEST_F(TrafficRoadMapTest, WithoutTrafficTheRoadsAreBaseRoads)
 {
   load(traffic_map(), false);

@@ -295,6 +295,30 @@ TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
   EXPECT_GT(std::fabs(car->getWheelAxleSpeed(2)), 5);
 }
 
+// A ghost (the traffic's cars in view) is placed by setTm alone: its whole body is drawn there, not
+// its wheels alone with the body left where it was last drawn.
+TEST_F(DemoCarMarks, AGhostIsDrawnWholeWhereItIsPlaced)
+{
+  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  step(50);
+  car->beforeRender();
+  car->setPhysState(CAR_PHYS_GHOST);
+  for (float z : {40.f, 47.f})
+  {
+    car->setTm(at({0, 0.1f, z}));
+    const SideView view = side_view(car, 0.8f);
+    ASSERT_FALSE(view.pixels.empty());
+    const TMatrix carTm = car->getTm();
+    for (int i = 0; i < 4; i++)
+    {
+      const Point3 c = carTm * car->getWheelLocalPos(i);
+      EXPECT_TRUE(dark(view.at(c.z, c.y - 0.2f))) << "wheel " << i << " at " << z;
+    }
+    const Point3 front = carTm * car->getWheelLocalPos(0);
+    EXPECT_TRUE(paint(view.at(z, front.y + 0.3f))) << "body at " << z << ": " << std::hex << view.at(z, front.y + 0.3f);
+  }
+}
+
 TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
 {
   RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);

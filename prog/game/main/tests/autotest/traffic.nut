@@ -1,8 +1,10 @@
 // The demo city's traffic and pedestrians over 60 s of game time: traffic cars drive the loop's rails
 // (a car bound to a body covers more than 20 m), every car on its rails (not crashed: a crashed car
 // is where the physics has pushed it) stays on the roads of the road map, cars
-// wait at the crossroads while its lights are red, pedestrians walk on the pavements, and a traffic
-// car shows in a frame (the screen point under a body differs once the body has driven on).
+// wait at the crossroads while its lights are red, pedestrians walk on the pavements and keep to
+// their paths (no walking pedestrian farther than its point's radius and 2 m from the line between
+// its point and the point it walks to), and a traffic car shows in a frame (the screen point under a
+// body differs once the body has driven on). The roads' traffic directions are the rails'.
 // Logs what it saw and "passed", quits 0; quits 1 at the first failure.
 STEPS <- 6000
 RED_ENTRY <- Point3(-3, 0, -6) // where the loop's west side enters the crossroads
@@ -18,6 +20,7 @@ walked <- {}      // slot -> metres
 shown <- null     // [x, y, colour, step] of a screen point under a body
 carShown <- false
 crashes <- 0      // car-steps of crashed cars
+worstOff <- 0.0   // metres beyond a point's radius off a walking pedestrian's path
 
 function fail(text)
 {
@@ -122,6 +125,47 @@ function check_cars(dt)
     shown = null
 }
 
+function segment_distance(px, pz, ax, az, bx, bz)
+{
+  local dx = bx - ax, dz = bz - az, l2 = dx * dx + dz * dz
+  local t = l2 > 0 ? ((px - ax) * dx + (pz - az) * dz) / l2 : 0.0
+  t = t < 0 ? 0.0 : t > 1 ? 1.0 : t
+  return flat(px, pz, ax + dx * t, az + dz * t)
+}
+
+// Pedestrians jumping away from cars (states 4 to 8) may land off their paths.
+function check_paths()
+{
+  local p = autotest.pedestrianPaths()
+  for (local i = 0; i < p.len(); i += 9)
+  {
+    if (p[i + 2] >= 4)
+      continue
+    local r = p[i + 5] > p[i + 8] ? p[i + 5] : p[i + 8]
+    local off = segment_distance(p[i], p[i + 1], p[i + 3], p[i + 4], p[i + 6], p[i + 7]) - r
+    if (off > worstOff)
+      worstOff = off
+    if (off > 2)
+      return fail(format("a pedestrian at %.2f, %.2f is %.2f m off its path from %.0f, %.0f to %.0f, %.0f after %d steps",
+        p[i], p[i + 1], off, p[i + 3], p[i + 4], p[i + 6], p[i + 7], steps))
+  }
+}
+
+// The outer lane drives north up the loop's west side, the inner one south; the crossroads has none.
+function check_directions()
+{
+  foreach (c in [[-3, 1.0], [3, -1.0]])
+  {
+    local at = Point3(c[0], 0.5, -30), out = Point3()
+    local road = scene.findRoad(at)
+    if (road == null || !road.getTrafficDirection(at, out) || abs(out.z - c[1]) > 0.01 || abs(out.x) > 0.01)
+      return fail(format("the traffic direction at %.0f, -30 is %.2f, %.2f, %.2f", c[0], out.x, out.y, out.z))
+  }
+  local cross = scene.findRoad(Point3(0, 0.5, 0))
+  if (cross == null || cross.getTrafficDirection(Point3(0, 0, 0), Point3()))
+    return fail("the crossroads answers a traffic direction")
+}
+
 function check_pedestrians()
 {
   local peds = autotest.pedestrians()
@@ -148,8 +192,16 @@ function autotest_step(dt)
   check_cars(dt)
   if (done)
     return
+  if (steps == 1)
+    check_directions()
+  if (done)
+    return
   if (steps % 10 == 0)
     check_pedestrians()
+  if (steps % 10 == 5)
+    check_paths()
+  if (done)
+    return
   if (steps < STEPS)
     return
   local farthest = 0, farthestWalk = 0
@@ -159,8 +211,8 @@ function autotest_step(dt)
   foreach (d in walked)
     if (d > farthestWalk)
       farthestWalk = d
-  autotest.log(format("farthest traffic car %.1f m, %d cars held at red, farthest pedestrian %.1f m, %d walked, %d crashed car-steps",
-    farthest, heldAtRed, farthestWalk, walked.len(), crashes))
+  autotest.log(format("farthest traffic car %.1f m, %d cars held at red, farthest pedestrian %.1f m, %d walked, %d crashed car-steps, pedestrians %.2f m off their paths at most",
+    farthest, heldAtRed, farthestWalk, walked.len(), crashes, worstOff))
   if (farthest < 20)
     return fail("no traffic car drove 20 m")
   if (!sawRed || heldAtRed == 0)
