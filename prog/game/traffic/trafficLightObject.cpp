@@ -5,7 +5,6 @@
 #include <nameMap/mvu_nameMap.h>
 #include <shaders/mvu_dynSceneRes.h>
 #include <shaders/mvu_sh3Lighting.h>
-#include <cstring>
 
 TrafficLightObject::TrafficLightObject(const std::string &resource)
 {
@@ -40,7 +39,8 @@ void TrafficLightObject::setTm(const TMatrix &m)
 void TrafficLightObject::setLighting(const float sh[27])
 {
   SH3Lighting l;
-  memcpy(&l, sh, sizeof(l));
+  for (int i = 0; i < 9; i++)
+    l.sh[i] = {sh[3 * i], sh[3 * i + 1], sh[3 * i + 2]};
   instance->setLighting(l);
 }
 
