@@ -110,7 +110,15 @@ HRESULT BufferBase::lock(UINT offset, UINT size, void **data, DWORD flags)
     size = offset < size_ ? size_ - offset : 0;
   if (offset > size_ || size > size_ - offset)
     return D3DERR_INVALIDCALL;
-  if (streamed() && device_ && !(flags & D3DLOCK_READONLY) && (locks_ == 0 || mapped_)) {
+  if (streamed() && device_ && (flags & D3DLOCK_READONLY) && locks_ == 0 && stored_) {
+    // What was written went to the driver's storage: a reader (rare for write-only buffers) reads it back.
+    glBindBuffer(GL_COPY_READ_BUFFER, name_);
+    glGetBufferSubData(GL_COPY_READ_BUFFER, base(), size_, memory_.data());
+  } else if (streamed() && device_ && (flags & D3DLOCK_READONLY) && mapped_) {
+    locks_++;
+    *data = mapped_ + offset;
+    return D3D_OK;
+  } else if (streamed() && device_ && (locks_ == 0 || mapped_)) {
     if (locks_ == 0) {
       if (!stored_) {
         storeRing(1);
