@@ -1,6 +1,6 @@
 // 5,000 draws of a small textured mesh per frame with render-state changes between draws: through the
-// Direct3D 9 layer, and the same work issued straight to OpenGL, in alternating rounds. The ratio of the two
-// is the layer's cost; run with GALLIUM_NOOP=1 to time submission alone.
+// Direct3D 9 layer, and the same work issued straight to OpenGL, in alternating rounds; both sides present
+// each frame. The ratio of the two is the layer's cost; run with GALLIUM_NOOP=1 to time submission alone.
 #include "bench_rounds.h"
 #include "glPeerContext.h"
 
@@ -152,13 +152,20 @@ GLuint compile(GLenum type, const char *text)
   return s;
 }
 
-// The peer: the same draws straight to OpenGL, into the same kind of render target as the layer's.
+// The peer: the same draws straight to OpenGL, into its window's back buffer (colour, alpha, 24-bit depth,
+// 8-bit stencil like the layer's), swapped at the end of each frame as the layer presents its own.
 class GlScene {
 public:
   bool open()
   {
-    if (!context_.open(kSize, kSize))
+    if (!context_.open(kSize, kSize, [] {
+          SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+          SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+          SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+          SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        }))
       return false;
+    SDL_GL_SetSwapInterval(0);
     GLuint program = glCreateProgram();
     GLuint vs = compile(GL_VERTEX_SHADER, kVertexGlsl), fs = compile(GL_FRAGMENT_SHADER, kFragmentGlsl);
     glAttachShader(program, vs);
@@ -167,7 +174,7 @@ public:
     glUseProgram(program);
     worldLoc_ = glGetUniformLocation(program, "world");
     factorLoc_ = glGetUniformLocation(program, "factor");
-    GLuint vao, buffers[2], tex, fbo, rb[2];
+    GLuint vao, buffers[2], tex;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glGenBuffers(2, buffers);
@@ -188,15 +195,6 @@ public:
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 64, 64, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenFramebuffers(1, &fbo);
-    glGenRenderbuffers(2, rb);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
-    glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kSize, kSize);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     glViewport(0, 0, kSize, kSize);
     glEnable(GL_DEPTH_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -222,6 +220,7 @@ public:
       glDepthMask((i >> 1) & 1 ? GL_TRUE : GL_FALSE);
       glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
     }
+    SDL_GL_SwapWindow(context_.window());
     glFinish();
   }
 

@@ -1,6 +1,7 @@
 // Side-by-side timing: the two sides of a comparison take turns over several rounds, so a busy machine
 // slows both alike; each side reports the median of its rounds' frame times with the min and max, and the
-// ratio of the medians.
+// ratio of the medians; the ratios of each round's pair (the project's round over the peer's right after
+// it) give their median, min and max, which a load that changes between rounds moves least.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -36,6 +37,10 @@ inline void run_rounds(benchmark::State &state, BenchSide &project, BenchSide &p
         times[s].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames);
       }
   }
+  std::vector<double> ratios;
+  for (size_t r = 0; r < times[0].size(); r++)
+    ratios.push_back(times[0][r] / times[1][r]);
+  std::sort(ratios.begin(), ratios.end());
   double median[2];
   for (int s = 0; s < 2; s++) {
     std::vector<double> &t = times[s];
@@ -46,4 +51,7 @@ inline void run_rounds(benchmark::State &state, BenchSide &project, BenchSide &p
     state.counters[sides[s]->name + "_max"] = t.back();
   }
   state.counters["ratio"] = median[0] / median[1];
+  state.counters["round_ratio"] = ratios[ratios.size() / 2];
+  state.counters["round_ratio_min"] = ratios.front();
+  state.counters["round_ratio_max"] = ratios.back();
 }

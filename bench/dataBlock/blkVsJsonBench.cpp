@@ -1,6 +1,8 @@
 // One settings-like tree of about 100 KB and 10 MB of ".blk" text: loading it from our text and binary
 // forms and saving it in both, each timed per whole tree against RapidJSON parsing and writing the same
-// tree as JSON (jsonPeers.cpp). Every load builds the whole tree and tears it down.
+// tree as JSON (jsonPeers.cpp). The binary rows too are against JSON text, not a binary peer: the tree
+// repeats names within a block, which the binary DOMs at hand (nlohmann's MessagePack, CBOR, BSON) keep
+// once, so they would read and write a smaller tree. Every load builds the whole tree and tears it down.
 #include "blkTrees.h"
 #include <fairRounds.h>
 #include <dataBlock/mvu_dataBlock.h>

@@ -1,8 +1,11 @@
 // 500 boxes falling on a triangle-mesh ground for 3 s of simulated time: through the engine's world
-// and bodies on the PhysX stand-in, and the same scene written directly against Bullet.
+// and bodies on the PhysX stand-in, and the same scene written directly against Bullet with the
+// stand-in's collision and solver settings (face clipping of boxes, ten iterations, split impulse),
+// so that the rows compare the same work.
 #include <NxCooking.h>
 #include <phys/mvu_physBody.h>
 #include <scene/mvu_physMat.h>
+#include <fairRounds.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 #include <cstring>
@@ -118,6 +121,10 @@ void BM_BulletDirect(benchmark::State &state)
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     world.setGravity(btVector3(0, -9.8f, 0));
+    world.getSolverInfo().m_numIterations = 10;
+    world.getDispatchInfo().m_enableSatConvex = true;
+    world.getSolverInfo().m_splitImpulse = true;
+    world.getSolverInfo().m_splitImpulsePenetrationThreshold = BT_LARGE_FLOAT;
     btTriangleIndexVertexArray array(int(g.tris.size() / 3), g.tris.data(), 12, int(g.points.size() / 3), g.points.data(), 12);
     btBvhTriangleMeshShape groundShape(&array, true, true);
     groundShape.setMargin(0.002f);
@@ -126,6 +133,7 @@ void BM_BulletDirect(benchmark::State &state)
     world.addRigidBody(&groundBody);
     btBoxShape box(btVector3(HALF, HALF, HALF));
     box.setMargin(0.002f);
+    box.initializePolyhedralFeatures();
     std::vector<std::unique_ptr<btRigidBody>> bodies;
     for (int i = 0; i < GRID * GRID * LAYERS; i++)
     {
@@ -149,6 +157,8 @@ void BM_BulletDirect(benchmark::State &state)
   }
   state.counters["steps/s"] = benchmark::Counter(double(STEPS) * state.iterations(), benchmark::Counter::kIsRate);
 }
+
+const bool compared = fair_compare("BM_EngineOnStandIn/iterations:3", "BM_BulletDirect/iterations:3");
 } // namespace
 
 BENCHMARK(BM_EngineOnStandIn)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -37,7 +37,7 @@ const Case kCases[] = {
     {"string_build",
      "function run() { local parts = []; for (local i = 0; i < 20000; i++) parts.append(\"item\" + i); local s = \"\"; "
      "for (local i = 0; i < 2000; i++) s += parts[i]; return s.len(); }",
-     "function run() local parts = {} for i = 0, 19999 do parts[#parts + 1] = \"item\" .. i end local s = \"\" "
+     "function run() local parts = {} for i = 0, 19999 do parts[i + 1] = \"item\" .. i end local s = \"\" "
      "for i = 1, 2000 do s = s .. parts[i] end return #s end"},
     {"table_access",
      "function run() { local t = {}; for (local i = 0; i < 100000; i++) t[i] <- i; local s = 0; "
@@ -65,7 +65,7 @@ const Case kCases[] = {
      "  qsort(a, lo, j); qsort(a, i, hi); }\n"
      "function run() { local a = array(30000); local x = 12345; for (local i = 0; i < 30000; i++) "
      "{ x = (x * 75 + 74) % 65537; a[i] = x; } qsort(a, 0, 29999); "
-     "local b = clone a; b.sort(); return a[100] + b[200]; }",
+     "local b = array(30000); for (local i = 0; i < 30000; i++) b[i] = a[i]; b.sort(); return a[100] + b[200]; }",
      "function qsort(a, lo, hi) if lo >= hi then return end local p = a[math.floor((lo + hi) / 2)] local i, j = lo, hi\n"
      "  while i <= j do while a[i] < p do i = i + 1 end while a[j] > p do j = j - 1 end if i <= j then a[i], a[j] = a[j], a[i]; i = i + 1; j = j - 1 end end\n"
      "  qsort(a, lo, j) qsort(a, i, hi) end\n"

@@ -27,18 +27,6 @@ Point3 Point3::normalized() const
   return len > 0 ? *this * (1.0f / len) : *this;
 }
 
-void BBox2::operator+=(const Point2 &p)
-{
-  lim[0] = {std::fmin(lim[0].x, p.x), std::fmin(lim[0].y, p.y)};
-  lim[1] = {std::fmax(lim[1].x, p.x), std::fmax(lim[1].y, p.y)};
-}
-
-void BBox3::operator+=(const Point3 &p)
-{
-  lim[0] = {std::fmin(lim[0].x, p.x), std::fmin(lim[0].y, p.y), std::fmin(lim[0].z, p.z)};
-  lim[1] = {std::fmax(lim[1].x, p.x), std::fmax(lim[1].y, p.y), std::fmax(lim[1].z, p.z)};
-}
-
 void BBox3::operator+=(const BBox3 &b)
 {
   if (b.isEmpty())

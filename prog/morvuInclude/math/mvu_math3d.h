@@ -101,11 +101,19 @@ struct Matrix44
   constexpr bool operator==(const Matrix44 &) const = default;
 };
 
+// fmin and fmax as they treat NaN (the other value wins), inline: boxes grow per vertex on hot paths.
+inline float bbox_fmin(float a, float b) { return b < a || a != a ? b : a; }
+inline float bbox_fmax(float a, float b) { return b > a || a != a ? b : a; }
+
 struct BBox2
 {
   Point2 lim[2] = {{3.4028235e38f, 3.4028235e38f}, {-3.4028235e38f, -3.4028235e38f}};
   bool isEmpty() const { return lim[0].x > lim[1].x; }
-  void operator+=(const Point2 &p);
+  void operator+=(const Point2 &p)
+  {
+    lim[0] = {bbox_fmin(lim[0].x, p.x), bbox_fmin(lim[0].y, p.y)};
+    lim[1] = {bbox_fmax(lim[1].x, p.x), bbox_fmax(lim[1].y, p.y)};
+  }
 };
 
 // Empty: min at +FLT_MAX, max at -FLT_MAX.
@@ -114,7 +122,11 @@ struct BBox3
   Point3 lim[2] = {{3.4028235e38f, 3.4028235e38f, 3.4028235e38f}, {-3.4028235e38f, -3.4028235e38f, -3.4028235e38f}};
   bool isEmpty() const { return lim[0].x > lim[1].x; }
   void setEmpty() { *this = BBox3(); }
-  void operator+=(const Point3 &p);
+  void operator+=(const Point3 &p)
+  {
+    lim[0] = {bbox_fmin(lim[0].x, p.x), bbox_fmin(lim[0].y, p.y), bbox_fmin(lim[0].z, p.z)};
+    lim[1] = {bbox_fmax(lim[1].x, p.x), bbox_fmax(lim[1].y, p.y), bbox_fmax(lim[1].z, p.z)};
+  }
   void operator+=(const BBox3 &b);
   Point3 center() const { return (lim[0] + lim[1]) * 0.5f; }
 };

@@ -198,6 +198,9 @@ public:
   void forgetTextureName(GLuint name);
   // Reads the masked states into a block (StateBlock::Capture); Apply goes through the setters.
   void captureState(DeviceState &into, const StateMask &mask);
+  const FrameLatency &frameLatency() const { return frameLatency_; }
+  // A buffer's data moved within its storage: streams drawing from it point there again.
+  void bufferMoved(const BufferBase *buffer);
   void releaseState(DeviceState &state, const StateMask &mask);
   bool recording() const { return recording_ != nullptr; }
   void forgetStateBlock(StateBlock *block) { stateBlocks_.erase(block); }

@@ -224,7 +224,7 @@ void Device::applyVertexInput(GLuint upBuffer, UINT upStride)
         stride = upStride;
       } else if (stream.buffer) {
         buffer = stream.buffer->name();
-        offset = stream.offset;
+        offset = stream.buffer->base() + stream.offset;
         stride = stream.stride;
         divisor = stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA ? 1 : 0;
       }
@@ -246,6 +246,13 @@ void Device::applyVertexInput(GLuint upBuffer, UINT upStride)
   for (UINT loc = 0; loc < 16; loc++)
     if (!(used & (1u << loc)))
       glDisableVertexAttribArray(loc);
+}
+
+void Device::bufferMoved(const BufferBase *buffer)
+{
+  for (const StreamState &stream : state_.streams)
+    if (stream.buffer && static_cast<const BufferBase *>(stream.buffer) == buffer)
+      dirty_ |= DIRTY_VERTEX_INPUT;
 }
 
 UINT Device::instanceCount() const
@@ -289,7 +296,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
   IndexBuffer *ib = state_.indices;
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
   GLenum indexType = ib->indexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
-  const void *offset = reinterpret_cast<const void *>(uintptr_t(startIndex) * ib->indexSize());
+  const void *offset = reinterpret_cast<const void *>(ib->base() + uintptr_t(startIndex) * ib->indexSize());
   UINT instances = instanceCount();
   if (instances > 1)
     glDrawElementsInstancedBaseVertex(gl_mode(type), GLsizei(count), indexType, offset, GLsizei(instances),

@@ -231,6 +231,9 @@ public:
 TextureBase *texture_base(IDirect3DBaseTexture9 *texture);
 
 // Vertex and index buffers keep a system-memory copy; locks write the copy and unlocks upload the range.
+// Dynamic write-only buffers are streamed instead: their storage is a ring of regions of the buffer's size,
+// a lock maps the current region and writes land in the driver's memory; a discarding lock moves on to a
+// region whose frame the driver has finished, so neither side waits and no storage is made anew.
 class BufferBase : public DeviceChild {
 public:
   BufferBase(Device *device, UINT size, DWORD usage, D3DPOOL pool);
@@ -240,11 +243,18 @@ public:
   HRESULT unlock();
   // The OpenGL buffer, its storage made from the memory copy on first need.
   GLuint name();
+  // Where the buffer's data starts in the OpenGL buffer.
+  UINT base() const { return region_ * regionSize_; }
   UINT size() const { return size_; }
-  const uint8_t *memory() const { return memory_.data(); }
   void orphan() override;
 
 protected:
+  bool streamed() const;
+  void *mapRegion(DWORD flags);
+  // A region free of the driver's reads for a discarding lock: the next one, or fresh storage.
+  void nextRegion();
+  void storeRing(UINT regions);
+
   GLuint name_ = 0;
   UINT size_;
   DWORD usage_;
@@ -253,6 +263,10 @@ protected:
   UINT dirtyBegin_ = 0, dirtyEnd_ = 0;
   bool discard_ = false;
   bool stored_ = false;
+  // Streamed buffers: the ring, the frame after the one that last wrote each region (0: unwritten).
+  UINT regionSize_ = 0, region_ = 0;
+  std::vector<uint64_t> regionFrames_;
+  uint8_t *mapped_ = nullptr;
 };
 
 class VertexBuffer final : public IDirect3DVertexBuffer9, public BufferBase {

@@ -281,6 +281,58 @@ TEST_F(D3d9Draw, DynamicBufferDiscardAndNoOverwrite)
   vb->Release();
 }
 
+// Whole-buffer discards, many a frame over several presented frames (as batches of CPU-built geometry
+// come): each draw shows what its own lock wrote, with its vertices and indices at an offset in their
+// buffers, however the discarded data moved in the driver's storage.
+TEST_F(D3d9Draw, EveryDiscardingLockDrawsItsOwnData)
+{
+  constexpr UINT kCells = 8, kSkip = 6; // cells of 16 x 32 pixels; vertices and indices start past kSkip
+  IDirect3DVertexBuffer9 *vb = nullptr;
+  IDirect3DIndexBuffer9 *ib = nullptr;
+  ASSERT_EQ(device->CreateVertexBuffer(2 * kSkip * sizeof(ColorVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kColorFvf,
+                                       D3DPOOL_DEFAULT, &vb, nullptr),
+            D3D_OK);
+  ASSERT_EQ(device->CreateIndexBuffer(2 * kSkip * sizeof(uint16_t), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                      D3DPOOL_DEFAULT, &ib, nullptr),
+            D3D_OK);
+  device->SetFVF(kColorFvf);
+  device->SetStreamSource(0, vb, 0, sizeof(ColorVertex));
+  device->SetIndices(ib);
+  auto colour = [](UINT frame, UINT cell) { return D3DCOLOR(0xFF000000u | (40 + 50 * frame) << 16 | (30 * cell) << 8 | 0x80); };
+  for (UINT frame = 0; frame < 4; frame++) {
+    clear(0xFF000000);
+    device->BeginScene();
+    for (UINT cell = 0; cell < kCells; cell++) {
+      const float x0 = -1 + 0.5f * float(cell % 4), y0 = cell < 4 ? 0.0f : -1.0f;
+      auto quad = clip_quad(x0, y0, x0 + 0.5f, y0 + 1, colour(frame, cell));
+      void *data = nullptr;
+      ASSERT_EQ(vb->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+      auto *v = static_cast<ColorVertex *>(data);
+      for (UINT i = 0; i < kSkip; i++)
+        v[i] = clip_quad(-1, -1, 1, 1, 0xFFFFFFFF)[i]; // drawn only if an offset is lost
+      std::memcpy(v + kSkip, quad.data(), sizeof(quad));
+      ASSERT_EQ(vb->Unlock(), D3D_OK);
+      ASSERT_EQ(ib->Lock(0, 0, &data, D3DLOCK_DISCARD), D3D_OK);
+      auto *idx = static_cast<uint16_t *>(data);
+      for (UINT i = 0; i < kSkip; i++) {
+        idx[i] = uint16_t(i);
+        idx[kSkip + i] = uint16_t(kSkip + i);
+      }
+      ASSERT_EQ(ib->Unlock(), D3D_OK);
+      ASSERT_EQ(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 2 * kSkip, kSkip, 2), D3D_OK);
+    }
+    device->EndScene();
+    std::vector<uint32_t> p = readBackBuffer();
+    for (UINT cell = 0; cell < kCells; cell++)
+      EXPECT_COLOR(at(p, 8 + 16 * (cell % 4), cell < 4 ? 16 : 48), colour(frame, cell)) << "frame " << frame << " cell " << cell;
+    ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  }
+  device->SetStreamSource(0, nullptr, 0, 0);
+  device->SetIndices(nullptr);
+  vb->Release();
+  ib->Release();
+}
+
 TEST_F(D3d9Draw, IndexedUserPointerDraw)
 {
   const ScreenVertex v[4] = {{0, 0, 0.5f, 1, 0xFF808080}, {64, 0, 0.5f, 1, 0xFF808080}, {0, 64, 0.5f, 1, 0xFF808080},
