@@ -266,6 +266,19 @@ TEST_F(TireTracksTest, SettingsAndShaderFaultsAreFatal)
   TireTracks::release();
 }
 
+// The buffer's faces index its vertices in 16 bits: a budget past that (or past any memory) is held
+// to it, and standard error names the file.
+TEST_F(TireTracksTest, TheVertexBudgetIsBoundedByTheIndices)
+{
+  testing::internal::CaptureStderr();
+  start("  vertexCount:i=2000000000\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    "config/tires.blk: vertexCount 2000000000 is more than the tyre tracks' buffer can index: 65536 are used\n");
+  TireTrack *t = TireTracks::create();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(lay(t, 0, 0.2f, 5));
+}
+
 class TireTracksShaderTest : public TireTracksTest
 {
 protected:
