@@ -1,12 +1,11 @@
 // A damaged file is named on standard error, with its line where the reader knows it; the fatal texts
 // themselves stay as the format gives them.
+#include <testing/mvu_fileText.h>
 #include <testing/mvu_testing.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <filesystem>
-#include <fstream>
 
 using testing::HasSubstr;
 using testing::Not;
@@ -15,14 +14,6 @@ using testing::Not;
 
 namespace
 {
-void write_file(const std::string &path, const std::string &text)
-{
-  std::filesystem::path p(path);
-  if (p.has_parent_path())
-    std::filesystem::create_directories(p.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 struct ProblemCase
 {
   const char *name;
@@ -47,7 +38,7 @@ TEST_P(BlkFileProblem, NamesTheFileOnStandardError)
     return text;
   };
   for (const auto &[path, text] : c.files)
-    write_file(in(path, "fp/"), text), write_file(in(path, "fq/"), text);
+    mvu::write_file_text(in(path, "fp/"), text), mvu::write_file_text(in(path, "fq/"), text);
   DataBlock blk;
   testing::internal::CaptureStderr();
   if (c.fatal)
@@ -80,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BlkFileProblem,
 
 TEST(BlkFileProblem, ASoundFileSaysNothing)
 {
-  write_file("fp/good.blk", "a:i=1\nb{\n  c:t=\"x\"\n}\n");
+  mvu::write_file_text("fp/good.blk", "a:i=1\nb{\n  c:t=\"x\"\n}\n");
   DataBlock blk;
   testing::internal::CaptureStderr();
   EXPECT_TRUE(blk.load("fp/good.blk"));

@@ -4,11 +4,11 @@
 // not parse, a section it requires) are the expected end of a bad input.
 #include <osApiWrappers/mvu_basePath.h>
 #include <scene/mvu_physMat.h>
+#include <testing/mvu_fileText.h>
 #include <testing/mvu_testing.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 
 namespace
 {
@@ -39,13 +39,9 @@ void check_table()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  static bool ready = (add_base_path(""), std::filesystem::create_directories("config"), true);
+  static const bool ready = add_base_path("");
   (void)ready;
-  FILE *f = fopen(file_name, "wb");
-  if (!f)
-    return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
+  mvu::write_file_text(file_name, std::string(reinterpret_cast<const char *>(data), size));
   mvu::FatalThrowScope fatalThrows;
   try
   {

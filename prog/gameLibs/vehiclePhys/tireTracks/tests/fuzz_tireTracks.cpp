@@ -11,13 +11,13 @@
 #include <osApiWrappers/mvu_strCase.h>
 #include <shaders/mvu_shaders.h>
 #include <testing/mvu_headlessDriver.h>
+#include <testing/mvu_fileText.h>
 #include <testing/mvu_testing.h>
 #include <vehiclePhys/mvu_tireTracks.h>
 #include <workCycle/mvu_startupModules.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 
 // Vertex declarations and shader state blocks are process-wide caches that the first inputs fill:
 // they live for the run and are no input's leak.
@@ -33,7 +33,6 @@ bool set_up()
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   init_case_tables();
   add_base_path("");
-  std::filesystem::create_directories("config");
   if (!open_headless_driver("fuzz tyre tracks"))
     abort();
   write_shader_dump(tires_source());
@@ -66,11 +65,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) { return set_up() ? 0 : 1; 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-  FILE *f = fopen(file_name, "wb");
-  if (!f)
-    return 0;
-  fwrite(data, 1, size, f);
-  fclose(f);
+  mvu::write_file_text(file_name, std::string(reinterpret_cast<const char *>(data), size));
   mvu::FatalThrowScope fatalThrows;
   try
   {
