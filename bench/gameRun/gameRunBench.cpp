@@ -1,7 +1,7 @@
-// The running game's speed: a soak of a race with traffic (frame and act-step times, resident memory
-// over game time) and the start-up (launch to the first menu frame, and the level's load against
-// reading the files it opens, once each). Each run starts the game as a child process with an
-// autotest script.
+// The running game's speed: soaks of a race with traffic and of the free drive (frame and act-step
+// times; resident memory, open files and threads over game time, as growth per minute) and the
+// start-up (launch to the first menu frame, and the level's load against reading the files it opens,
+// once each). Each run starts the game as a child process with an autotest script.
 // MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak). The soak runs on
 // a virtual X server (xvfb-run) where there is one: SDL's offscreen display cannot hold its 1280x720.
 #include "gameRun.h"
@@ -55,13 +55,31 @@ std::string failure(const GameRun &run)
   return text + "; " + run.output.substr(run.output.size() > 300 ? run.output.size() - 300 : 0);
 }
 
+// Samples of one quantity by game second.
+using Samples = std::map<int, double>;
+
+// The least-squares slope per minute of the samples from the first minute on (the start-up's
+// allocations and the first level's caches are behind by then); 0 with fewer than two.
+double growth_per_minute(const Samples &samples)
+{
+  double n = 0, st = 0, sv = 0, stt = 0, stv = 0;
+  for (const auto &[t, v] : samples)
+    if (t >= 60)
+      n++, st += t, sv += v, stt += double(t) * t, stv += t * v;
+  const double d = n * stt - st * st;
+  return n < 2 || d == 0 ? 0 : 60 * (n * stv - st * sv) / d;
+}
+
+// args: 0 the race, 1 the free drive.
 void soak(benchmark::State &state)
 {
   const int seconds = soak_seconds();
+  const bool race = state.range(0) == 0;
+  state.SetLabel(race ? "race" : "free drive");
   for (auto _ : state)
   {
-    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n", {"-racemode:Race"},
-      virtual_screen_launcher());
+    const GameRun run = run_game("soak.nut", "SOAK_SECONDS <- " + std::to_string(seconds) + "\n",
+      {race ? "-racemode:Race" : "-racemode:FreeDrive"}, virtual_screen_launcher());
     state.SetIterationTime(double(monotonic_usec() - run.launchUs) * 1e-6);
     if (!passed(run))
     {
@@ -69,7 +87,7 @@ void soak(benchmark::State &state)
       break;
     }
     std::vector<int> acts, frames;
-    std::map<int, double> rss_mib; // by game second
+    Samples rss_mib, files, threads;
     int width = 0, height = 0;
     for (const std::string &line : run.log)
       if (sscanf(line.c_str(), "size %dx%d", &width, &height) == 2)
@@ -80,9 +98,9 @@ void soak(benchmark::State &state)
         append_numbers(line, frames);
       else if (starts(line, "rss "))
       {
-        int at = 0, kib = 0;
-        if (sscanf(line.c_str(), "rss %d %d", &at, &kib) == 2)
-          rss_mib[at] = kib / 1024.0;
+        int at = 0, kib = 0, open = 0, running = 0;
+        if (sscanf(line.c_str(), "rss %d %d %d %d", &at, &kib, &open, &running) == 4)
+          rss_mib[at] = kib / 1024.0, files[at] = open, threads[at] = running;
       }
     if (acts.empty() || frames.empty() || rss_mib.empty())
     {
@@ -106,9 +124,14 @@ void soak(benchmark::State &state)
     state.counters["rss_end_MiB"] = rss_mib.rbegin()->second;
     if (rss_mib.count(60) && rss_mib.rbegin()->first > 60)
       state.counters["rss_growth_after_1min_MiB"] = rss_mib.rbegin()->second - rss_mib[60];
+    state.counters["rss_MiB_per_min"] = growth_per_minute(rss_mib);
+    state.counters["files_end"] = files.rbegin()->second;
+    state.counters["files_per_min"] = growth_per_minute(files);
+    state.counters["threads_end"] = threads.rbegin()->second;
+    state.counters["threads_per_min"] = growth_per_minute(threads);
   }
 }
-BENCHMARK(soak)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(soak)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 // What the start-up (launch to the first menu frame) and the level load open for reading: a traced
 // run cut at the script's two memory reads around scene.load. Without strace, the level's files only

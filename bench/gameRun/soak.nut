@@ -1,8 +1,9 @@
-// The soak: a race of the demo with its opponent and traffic, the player's car driven round the road
-// loop clockwise by pushed keys (W to about 10 m/s, A or D towards the next corner, S back out when it
-// sticks). Every second of game time it logs the act-step and frame times ("acts ...", "frames ..."),
-// every 10 s the resident memory ("rss <s> <KiB>"); after SOAK_SECONDS of game time (the benchmark
-// puts its value in front of this text) "passed" and quit 0; 1 on a failure (logged).
+// The soak: a race of the demo with its opponent and traffic (or the free drive), the player's car
+// driven round the road loop clockwise by pushed keys (W to about 10 m/s, A or D towards the next
+// corner, S back out when it sticks). Every second of game time it logs the act-step and frame times
+// ("acts ...", "frames ..."), every 10 s the resident memory, open files and threads
+// ("rss <s> <KiB> <files> <threads>"); after SOAK_SECONDS of game time (the benchmark puts its value in
+// front of this text) "passed" and quit 0; 1 on a failure (logged).
 KEY_W <- 0x11
 KEY_A <- 0x1E
 KEY_S <- 0x1F
@@ -99,7 +100,7 @@ function autotest_step(dt)
     autotest.log("frames" + joined(autotest.takeFrameTimes()))
   }
   if (steps % 1000 == 0)
-    autotest.log("rss " + steps / 100 + " " + autotest.residentKb())
+    autotest.log("rss " + steps / 100 + " " + autotest.residentKb() + " " + autotest.openFiles() + " " + autotest.threadCount())
   if (steps == SOAK_SECONDS * 100)
   {
     local p = car.getPos()

@@ -1,6 +1,7 @@
 // The script machine's life, and running script files once or again.
 #include "sqBind_local.h"
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
@@ -86,15 +87,22 @@ bool runScript(const char *file_name)
     name.append(".nut");
     file = file_open(name.str(), FILE_OPEN_READ);
     if (!file)
+    {
+      // The callers go on without the script; what fails later names a function, not this file.
+      report_file_problem(file_name, 0, "cannot be opened (nor with \".nut\"): the script is not run");
       return false;
+    }
   }
   FileCloser closer{file};
   int len = file_length(file);
-  if (len <= 0)
-    return len == 0;
-  std::vector<char> text(size_t(len) + 1);
-  if (file_read(file, text.data(), len) != len)
+  if (len == 0)
+    return true;
+  std::vector<char> text(size_t(len > 0 ? len : 0) + 1);
+  if (len < 0 || file_read(file, text.data(), len) != len)
+  {
+    report_file_problem(name.str(), 0, "cannot be read: the script is not run");
     return false;
+  }
   text[size_t(len)] = '\0';
   {
     RunningScope scope(name);

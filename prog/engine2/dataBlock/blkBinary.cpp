@@ -4,6 +4,7 @@
 #include "blkArena.h"
 #include "blkOut.h"
 #include "blkText.h"
+#include <debug/mvu_fileProblem.h>
 #include <memory/mvu_mem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <ioSys/mvu_memIo.h>
@@ -629,13 +630,20 @@ bool DataBlock::load(const char *filename)
     NamedFileLoadStream crd(name);
     int len = crd.fileHandle() ? file_length(crd.fileHandle()) : -1;
     if (len < 0)
+    {
+      report_file_problem(name, 0, "cannot be opened: read as an empty block");
       return false;
+    }
     // Parsed from memory: the binary form's many small reads cost a C-library call each on a file.
     std::vector<char> bytes;
     read_rest(crd, bytes, len, len);
     crd.close();
     MemoryLoadStream mem(bytes.data(), int(bytes.size()));
-    return loadFromStream(mem, name);
+    // Most callers go on with what an empty block gives them.
+    if (loadFromStream(mem, name))
+      return true;
+    report_file_problem(name, 0, "cannot be read (its body is damaged or cut short): read as an empty block");
+    return false;
   }
   return false;
 }

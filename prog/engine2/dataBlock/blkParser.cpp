@@ -7,6 +7,7 @@
 #include "blkArena.h"
 #include "blkText.h"
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <memory/mvu_mem.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
@@ -215,15 +216,18 @@ private:
   const char *lineText = nullptr;
   int linePos = 0, lineNo = 1;
 
-  [[noreturn]] static void syntaxError(const char *text)
+  // The format's error texts carry neither the file nor the line: standard error gets both first.
+  [[noreturn]] void syntaxError(const char *text, const std::string *subject = nullptr)
   {
+    reportHere(text, subject);
     if (blk_load_may_fail)
       throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("%s", text);
   }
-  [[noreturn]] static void includeError(const char *text, const std::string &name)
+  [[noreturn]] void includeError(const char *text, const std::string &name)
   {
+    reportHere(text, &name);
     if (blk_load_may_fail)
       throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
@@ -231,11 +235,17 @@ private:
   }
   [[noreturn]] void swallowedBraceError() const
   {
+    report_file_problem(swallowed.file.c_str(), swallowed.line, "cannot be read: a '}' read as part of a value leaves its block open");
     if (blk_load_may_fail)
       throw BlkLoadFailed{};
     set_fatal_location("ioSys/datablk", 87);
     fatal_error("'}' read as part of a value leaves its block open, line %d%s%s", swallowed.line, swallowed.file.empty() ? "" : " of ",
       swallowed.file.c_str());
+  }
+  void reportHere(const char *text, const std::string *subject)
+  {
+    report_file_problem(fileNames.back().c_str(), lineAt(cur < end ? cur : end), "cannot be read: %s%s%s", text, subject ? " " : "",
+      subject ? subject->c_str() : "");
   }
   int lineAt(int pos);
   bool atEnd() const { return cur >= end; }
@@ -512,7 +522,7 @@ void DataBlockParser::pushInclude(std::string name)
 
   FILE *f = file_open(name.c_str(), FILE_OPEN_READ);
   if (!f)
-    syntaxError("can't open include file");
+    syntaxError("can't open include file", &name);
   int64_t len = file_length(f);
   if (len >= 0 && len > MAX_INCLUDED_BYTES - includedBytes)
   {
@@ -523,7 +533,7 @@ void DataBlockParser::pushInclude(std::string name)
   bool ok = len >= 0 && (len == 0 || file_read(f, text.get(), int(len)) == len);
   file_close(f);
   if (!ok)
-    syntaxError("error loading include file");
+    syntaxError("error loading include file", &name);
   includedBytes += len;
   blank_nuls(text.get(), size_t(len));
   text[len] = INCLUDE_END;
@@ -558,6 +568,10 @@ void DataBlockParser::parse(DataBlock &root)
       // A missing "}" at the end is not an error, unless a value took it.
       if (swallowed.depth && open.size() >= swallowed.depth)
         swallowedBraceError();
+      // Not an error, but a text cut short reads this way: what it lost is gone without a word else.
+      if (open.size() > 1)
+        report_file_problem(fileNames.front().c_str(), 0, "ends inside block \"%s\" (%d left open): the file may be cut short",
+          open[1]->getBlockName(), int(open.size()) - 1);
       return;
     }
     if (ch() == '}')

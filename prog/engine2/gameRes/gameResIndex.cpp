@@ -2,6 +2,7 @@
 #include "gameResSystem_local.h"
 #include "grpRecords.h"
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_findFile.h>
@@ -64,8 +65,11 @@ void read_game_resource_pack_index(const char *path)
 {
   NamedFileLoadStream crd(path);
   if (!crd.fileHandle())
+  {
+    report_file_problem(path, 0, "cannot be opened: its resources are not indexed");
     return;
-  GrpReader grp(crd, file_length(crd.fileHandle()));
+  }
+  GrpReader grp(crd, file_length(crd.fileHandle()), path);
   grp.expectLabel(329, "exception: IGenLoad::LoadException(\"no GRP0 lable\",cb.tell())");
 
   GameResTables &t = gameres_tables();

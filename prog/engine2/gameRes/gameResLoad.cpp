@@ -4,6 +4,7 @@
 #include "gameResSystem_local.h"
 #include "grpRecords.h"
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <osApiWrappers/mvu_files.h>
 
@@ -97,8 +98,11 @@ void load_game_resource_pack(int p)
   GameResPack *pack = gameres_tables().packs[p];
   NamedFileLoadStream crd(pack->fileName.str());
   if (!crd.fileHandle())
+  {
+    report_file_problem(pack->fileName.str(), 0, "cannot be opened: its resources are not made");
     return;
-  GrpReader grp(crd, file_length(crd.fileHandle()));
+  }
+  GrpReader grp(crd, file_length(crd.fileHandle()), pack->fileName.str());
   grp.expectLabel(475, "exception: IGenLoad::LoadException(\"no GRP0 label\",cb.tell())");
   load_pack_data(grp, crd);
   read_creation_list(grp, *pack);

@@ -1,10 +1,12 @@
 #include "grpRecords.h"
 #include "gameResSystem_local.h"
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <ioSys/mvu_genIo.h>
 
-void grp_read_error()
+void GrpReader::readError() const
 {
+  report_file_problem(fileName, 0, "cannot be read: a count, length or offset runs past the file's end");
   set_fatal_location(GAMERES_UNIT, __LINE__);
   fatal_error("exception: LoadException(\"read error\", tell())");
 }
@@ -13,6 +15,7 @@ void GrpReader::expectLabel(int line, const char *text)
 {
   if (fileSize < 4 || crd.readInt() != GRP0_LABEL)
   {
+    report_file_problem(fileName, 0, "cannot be read: not a resource pack (no \"GRP0\" label)");
     set_fatal_location(GAMERES_UNIT, line);
     fatal_error("%s", text);
   }
@@ -23,7 +26,7 @@ int GrpReader::readCount(int minRecordBytes)
   int count = crd.readInt();
   int rest = fileSize - crd.tell();
   if (count < 0 || rest < 0 || count > rest / minRecordBytes)
-    grp_read_error();
+    readError();
   return count;
 }
 
@@ -42,7 +45,7 @@ void GrpReader::readDataRecord(uint32_t &classId, int &dataNameId, int &dataOffs
   dataNameId = readNameId();
   dataOffset = crd.readInt();
   if (dataOffset < 0 || dataOffset >= fileSize)
-    grp_read_error();
+    readError();
 }
 
 void GrpReader::readResRecord(int &resId, uint32_t &classId, int &dataNameId)
@@ -56,10 +59,10 @@ int GrpReader::beginReferences()
 {
   int length = crd.beginBlock();
   if (length < 4 || length > fileSize - crd.tell())
-    grp_read_error();
+    readError();
   int refCount = crd.readInt();
   if (refCount < 0 || refCount > crd.blockRemaining())
-    grp_read_error();
+    readError();
   return refCount;
 }
 
@@ -68,7 +71,7 @@ int GrpReader::readReferenceId()
   char name[256];
   int len = crd.readUInt8();
   if (len > crd.blockRemaining())
-    grp_read_error();
+    readError();
   crd.read(name, len);
   name[len] = '\0';
   return get_game_resource_id(name);

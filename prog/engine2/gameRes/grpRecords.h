@@ -9,7 +9,8 @@ class IGenLoad;
 class GrpReader
 {
 public:
-  GrpReader(IGenLoad &crd, int fileSize) : crd(crd), fileSize(fileSize) {}
+  // fileName: the pack's, named on standard error before a fatal error.
+  GrpReader(IGenLoad &crd, int fileSize, const char *fileName) : crd(crd), fileSize(fileSize), fileName(fileName) {}
 
   // Anything but "GRP0" is the fatal error text at line of the system's unit.
   void expectLabel(int line, const char *text);
@@ -31,15 +32,15 @@ private:
   };
   IGenLoad &crd;
   int fileSize;
+  const char *fileName;
 
   int readCount(int minRecordBytes);
   int readNameId();
   int beginReferences();
   int readReferenceId();
   void endReferences();
+  [[noreturn]] void readError() const;
 };
-
-[[noreturn]] void grp_read_error();
 
 template <class IntTab>
 void GrpReader::readReferences(IntTab &out)

@@ -1,5 +1,6 @@
 #include <ioSys/mvu_fileIo.h>
 #include "ioFail.h"
+#include <debug/mvu_fileProblem.h>
 #include <osApiWrappers/mvu_files.h>
 
 static const char *const UNIT = "ioSys/fileIo";
@@ -52,7 +53,12 @@ void FileLoadStream::read(void *ptr, int n)
   if (!file)
     io_fail(UNIT, 48, "exception: LoadException(\"file not open\",0)");
   if (file_read(file, ptr, n) != n)
+  {
+    // The stream's error text carries no name: a modder learns the file from this line.
+    if (!fileName.empty())
+      report_file_problem(fileName.c_str(), 0, "cannot be read: it ends before the %d bytes its reader expects", n);
     io_fail(UNIT, 49, "exception: LoadException(\"read error\", tell())");
+  }
 }
 
 int FileLoadStream::readUpTo(void *ptr, int n)
@@ -96,4 +102,8 @@ void FileLoadStream::close()
   file = nullptr;
 }
 
-NamedFileLoadStream::NamedFileLoadStream(const char *name) : FileLoadStream(file_open(name, FILE_OPEN_READ)) {}
+NamedFileLoadStream::NamedFileLoadStream(const char *name) : FileLoadStream(file_open(name, FILE_OPEN_READ))
+{
+  if (file && name)
+    fileName = name;
+}

@@ -6,6 +6,7 @@
 
 #include <cfgReader/mvu_cfgReader.h>
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_files.h>
 
@@ -45,13 +46,18 @@ int count_lines(const char *p, const char *end)
 class LineReader
 {
 public:
-  LineReader(const char *p, const char *end, DynArray *table) : p(p), end(end), table(table) {}
+  LineReader(const char *p, const char *end, DynArray *table, const char *name) : start(p), p(p), end(end), table(table), name(name) {}
   bool exhausted() const { return p >= end; }
   void parseLine(int index);
+  // The line of a quoted field that ran to the end of the file; 0: none.
+  int unclosedLine = 0;
 
 private:
-  const char *p, *end;
+  const char *start, *p, *end;
   DynArray *table;
+  const char *name;
+
+  int lineOf(const char *at) const { return at == start ? 1 : count_lines(start, at) + (is_line_end(at[-1]) ? 1 : 0); }
 
   void escapedChar(std::string &out);
   std::string field();
@@ -74,8 +80,9 @@ std::string LineReader::field()
   std::string out;
   if (p < end && *p == '"')
   {
-    p++;
-    while (p < end)
+    const char *open = p++;
+    bool closed = false;
+    while (p < end && !closed)
     {
       if (*p == '"')
       {
@@ -86,10 +93,13 @@ std::string LineReader::field()
           continue;
         }
         p++;
+        closed = true;
         break;
       }
       escapedChar(out);
     }
+    if (!closed && !unclosedLine)
+      unclosedLine = lineOf(open);
     while (p < end && *p != ';' && !is_line_end(*p))
       p++;
     return out;
@@ -109,6 +119,7 @@ void LineReader::parseLine(int index)
     for (int k = 0; k < index; k++)
       if (entries[k].key && strcmp(entries[k].key, entry.key) == 0)
       {
+        report_file_problem(name, lineOf(p), "cannot be read: the key \"%s\" is there twice", entry.key);
         set_fatal_location("coreUtil/localization", 175);
         fatal_error("Duplicate localization table entry '%s'", entry.key);
       }
@@ -152,7 +163,7 @@ struct FileBuffer
 
 } // namespace
 
-void parse_localization_file(DynArray *entries, const char *buffer, int length)
+void parse_localization_file(DynArray *entries, const char *buffer, int length, const char *name)
 {
   const char *end = buffer + length;
   int first = dyn_array_insert(entries, entries->count, count_lines(buffer, end), sizeof(LocalizationEntry), nullptr, 8);
@@ -160,9 +171,12 @@ void parse_localization_file(DynArray *entries, const char *buffer, int length)
     return;
   for (int k = first; k < entries->count; k++)
     entries_of(entries)[k] = {nullptr, nullptr};
-  LineReader reader(buffer, end, entries);
+  LineReader reader(buffer, end, entries, name);
   for (int k = first; k < entries->count && !reader.exhausted(); k++)
     reader.parseLine(k);
+  // The format reads on without a word: the lines behind the quote are lost to its text.
+  if (reader.unclosedLine)
+    report_file_problem(name, reader.unclosedLine, "a quoted text is not closed: the rest of the file is read as its text");
 }
 
 bool load_localization(const CfgReader &reader)
@@ -182,9 +196,12 @@ bool load_localization(const CfgReader &reader)
       return result;
     FileBuffer file;
     if (file.read(name))
-      parse_localization_file(table, file.data, file.length);
+      parse_localization_file(table, file.data, file.length, name);
     else
+    {
+      report_file_problem(name, 0, "cannot be read: its texts are missing");
       result = false;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <ioSys/mvu_fileIo.h>
 #include <ioSys/mvu_loadStall.h>
 #include <memory/mvu_mem.h>
@@ -15,8 +16,12 @@
 
 namespace
 {
-BaseTexture *refuse_stream(bool fatal)
+// name: the texture's file or pack entry; null when there is none to name.
+BaseTexture *refuse_stream(bool fatal, const char *name)
 {
+  // The fatal text names no file, and a texture that fails quietly leaves only a hole in the picture.
+  if (name && *name)
+    report_file_problem(name, 0, "cannot be read as a DDS texture: damaged or cut short");
   if (fatal)
     TEX_FATAL("Error reading DDS stream");
   return nullptr;
@@ -35,6 +40,8 @@ BaseTexture *ddstexture::create_from_memory(const void *data, int size, int qual
   STALL_POINT();
   if (!texture)
   {
+    if (name && *name)
+      report_file_problem(name, 0, "cannot be made a texture: %s", Driver3d::get_last_error());
     if (fatal)
       TEX_FATAL("Error creating DDS texture:\n%s", Driver3d::get_last_error());
     return nullptr;
@@ -51,7 +58,7 @@ BaseTexture *ddstexture::load_from_stream(IGenLoad &stream, int size, int qualit
   if (size < 1)
     stream.read(&size, 4);
   if (size < 1)
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   // The whole block is read, so the stream always ends up after it, whatever its form.
   struct Block
   {
@@ -59,12 +66,12 @@ BaseTexture *ddstexture::load_from_stream(IGenLoad &stream, int size, int qualit
     ~Block() { main_allocator->free(bytes); }
   } owned;
   if (!read_in_pieces(stream, size, main_allocator, owned.bytes))
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   uint8_t *block = owned.bytes;
   TextureFileInfo detected;
   int dataOffset = 0, dataSize = size;
   if (!info && !detect_texture_form(block, size, detected, dataOffset, dataSize))
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   return create_from_memory(block + dataOffset, dataSize, quality, flags, levels, fatal, info ? info : &detected, name);
 }
 
@@ -97,7 +104,7 @@ BaseTexture *ddstexture::load(const char *path, int quality, int flags, int leve
   }
   const int length = file_length(stream.fileHandle());
   if (length < 1)
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, path);
   return load_from_stream(stream, length, quality, flags, levels, fatal, info, path);
 }
 
@@ -105,7 +112,7 @@ BaseTexture *ddstexture::load_async(void *file, int sectorSize, int offset, int 
   bool fatal, TextureFileInfo *info, const char *name)
 {
   if (!file || sectorSize < 1 || offset < 0 || size < 1)
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   void *block = nullptr;
   uint8_t *buffer;
   int misalign = 0, readStart = offset, readLength = size;
@@ -127,7 +134,7 @@ BaseTexture *ddstexture::load_async(void *file, int sectorSize, int offset, int 
     release_buffer();
     if (slot >= 0)
       async_request_free(slot);
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   }
   int got = 0;
   load_stall_idle(0);
@@ -138,7 +145,7 @@ BaseTexture *ddstexture::load_async(void *file, int sectorSize, int offset, int 
   if (got < misalign + size)
   {
     release_buffer();
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   }
 
   const uint8_t *data = buffer + misalign;
@@ -147,7 +154,7 @@ BaseTexture *ddstexture::load_async(void *file, int sectorSize, int offset, int 
   if (!info && !split_pack_texture(data, size, detected, dataOffset, dataSize))
   {
     release_buffer();
-    return refuse_stream(fatal);
+    return refuse_stream(fatal, name);
   }
   STALL_POINT();
   BaseTexture *texture =

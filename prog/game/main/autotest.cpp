@@ -27,6 +27,7 @@
 #include <workCycle/mvu_mainWindow.h>
 #include <workCycle/mvu_workCycle.h>
 #include <SDL2/SDL.h>
+#include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string>
@@ -498,6 +499,26 @@ int resident_kb()
   return resident < 0 ? -1 : int(resident * (sysconf(_SC_PAGESIZE) / 1024));
 }
 
+// The entries of a /proc folder of the process (its open files, its threads); -1 when it cannot be read.
+int proc_entries(const char *folder)
+{
+  DIR *dir = opendir(folder);
+  if (!dir)
+    return -1;
+  int count = 0;
+  while (const dirent *e = readdir(dir))
+    count += e->d_name[0] != '.';
+  closedir(dir);
+  return count;
+}
+// The listing itself holds one file open while it counts.
+int open_files()
+{
+  const int entries = proc_entries("/proc/self/fd");
+  return entries < 0 ? -1 : entries - 1;
+}
+int thread_count() { return proc_entries("/proc/self/task"); }
+
 void step(float dt)
 {
   if (timing && act_start)
@@ -574,6 +595,8 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &last_present_clock, "lastPresentUs");
   SqPlus::RegisterVarArgs(table, &loading_screen_clock, "loadingScreenUs");
   Register(table, &resident_kb, "residentKb");
+  Register(table, &open_files, "openFiles");
+  Register(table, &thread_count, "threadCount");
   Register(table, &tire_track_strips, "tireTrackStrips");
   SqPlus::RegisterVarArgs(table, &tire_track_marks, "tireTrackMarks");
   if (!runScript(script))

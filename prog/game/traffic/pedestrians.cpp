@@ -5,6 +5,7 @@
 #include <animObjects.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <ioSys/mvu_genIo.h>
 #include <math/mvu_random.h>
@@ -57,6 +58,9 @@ bool boxes_overlap(const Point3 &a0, const Point3 &a1, float ra, const Point3 &b
   return true;
 }
 
+const char *const CONFIG_FILE = "config/pedestrians.blk";
+constexpr int MAX_CHARACTERS = 1024;
+
 void read_config(const DataBlock &b)
 {
   PedConfig &c = ped_config;
@@ -80,6 +84,13 @@ void read_config(const DataBlock &b)
   c.maxDensity = b.getReal("maxDensity", 1);
   c.minCharactersCount = b.getInt("minCharactersCount", 0);
   c.maxCharactersCount = b.getInt("maxCharactersCount", 0);
+  // Each slot may hold a character of its own: a count beyond any city's would take all the memory.
+  if (c.maxCharactersCount > MAX_CHARACTERS)
+  {
+    report_file_problem(CONFIG_FILE, 0, "maxCharactersCount %d is more than the pedestrians can hold: %d are made",
+      c.maxCharactersCount, MAX_CHARACTERS);
+    c.maxCharactersCount = MAX_CHARACTERS;
+  }
 }
 } // namespace
 
@@ -142,7 +153,7 @@ Pedestrians::~Pedestrians()
   farPedestrians.clear();
 }
 
-bool Pedestrians::loadConfig(IGenLoad &s) { return loadConfig(s, DataBlock("config/pedestrians.blk")); }
+bool Pedestrians::loadConfig(IGenLoad &s) { return loadConfig(s, DataBlock(CONFIG_FILE)); }
 
 bool Pedestrians::loadConfig(IGenLoad &s, const DataBlock &cfg)
 {

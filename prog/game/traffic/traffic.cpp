@@ -2,6 +2,7 @@
 #include "trafficSettings.h"
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <ioSys/mvu_genIo.h>
 #include <math/mvu_random.h>
 #include <carPlayer.h>
@@ -25,6 +26,9 @@ TrafficManager *the_manager = nullptr;
 
 // A draw that keeps missing every type still open ends the creation here.
 constexpr int max_missed_draws = 100000;
+const char *const CONFIG_FILE = "config/traffic.blk";
+constexpr int MAX_BODIES = 1024;
+constexpr size_t MAX_TRAILERS = 8;
 
 // The body's car player is seen while a car drives the body (or the body lies locked in view).
 void show_player(const TrafficBody &b, bool visible)
@@ -75,7 +79,7 @@ void TrafficManager::loadConfig(int policeCount)
 {
   if (!bodies.empty() || loaded)
     return;
-  loadConfig(DataBlock("config/traffic.blk"), policeCount);
+  loadConfig(DataBlock(CONFIG_FILE), policeCount);
 }
 
 void TrafficManager::loadConfig(const DataBlock &blk, int policeCount)
@@ -93,7 +97,13 @@ void TrafficManager::loadConfig(const DataBlock &blk, int policeCount)
   const float minDensity = blk.getReal("minCarsDensity", 0.2f), maxDensity = blk.getReal("maxCarsDensity", 0.3f);
   carsDensity = minDensity + (maxDensity - minDensity) * 1;
   const int minCount = blk.getInt("minCarsCount", 100), maxCount = blk.getInt("maxCarsCount", 150);
-  const int count = int(float(minCount) + float(maxCount - minCount) * 1.f);
+  int count = int(float(minCount) + float(maxCount - minCount) * 1.f);
+  // Each body may carry a physical car: a count beyond any city's would take all the memory.
+  if (count > MAX_BODIES)
+  {
+    report_file_problem(CONFIG_FILE, 0, "maxCarsCount %d is more than the traffic can hold: %d bodies are made", count, MAX_BODIES);
+    count = MAX_BODIES;
+  }
   creationBoxSize = 2 * blk.getReal("creationCarsDistance", 600);
   s.minCarsDistance = blk.getReal("minCarsDistance", 3);
   s.stopCarsDistance = blk.getReal("stopCarsDistance", 1.5f);
@@ -193,9 +203,9 @@ bool TrafficManager::createBody(TrafficCarType *type)
   bodies.push_back(std::make_unique<TrafficBody>(type));
   TrafficBody *leader = bodies.back().get(), *last = leader;
   // Trailers chain; a type that names itself (or a loop) would chain for ever, so a chain is at most
-  // as long as there are types.
+  // as long as there are types, and never longer than a road train.
   TrafficCarType *t = type;
-  for (size_t depth = 0; depth < carTypes.size() && (t = resolveTrailer(t)) != nullptr; depth++)
+  for (size_t depth = 0; depth < std::min(carTypes.size(), MAX_TRAILERS) && (t = resolveTrailer(t)) != nullptr; depth++)
   {
     last->trailer = std::make_unique<TrafficBody>(t);
     last->trailer->leaderBody = leader;

@@ -1,5 +1,6 @@
 #include "driveLine.h"
 #include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fileProblem.h>
 #include <infoFile/mvu_infoFile.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <osApiWrappers/mvu_timer.h>
@@ -49,17 +50,29 @@ void TorqueCurve::load(const char *fileName)
     // The count is the file's word: no more points than the file has room to name.
     const int n = int(std::min<long>(file.getInt("curve.points", 0), file_size(fileName) / MIN_POINT_BYTES));
     char x[48], y[48];
+    int incomplete = 0;
     for (int i = 0; i < n; i++)
     {
       snprintf(x, sizeof(x), "curve.point%d.x", i);
       snprintf(y, sizeof(y), "curve.point%d.y", i);
-      points.push_back({file.getFloat(x, 0), file.getFloat(y, 0)});
+      const Point2 p(file.getFloat(x, NAN), file.getFloat(y, NAN));
+      incomplete += std::isnan(p.x) || std::isnan(p.y);
+      points.push_back({std::isnan(p.x) ? 0 : p.x, std::isnan(p.y) ? 0 : p.y});
     }
+    // The reader falls back to 0 without a word: an engine that pulls nothing must say why.
+    if (n <= 0)
+      report_file_problem(fileName, 0, "has no torque curve (curve.points): the engine gives no torque");
+    else if (incomplete)
+      report_file_problem(fileName, 0, "%d of the torque curve's %d points lack x or y: read as 0", incomplete, n);
     return;
   }
   DataBlock blk;
   if (!blk.load(fileName))
+  {
+    if (*fileName)
+      report_file_problem(fileName, 0, "cannot be read as a torque curve: the engine gives no torque");
     return;
+  }
   for (int i = 0; i < blk.paramCount(); i++)
     points.push_back(blk.getPoint2(i));
 }

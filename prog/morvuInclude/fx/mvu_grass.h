@@ -95,6 +95,9 @@ static_assert(sizeof(GrassVertex) == 24);
 class GrassRenderer
 {
 public:
+  // The most wind groups "numGroups" gives.
+  static constexpr int MAX_BLADE_GROUPS = 4096;
+
   std::vector<GrassBladeMesh> meshes;
   std::vector<BladeGroup> groups;
   float maxDp = 0.3f;

@@ -3,6 +3,7 @@
 #pragma once
 #include <ioSys/mvu_genIo.h>
 #include <cstdio>
+#include <string>
 
 class FileLoadStream : public LoadStreamBase
 {
@@ -19,6 +20,8 @@ public:
 
 protected:
   FILE *file;
+  // Named on standard error when a read fails; empty for a borrowed file.
+  std::string fileName;
 };
 
 // A missing file leaves the stream without a file; callers test fileHandle() before reading.

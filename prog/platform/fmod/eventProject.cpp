@@ -1,6 +1,7 @@
 #include "eventProject.h"
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
+#include <debug/mvu_fileProblem.h>
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -303,6 +304,11 @@ FMOD_RESULT read_event_project_text(const char *text, int length, const char *na
 
 FMOD_RESULT read_event_project_file(const char *path, ProjectDesc &out)
 {
-  return load_tolerant([&](DataBlock &blk) { return blk.load(path); }, out);
+  FMOD_RESULT result = load_tolerant([&](DataBlock &blk) { return blk.load(path); }, out);
+  // The game goes on without the project: every sound of it stays silent.
+  if (result != FMOD_OK)
+    report_file_problem(path, 0, "cannot be read as an event project (%s): its sounds stay silent",
+      result == FMOD_ERR_FORMAT ? "a group, event, category or reverb is malformed" : "missing or not a data block");
+  return result;
 }
 } // namespace fmodsi

@@ -1,4 +1,5 @@
 #include "fmod_local.h"
+#include <debug/mvu_fileProblem.h>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -54,7 +55,11 @@ FMOD_RESULT open_sound_file(const char *path, FMOD_MODE mode, SoundImpl &sound)
 {
   std::vector<uint8_t> bytes;
   if (FMOD_RESULT r = read_file(path, bytes))
+  {
+    if (r != FMOD_ERR_FILE_NOTFOUND)
+      report_file_problem(path, 0, "cannot be read: too large or unreadable");
     return r;
+  }
   bool openOnly = (mode & FMOD_OPENONLY) != 0;
   bool ogg = bytes.size() >= 4 && memcmp(bytes.data(), "OggS", 4) == 0;
   // Ogg streams decode while they play; WAV files are small enough to hold.
@@ -66,7 +71,11 @@ FMOD_RESULT open_sound_file(const char *path, FMOD_MODE mode, SoundImpl &sound)
   else if (ogg)
     r = read_ogg(bytes.data(), bytes.size(), sound.info, pcm);
   if (r != FMOD_OK)
+  {
+    // The callers play nothing in its place and say nothing.
+    report_file_problem(path, 0, "cannot be played: %s", ogg ? "a damaged Ogg Vorbis file" : "neither a WAV nor an Ogg Vorbis file");
     return r;
+  }
   if (sound.streamed)
   {
     sound.bytes = std::move(bytes);

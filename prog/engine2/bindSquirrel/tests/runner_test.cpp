@@ -46,7 +46,11 @@ TEST_F(RunnerTest, RunScriptRunsEveryTimeAndRecordsOnce)
   EXPECT_TRUE(runScript("A.NUT"));
   EXPECT_EQ(SquirrelVM::GetRootTable().GetValue("n").ToInteger(), 2);
   EXPECT_EQ(recorded(), std::vector<std::string>{"a.nut"});
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(runScript("empty.nut"));
+  EXPECT_FALSE(runScript("scripts/missing.nut"));
+  // What fails later names a script function, not the file: standard error names it.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "scripts/missing.nut: cannot be opened (nor with \".nut\"): the script is not run\n");
   EXPECT_FALSE(runScript("missing"));
   EXPECT_EQ(run_script_count(), 1);
   includeOnce("missing"); // silently nothing

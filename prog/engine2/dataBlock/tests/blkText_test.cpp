@@ -1,4 +1,5 @@
 #include "blkTestUtil.h"
+#include <testing/mvu_fileText.h>
 #include <testing/mvu_testing.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <gmock/gmock.h>
@@ -274,61 +275,51 @@ TEST(BlkWriter, UnreadableNamesAreQuotedAndReadBack)
   EXPECT_EQ(back.blockCount(), 2);
 }
 
-namespace
-{
-void write_file(const std::string &path, const std::string &text)
-{
-  std::filesystem::path p(path);
-  if (p.has_parent_path())
-    std::filesystem::create_directories(p.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-} // namespace
 
 TEST(BlkInclude, SplicedInPlaceInsideChildAndRelative)
 {
-  write_file("inc/main.blk", "top:i=1\nchild{\n  include \"parts/a.blk\"\n  after:i=2\n}\nlast:i=3\n");
-  write_file("inc/parts/a.blk", "fromA:i=10\ninclude sub/b.blk\n");
-  write_file("inc/parts/sub/b.blk", "fromB:t=\"b\"");
+  mvu::write_file_text("inc/main.blk", "top:i=1\nchild{\n  include \"parts/a.blk\"\n  after:i=2\n}\nlast:i=3\n");
+  mvu::write_file_text("inc/parts/a.blk", "fromA:i=10\ninclude sub/b.blk\n");
+  mvu::write_file_text("inc/parts/sub/b.blk", "fromB:t=\"b\"");
   DataBlock blk("inc/main.blk");
   EXPECT_EQ(written(blk), "top:i=1\nlast:i=3\n\nchild{\n  fromA:i=10\n  fromB:t=\"b\"\n  after:i=2\n}\n");
 }
 
 TEST(BlkInclude, MayOpenAndCloseBlocksAndEndWithComment)
 {
-  write_file("inc2/opener.blk", "x{ a:i=1 ;// no line break at the end");
-  write_file("inc2/main.blk", "include opener.blk\n b:i=2\n}\ninclude opener.blk\n}\n");
+  mvu::write_file_text("inc2/opener.blk", "x{ a:i=1 ;// no line break at the end");
+  mvu::write_file_text("inc2/main.blk", "include opener.blk\n b:i=2\n}\ninclude opener.blk\n}\n");
   DataBlock blk("inc2/main.blk");
   EXPECT_EQ(written(blk), "x{\n  a:i=1\n  b:i=2\n}\n\nx{\n  a:i=1\n}\n");
 }
 
 TEST(BlkInclude, CommentRunningOutOfTheIncludedFile)
 {
-  write_file("inc4/c.blk", "a:i=1; /* starts here");
-  write_file("inc4/main.blk", "include \"c.blk\" ;\n still comment */ b:i=2\ninclude c.blk\n*/\n");
+  mvu::write_file_text("inc4/c.blk", "a:i=1; /* starts here");
+  mvu::write_file_text("inc4/main.blk", "include \"c.blk\" ;\n still comment */ b:i=2\ninclude c.blk\n*/\n");
   DataBlock blk("inc4/main.blk");
   EXPECT_EQ(written(blk), "a:i=1\nb:i=2\na:i=1\n");
-  write_file("inc4/tilde.blk", "s:t=\"ab~");
-  write_file("inc4/bad.blk", "include tilde.blk\n");
+  mvu::write_file_text("inc4/tilde.blk", "s:t=\"ab~");
+  mvu::write_file_text("inc4/bad.blk", "include tilde.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc4/bad.blk"); }), HasSubstr("ioSys/datablk,87:\n    unclosed string"));
 }
 
 TEST(BlkInclude, Errors)
 {
-  write_file("inc3/missing.blk", "include nothere.blk\n");
+  mvu::write_file_text("inc3/missing.blk", "include nothere.blk\n");
   DataBlock blk;
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/missing.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file"));
   std::filesystem::create_directories("inc3/folder.blk");
-  write_file("inc3/dir.blk", "include folder.blk\n");
+  mvu::write_file_text("inc3/dir.blk", "include folder.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/dir.blk"); }), HasSubstr("ioSys/datablk,87:\n    can't open include file")); // a folder does not open as a file
-  write_file("inc3/self.blk", "a:i=1\ninclude self.blk\n");
+  mvu::write_file_text("inc3/self.blk", "a:i=1\ninclude self.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/self.blk"); }), HasSubstr("ioSys/datablk,87:\n    include cycle: inc3/self.blk"));
-  write_file("inc3/p.blk", "include \"q.blk\";\n");
-  write_file("inc3/q.blk", "include sub/../p.blk\n");
+  mvu::write_file_text("inc3/p.blk", "include \"q.blk\";\n");
+  mvu::write_file_text("inc3/q.blk", "include sub/../p.blk\n");
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc3/p.blk"); }), HasSubstr("include cycle: inc3/sub/../p.blk"));
   // The same file included twice in a row is no cycle.
-  write_file("inc3/leaf.blk", "v:i=1");
-  write_file("inc3/twice.blk", "include leaf.blk\ninclude leaf.blk\n");
+  mvu::write_file_text("inc3/leaf.blk", "v:i=1");
+  mvu::write_file_text("inc3/twice.blk", "include leaf.blk\ninclude leaf.blk\n");
   EXPECT_TRUE(blk.load("inc3/twice.blk"));
   EXPECT_EQ(blk.paramCount(), 2);
 }
@@ -340,24 +331,24 @@ TEST(BlkInclude, CountAndSizeAreBounded)
   for (int i = 0; i < 21; i++)
   {
     std::string next = "f" + std::to_string(i + 1) + ".blk";
-    write_file("inc5/f" + std::to_string(i) + ".blk",
+    mvu::write_file_text("inc5/f" + std::to_string(i) + ".blk",
       i == 20 ? "leaf:i=1\n" : "b" + std::to_string(i) + "{\ninclude " + next + "\n}\ninclude " + next + "\n");
   }
   DataBlock blk;
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc5/f0.blk"); }), HasSubstr("ioSys/datablk,87:\n    too many include files: inc5/f"));
-  write_file("inc5/f10.blk", "leaf:i=1\n"); // 2^11 - 2 includes in all: still too many
+  mvu::write_file_text("inc5/f10.blk", "leaf:i=1\n"); // 2^11 - 2 includes in all: still too many
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc5/f0.blk"); }), HasSubstr("too many include files"));
-  write_file("inc5/f8.blk", "leaf:i=1\n"); // 510 includes
+  mvu::write_file_text("inc5/f8.blk", "leaf:i=1\n"); // 510 includes
   EXPECT_TRUE(blk.load("inc5/f0.blk"));
   EXPECT_EQ(blk.getInt("leaf", 0), 1);
 
-  write_file("inc6/mb.blk", "/*" + std::string(1 << 20, 'x') + "*/ n:i=1\n");
+  mvu::write_file_text("inc6/mb.blk", "/*" + std::string(1 << 20, 'x') + "*/ n:i=1\n");
   std::string main;
   for (int i = 0; i < 65; i++)
     main += "include mb.blk\n";
-  write_file("inc6/main.blk", main);
+  mvu::write_file_text("inc6/main.blk", main);
   EXPECT_THAT(mvu::fatal_text_of([&] { blk.load("inc6/main.blk"); }), HasSubstr("ioSys/datablk,87:\n    included text too large: inc6/mb.blk"));
-  write_file("inc6/main.blk", main.substr(0, main.size() / 65 * 60));
+  mvu::write_file_text("inc6/main.blk", main.substr(0, main.size() / 65 * 60));
   EXPECT_TRUE(blk.load("inc6/main.blk"));
   EXPECT_EQ(blk.paramCount(), 60);
 }
@@ -365,9 +356,9 @@ TEST(BlkInclude, CountAndSizeAreBounded)
 // A name at the very end of an included file, and one split from its ':' by the file's end.
 TEST(BlkInclude, NamesAndValuesMeetTheIncludesEnd)
 {
-  write_file("inc7/name.blk", "x");
-  write_file("inc7/inner.blk", "include name.blk");
-  write_file("inc7/main.blk", "include inner.blk\n:i=5\ninclude name.blk\n{ y:t='q' }\n");
+  mvu::write_file_text("inc7/name.blk", "x");
+  mvu::write_file_text("inc7/inner.blk", "include name.blk");
+  mvu::write_file_text("inc7/main.blk", "include inner.blk\n:i=5\ninclude name.blk\n{ y:t='q' }\n");
   DataBlock blk("inc7/main.blk");
   EXPECT_EQ(written(blk), "x:i=5\n\nx{\n  y:t=\"q\"\n}\n");
 }

@@ -3,6 +3,7 @@
 #include <fx/mvu_grass.h>
 #include <mathExt/mvu_bsphereFit.h>
 
+#include <algorithm>
 #include <cmath>
 
 void GrassRenderer::load(IGenLoad &stream)
@@ -73,7 +74,8 @@ void GrassRenderer::loadGenParams(const DataBlock &blk)
 {
   seed = uint32_t(blk.getInt("seed", 12345));
   maxDp = blk.getReal("maxDp", 0.3f);
-  groups.assign(size_t(std::max(blk.getInt("numGroups", 16), 1)), BladeGroup());
+  // Each group is moved every step: a count from the file past any wind's would take all the memory.
+  groups.assign(size_t(std::clamp(blk.getInt("numGroups", 16), 1, MAX_BLADE_GROUPS)), BladeGroup());
   for (BladeGroup &g : groups)
   {
     g = BladeGroup{Point3(), Point3(), Point3(), 0, 0, 0};

@@ -68,14 +68,16 @@ TEST_F(GameResTest, CountsOffsetsAndLengthsBeyondThePackAreReadErrors)
       bytes[c.at] = uint8_t(c.value);
     else
       put_int(bytes, c.at, c.value);
-    // The index skips references; the load reads them.
-    ASSERT_TRUE(write_bytes_file("res/bad.grp", bytes));
+    // The index skips references; the load reads them. A pack of its own: a report is told once.
+    const std::string pack = "res/bad_" + std::to_string(&c - cases) + ".grp";
+    ASSERT_TRUE(write_bytes_file(pack.c_str(), bytes));
     std::string text;
+    testing::internal::CaptureStderr();
     {
       mvu::FatalThrowScope scope;
       try
       {
-        read_game_resource_pack_index("res/bad.grp");
+        read_game_resource_pack_index(pack.c_str());
         get_game_resource("r");
       }
       catch (const mvu::FatalError &e)
@@ -85,6 +87,8 @@ TEST_F(GameResTest, CountsOffsetsAndLengthsBeyondThePackAreReadErrors)
     }
     EXPECT_THAT(text, HasSubstr("gameRes/gameResSystem,")) << c.what;
     EXPECT_THAT(text, HasSubstr(READ_ERROR)) << c.what;
+    // The error text names no file: standard error does.
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr(pack + ": cannot be read")) << c.what;
   }
 }
 
@@ -114,4 +118,23 @@ TEST_F(GameResTest, PackOfSmallestRecordsIsAccepted)
   ASSERT_TRUE(write_bytes_file("res/small.grp", bytes));
   read_game_resource_pack_index("res/small.grp");
   EXPECT_EQ(gameres_tables().resDescs.size(), 20);
+}
+
+// A pack that cannot be opened is skipped, as the system's rules have it, and named on standard error:
+// what fails later names only a resource.
+TEST_F(GameResTest, PacksThatCannotBeOpenedOrAreNoPacksAreNamed)
+{
+  FakeFactory mesh(MESH, "Mesh");
+  register_game_resource_factory(&mesh);
+  ASSERT_TRUE(write_bytes_file("res/gone.grp", small_pack()));
+  read_game_resource_pack_index("res/gone.grp");
+  std::remove("res/gone.grp");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(get_game_resource("r"), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "res/gone.grp: cannot be opened: its resources are not made\n");
+  ASSERT_TRUE(write_bytes_file("res/text.grp", {'G', 'R', 'P', '1', 0, 0, 0, 0}));
+  testing::internal::CaptureStderr();
+  std::string text = mvu::fatal_text_of([] { read_game_resource_pack_index("res/text.grp"); });
+  EXPECT_THAT(text, HasSubstr("no GRP0 lable"));
+  EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("res/text.grp: cannot be read: not a resource pack"));
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     mvu::FatalThrowScope scope;
     try
     {
-      parse_localization_file(&entries, buffer.data(), int(buffer.size()));
+      parse_localization_file(&entries, buffer.data(), int(buffer.size()), "fuzz.csv");
     }
     catch (const mvu::FatalError &)
     {

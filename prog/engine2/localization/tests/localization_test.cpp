@@ -88,8 +88,25 @@ TEST_F(Localization, NumberedKeysStopAtTheFirstGap)
 TEST_F(Localization, MissingFileIsSkipped)
 {
   write("after_missing.txt", "after_missing;yes\n");
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(load("1 = no_such_table.txt\n2 = after_missing.txt\n"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "no_such_table.txt: cannot be read: its texts are missing\n");
   EXPECT_EQ(text("after_missing"), "yes");
+}
+
+// The format reads on without a word; standard error names the file and the line where it went wrong.
+TEST_F(Localization, DamageIsNamedOnStandardError)
+{
+  write("unclosed.txt", "open_a;fine\nopen_b;\"never closed\nopen_c;lost\n");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(load("1 = unclosed.txt\n"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    "unclosed.txt:2: a quoted text is not closed: the rest of the file is read as its text\n");
+  EXPECT_EQ(find_localization_entry("open_c"), nullptr);
+  write("dup3.txt", "dup3_key;one\r\nother3;x\r\ndup3_key;two\r\n");
+  testing::internal::CaptureStderr();
+  mvu::fatal_text_of([] { load("1 = dup3.txt\n"); });
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "dup3.txt:3: cannot be read: the key \"dup3_key\" is there twice\n");
 }
 
 TEST_F(Localization, AtKeysMayRepeatAndTheFirstWins)

@@ -128,6 +128,18 @@ TEST_F(TexFactories, CreatorsByExtensionAndFileErrors)
   EXPECT_THAT(mvu::fatal_text_of([] { ddstexture::load("", 0, 0, 0, true, nullptr); }), EndsWith("ddstexture::load - Empty filename"));
   EXPECT_THAT(mvu::fatal_text_of([] { ddstexture::load("tex/none.dtx", 0, 0, 0, true, nullptr); }), EndsWith("can't find file tex/none.dtx"));
   EXPECT_EQ(ddstexture::load("tex/none.dtx", 0, 0, 0, false, nullptr), nullptr);
+  // A damaged file leaves a hole in the picture and nothing else: standard error names it.
+  std::vector<uint8_t> cut = dds_bytes(), other = dds_bytes();
+  cut.resize(60);
+  other[3] = 'x';
+  ASSERT_TRUE(write_bytes_file("tex/cut.dds", cut));
+  ASSERT_TRUE(write_bytes_file("tex/other.dds", other));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(create_texture("tex/cut.dds", 0, 0, false), nullptr);
+  EXPECT_EQ(ddstexture::load("tex/other.dds", 0, 0, 0, false, nullptr), nullptr);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("tex/cut.dds: cannot be"));
+  EXPECT_THAT(err, HasSubstr("tex/other.dds: cannot be made a texture: "));
 }
 
 TEST_F(TexFactories, MissingTexturesShareTheFallback)

@@ -76,6 +76,29 @@ damaged_settings)
   grep -q "settings.blk could not be read" err.txt || fail "no report of the damage"
   cmp -s settings.blk settings.orig || fail "settings.blk was changed"
   ;;
+damaged_file)
+  # A damaged data file where the game looks first: standard error names it ($6) and the run ends with
+  # exit code $5; a fatal error's text in "fatalerr" stays as the format gives it, without the name.
+  # $4: the file, $7: its bytes as a printf format.
+  mkdir -p "$(dirname "$4")" && printf "$7" >"$4" || fail "no file"
+  test_settings >settings.blk
+  "$program" -dev -quiet -frames:30 "-addpath:$demo" $drive >/dev/null 2>err.txt; code=$?
+  test $code -eq "$5" || fail "exit code $code: $(cat err.txt)"
+  grep -qF "$6" err.txt || fail "standard error does not say \"$6\": $(cat err.txt)"
+  if [ "$5" -eq 1 ]; then ! grep -qF "$4" fatalerr || fail "the fatal text names the file"; fi
+  ;;
+missing_file)
+  # A copy of the demo folder (links) without the file $4, or with only its first 3000 bytes when $5 is
+  # "cut": standard error names it before the fatal error ($6, in "fatalerr") that does not.
+  cp -rs "$demo" copy && rm "copy/$4" || fail "no copy"
+  if [ "$5" = cut ]; then head -c 3000 "$demo/$4" >"copy/$4"; fi
+  test_settings >settings.blk
+  "$program" -dev -quiet -frames:30 -addpath:copy $drive >/dev/null 2>err.txt; code=$?
+  rm -rf copy
+  test $code -eq 1 || fail "exit code $code: $(cat err.txt)"
+  grep -q "$6" fatalerr || fail "not the expected fatal error: $(cat fatalerr)"
+  grep -qF "$4: cannot be" err.txt || fail "standard error does not name $4: $(cat err.txt)"
+  ;;
 syntax_error)
   # A settings text the reader cannot parse: the fatal error, "fatalerr" and exit code 1; the box goes
   # to standard error without a display, and "quiet" shows none. $4: the options, $5: "quiet" or "box".

@@ -153,6 +153,17 @@ TEST_F(PedestriansTest, NoPointsAndNoKindsRunWithoutPedestrians)
   EXPECT_EQ(m->freeSlots, 3);
 }
 
+// A character count past any city's would take all the memory: the slots stop at their bound and
+// standard error names the file.
+TEST_F(PedestriansTest, TheSlotsAreBoundedWhateverTheFileAsks)
+{
+  testing::internal::CaptureStderr();
+  Pedestrians &m = load({}, "maxCharactersCount:i=2000000000");
+  EXPECT_EQ(m.characterSlots.size(), 1024u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    "config/pedestrians.blk: maxCharactersCount 2000000000 is more than the pedestrians can hold: 1024 are made\n");
+}
+
 TEST_F(PedestriansTest, SpawningAtHalfDensityWantsAQuarterOfTheCapacity)
 {
   set_pedestrian_density(0.5f);

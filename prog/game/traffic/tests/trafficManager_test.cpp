@@ -83,6 +83,25 @@ TEST_F(TrafficManagerTest, BodyCreationEndsWhenNoTypeCanBeChosen)
   EXPECT_TRUE(r.cars.empty());
 }
 
+// Counts and trailers from the file are outside input: a pool past any city's would take all the
+// memory, so it stops at its bound and standard error names the file.
+TEST_F(TrafficManagerTest, ThePoolIsBoundedWhateverTheFileAsks)
+{
+  testing::internal::CaptureStderr();
+  manager->loadConfig(config("maxCarsCount:i=2000000000\na{\nmaxCount:i=2000000000\n}"), 0);
+  EXPECT_EQ(manager->bodies.size(), 1024u);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    "config/traffic.blk: maxCarsCount 2000000000 is more than the traffic can hold: 1024 bodies are made\n");
+  delete manager;
+  manager = new TrafficManager;
+  manager->loadConfig(config("maxCarsCount:i=2\na{\ntrailer:t=b\n}\nb{\ntrailer:t=a\nprevalence:r=0\n}"), 0);
+  ASSERT_EQ(manager->bodies.size(), 2u);
+  int chain = 0;
+  for (TrafficBody *b = manager->bodies[0].get(); b->trailer; b = b->trailer.get())
+    chain++;
+  EXPECT_EQ(chain, 2); // a loop of two types chains as long as there are types
+}
+
 TEST_F(TrafficManagerTest, ChooseCarTypeEndsForAPoolOfSpecificTypes)
 {
   manager->loadConfig(config("maxCarsCount:i=3\nbus{\nspecific:b=yes\n}"), 0);

@@ -5,6 +5,7 @@
 #include <osApiWrappers/mvu_basePath.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <string>
 #include <fstream>
 
 namespace
@@ -87,6 +88,37 @@ TEST(TorqueCurve, AFalsePointCountIsBoundedByTheFile)
   std::ofstream("negative.crv") << "curve\n{\n  points = -5\n}\n";
   crv.load("negative.crv");
   EXPECT_EQ(crv.count(), 0);
+}
+
+// The reader gives 0 for whatever the file lacks: a curve that falls back so is named on standard error.
+TEST(TorqueCurve, ADamagedCurveIsNamed)
+{
+  struct Case
+  {
+    const char *file;
+    std::string text; // empty: no file
+    const char *reported;
+  } cases[] = {
+    {"nocount.crv", "curve\n{\n  point0\n  {\n    x = 1000\n    y = 100\n  }\n}\n", "nocount.crv: has no torque curve (curve.points)"},
+    {"cut.crv", "curve\n{\n  points = 2\n  point0\n  {\n    x = 1000\n    y = 100\n  }\n  point1\n  {\n    x = 30",
+      "cut.crv: 1 of the torque curve's 2 points lack x or y: read as 0"},
+    {"absent.crv", "", "absent.crv: has no torque curve"},
+    // A length-prefixed text whose length runs past the file's end.
+    {"damaged_curve.blk", std::string("\0\0SB\377\0\0\0\0blka:p2=1,1\n", 21), "damaged_curve.blk: cannot be read"},
+  };
+  for (const Case &c : cases)
+  {
+    if (!c.text.empty())
+      std::ofstream(c.file, std::ios::binary) << c.text;
+    testing::internal::CaptureStderr();
+    TorqueCurve curve;
+    curve.load(c.file);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(c.reported), std::string::npos) << c.file;
+  }
+  testing::internal::CaptureStderr();
+  TorqueCurve sound;
+  sound.load(write_curves());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(DriveLine, GearCountIsBoundedByTheTable)

@@ -4,6 +4,7 @@
 
 #include <3d/mvu_drv3d.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <debug/mvu_fileProblem.h>
 #include <debug/mvu_fatal.h>
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
@@ -68,7 +69,10 @@ void read_pair(const DataBlock *b, const char *name, float &min, float &max)
   }
 }
 
-void read_settings(const DataBlock &blk, Settings &s)
+// The buffer's faces index its vertices in 16 bits.
+constexpr int MAX_VERTICES = 65536;
+
+void read_settings(const DataBlock &blk, const char *fileName, Settings &s)
 {
   const DataBlock empty;
   const DataBlock *spawn = blk.getBlockByName("SpawnParams");
@@ -82,6 +86,12 @@ void read_settings(const DataBlock &blk, Settings &s)
   s.vertexCount = visual->getInt("vertexCount", s.vertexCount);
   if (s.vertexCount <= 32)
     MVU_FATAL("Vertex count (%d) for tire tracks must be > 32!", s.vertexCount);
+  if (s.vertexCount > MAX_VERTICES)
+  {
+    report_file_problem(fileName, 0, "vertexCount %d is more than the tyre tracks' buffer can index: %d are used", s.vertexCount,
+      MAX_VERTICES);
+    s.vertexCount = MAX_VERTICES;
+  }
   s.width = visual->getReal("width", s.width);
   read_pair(visual, "length", s.lengthMin, s.lengthMax);
   s.maxTrackCount = visual->getInt("maxTrackCount", s.maxTrackCount);
@@ -300,7 +310,7 @@ void TireTracks::init(const char *blkFileName)
   DataBlock blk;
   blk.load(blkFileName);
   st.cfg = Settings();
-  read_settings(blk, st.cfg);
+  read_settings(blk, blkFileName, st.cfg);
 
   st.buffer = new DynamicShadersBuffer(CHANNELS, 3, st.cfg.vertexCount, st.cfg.vertexCount - 2);
   MaterialData data;

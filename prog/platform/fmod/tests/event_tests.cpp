@@ -395,8 +395,12 @@ TEST(EventSystem, BadProjectsAreRefused)
     std::string file = "bad" + std::to_string(n++) + ".fev";
     std::ofstream("Sounds/" + file) << c.text;
     FMOD::EventProject *p = nullptr;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(ev.events->load(file.c_str(), nullptr, &p), c.result) << c.name;
     EXPECT_EQ(p != nullptr, c.result == FMOD_OK) << c.name;
+    // The game goes on silent: standard error names the project.
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("Sounds/" + file + ": cannot be read as an event project") != std::string::npos, c.result != FMOD_OK) << c.name << err;
   }
   EXPECT_NE(ev.events->load("absent.fev", nullptr, nullptr), FMOD_OK);
   EXPECT_EQ(ev.events->load(("bad" + std::to_string(n - 1) + ".fev").c_str(), nullptr, nullptr), FMOD_ERR_INITIALIZED);

@@ -44,12 +44,16 @@ TEST(FmodSystem, MissingAndUnknownFilesFail)
 {
   LoopbackSystem s;
   FMOD::Sound *sound = reinterpret_cast<FMOD::Sound *>(1);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(s.system->createSound("absent.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
   EXPECT_EQ(sound, nullptr);
   write("text.ogg", {'h', 'e', 'l', 'l', 'o'});
   EXPECT_EQ(s.system->createStream("text.ogg", FMOD_2D, nullptr, &sound), FMOD_ERR_FORMAT);
   write("damaged.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0});
   EXPECT_EQ(s.system->createStream("damaged.ogg", FMOD_2D, nullptr, &sound), FMOD_ERR_FORMAT);
+  // The callers play silence in their place: standard error names the files that would not play.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "text.ogg: cannot be played: neither a WAV nor an Ogg Vorbis file\n"
+                                                    "damaged.ogg: cannot be played: a damaged Ogg Vorbis file\n");
 }
 
 TEST(FmodSystem, PlaysToTheEndAndFreesTheChannel)

@@ -85,6 +85,12 @@ TEST(GrassRenderer, GenParamsAndSprings)
   GrassRenderer r;
   r.loadGenParams(blk);
   ASSERT_EQ(r.groups.size(), 1u); // 0 groups give one
+  // A count past any wind's is held to the bound: every group moves every step.
+  DataBlock many;
+  many.setInt("numGroups", 2000000000);
+  GrassRenderer bounded;
+  bounded.loadGenParams(many);
+  EXPECT_EQ(bounded.groups.size(), size_t(GrassRenderer::MAX_BLADE_GROUPS));
   EXPECT_EQ(r.seed, 12345u);
   EXPECT_FLOAT_EQ(r.maxDp, 0.3f);
   EXPECT_FLOAT_EQ(r.groups[0].ik, 0.01f);

@@ -4,6 +4,7 @@
 // fatal settings, and the ribbon read back by its pixels. The ribbons lie in the screen plane
 // (normal +z) so that the identity transforms show them.
 #include "dynGeomFixture.h"
+#include "tiresShaderSource.h"
 
 #include <gameRes/mvu_gameResFactories.h>
 #include <gameRes/mvu_gameResSystem.h>
@@ -21,30 +22,6 @@ using ::testing::HasSubstr;
 
 namespace
 {
-std::string tires_source(bool withClass = true, bool rightChannels = true)
-{
-  std::string s = R"(registers:i=16
-global{ name:t="num_material_passes"; type:t="int"; value:i=1; }
-vertexShader{ name:t="vs_tire"; asm:t="vs_1_1"; asm:t="dcl_position v0"; asm:t="dcl_color v1"; asm:t="dcl_texcoord v2"; asm:t="mov oPos, v0"; asm:t="mov oD0, v1"; }
-pixelShader{ name:t="ps_tire"; asm:t="ps_1_1"; asm:t="mov r0, v0"; }
-)";
-  if (!withClass)
-    return s;
-  s += R"(class{ name:t="tires_default"
-  var{ name:t="diffuse_tex"; type:t="texture"; }
-  variant{ bind:t="diffuse_tex"
-    channel{ u:i=0; ui:i=0; t:i=131072; vbu:i=0; vbui:i=0; mod:i=0; } channel{ u:i=2; ui:i=0; t:i=262144; vbu:i=2; vbui:i=0; mod:i=0; } )";
-  if (rightChannels)
-    s += R"(channel{ u:i=3; ui:i=0; t:i=65536; vbu:i=3; vbui:i=0; mod:i=0; })";
-  s += R"(
-    dyn{ pass{ vs:t="vs_tire"; ps:t="ps_tire"
-      block{ op:t="ZTEST: val=0"; op:t="ZWRITE_IMM: val=0"; op:t="CULL: val=1"; op:t="BLEND: s=5 d=6"; } } }
-  }
-}
-)";
-  return s;
-}
-
 const Point3 UP = {0, 0, 1}, ALONG = {1, 0, 0};
 const Color3 WHITE = {1, 1, 1};
 
@@ -264,6 +241,19 @@ TEST_F(TireTracksTest, SettingsAndShaderFaultsAreFatal)
   EXPECT_THAT(mvu::fatal_text_of([] { start("  vertexCount:i=32\n"); }),
     HasSubstr("Vertex count (32) for tire tracks must be > 32!"));
   TireTracks::release();
+}
+
+// The buffer's faces index its vertices in 16 bits: a budget past that (or past any memory) is held
+// to it, and standard error names the file.
+TEST_F(TireTracksTest, TheVertexBudgetIsBoundedByTheIndices)
+{
+  testing::internal::CaptureStderr();
+  start("  vertexCount:i=2000000000\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    "config/tires.blk: vertexCount 2000000000 is more than the tyre tracks' buffer can index: 65536 are used\n");
+  TireTrack *t = TireTracks::create();
+  ASSERT_TRUE(t);
+  EXPECT_TRUE(lay(t, 0, 0.2f, 5));
 }
 
 class TireTracksShaderTest : public TireTracksTest
