@@ -1,5 +1,7 @@
 // FMOD Ex stand-in: sounds, streams, channels and the listener, checked by what the loopback renders.
 #include "fmodTestUtil.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fmodtest;
 using soundwriter::Samples;
@@ -50,6 +52,18 @@ TEST(FmodSystem, MissingAndUnknownFilesFail)
   EXPECT_EQ(s.system->createStream("text.ogg", FMOD_2D, nullptr, &sound), FMOD_ERR_FORMAT);
   write("damaged.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0});
   EXPECT_EQ(s.system->createStream("damaged.ogg", FMOD_2D, nullptr, &sound), FMOD_ERR_FORMAT);
+}
+
+// A FIFO in a sound file's place would hold the open until something writes into it.
+TEST(FmodSystem, ASoundFileThatIsAFifoFailsAtOnce)
+{
+  LoopbackSystem s;
+  unlink("pipe.wav");
+  ASSERT_EQ(mkfifo("pipe.wav", 0600), 0);
+  FMOD::Sound *sound = nullptr;
+  EXPECT_EQ(s.system->createSound("pipe.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
+  EXPECT_EQ(s.system->createStream("pipe.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
+  unlink("pipe.wav");
 }
 
 TEST(FmodSystem, PlaysToTheEndAndFreesTheChannel)
