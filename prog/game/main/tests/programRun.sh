@@ -101,9 +101,11 @@ special_files)
   # The demo folder as the game's own (its entries linked here), with FIFOs in place of the engine's
   # torque curve and of the sound files, where no other folder has them: refused at once, never
   # waited on; the drive starts and ends.
-  for entry in "$demo"/*; do ln -s "$entry" .; done
+  # A fresh folder each time: a link made over an old one to a folder would land in the demo folder.
+  rm -rf game && mkdir game && cd game || fail "no folder"
+  for entry in "$demo"/*; do ln -sn "$entry" .; done
   rm config Sounds levels && mkdir config Sounds levels # levels: the load times written there stay here
-  for entry in "$demo"/config/* "$demo"/Sounds/* "$demo"/levels/*; do ln -s "$entry" "${entry#"$demo"/}"; done
+  for entry in "$demo"/config/* "$demo"/Sounds/* "$demo"/levels/*; do ln -sn "$entry" "${entry#"$demo"/}"; done
   rm config/demo_engine.crv && mkfifo config/demo_engine.crv
   for sound in Sounds/*.ogg Sounds/*.wav; do test -L "$sound" && rm "$sound" && mkfifo "$sound"; done
   timeout 120 "$program" -dev -quiet -frames:30 $drive >/dev/null 2>err.txt; code=$?
@@ -284,13 +286,15 @@ hud)
 console)
   # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
   # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the
-  # intro video plays.
-  rm -f "$demo/levels/city.stat.bin"
+  # intro video plays. The timings go to the working folder's levels/, never the demo folder's.
+  mkdir -p levels
+  before=$(ls -li "$demo/levels" | grep stat.bin)
   run_autotest "$4" console
   grep -q "^fov before 90$" log.txt && grep -q "^fov after 50$" log.txt || fail "no field of view change: $(cat log.txt)"
   grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
-  test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  test -s levels/city.stat.bin || fail "no load timings written"
+  test "$(ls -li "$demo/levels" | grep stat.bin)" = "$before" || fail "timings written into the demo folder"
   ;;
 traffic)
   # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,
