@@ -126,6 +126,7 @@ stuck_script)
   mkdir -p "$(dirname "$4")"
   sed "$5" "$demo/$4" >"$4"
   cmp -s "$4" "$demo/$4" && fail "the edit changed nothing"
+  : >err.txt # emptied before the game starts: a report left by an earlier run must not count
   "$program" -dev -quiet -frames:1000000 "-addpath:$demo" $6 >out.txt 2>err.txt &
   game=$!
   tries=0
