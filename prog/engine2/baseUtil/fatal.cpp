@@ -10,6 +10,17 @@
 #include <string.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define MVU_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVU_LEAK_CHECK 1
+#endif
+#endif
+#ifdef MVU_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 const char *fatal_file = "<unknown>";
@@ -141,6 +152,12 @@ void exit_program(int code)
     while (pre_exit_callback_count > 0)
       pre_exit_callbacks[--pre_exit_callback_count]();
   unlink("running");
+#ifdef MVU_LEAK_CHECK
+  // _exit skips the sanitizer's leak check at exit, so it runs here (when its options ask for it);
+  // leaks turn a clean end into a failed one, with the sanitizer's own code for them.
+  if (__lsan_do_recoverable_leak_check() && code == 0)
+    code = 23;
+#endif
   _exit(code);
 }
 

@@ -1,4 +1,5 @@
 #include "luaErrors.h"
+#include <bindLua/mvu_scriptSys.h>
 #include <debug/mvu_fatal.h>
 #include <cstdlib>
 #include <string>
@@ -208,6 +209,7 @@ void run_lua_outermost(lua_State *L, LuaBody body, void *arg)
   }
   pending = PendingFatal();
   OutermostCall call{body, arg};
+  LuaRunningScope watched(L);
   if (lua_cpcall(L, run_outermost_call, &call) != 0)
     end_with_fatal();
 }

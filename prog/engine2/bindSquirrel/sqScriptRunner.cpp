@@ -5,7 +5,9 @@
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_path.h>
+#include <osApiWrappers/mvu_watchdog.h>
 #include <util/mvu_string.h>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -16,6 +18,32 @@ Tab<char *, 8> run_scripts(main_allocator);
 // ends); only a nesting this deep is taken for one that never would.
 constexpr int max_nested_runs = 32;
 std::vector<DynString> running;
+
+// The machine the watchdog may ask, under the lock: the probe runs on the watchdog's thread.
+std::mutex watched_lock;
+HSQUIRRELVM watched_vm = nullptr;
+
+void report_break(HSQUIRRELVM v)
+{
+  SQStackInfos si;
+  if (SQ_SUCCEEDED(sq_stackinfos(v, 0, &si)))
+    watchdog_report_stall(si.source, int(si.line));
+}
+
+void probe()
+{
+  std::lock_guard<std::mutex> hold(watched_lock);
+  if (watched_vm)
+    sq_requestbreak(watched_vm, report_break);
+}
+
+void watch_vm(HSQUIRRELVM v)
+{
+  static bool probing = (watchdog_add_probe(probe), true);
+  (void)probing;
+  std::lock_guard<std::mutex> hold(watched_lock);
+  watched_vm = v;
+}
 
 // Nothing reads what scripts print.
 void script_print(HSQUIRRELVM, const SQChar *, ...) {}
@@ -66,6 +94,7 @@ void init_squirrel_vm()
 {
   SquirrelVM::Init();
   SquirrelVM::SetPrintFunc(script_print);
+  watch_vm(SquirrelVM::GetVMPtr());
 }
 
 void shutdown_squirrel_vm()
@@ -75,6 +104,7 @@ void shutdown_squirrel_vm()
       string_allocator->free(entry);
   dyn_array_free(&run_scripts);
   forget_block_refs();
+  watch_vm(nullptr);
   SquirrelVM::Shutdown();
 }
 

@@ -1,6 +1,7 @@
 // Native entries into Lua: protected calls whose message handler ends the program before the
 // stack unwinds, or, in the tests' capture mode, records the message.
 #include <guiLua/mvu_luaGuiClass.h>
+#include <bindLua/mvu_scriptSys.h>
 #include <debug/mvu_fatal.h>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ bool gui_lua_pcall(lua_State *L, int nargs, int nresults)
   int function = lua_gettop(L) - nargs;
   lua_pushcfunction(L, fatal_message_handler);
   lua_insert(L, function);
+  LuaRunningScope watched(L);
   int status = lua_pcall(L, nargs, nresults, function);
   lua_remove(L, function);
   if (status == 0)

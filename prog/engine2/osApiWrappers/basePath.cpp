@@ -49,7 +49,7 @@ const char *find_file_in_base_paths(const char *name)
   {
     if (!join_base_path(found, sizeof(found), base_paths[i], name))
       continue;
-    if (FILE *f = open_regular_file(found, "rb"))
+    if (FILE *f = w32_fopen(found, "rb"))
     {
       fclose(f);
       return found;

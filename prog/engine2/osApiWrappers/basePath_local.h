@@ -19,5 +19,3 @@ void clear_base_paths();
 // A FIFO or a device in place of a data file blocks the open or never ends: true when full names an
 // existing entry that is not a regular file (a missing name is not special; writing creates it).
 bool names_special_file(const char *full);
-// w32_fopen for regular files and new names only.
-FILE *open_regular_file(const char *full, const char *mode);

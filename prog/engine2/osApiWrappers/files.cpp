@@ -32,6 +32,15 @@ bool for_each_base_name(const char *name, F try_one)
   return false;
 }
 
+// Writes: under the first base folder (the working folder) only, never in a data
+// folder registered after it.
+template <class F>
+bool for_first_base_name(const char *name, F try_one)
+{
+  char full[1024];
+  return base_paths[0] && join_base_path(full, sizeof(full), base_paths[0], name) && try_one(full);
+}
+
 bool ends_with_slash(const char *name)
 {
   size_t len = strlen(name);
@@ -45,21 +54,15 @@ bool names_special_file(const char *full)
   return stat(w32_resolve_path(full).c_str(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-FILE *open_regular_file(const char *full, const char *mode)
-{
-  if (names_special_file(full))
-  {
-    errno = EACCES;
-    return nullptr;
-  }
-  return w32_fopen(full, mode);
-}
-
 FILE *file_open(const char *name, int flags)
 {
   const char *mode = open_mode(flags);
   FILE *file = nullptr;
-  for_each_base_name(name, [&](const char *full) { return (file = open_regular_file(full, mode)) != nullptr; });
+  auto try_one = [&](const char *full) { return (file = w32_fopen(full, mode)) != nullptr; };
+  if (flags & (FILE_OPEN_WRITE | FILE_OPEN_APPEND))
+    for_first_base_name(name, try_one);
+  else
+    for_each_base_name(name, try_one);
   return file;
 }
 
@@ -103,7 +106,9 @@ bool write_file_replacing(const char *name, const void *bytes, int size, bool to
   if (!name || !*name || size < 0)
     return false;
   bool written = false;
-  bool opened = for_each_base_name(name, [&](const char *full) {
+  if (names_unreadable_file(name))
+    return false; // what could not be read is the owner's still: not ours to write over
+  bool opened = for_first_base_name(name, [&](const char *full) {
     std::string fresh = std::string(full) + ".new";
     FILE *file = w32_fopen(fresh.c_str(), "wb");
     if (!file)
@@ -124,7 +129,7 @@ bool file_exists(const char *name)
   if (!name || !*name || ends_with_slash(name))
     return false;
   return for_each_base_name(skip_leading_name_parts(name), [](const char *full) {
-    FILE *file = open_regular_file(full, "rb");
+    FILE *file = w32_fopen(full, "rb");
     if (file)
       fclose(file);
     return file != nullptr;
@@ -139,4 +144,20 @@ bool path_exists(const char *name)
 bool delete_file(const char *name)
 {
   return name && for_each_base_name(skip_leading_name_parts(name), [](const char *full) { return w32_remove(full) == 0; });
+}
+
+bool names_unreadable_file(const char *name)
+{
+  bool unreadable = false;
+  for_each_base_name(name, [&](const char *full) {
+    struct stat info;
+    if (lstat(w32_resolve_path(full).c_str(), &info) != 0)
+      return false; // nothing of the name here: the next folder's entry counts
+    FILE *file = w32_fopen(full, "rb");
+    unreadable = file == nullptr;
+    if (file)
+      fclose(file);
+    return true;
+  });
+  return unreadable;
 }

@@ -35,21 +35,33 @@ char *copy_string(const char *text)
 }
 } // namespace
 
-void SimplePBlock::Param::release()
+void SimplePBlock::release(Param &p)
 {
-  if (type == DataBlock::TYPE_STRING)
-  {
-    string_allocator->free(read_value<char *>(*this));
-    write_value<char *>(*this, nullptr);
-  }
+  if (p.type != DataBlock::TYPE_STRING)
+    return;
+  char *copy = read_value<char *>(p);
+  char **held = static_cast<char **>(strings.data);
+  for (int k = 0; copy && k < strings.count; k++)
+    if (held[k] == copy)
+    {
+      dyn_array_erase(&strings, k, 1, sizeof(char *));
+      break;
+    }
+  string_allocator->free(copy);
+  write_value<char *>(p, nullptr);
 }
 
-SimplePBlock::SimplePBlock() { dyn_array_init(&params, data_allocator); }
+SimplePBlock::SimplePBlock()
+{
+  dyn_array_init(&params, data_allocator);
+  dyn_array_init(&strings, data_allocator);
+}
 
 SimplePBlock::~SimplePBlock()
 {
   clear();
   dyn_array_free(&params);
+  dyn_array_free(&strings);
 }
 
 uint32_t SimplePBlock::makeId(const char *name)
@@ -85,8 +97,11 @@ void SimplePBlock::setStr(uint32_t id, const char *value)
 {
   if (Param *p = slot(id, DataBlock::TYPE_STRING))
   {
-    p->release();
-    write_value(*p, copy_string(value));
+    release(*p);
+    char *copy = copy_string(value);
+    if (copy)
+      dyn_array_append(&strings, &copy, sizeof(char *), STEP);
+    write_value(*p, copy);
   }
 }
 
@@ -148,7 +163,7 @@ void SimplePBlock::clear()
 {
   Param *list = static_cast<Param *>(params.data);
   for (int k = 0; k < params.count; k++)
-    list[k].release();
+    release(list[k]);
   params.count = 0;
 }
 

@@ -2,6 +2,7 @@
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
 #include <generic/mvu_dynArray.h>
+#include <osApiWrappers/mvu_watchdog.h>
 #include <thread>
 
 namespace
@@ -85,6 +86,7 @@ void init_startup_modules(int mask)
   {
     if (startup_progress_callback)
       startup_progress_callback();
+    watchdog_beat();
     modules[i]->initPass(mask);
   }
   if (startup_progress_callback)

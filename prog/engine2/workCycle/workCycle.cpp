@@ -4,6 +4,7 @@
 #include <debug/mvu_fatal.h>
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <osApiWrappers/mvu_watchdog.h>
 #include <win32/w32_process.h>
 #include <win32/w32_window.h>
 #include <algorithm>
@@ -108,6 +109,13 @@ void (*work_cycle_after_present_hook)() = nullptr;
 
 void do_work_cycle()
 {
+  watchdog_beat();
+  static bool end_posted = false;
+  if (int sig = watchdog_end_signal(); sig && !end_posted)
+  {
+    end_posted = true; // ended through the message pump, as by any quit, with the shell's code for it
+    PostQuitMessage(128 + sig);
+  }
   perform_delayed_actions();
   process_window_messages();
 

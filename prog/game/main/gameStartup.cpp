@@ -31,7 +31,9 @@
 #include <hid/mvu_hidDinput.h>
 #include <image/mvu_image.h>
 #include <localization/mvu_localization.h>
+#include <osApiWrappers/mvu_files.h>
 #include <osApiWrappers/mvu_timer.h>
+#include <osApiWrappers/mvu_watchdog.h>
 #include <screenShot/mvu_screenShot.h>
 #include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shaders.h>
@@ -109,7 +111,10 @@ int processor_count()
 void load_key_bindings(const char *file)
 {
   DataBlock bindings;
-  bindings.load(file);
+  if (names_unreadable_file(file))
+    fprintf(stderr, "%s could not be read: no key bindings are loaded and the file is left untouched\n", file);
+  else
+    bindings.load(file);
   call(game_startup_hooks.loadKeyBindings, bindings, file);
 }
 
@@ -139,6 +144,7 @@ int get_log_level() { return log_level; }
 int game_main(const CommandLine &cmd)
 {
   _mm_setcsr(_mm_getcsr() | 0x8000); // flush to zero
+  start_watchdog();
   set_fatal_display_hook(fatal_error_box);
   const bool no_filter = no_crash_filter(cmd);
   init_debug_symbols(true);
@@ -172,7 +178,10 @@ int game_main(const CommandLine &cmd)
 int game_startup(const CommandLine &cmd)
 {
   if (!has_option(cmd, "dev") && !take_instance_lock())
-    TerminateProcess(GetCurrentProcess(), 0); // another instance runs: nothing of this one is left
+  {
+    fprintf(stderr, "Kestrovan2 is already running\n");
+    TerminateProcess(GetCurrentProcess(), 0); // nothing of this one is left
+  }
   init_cpu_timer();
   init_early_startup();
   load_game_localization();

@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <unistd.h>
 #include <vector>
+#include <win32/w32_file.h>
 #include <win32/w32_process.h>
 
 namespace
@@ -28,7 +29,7 @@ void prepare_marker_files()
 {
   for (const char *name : {"fatalerr", "except", "debug"})
     unlink(name);
-  if (FILE *running = fopen("running", "wt"))
+  if (FILE *running = w32_fopen("running", "w"))
     fclose(running);
 }
 
@@ -59,7 +60,9 @@ bool take_instance_lock()
     return false;
   }
   // Kept open for the life of the process: the lock goes with it. A lock that cannot be made at all
-  // (no folder to keep it in) does not keep the game from running.
+  // (no folder of the user's own, or a lock file not theirs) does not keep the game from running.
   HANDLE mine = CreateMutexA(nullptr, FALSE, name);
+  if (!mine)
+    fprintf(stderr, "Kestrovan2: no instance lock of this user's own could be made; a second start is not noticed\n");
   return !mine || GetLastError() != ERROR_ALREADY_EXISTS;
 }

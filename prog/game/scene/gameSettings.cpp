@@ -25,15 +25,15 @@ DataBlock &game_params_tree()
   return *tree;
 }
 
-// Every form the tree's reader looks for.
-bool settings_file_present()
+// True when test holds for a form of the file's name that the tree's reader looks for.
+bool any_settings_form(bool (*test)(const char *name))
 {
   static const char *const forms[] = {"%s", "%s.blk", "%s.bin", "%s.blk.bin"};
   for (const char *form : forms)
   {
     char name[64];
     snprintf(name, sizeof(name), form, settings_file);
-    if (file_exists(name))
+    if (test(name))
       return true;
   }
   return false;
@@ -56,7 +56,8 @@ DataBlock *get_game_params_blk() { return &game_params_tree(); }
 
 bool read_settings_blk(DataBlock &blk)
 {
-  if (blk.load(settings_file) || !settings_file_present())
+  // One that is there but cannot be read is not missing: another folder's copy is not the player's.
+  if (!any_settings_form(names_unreadable_file) && (blk.load(settings_file) || !any_settings_form(file_exists)))
     return true;
   report_damage();
   return false;

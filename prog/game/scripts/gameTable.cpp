@@ -11,6 +11,7 @@
 #include "scriptShortcuts.h"
 #include "scriptMath.h"
 
+#include <win32/w32_file.h>
 #include <bindSquirrel/mvu_sqBind.h>
 #include <cubTex.h>
 #include <fmod/fmod_event.hpp>
@@ -24,6 +25,7 @@
 #include <soundEvent.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <vehiclePhys/mvu_modelDeformer.h>
+#include <win32/w32_file.h>
 #include <stdio.h>
 #include <sys/stat.h>
 
@@ -62,10 +64,10 @@ void remove_diffuses(const char *base)
 
 void copy_file(const char *from, const char *to)
 {
-  FILE *in = fopen(from, "rb");
+  FILE *in = w32_fopen(from, "rb");
   if (!in)
     return;
-  if (FILE *out = fopen(to, "wb"))
+  if (FILE *out = w32_fopen(to, "wb"))
   {
     static char chunk[65535];
     for (size_t n; (n = fread(chunk, 1, sizeof(chunk), in)) > 0;)

@@ -47,3 +47,17 @@ void lua_create_global_table(lua_State *L, const char *name, bool replace);
 // The global table must exist.
 void lua_register_table_function(lua_State *L, const char *table, const char *name, lua_CFunction f);
 void lua_set_global_number(lua_State *L, const char *name, float value);
+
+// Marks the state as the one running on the main thread for the life of the scope (nested scopes
+// give it back), so that the watchdog can ask it for the line of a stalled step.
+class LuaRunningScope
+{
+public:
+  explicit LuaRunningScope(lua_State *L);
+  ~LuaRunningScope();
+  LuaRunningScope(const LuaRunningScope &) = delete;
+  LuaRunningScope &operator=(const LuaRunningScope &) = delete;
+
+private:
+  lua_State *previous;
+};

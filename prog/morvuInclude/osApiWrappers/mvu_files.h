@@ -1,6 +1,7 @@
-// Files through the search folders: the C library's buffered files opened under the first base
-// folder that works. Only regular files open: a FIFO, device or folder in a file's place is refused
-// without waiting on it. Failures are return values only (null file, -1, false).
+// Files through the search folders: the C library's buffered files, read from the first base folder
+// that has them; written and replaced only under the first one (the working folder), never in a
+// data folder after it. Only regular files open: a FIFO, device or folder in a file's place is
+// refused without waiting on it. Failures are return values only (null file, -1, false).
 #pragma once
 #include <stdio.h>
 
@@ -25,8 +26,9 @@ int file_seek_from_end(FILE *file, int offset);
 int file_tell(FILE *file);
 int file_length(FILE *file);
 
-// The whole content or nothing: written to name + ".new" under the first base folder where that
-// opens, flushed to disk and checked, then renamed over name there. False (old file kept) on any error.
+// The whole content or nothing: written to name + ".new" under the first base folder, flushed to disk
+// and checked, then renamed over name there. False (old file kept) on any error, and for a name that
+// is there but unreadable (names_unreadable_file).
 // Without to_disk the flush stops at the system's cache: readers still see the old file or the new
 // one whole, but a crash may lose it; for files that only save time, where a disk flush would cost more.
 bool write_file_replacing(const char *name, const void *bytes, int size, bool to_disk = true);
@@ -35,3 +37,8 @@ bool write_file_replacing(const char *name, const void *bytes, int size, bool to
 bool file_exists(const char *name);
 bool path_exists(const char *name);
 bool delete_file(const char *name);
+
+// True when the first base folder that has an entry of this name has one that does not open for
+// reading as a regular file (no permission, a folder, FIFO or device, a dangling link or a link loop):
+// such a file is there but unreadable, and must not be taken for a missing one or written over.
+bool names_unreadable_file(const char *name);

@@ -17,9 +17,6 @@ public:
     uint32_t id;
     int32_t type;
     uint8_t value[12];
-
-    // Frees the copy of a string parameter; nothing for other types.
-    void release();
   };
   static_assert(sizeof(Param) == 20);
 
@@ -58,7 +55,12 @@ public:
   const Param &param(int index) const { return static_cast<const Param *>(params.data)[index]; }
 
 private:
-  DynArray params; // Param, on data_allocator
+  DynArray params;  // Param, on data_allocator
+  DynArray strings; // char *: the string copies, held where a pointer is aligned, as a Param's value is
+                    // not in every other Param (leak checkers look for pointers at aligned places only)
+
+  // Frees the copy of a string parameter; nothing for other types.
+  void release(Param &p);
 
   Param *find(uint32_t id) const;
   // The parameter to write a value of the type into, or null when the id holds another type.

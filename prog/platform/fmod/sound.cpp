@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <win32/w32_file.h>
 
 namespace fmodsi
 {
@@ -12,7 +13,7 @@ const long max_sound_file = 256 << 20;
 
 FMOD_RESULT read_file(const char *path, std::vector<uint8_t> &bytes)
 {
-  FILE *f = fopen(path, "rb");
+  FILE *f = w32_fopen(path, "rb"); // a FIFO in a sound file's place is refused, not waited on
   if (!f)
     return FMOD_ERR_FILE_NOTFOUND;
   FMOD_RESULT r = FMOD_OK;

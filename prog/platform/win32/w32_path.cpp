@@ -1,6 +1,8 @@
 // Case-insensitive resolution of names written for Windows.
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -64,17 +66,46 @@ std::string w32_resolve_path(const char *name)
   return resolved;
 }
 
+namespace
+{
+// The open(2) flags of a C library mode ("r", "wb", "a+", ...).
+int open_flags(const char *mode)
+{
+  const bool plus = strchr(mode, '+') != nullptr;
+  switch (mode[0])
+  {
+  case 'r': return plus ? O_RDWR : O_RDONLY;
+  case 'w': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+  case 'a': return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+  default: return -1;
+  }
+}
+} // namespace
+
 FILE *w32_fopen(const char *name, const char *mode)
 {
-  FILE *file = fopen(w32_resolve_path(name).c_str(), mode);
-  struct stat info;
-  if (file && fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode))
+  const int flags = name && mode ? open_flags(mode) : -1;
+  if (flags < 0)
   {
-    // Windows opens no folder as a file.
-    fclose(file);
+    errno = EINVAL;
+    return nullptr;
+  }
+  // Opened without waiting, so that a FIFO in a file's place cannot hold the open; then only a
+  // regular file is kept, as Windows opens nothing else by a file name.
+  int fd = open(w32_resolve_path(name).c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat info;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+  {
+    close(fd);
     errno = EACCES;
     return nullptr;
   }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE *file = fdopen(fd, mode);
+  if (!file)
+    close(fd);
   return file;
 }
 

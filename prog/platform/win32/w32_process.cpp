@@ -2,6 +2,7 @@
 #include "w32_objects.h"
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,25 +24,46 @@ struct NamedMutex : w32::Object
   ~NamedMutex() override { close(fd); }
 };
 
-// The user's runtime folder when the system made one, else the shared temporary folder; the user id
-// in the name keeps users apart there. No environment variable decides it.
+// A folder that is the user's own: theirs, a folder (not a link to one) and writable.
+bool own_folder(const std::string &path, unsigned uid)
+{
+  struct stat info;
+  return !path.empty() && lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
+         access(path.c_str(), W_OK) == 0;
+}
+
+// The user's runtime folder when the system made one, else the home folder: never a shared folder,
+// where another user could make the file first and hold it. No environment variable decides it.
 std::string lock_file_of(const char *name)
 {
   const unsigned uid = unsigned(getuid());
-  std::string runtime = "/run/user/" + std::to_string(uid);
-  struct stat info;
-  const bool own_runtime = stat(runtime.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == uid &&
-                           access(runtime.c_str(), W_OK) == 0;
-  std::string path = own_runtime ? runtime + "/mvu-" : "/tmp/mvu-" + std::to_string(uid) + "-";
+  std::string folder = "/run/user/" + std::to_string(uid);
+  if (!own_folder(folder, uid))
+  {
+    const passwd *user = getpwuid(uid);
+    folder = user && user->pw_dir ? user->pw_dir : "";
+    if (!own_folder(folder, uid))
+      return "";
+  }
+  std::string path = folder + "/.mvu-";
   for (const char *c = name; *c; c++)
     path += (*c == '\\' || *c == '/') ? '_' : *c;
   return path + ".lock";
 }
 
-// Opens the lock file and tries to hold it; false in held when another open file holds it.
+// Opens the lock file and tries to hold it; false in held when another open file holds it. A file
+// that is not the user's own regular file is not trusted either way: -1.
 int open_lock(const char *name, bool &held)
 {
-  int fd = open(lock_file_of(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  held = false;
+  const std::string path = lock_file_of(name);
+  int fd = path.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  struct stat info;
+  if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()))
+  {
+    close(fd);
+    return -1;
+  }
   held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
   return fd;
 }

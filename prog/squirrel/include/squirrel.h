@@ -133,6 +133,7 @@ typedef SQInteger (*SQRELEASEHOOK)(SQUserPointer, SQInteger size);
 typedef void (*SQCOMPILERERROR)(HSQUIRRELVM, const SQChar* desc, const SQChar* source, SQInteger line,
                                 SQInteger column);
 typedef void (*SQPRINTFUNCTION)(HSQUIRRELVM, const SQChar* fmt, ...);
+typedef void (*SQBREAKHOOK)(HSQUIRRELVM);
 typedef SQInteger (*SQWRITEFUNC)(SQUserPointer, SQUserPointer, SQInteger);
 typedef SQInteger (*SQREADFUNC)(SQUserPointer, SQUserPointer, SQInteger);
 typedef SQInteger (*SQLEXREADFUNC)(SQUserPointer);
@@ -180,6 +181,9 @@ SQInteger sq_getvmstate(HSQUIRRELVM v);
 // Bounds for untrusted scripts: instructions per sq_call/wakeup (0 = none) and live bytes (0 = none).
 void sq_setinstructionlimit(HSQUIRRELVM v, SQUnsignedInteger count);
 void sq_setmemorylimit(HSQUIRRELVM v, SQUnsignedInteger bytes);
+// Safe from any thread: the VM that runs a script of v's family calls hook once, on its own thread,
+// at its next backward jump or function entry (where sq_stackinfos tells what runs).
+void sq_requestbreak(HSQUIRRELVM v, SQBREAKHOOK hook);
 
 // compiler
 SQRESULT sq_compile(HSQUIRRELVM v, SQLEXREADFUNC read, SQUserPointer p, const SQChar* sourcename,

@@ -166,6 +166,7 @@ SQInteger sq_getvmstate(HSQUIRRELVM v) {
 }
 
 void sq_setinstructionlimit(HSQUIRRELVM v, SQUnsignedInteger count) { v->_ss->_instructionLimit = count; }
+void sq_requestbreak(HSQUIRRELVM v, SQBREAKHOOK hook) { v->_ss->_breakHook.store(hook, std::memory_order_relaxed); }
 
 void sq_setmemorylimit(HSQUIRRELVM v, SQUnsignedInteger bytes) {
   v->_ss->_memLimit = bytes;

@@ -3,6 +3,7 @@
 #pragma once
 #include "sqclass.h"
 #include "sqstring.h"
+#include <atomic>
 
 struct SQSharedState {
   SQSharedState();
@@ -32,6 +33,7 @@ struct SQSharedState {
   SQInteger _nesting = 0;  // nested interpreter loops and native calls over all threads
   uint64_t _instructionLimit = 0;
   uint64_t _instructionBudget = 0;  // shared by all threads during one outermost call
+  std::atomic<SQBREAKHOOK> _breakHook{nullptr};  // set from any thread, run once by the running VM
   size_t _memLimit = 0;     // live-byte ceiling above the start level, 0 = none
   size_t _memBase = 0;
   sq::vec<char> _scratchpad;

@@ -162,6 +162,15 @@ bool SQVM::foreachStep(SQInteger reg) {
       ss->_instructionBudget = 1;                                      \
       raise("instruction limit exceeded");                             \
     }                                                                  \
+    BREAK_CHECK();                                                     \
+  } while (0)
+
+// A break requested from another thread; the hook may raise, as a native may.
+#define BREAK_CHECK()                                                                                  \
+  do {                                                                                                 \
+    if (ss->_breakHook.load(std::memory_order_relaxed)) [[unlikely]] {                                 \
+      if (SQBREAKHOOK hook = ss->_breakHook.exchange(nullptr)) hook(this);                            \
+    }                                                                                                  \
   } while (0)
 
 namespace {
@@ -285,6 +294,7 @@ newframe:
   K = fp->_literals.data();
   ip = ci->ip;
   labels = kLabels;
+  BREAK_CHECK();
   if (sq_type(_debughook) != OT_NULL && !_inHook) {
     labels = kHooked;
     hookLine = -1;

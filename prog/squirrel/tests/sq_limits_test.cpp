@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
+#include <thread>
 
 #include "sq_test_vm.h"
 
@@ -18,6 +20,39 @@ TEST_F(SqVmTest, InstructionLimitStopsEndlessLoops) {
   }
   sq_setinstructionlimit(v, 0);
   EXPECT_TRUE(run("local n = 0; for (local i = 0; i < 50000; i++) n++;"));
+}
+
+namespace {
+struct BreakSeen {
+  std::string source;
+  SQInteger line;
+};
+// The hook of the break tests: notes where the script was and leaves it.
+void noteBreak(HSQUIRRELVM v) {
+  SQStackInfos si;
+  sq_stackinfos(v, 0, &si);
+  throw BreakSeen{si.source, si.line};
+}
+}  // namespace
+
+TEST_F(SqVmTest, BreakRequestedFromAnotherThreadStopsInTheRunningLoop) {
+  for (const char* src : {"local a = 1;\nwhile (true) {}", "local a = 1;\nfor (;;) a++;",
+                          "local a = 1;\nfunction f() {} while (true) f();"}) {
+    std::thread other([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      sq_requestbreak(v, noteBreak);
+    });
+    BreakSeen seen{"", -1};
+    try {
+      run(src, "stuck.nut");
+    } catch (const BreakSeen& b) {
+      seen = b;
+    }
+    other.join();
+    EXPECT_EQ(seen.source, "stuck.nut") << src;
+    EXPECT_EQ(seen.line, 2) << src;
+  }
+  EXPECT_TRUE(run("local n = 0; for (local i = 0; i < 50000; i++) n++;"));  // once only
 }
 
 TEST_F(SqVmTest, MemoryLimitRaisesAScriptError) {

@@ -29,14 +29,12 @@ TEST_F(BasePaths, ReadsSearchEveryFolderWritesGoToTheFirst)
   EXPECT_EQ(file_open("config/none.blk", FILE_OPEN_READ), nullptr);
 }
 
-TEST_F(BasePaths, WritesGoToTheFirstFolderWhereTheOpenSucceeds)
+TEST_F(BasePaths, AWriteThatFailsInTheFirstFolderGoesToNoOther)
 {
-  // game/ has no "only/" folder, so the file is created under mods/.
+  // game/ has no "only/" folder; mods/ is data, which the program never writes.
   std::filesystem::create_directories("mods/only");
-  FILE *f = file_open("only/x.txt", FILE_OPEN_WRITE);
-  ASSERT_NE(f, nullptr);
-  file_close(f);
-  EXPECT_TRUE(std::filesystem::exists("mods/only/x.txt"));
+  EXPECT_EQ(file_open("only/x.txt", FILE_OPEN_WRITE), nullptr);
+  EXPECT_FALSE(std::filesystem::exists("mods/only/x.txt"));
 }
 
 TEST_F(BasePaths, DataNamesResolveWithoutRegardToCaseAndSlashKind)

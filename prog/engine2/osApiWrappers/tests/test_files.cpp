@@ -138,14 +138,16 @@ TEST_F(Files, OnlyRegularFilesOpen)
   {
     const char *name;
     const char *content; // null: refused
-  } cases[] = {{"pipe.blk", nullptr}, {"zero.bin", nullptr}, {"folder.bin", nullptr}, {"settings.blk", "x:i=1"},
-    {"link.bin", "abc"}, {"PIPE.BLK", nullptr}};
+    bool first;          // found in the first folder, the only one a write opens in
+  } cases[] = {{"pipe.blk", nullptr, true}, {"zero.bin", nullptr, true}, {"folder.bin", nullptr, true},
+    {"settings.blk", "x:i=1", false}, {"link.bin", "abc", true}, {"PIPE.BLK", nullptr, true}};
   for (const Case &c : cases)
   {
     for (int flags : {int(FILE_OPEN_READ), FILE_OPEN_READ | FILE_OPEN_WRITE})
     {
       FILE *f = file_open(c.name, flags);
-      EXPECT_EQ(f != nullptr, c.content != nullptr) << c.name << " flags " << flags;
+      const bool opens = c.content != nullptr && (flags == FILE_OPEN_READ || c.first);
+      EXPECT_EQ(f != nullptr, opens) << c.name << " flags " << flags;
       if (f && c.content && flags == FILE_OPEN_READ)
       {
         char text[16] = {};
@@ -162,6 +164,49 @@ TEST_F(Files, OnlyRegularFilesOpen)
   void *handle = async_file_open("game/link.bin", false);
   EXPECT_NE(handle, nullptr);
   async_file_close(handle);
+}
+
+// The data folders after the working folder are read, never written: a file missing in the first
+// folder, or a folder missing there, is not written into a later one.
+TEST_F(Files, WritesStayInTheFirstFolder)
+{
+  std::filesystem::create_directories("mods/levels");
+  write("mods/levels/kept.bin", "data");
+  EXPECT_FALSE(write_file_replacing("levels/city.stat.bin", "x", 1));
+  EXPECT_EQ(file_open("levels/new.bin", FILE_OPEN_WRITE), nullptr);
+  EXPECT_EQ(file_open("levels/kept.bin", FILE_OPEN_APPEND), nullptr);
+  EXPECT_EQ(read("mods/levels/kept.bin"), "data");
+  const auto entries = std::distance(std::filesystem::directory_iterator("mods/levels"), {});
+  EXPECT_EQ(entries, 1); // no city.stat.bin, new.bin or ".new" left beside it
+  EXPECT_TRUE(write_file_replacing("config/t.bin", "new", 3)); // the first folder's own
+  EXPECT_FALSE(std::filesystem::exists("mods/config/t.bin"));
+}
+
+// A file that is there but cannot be read is not a missing one: the next folder's copy does not stand
+// in for it, and it is never written over.
+TEST_F(Files, AnUnreadableFileIsNeitherMissingNorReplaced)
+{
+  ASSERT_EQ(mkfifo("game/fifo.blk", 0600), 0);
+  std::filesystem::create_directories("game/folder.blk");
+  std::filesystem::create_symlink("loop.blk", "game/loop.blk");
+  std::filesystem::create_symlink("nowhere", "game/dangling.blk");
+  write("game/plain.blk", "a");
+  for (const char *name : {"fifo.blk", "folder.blk", "loop.blk", "dangling.blk", "plain.blk", "absent.blk"})
+    write((std::string("mods/") + name).c_str(), "other");
+  struct Case
+  {
+    const char *name;
+    bool unreadable;
+  } cases[] = {{"fifo.blk", true}, {"folder.blk", true}, {"loop.blk", true}, {"dangling.blk", true},
+    {"plain.blk", false}, {"absent.blk", false}};
+  for (const Case &c : cases)
+  {
+    EXPECT_EQ(names_unreadable_file(c.name), c.unreadable) << c.name;
+    EXPECT_EQ(write_file_replacing(c.name, "new", 3), !c.unreadable) << c.name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("game/fifo.blk"));
+  EXPECT_TRUE(std::filesystem::is_symlink("game/loop.blk"));
+  EXPECT_EQ(read("mods/plain.blk"), "other");
 }
 
 TEST_F(Files, ReplacingWritesTheWholeFileWithOrWithoutTheDiskFlush)

@@ -51,12 +51,14 @@ second_instance)
     tries=$((tries + 1)); test $tries -lt 600 || { kill $first; fail "the first instance did not start"; }
     sleep 0.1
   done
-  "$program" -quiet -frames:5 >/dev/null 2>&1; code=$?
+  "$program" -quiet -frames:5 >/dev/null 2>second.txt; code=$?
   test -e running; kept=$?
   kill -TERM $first; wait $first
-  rm -f first.txt running
+  said=$(cat second.txt)
+  rm -f first.txt second.txt running
   test $code -eq 0 || fail "second instance exit code $code"
   test $kept -eq 0 || fail "the first instance's running marker went"
+  test "$said" = "Kestrovan2 is already running" || fail "the second instance said: $said"
   ;;
 read_only_folder)
   # Nothing can be written where the game starts (a folder of the name "running" keeps even root from
@@ -98,6 +100,73 @@ missing_file)
   test $code -eq 1 || fail "exit code $code: $(cat err.txt)"
   grep -q "$6" fatalerr || fail "not the expected fatal error: $(cat fatalerr)"
   grep -qF "$4: cannot be" err.txt || fail "standard error does not name $4: $(cat err.txt)"
+  ;;
+unreadable_settings)
+  # A settings.blk (or key-binding file) that is there but cannot be read, $4 making it: reported as
+  # unreadable, not stood in for by the demo folder's copy, and left as it is.
+  mkdir -p config
+  case $4 in
+  folder) mkdir settings.blk ;;
+  fifo) mkfifo settings.blk ;;
+  loop) ln -s settings.blk settings.blk ;;
+  hotkey_fifo) mkfifo config/hotkey.blk ;;
+  esac
+  before=$(ls -ldi settings.blk config/hotkey.blk 2>/dev/null)
+  timeout 120 "$program" -dev -quiet -frames:10 "-addpath:$demo" >/dev/null 2>err.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat err.txt)"
+  test "$(ls -ldi settings.blk config/hotkey.blk 2>/dev/null)" = "$before" || fail "the file was replaced"
+  case $4 in
+  hotkey_fifo) grep -q "^config/hotkey.blk could not be read" err.txt || fail "no report: $(cat err.txt)" ;;
+  *) grep -q "^settings.blk could not be read" err.txt || fail "no report: $(cat err.txt)" ;;
+  esac
+  ;;
+special_files)
+  # The demo folder as the game's own (its entries linked here), with FIFOs in place of the engine's
+  # torque curve and of the sound files, where no other folder has them: refused at once, never
+  # waited on; the drive starts and ends.
+  # A fresh folder each time: a link made over an old one to a folder would land in the demo folder.
+  rm -rf game && mkdir game && cd game || fail "no folder"
+  for entry in "$demo"/*; do ln -sn "$entry" .; done
+  rm config Sounds levels && mkdir config Sounds levels # levels: the load times written there stay here
+  for entry in "$demo"/config/* "$demo"/Sounds/* "$demo"/levels/*; do ln -sn "$entry" "${entry#"$demo"/}"; done
+  rm config/demo_engine.crv && mkfifo config/demo_engine.crv
+  for sound in Sounds/*.ogg Sounds/*.wav; do test -L "$sound" && rm "$sound" && mkfifo "$sound"; done
+  timeout 120 "$program" -dev -quiet -frames:30 $drive >/dev/null 2>err.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat err.txt)"
+  ;;
+data_folder_untouched)
+  # The drive loads the level, whose load times are kept beside it: in the working folder only, never
+  # in the demo folder it was read from.
+  before=$(ls -li "$demo/levels" | grep stat.bin)
+  "$program" -dev -quiet -frames:30 "-addpath:$demo" $drive >/dev/null 2>err.txt; code=$?
+  test $code -eq 0 || fail "exit code $code: $(cat err.txt)"
+  test "$(ls -li "$demo/levels" | grep stat.bin)" = "$before" || fail "written into the demo folder: $(ls -l "$demo/levels")"
+  ;;
+stuck_script)
+  # A script whose step never ends ($4: the demo's script, made to stick by the sed edit $5; $6: the
+  # option that starts its mode, or ""): the step is reported once with the script and line, and
+  # SIGTERM still ends the game, within moments.
+  mkdir -p "$(dirname "$4")"
+  sed "$5" "$demo/$4" >"$4"
+  cmp -s "$4" "$demo/$4" && fail "the edit changed nothing"
+  : >err.txt # emptied before the game starts: a report left by an earlier run must not count
+  "$program" -dev -quiet -frames:1000000 "-addpath:$demo" $6 >out.txt 2>err.txt &
+  game=$!
+  tries=0
+  until grep -q "one step has run" err.txt; do
+    kill -0 $game 2>/dev/null || fail "the game ended: $(cat err.txt)"
+    tries=$((tries + 1)); test $tries -lt 900 || { kill -KILL $game; fail "no report of the stuck step: $(cat err.txt)"; }
+    sleep 0.2
+  done
+  kill -TERM $game
+  tries=0
+  while kill -0 $game 2>/dev/null; do
+    tries=$((tries + 1)); test $tries -lt 50 || { kill -KILL $game; fail "SIGTERM did not end the game"; }
+    sleep 0.1
+  done
+  wait $game
+  test "$(grep -c "one step has run" err.txt)" -eq 1 || fail "reported more than once: $(cat err.txt)"
+  grep -q "one step has run.*, in .*$(basename "$4") line [0-9]" err.txt || fail "no script line: $(cat err.txt)"
   ;;
 syntax_error)
   # A settings text the reader cannot parse: the fatal error, "fatalerr" and exit code 1; the box goes
@@ -241,13 +310,15 @@ hud)
 console)
   # Start-up draws the loading screen while the demo level loads and writes the level's timings; the
   # console opens over the city on the grave key, a typed "fov 50" changes the field of view, and the
-  # intro video plays.
-  rm -f "$demo/levels/city.stat.bin"
+  # intro video plays. The timings go to the working folder's levels/, never the demo folder's.
+  mkdir -p levels
+  before=$(ls -li "$demo/levels" | grep stat.bin)
   run_autotest "$4" console
   grep -q "^fov before 90$" log.txt && grep -q "^fov after 50$" log.txt || fail "no field of view change: $(cat log.txt)"
   grep -q "^panel over the city$" log.txt || fail "$(cat log.txt)"
   grep -q "^movie played$" log.txt || fail "no movie: $(cat log.txt)"
-  test -s "$demo/levels/city.stat.bin" || test -s levels/city.stat.bin || fail "no load timings written"
+  test -s levels/city.stat.bin || fail "no load timings written"
+  test "$(ls -li "$demo/levels" | grep stat.bin)" = "$before" || fail "timings written into the demo folder"
   ;;
 traffic)
   # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,

@@ -1,5 +1,7 @@
 // FMOD Ex stand-in: sounds, streams, channels and the listener, checked by what the loopback renders.
 #include "fmodTestUtil.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fmodtest;
 using soundwriter::Samples;
@@ -54,6 +56,18 @@ TEST(FmodSystem, MissingAndUnknownFilesFail)
   // The callers play silence in their place: standard error names the files that would not play.
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "text.ogg: cannot be played: neither a WAV nor an Ogg Vorbis file\n"
                                                     "damaged.ogg: cannot be played: a damaged Ogg Vorbis file\n");
+}
+
+// A FIFO in a sound file's place would hold the open until something writes into it.
+TEST(FmodSystem, ASoundFileThatIsAFifoFailsAtOnce)
+{
+  LoopbackSystem s;
+  unlink("pipe.wav");
+  ASSERT_EQ(mkfifo("pipe.wav", 0600), 0);
+  FMOD::Sound *sound = nullptr;
+  EXPECT_EQ(s.system->createSound("pipe.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
+  EXPECT_EQ(s.system->createStream("pipe.wav", FMOD_2D, nullptr, &sound), FMOD_ERR_FILE_NOTFOUND);
+  unlink("pipe.wav");
 }
 
 TEST(FmodSystem, PlaysToTheEndAndFreesTheChannel)

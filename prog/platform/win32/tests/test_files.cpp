@@ -1,5 +1,7 @@
 #include "scratch.h"
 #include <map>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <win32/w32_file.h>
 
@@ -43,6 +45,31 @@ TEST_F(Win32Files, ResolvesEachComponentWithoutRegardToCase)
   };
   for (const Case &c : cases)
     EXPECT_EQ(w32_resolve_path(c.given), c.resolved) << c.given;
+}
+
+// Windows opens nothing but files by a file name; a FIFO would hold an open for ever.
+TEST_F(Win32Files, OnlyRegularFilesOpenAndNothingWaits)
+{
+  ASSERT_EQ(mkfifo("w32files/pipe", 0600), 0);
+  fs::create_symlink("/dev/null", "w32files/device");
+  fs::create_symlink("GameParams.blk", "w32files/config/link");
+  for (const char *mode : {"rb", "r", "r+b", "wb", "ab", "a+"})
+  {
+    for (const char *name : {"w32files/pipe", "w32files/device", "w32files/config"})
+    {
+      EXPECT_EQ(w32_fopen(name, mode), nullptr) << name << " " << mode;
+      if (mode[0] == 'r' && mode[1] != '+') // a write may fail earlier, as for a folder (EISDIR)
+      {
+        EXPECT_EQ(errno, EACCES) << name << " " << mode;
+      }
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo("w32files/pipe"));
+  FILE *f = w32_fopen("w32files/Config/LINK", "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(fgetc(f), 'x');
+  fclose(f);
+  EXPECT_EQ(w32_fopen("w32files/config/GameParams.blk", "q"), nullptr);
 }
 
 TEST_F(Win32Files, OpenRemoveAndAccessUseTheResolvedName)

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <string>
@@ -52,6 +55,78 @@ TEST(Win32NamedMutex, LockDiesWithAKilledHolderAndNoEnvironmentMovesIt)
   EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
   close(ready[0]);
   close(ready[1]);
+}
+
+namespace
+{
+// Holds path with flock in a child process until the returned child is killed.
+pid_t hold_in_child(const std::string &path)
+{
+  int ready[2];
+  if (pipe(ready) != 0)
+    return -1;
+  pid_t child = fork();
+  if (child == 0)
+  {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0666);
+    flock(fd, LOCK_EX);
+    char one = 1;
+    (void)!write(ready[1], &one, 1);
+    for (;;)
+      pause();
+  }
+  char got = 0;
+  (void)!read(ready[0], &got, 1);
+  close(ready[0]);
+  close(ready[1]);
+  return child;
+}
+
+void end_child(pid_t child)
+{
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+}
+
+std::string own_lock_folder()
+{
+  std::string runtime = "/run/user/" + std::to_string(getuid());
+  return std::filesystem::is_directory(runtime) ? runtime : getpwuid(getuid())->pw_dir;
+}
+} // namespace
+
+// Anyone may make a file in the shared temporary folder, under any name: one there holds nothing.
+TEST(Win32NamedMutex, AFileHeldInTheSharedTemporaryFolderIsNoInstance)
+{
+  const std::string tag = "mvu-tmp-" + std::to_string(getpid());
+  const std::string path = "/tmp/mvu-" + std::to_string(getuid()) + "-Global_" + tag + ".lock";
+  pid_t child = hold_in_child(path);
+  ASSERT_GT(child, 0);
+  const std::string name = "Global\\" + tag;
+  EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr);
+  HANDLE mine = CreateMutexA(nullptr, FALSE, name.c_str());
+  EXPECT_NE(mine, nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+  CloseHandle(mine);
+  end_child(child);
+  unlink(path.c_str());
+}
+
+TEST(Win32NamedMutex, ALockFileOfAnotherUserIsNotTrusted)
+{
+  if (getuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user";
+  const std::string tag = "mvu-owner-" + std::to_string(getpid());
+  const std::string path = own_lock_folder() + "/.mvu-Global_" + tag + ".lock";
+  pid_t child = hold_in_child(path);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  const std::string name = "Global\\" + tag;
+  EXPECT_EQ(OpenMutexA(MUTEX_MODIFY_STATE, TRUE, name.c_str()), nullptr); // not taken for another instance
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, name.c_str()), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  end_child(child);
+  unlink(path.c_str());
 }
 
 TEST(Win32Process, SystemInfoCountsTheProcessors)

@@ -107,7 +107,7 @@ function autotest_step(dt)
   steps++
   if (phase == "done")
     return
-  if (steps > 4000)
+  if (steps > 6000)
     return fail("timed out in " + phase)
   if (phase == "menu")
   {
@@ -163,11 +163,15 @@ function autotest_step(dt)
     phase = "turntable"
     at = steps
   }
-  else if (phase == "turntable" && steps == at + 100)
+  else if (phase == "turntable" && steps >= at + 100)
   {
+    // The turn follows the frames' real time and the approach the frames, which a busy machine draws
+    // seconds apart: the view has 15 s of game time to show it turns, and is looked at every step.
     local moved = (eye() - before).length()
+    if (moved < 0.05 && steps < at + 1500)
+      return
     autotest.log("turntable moved " + moved)
-    if (moved < 0.05) // the turn follows real time, the approach the frames: slow on a busy machine
+    if (moved < 0.05)
       return fail("the view does not turn")
     autotest.pushMouseMove(0, 1) // the player has the view: it stops turning
     phase = "still"

@@ -12,7 +12,8 @@
 // after them) are kept as given, so a file about to be created keeps its name.
 std::string w32_resolve_path(const char *name);
 
-// Fails for a folder, as on Windows.
+// Opens regular files only, as Windows does by a file name: a folder, FIFO or device fails at once
+// (EACCES) without waiting on it.
 FILE *w32_fopen(const char *name, const char *mode);
 // Files only; 0 on success.
 int w32_remove(const char *name);
