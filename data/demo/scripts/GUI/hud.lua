@@ -35,8 +35,16 @@ end
 local text
 hud, text = strip("hud", -1, -1, 260, 32)
 
+-- The gearbox's step as a driver reads it: the machinery counts neutral as -1 and reverse as 0 (the
+-- forward gears from 1), the driver reads N and R.
+local function gear_text(gear)
+  if gear < 0 then return "N" end
+  if gear == 0 then return "R" end
+  return string.format("%d", gear)
+end
+
 function hud_update(speed_kmh, gear)
-  local shown = string.format("%3d km/h   gear %d", math.floor(speed_kmh + 0.5), gear)
+  local shown = string.format("%3d km/h   gear %s", math.floor(speed_kmh + 0.5), gear_text(gear))
   if shown ~= text.text then
     text.text = shown
     call_squirrel("hud_shown", false, shown)
