@@ -297,7 +297,8 @@ class Race extends FreeDrive
     foreach (i, c in [car, rivalCar])
       if (c != null)
         rules.update(i, c.getPos())
-    call_gui_lua("hud_race", false, rules.lap(0), rules.laps, rules.place(0), rules.entries.len(), rules.countdownText())
+    call_gui_lua("hud_race", false, rules.lap(0), rules.laps, rules.place(0), rules.entries.len(),
+      race_time_text(rules.lapTime(0)), rules.countdownText())
     if (rules.finished(0) && rules.finishers != finishers)
       showResults()
   }

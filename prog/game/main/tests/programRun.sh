@@ -346,6 +346,14 @@ race|race_finish)
   grep -q "^passed$" log.txt || fail "the race check did not pass"
   for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
   ;;
+race_place)
+  # The race's countdown stands large in the middle; a player ahead along the route leads, though the
+  # opponent passed more checkpoints; the lap's time shows.
+  quiet_city
+  run_autotest "$4" racePlace "" -racemode:Race -autotest-steps:4
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the race's HUD check did not pass"
+  ;;
 menu_camera)
   # The main menu's view: the mode's own camera flies over the city, the frame changes with it.
   run_autotest "$4" menuCamera ""
