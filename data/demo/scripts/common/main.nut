@@ -371,6 +371,12 @@ class MainMenu extends GameMode
   function getCamera() { return camera }
 }
 
+// What the key bindings page showed last: the row of the binding just made, and its note ("" for none).
+menu_binding_text <- ""
+menu_note_text <- ""
+function menu_binding_shown(text) { ::menu_binding_text = text }
+function menu_note_shown(text) { ::menu_note_text = text }
+
 // The intro video plays before the first main menu of a run only; how it ended: "key", "click", "end".
 menu_intro_played <- false
 menu_intro_end <- ""

@@ -395,6 +395,17 @@ radio)
   grep -A6 'name:t="demo/radio_next"' config/hotkey.blk | grep -q "buttonId:i=50" ||
     fail "no binding written: $(cat config/hotkey.blk)"
   ;;
+rebind)
+  # Options' key bindings: a key another action of the page had moves to the new one and the page says
+  # so; one an action off the page has stays there. Both are kept in config/hotkey.blk: N (49) Gas's
+  # first, no longer the next song's.
+  rm -rf settings.blk config && mkdir config
+  run_autotest "$4" rebind ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  event() { sed -n "\#name:t=\"$1\"#,/^}/p" config/hotkey.blk; }
+  event car/gas | grep -m1 "buttonId" | grep -q "buttonId:i=49" || fail "Gas's N not first: $(event car/gas)"
+  ! event demo/radio_next | grep -q "buttonId:i=49" || fail "N still the next song's: $(event demo/radio_next)"
+  ;;
 volumes)
   # The Options page's volumes turned down to 0 reach their sounds and settings.blk; the game started
   # again on those settings starts its sounds at 0.
