@@ -332,9 +332,11 @@ class Garage extends FreeDrive
   }
 }
 
-// The main menu's view: a slow flight round the city at dusk, high over the roofs, looking down at the
-// crossroads; a lap takes MENU_LAP seconds. It needs no car to follow.
+// The main menu's view: a slow flight round the city at dusk, higher than the roofs and wide of every
+// building (their farthest corners stand 61 m from the crossroads, the land is flat to 80 m), looking
+// down at the crossroads; a lap takes MENU_LAP seconds. It needs no car to follow.
 MENU_LAP <- 90.0
+MENU_ORBIT <- 70.0
 class MenuCamera extends CarCamera
 {
   time = 0.0
@@ -343,8 +345,8 @@ class MenuCamera extends CarCamera
   {
     time += dt
     local a = time * 2 * PI / ::MENU_LAP
-    local eye = Point3(58 * sin(a), 40 + 6 * sin(3 * a), -58 * cos(a))
-    local ahead = (Point3(0, 6, 0) - eye).norm()
+    local eye = Point3(::MENU_ORBIT * sin(a), 54 + 4 * sin(3 * a), -::MENU_ORBIT * cos(a))
+    local ahead = (Point3(0, 0, 0) - eye).norm()
     if (tm == null)
       tm = TMatrix()
     tm[0] = (Point3(0, 1, 0) % ahead).norm()
