@@ -29,6 +29,9 @@ struct TextNode
 
 // The sub-blocks of that name, in order.
 std::vector<const DataBlock *> children(const DataBlock &b, const char *name);
+// The text's nodes (not its environment's), and the names of its materials, which their material
+// indexes name. Throws std::invalid_argument naming what the text gets wrong.
+std::vector<TextNode> text_level_nodes(const DataBlock &text, std::vector<std::string> &materials);
 
 // Bakes the atlas for the nodes whose material is baked (bakedMaterial[node.material]) and points
 // their lightmap coordinates into it; every node's triangles occlude. The lights of bake are its

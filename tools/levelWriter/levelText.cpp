@@ -459,6 +459,17 @@ std::vector<uint8_t> collision_section(const std::vector<TextNode> &nodes)
 }
 } // namespace
 
+std::vector<TextNode> text_level_nodes(const DataBlock &text, std::vector<std::string> &materials)
+{
+  materials.clear();
+  for (const DataBlock *m : children(text, "material"))
+    materials.push_back(m->getStr("name", ""));
+  std::vector<TextNode> nodes;
+  for (const DataBlock *n : children(text, "node"))
+    nodes.push_back(read_node(*n, materials));
+  return nodes;
+}
+
 std::vector<uint8_t> text_level_bytes(const DataBlock &text, int copies, const std::string &fileFolder)
 {
   if (copies < 1)

@@ -346,23 +346,3 @@ int write_video_corpus(const std::string &folder)
     count += write_bytes_file((folder + "/" + f.name + ".ogg").c_str(), fixture_bytes(f)) ? 1 : 0;
   return count;
 }
-
-bool write_intro_video(const std::string &videoPath, const std::string &soundTrackPath)
-{
-  TheoraClip intro;
-  intro.width = 320, intro.height = 240, intro.frames = 75, intro.quality = 32, intro.keyframeEvery = 64;
-  // Colour bars sliding to the left, one step per frame.
-  intro.paint = [](int frame, YuvPicture &p) {
-    static const YuvColor bars[] = {{180, 128, 128}, {162, 44, 142}, {131, 156, 44}, {112, 72, 58}, {84, 184, 198},
-      {65, 100, 212}, {35, 212, 114}, {16, 128, 128}};
-    const int barW = p.width / 8;
-    for (int x = 0; x < p.width; x += 2)
-    {
-      const YuvColor &c = bars[((x + frame * 4) / barW) % 8];
-      p.fill(x, 0, x + 2, p.height, c.y, c.cb, c.cr);
-    }
-  };
-  TheoraClip track = intro;
-  track.video = false;
-  return write_theora_clip(videoPath.c_str(), intro) && write_theora_clip(soundTrackPath.c_str(), track);
-}

@@ -1,5 +1,5 @@
 // Writer of Ogg files with a Theora video stream, a Vorbis sound stream or both, for tests, the video
-// fuzz corpus and the demo's intro video. Frames are painted as 4:2:0 planes of the picture size; the
+// fuzz corpus and the demo's intro film. Frames are painted as 4:2:0 planes of the picture size; the
 // coded frame is the picture plus its offset, raised to multiples of 16, and padded with one colour.
 #pragma once
 #include <byteWriter.h>
@@ -66,5 +66,3 @@ std::vector<NamedClip> video_fixtures();
 std::vector<uint8_t> fixture_bytes(const NamedClip &fixture);
 // Writes every fixture as <folder>/<name>.ogg; the count written.
 int write_video_corpus(const std::string &folder);
-// The demo's intro: a 320 x 240 clip at 25 frames per second, and its sound track beside it.
-bool write_intro_video(const std::string &videoPath, const std::string &soundTrackPath);

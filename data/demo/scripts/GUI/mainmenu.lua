@@ -61,23 +61,125 @@ local function show_page(page)
   page:showPanel()
 end
 
--- A key binding: its first combination shown; Enter records a new one in its place (Escape keeps the
--- old), which takes effect at once and is written to config/hotkey.blk.
+-- The bindings page's rows by shortcut, for the names of the actions a key is taken from.
+local binding_labels = {}
+
+-- The combinations of a shortcut, in order, each a list of {devId, butId}.
+local function combinations(shortcut)
+  local list, i = {}, 0
+  while true do
+    local buttons = gui.getShortcutButtons(shortcut, i)
+    if not buttons then
+      return list
+    end
+    table.insert(list, buttons)
+    i = i + 1
+  end
+end
+
+-- Whether two combinations hold the same buttons, in any order.
+local function same_combination(a, b)
+  if table.getn(a) ~= table.getn(b) then
+    return false
+  end
+  for _, x in ipairs(a) do
+    local found = false
+    for _, y in ipairs(b) do
+      found = found or (x.devId == y.devId and x.butId == y.butId)
+    end
+    if not found then
+      return false
+    end
+  end
+  return true
+end
+
+-- The shortcut other than this one that has the combination, when its group may be active beside the
+-- car's (the free-fly camera's keys belong to a mode of their own); nil when none has it.
+local function bound_elsewhere(shortcut, buttons)
+  for g = 0, gui.getGroupsNumber() - 1 do
+    if gui.getGroupName(g) ~= "flymode" then
+      for i = 0, gui.getShortcutsNumber(g) - 1 do
+        local other = gui.getShortcutName(g, i)
+        if other ~= "" and other ~= shortcut then
+          for _, c in ipairs(combinations(other)) do
+            if same_combination(c, buttons) then
+              return other
+            end
+          end
+        end
+      end
+    end
+  end
+  return nil
+end
+
+-- The shortcut's combinations again, the new one first in place of the one shown before.
+local function bind_first(shortcut, buttons)
+  local old = combinations(shortcut)
+  gui.removeShortcuts(shortcut)
+  gui.addShortcut(shortcut, buttons)
+  for i = 2, table.getn(old) do
+    if not same_combination(old[i], buttons) then
+      gui.addShortcut(shortcut, old[i])
+    end
+  end
+end
+
+-- The text of a combination: its buttons' names joined by "+".
+local function combination_name(buttons)
+  local names = {}
+  for _, b in ipairs(buttons) do
+    table.insert(names, gui.getButtonNameById(b.devId, b.butId))
+  end
+  return table.concat(names, "+")
+end
+
+local function set_keys_note(text)
+  keys_page.caption.text = text ~= "" and text or "Key bindings"
+  call_squirrel("menu_note_shown", false, text)
+end
+
+-- A key binding: its combinations of the devices there shown, the first as the one it is known by; Enter records a new one
+-- in place of the first (Escape keeps the old), which takes effect at once and is written to
+-- config/hotkey.blk. A combination another action of this page has moves here, and the page says from
+-- where; one that an action not on this page has (the console's, the reset's) stays there, and the page
+-- says so.
 local function binding_row(label, shortcut)
+  binding_labels[shortcut] = label
   return {
     label = label,
-    value = function(row) return gui.getButtonName(shortcut, 0) end,
+    value = function(row)
+      local names = {}
+      for _, c in ipairs(combinations(shortcut)) do
+        local name = combination_name(c)
+        if not string.find(name, "?", 1, true) and name ~= "J-UNDEF" then -- a device that is not there
+          table.insert(names, name)
+        end
+      end
+      return table.getn(names) > 0 and table.concat(names, ", ") or "none"
+    end,
     take = function(row)
       row.text.text = label .. ":  press a key"
       local buttons = gui.inputShortcut(nil, keys_page.node, DKEY_ESCAPE)
-      if buttons then
-        local old = gui.getShortcutButtons(shortcut, 0)
-        if old then
-          gui.removeShortcut(shortcut, old)
+      if not buttons then
+        set_keys_note("")
+        return
+      end
+      local name, other = combination_name(buttons), bound_elsewhere(shortcut, buttons)
+      if other and not binding_labels[other] then
+        set_keys_note(name .. " is kept by " .. other)
+      else
+        if other then
+          gui.removeShortcut(other, buttons)
+          set_keys_note(name .. " moved here from " .. binding_labels[other])
+        else
+          set_keys_note("")
         end
-        gui.addShortcut(shortcut, buttons)
+        bind_first(shortcut, buttons)
         shop.saveHotkeys()
       end
+      call_squirrel("menu_binding_shown", false, label .. ":  " .. row.value(row))
     end,
   }
 end
@@ -110,7 +212,7 @@ keys_page = menu_panel("keys_menu", "Key bindings", {
   binding_row("Next song", "demo/radio_next"),
   binding_row("Previous song", "demo/radio_prev"),
   binding_row("Screen shot", "game/screenshot"),
-  {label = "Default keys", take = function() shop.defaultHotkeys() end},
+  {label = "Default keys", take = function() shop.defaultHotkeys(); set_keys_note("") end},
   {label = "Back", take = function() show_page(options_page) end},
 }, function() show_page(options_page) end)
 

@@ -3,7 +3,7 @@
 -- value, Escape does what the panel's back function says; the mouse chooses the row it is over and a
 -- click takes it. A hidden panel sees no keys, so a screen may hold several and show one. Choosing a
 -- row sounds "move", taking or changing one "take" (the event group "sounds/gui").
---   menu_panel(name, title, rows, back) -> panel (a table: node, rows, chosen)
+--   menu_panel(name, title, rows, back) -> panel (a table: node, caption (the title's text), rows, chosen)
 --   row: {label = text, take = function(row) .. end, change = function(row, step) .. end,
 --         value = function(row) -> text}; a row without take changes forward on Enter
 --   panel:showPanel(), panel:hidePanel(), panel:choose(i), panel:refresh()
@@ -182,7 +182,7 @@ function menu_panel(name, title, rows, back)
   caption.rect.ySize.pixels = TITLE_HEIGHT
   node:setFrontVisual(caption)
   root_node:addChild(node)
-  local panel = setmetatable({node = node, rows = rows, chosen = 1, back = back}, Panel)
+  local panel = setmetatable({node = node, caption = caption, rows = rows, chosen = 1, back = back}, Panel)
   for i, row in ipairs(rows) do
     add_row(panel, i, row)
   end

@@ -326,7 +326,8 @@ class Race extends FreeDrive
     foreach (i, c in [car, rivalCar])
       if (c != null)
         rules.update(i, c.getPos())
-    call_gui_lua("hud_race", false, rules.lap(0), rules.laps, rules.place(0), rules.entries.len(), rules.countdownText())
+    call_gui_lua("hud_race", false, rules.lap(0), rules.laps, rules.place(0), rules.entries.len(),
+      race_time_text(rules.lapTime(0)), rules.countdownText())
     if (rules.finished(0) && rules.finishers != finishers)
       showResults()
   }
@@ -360,9 +361,11 @@ class Garage extends FreeDrive
   }
 }
 
-// The main menu's view: a slow flight round the city at dusk, high over the roofs, looking down at the
-// crossroads; a lap takes MENU_LAP seconds. It needs no car to follow.
+// The main menu's view: a slow flight round the city at dusk, higher than the roofs and wide of every
+// building (their farthest corners stand 61 m from the crossroads, the land is flat to 80 m), looking
+// down at the crossroads; a lap takes MENU_LAP seconds. It needs no car to follow.
 MENU_LAP <- 90.0
+MENU_ORBIT <- 70.0
 class MenuCamera extends CarCamera
 {
   time = 0.0
@@ -371,8 +374,8 @@ class MenuCamera extends CarCamera
   {
     time += dt
     local a = time * 2 * PI / ::MENU_LAP
-    local eye = Point3(58 * sin(a), 40 + 6 * sin(3 * a), -58 * cos(a))
-    local ahead = (Point3(0, 6, 0) - eye).norm()
+    local eye = Point3(::MENU_ORBIT * sin(a), 54 + 4 * sin(3 * a), -::MENU_ORBIT * cos(a))
+    local ahead = (Point3(0, 0, 0) - eye).norm()
     if (tm == null)
       tm = TMatrix()
     tm[0] = (Point3(0, 1, 0) % ahead).norm()
@@ -399,6 +402,12 @@ class MainMenu extends GameMode
   function update(dt) { call_gui_lua("menu_update", false) }
   function getCamera() { return camera }
 }
+
+// What the key bindings page showed last: the row of the binding just made, and its note ("" for none).
+menu_binding_text <- ""
+menu_note_text <- ""
+function menu_binding_shown(text) { ::menu_binding_text = text }
+function menu_note_shown(text) { ::menu_note_text = text }
 
 // The intro video plays before the first main menu of a run only; how it ended: "key", "click", "end".
 menu_intro_played <- false

@@ -1,10 +1,11 @@
 // The demo's race rules: a countdown, laps counted by checkpoints in order round the road loop,
-// places, the finish. RaceRules knows no cars: the race mode (main.nut) hands it the racers' places
-// every step. Checkpoints are the borders between the loop's roads of the level's road map, in driving
-// order from the start line; a racer passes one while it is the next one due, when its centre is on the
-// road beyond it or has crossed the border's line towards that road within GATE_REACH of the border's
-// ends (a car that clips a corner off the road still passes), so a lap counts only after every
-// checkpoint in turn.
+// places, lap times, the finish. RaceRules knows no cars: the race mode (main.nut) hands it the racers'
+// places every step. Checkpoints are the borders between the loop's roads of the level's road map, in
+// driving order from the start line; a racer passes one while it is the next one due, when its centre
+// is on the road beyond it or has crossed the border's line towards that road within GATE_REACH of the
+// border's ends (a car that clips a corner off the road still passes), so a lap counts only after every
+// checkpoint in turn. Places go by the progress along the route (the line through the checkpoints'
+// middles and their roads' centres), which a missed checkpoint does not hold back.
 GATE_REACH <- 6.0
 
 // The laps of a race: settings.blk game/race_laps, at least one.
@@ -63,7 +64,8 @@ function loop_checkpoints(start, dir)
 function side_of(mid, along, p) { return along.x * (p.z - mid.z) - along.z * (p.x - mid.x) }
 
 // A racer's standing: checkpoints passed in order (the start line first), the distance to the next one,
-// its finish time from the start (-1 while it races).
+// its finish time from the start (-1 while it races), its progress along the route from the start line
+// (negative behind it; each step's move taken the short way round the loop) and when its lap began.
 class RaceEntry
 {
   name = ""
@@ -71,12 +73,62 @@ class RaceEntry
   toNext = 0.0
   finishTime = -1.0
   last = null // its place at the last update
+  progress = 0.0
+  routeAt = -1.0 // where on the route it was at the last update, -1 before the first
+  lapStart = 0.0
   constructor(n) { name = n }
+}
+
+// The route of a loop of checkpoints: for each, the middle of its border, then its road's centre; the
+// distance along the route at each point, and its whole length.
+class RaceRoute
+{
+  points = null
+  at = null
+  length = 0.0
+
+  constructor(cps)
+  {
+    points = []
+    foreach (cp in cps)
+    {
+      points.append(cp[1].getPos())
+      points.append(cp[0].getCenter())
+    }
+    at = []
+    foreach (i, p in points)
+    {
+      at.append(length)
+      local q = points[(i + 1) % points.len()]
+      length += sqrt((q.x - p.x) * (q.x - p.x) + (q.z - p.z) * (q.z - p.z))
+    }
+  }
+
+  // The distance along the route, in x/z, of the route's point nearest p; 0 for an empty route.
+  function distanceOf(p)
+  {
+    local best = -1.0, s = 0.0
+    foreach (i, a in points)
+    {
+      local b = points[(i + 1) % points.len()]
+      local dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz
+      local t = l2 > 0 ? ((p.x - a.x) * dx + (p.z - a.z) * dz) / l2 : 0.0
+      t = t < 0 ? 0.0 : t > 1 ? 1.0 : t
+      local ex = a.x + dx * t - p.x, ez = a.z + dz * t - p.z, d = ex * ex + ez * ez
+      if (best < 0 || d < best)
+      {
+        best = d
+        s = at[i] + t * sqrt(l2)
+      }
+    }
+    return s
+  }
 }
 
 class RaceRules
 {
   checkpoints = null
+  route = null
   laps = 1
   entries = null
   countdown = 3.0 // seconds of "3", "2", "1" before the start
@@ -86,6 +138,7 @@ class RaceRules
   constructor(cps, lapCount, names)
   {
     checkpoints = cps
+    route = RaceRoute(cps)
     laps = lapCount
     entries = []
     foreach (n in names)
@@ -137,7 +190,10 @@ class RaceRules
     local e = entries[i]
     local from = e.last
     e.last = Point3(pos.x, pos.y, pos.z)
-    if (!started() || e.finishTime >= 0 || checkpoints.len() == 0)
+    if (e.finishTime >= 0 || checkpoints.len() == 0)
+      return
+    follow(e, pos)
+    if (!started())
       return
     local cp = checkpoints[e.passed % checkpoints.len()]
     if (cp[0].inside(pos) || (from != null && crosses(cp, from, pos)))
@@ -149,14 +205,39 @@ class RaceRules
         finishers++
         return
       }
+      if (e.passed > 1 && (e.passed - 1) % checkpoints.len() == 0)
+        e.lapStart = raceTime()
       cp = checkpoints[e.passed % checkpoints.len()]
     }
     local b = cp[1].getPos()
     e.toNext = cp[1].distanceTo(Point3(pos.x, b.y, pos.z)) // along the ground
   }
 
-  // Whether racer a is ahead of racer b: the finished by their times, then by checkpoints passed and
-  // the distance to the next one.
+  // Racer e's progress along the route, from where it is now. The grid stands behind the start line:
+  // a first place in the route's back half is behind the line.
+  function follow(e, pos)
+  {
+    local s = route.distanceOf(pos), half = route.length / 2
+    if (e.routeAt < 0)
+      e.progress = s > half ? s - route.length : s
+    else
+    {
+      local d = s - e.routeAt
+      e.progress += d > half ? d - route.length : d < -half ? d + route.length : d
+    }
+    e.routeAt = s
+  }
+
+  // The time of racer i's lap on: from its start (the start, or the line at its beginning) to now or
+  // to its finish.
+  function lapTime(i)
+  {
+    local e = entries[i]
+    return (e.finishTime >= 0 ? e.finishTime : raceTime()) - e.lapStart
+  }
+
+  // Whether racer a is ahead of racer b: the finished by their times, then by their progress along the
+  // route.
   function ahead(a, b)
   {
     local x = entries[a], y = entries[b]
@@ -165,9 +246,7 @@ class RaceRules
       return xf
     if (xf)
       return x.finishTime < y.finishTime
-    if (x.passed != y.passed)
-      return x.passed > y.passed
-    return x.toNext < y.toNext
+    return x.progress > y.progress
   }
 
   // Racer indices from first to last (equals keep their order).

@@ -220,23 +220,29 @@ TEST_F(VideoTest, ATruncatedFilePlaysTheFramesItHoldsThenFinishes)
   EXPECT_LT(seen.back(), 29) << "the cut frames never show";
 }
 
-TEST_F(VideoTest, TheDemoIntroPlaysItsBarsAndItsSoundTrackIsNoVideo)
+TEST_F(VideoTest, AClipOfInterFramesPlaysAndASoundTrackBesideItIsNoVideo)
 {
-  ASSERT_TRUE(write_intro_video("intro.ogg", "intro.audio.ogg"));
-  VideoPlayer *intro = open("intro");
+  // As the demo's intro is written: a key frame, then frames that code what changed.
+  TheoraClip clip;
+  clip.width = 320, clip.height = 240, clip.frames = 75, clip.quality = 32, clip.keyframeEvery = 64;
+  TheoraClip track = clip;
+  track.video = false;
+  ASSERT_TRUE(write_theora_clip("inter.ogg", clip));
+  ASSERT_TRUE(write_theora_clip("inter.audio.ogg", track));
+  VideoPlayer *video = open("inter");
   int size[2];
-  intro->getFrameSize(size);
+  video->getFrameSize(size);
   EXPECT_EQ(size[0], 320);
   EXPECT_EQ(size[1], 240);
-  intro->start(0);
+  video->start(0);
   for (int step = 0; step < 20; step++)
   {
     fake_now_us += 40000;
-    intro->advance(8000);
+    video->advance(8000);
   }
-  const TexturePixels px = read_texture(intro->getCurrentFrame(nullptr));
-  EXPECT_TRUE(near_bgr(px.at(160, 120), px.at(160, 20), 8)) << "bars run from top to bottom";
-  EXPECT_FALSE(near_bgr(px.at(20, 120), px.at(300, 120), 8)) << "bars differ across";
-  EXPECT_FALSE(intro->isFinished());
-  EXPECT_TRUE(open("intro.audio")->isFinished());
+  const TexturePixels px = read_texture(video->getCurrentFrame(nullptr));
+  EXPECT_TRUE(near_bgr(px.at(60, 40), px.at(100, 80), 8)) << "one quadrant";
+  EXPECT_FALSE(near_bgr(px.at(80, 60), px.at(240, 60), 8)) << "quadrants differ across";
+  EXPECT_FALSE(video->isFinished());
+  EXPECT_TRUE(open("inter.audio")->isFinished());
 }

@@ -472,6 +472,14 @@ race|race_finish)
   grep -q "^passed$" log.txt || fail "the race check did not pass"
   for marker in running fatalerr except debug; do test ! -e $marker || fail "$marker left behind"; done
   ;;
+race_place)
+  # The race's countdown stands large in the middle; a player ahead along the route leads, though the
+  # opponent passed more checkpoints; the lap's time shows.
+  quiet_city
+  run_autotest "$4" racePlace "" -racemode:Race -autotest-steps:4
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the race's HUD check did not pass"
+  ;;
 menu_camera)
   # The main menu's view: the mode's own camera flies over the city, the frame changes with it.
   run_autotest "$4" menuCamera ""
@@ -512,6 +520,17 @@ radio)
   grep -q "musicVolume:r=90" settings.blk || fail "no music volume written: $(cat settings.blk)"
   grep -A6 'name:t="demo/radio_next"' config/hotkey.blk | grep -q "buttonId:i=50" ||
     fail "no binding written: $(cat config/hotkey.blk)"
+  ;;
+rebind)
+  # Options' key bindings: a key another action of the page had moves to the new one and the page says
+  # so; one an action off the page has stays there. Both are kept in config/hotkey.blk: N (49) Gas's
+  # first, no longer the next song's.
+  rm -rf settings.blk config && mkdir config
+  run_autotest "$4" rebind ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  event() { sed -n "\#name:t=\"$1\"#,/^}/p" config/hotkey.blk; }
+  event car/gas | grep -m1 "buttonId" | grep -q "buttonId:i=49" || fail "Gas's N not first: $(event car/gas)"
+  ! event demo/radio_next | grep -q "buttonId:i=49" || fail "N still the next song's: $(event demo/radio_next)"
   ;;
 volumes)
   # The Options page's volumes turned down to 0 reach their sounds and settings.blk; the game started

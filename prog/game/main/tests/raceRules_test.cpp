@@ -1,6 +1,7 @@
 // The demo's race rules (scripts/common/race.nut) in the game's Squirrel with the demo level's road map:
 // the checkpoints of the road loop in driving order, the countdown, laps that count only round every
-// checkpoint in turn, places, the finish and its times, the lap count from settings.blk. Racers are
+// checkpoint in turn, places along the route, lap times, the finish and its times, the lap count from
+// settings.blk. Racers are
 // moved along the loop's middle line: from the south-west corner's middle (0, -54) east, north, west
 // and south again, 216 m round.
 #include <levelEnvironment.h>
@@ -180,15 +181,48 @@ TEST_F(RaceRulesTest, ACornerClippedOffTheRoadCountsWithinTheGatesReach)
   EXPECT_EQ(integer("::rules.entries[1].passed"), 2) << "the right way";
 }
 
-TEST_F(RaceRulesTest, PlacesByCheckpointsThenByTheDistanceToTheNext)
+TEST_F(RaceRulesTest, PlacesByTheProgressAlongTheRoute)
 {
   run("new_race(2)");
   run("drive(0, 2, 30); drive(1, 2, 40)");
-  EXPECT_EQ(integer("::rules.place(0)"), 2) << "the same checkpoints, farther from the next";
+  EXPECT_EQ(integer("::rules.place(0)"), 2) << "the same checkpoints, behind";
   EXPECT_EQ(integer("::rules.place(1)"), 1);
   run("drive(0, 30.5, 50)");
   EXPECT_EQ(integer("::rules.place(0)"), 1) << "one checkpoint more";
   EXPECT_EQ(text("\"\" + ::rules.order()[0] + \",\" + ::rules.order()[1]"), "0,1");
+  EXPECT_NEAR(run("return ::rules.entries[0].progress").ToFloat(), 44.0f, 1e-3f) << "from the start line";
+
+  // Over the inner lot past the south-east corner, its line crossed too far from the road, and up the
+  // east side: the corner's checkpoint is missed, but the racer is ahead of the one that passed it.
+  run("new_race(2)");
+  run("drive(0, 2, 40); ::rules.update(0, Point3(51, 0.5, -30)); drive(0, 80, 100); drive(1, 2, 65)");
+  ASSERT_EQ(integer("::rules.entries[0].passed"), 1);
+  ASSERT_EQ(integer("::rules.entries[1].passed"), 3);
+  EXPECT_EQ(integer("::rules.place(0)"), 1);
+  EXPECT_NEAR(run("return ::rules.entries[0].progress - ::rules.entries[1].progress").ToFloat(), 35.0f, 1e-3f);
+  // Behind the grid's start line the progress is negative, and a racer that backs away round the loop
+  // falls behind.
+  run("new_race(2)");
+  run("drive(0, 2, 4); drive(1, 2, -20)");
+  EXPECT_NEAR(run("return ::rules.entries[0].progress").ToFloat(), -2.0f, 1e-3f);
+  EXPECT_NEAR(run("return ::rules.entries[1].progress").ToFloat(), -26.0f, 1e-3f);
+  EXPECT_EQ(integer("::rules.place(1)"), 2);
+}
+
+TEST_F(RaceRulesTest, TheLapsTimeRunsFromTheStartThenFromEachLapsLine)
+{
+  run("new_race(2)");
+  run("::rules.step(5.0); drive(0, 2, 221.5)");
+  EXPECT_NEAR(run("return ::rules.lapTime(0)").ToFloat(), 5.0f, 1e-4f) << "the first lap from GO";
+  run("::rules.step(20.0); drive(0, 222, 230)"); // over the line: the second lap
+  ASSERT_EQ(integer("::rules.lap(0)"), 2);
+  EXPECT_NEAR(run("return ::rules.lapTime(0)").ToFloat(), 0.0f, 1e-4f);
+  run("::rules.step(3.0)");
+  EXPECT_NEAR(run("return ::rules.lapTime(0)").ToFloat(), 3.0f, 1e-4f);
+  run("drive(0, 230.5, 450); ::rules.step(10.0)"); // finished: its last lap's time stays
+  ASSERT_TRUE(run("return ::rules.finished(0)").ToBool());
+  EXPECT_NEAR(run("return ::rules.lapTime(0)").ToFloat(), 3.0f, 1e-4f);
+  EXPECT_NEAR(run("return ::rules.lapTime(1)").ToFloat(), 38.0f, 1e-4f) << "the other's first lap";
 }
 
 TEST_F(RaceRulesTest, TheFinishGoesByTimeAndStopsTheCount)

@@ -1,7 +1,10 @@
 // The demo's Lua head-up display: the game mode starts it with game.startGuiScript, its update hands
 // the car's speed and gear to Lua (call_gui_lua) and the shown text comes back (call_squirrel). The
-// strip is drawn at the top left; with W held the speed rises above 0 in a forward gear.
+// strip is drawn at the top left; with W held the speed rises above 0 in a forward gear; with S held
+// then the car stops and backs away in reverse (the machinery's gear step 0), which the strip shows as
+// R; neutral (step -1) shows as N.
 KEY_W <- 0x11
+KEY_S <- 0x1F
 steps <- 0
 unread <- 0 // steps spent waiting for pushed keys to be read
 phase <- "wait"
@@ -61,6 +64,22 @@ function autotest_step(dt)
     autotest.log("driving: " + ::hud_text)
     if (v[0] < 5 || v[1] < 1)
       return fail("speed and gear did not rise: " + ::hud_text)
+    autotest.pushKey(KEY_S, true)
+    phase = "reverse"
+    steps = 0
+    return
+  }
+  if (phase == "reverse")
+  {
+    local parts = split(::hud_text, " ")
+    if (parts.top() != "R" || parts[0].tointeger() < 2)
+      return steps > 1500 ? fail("no reverse shown: " + ::hud_text) : null
+    autotest.pushKey(KEY_S, false)
+    autotest.log("reversing: " + ::hud_text)
+    // The gearbox's neutral, as the game mode hands it over.
+    call_gui_lua("hud_update", false, 0.0, -1)
+    if (::hud_text != "  0 km/h   gear N")
+      return fail("neutral shows as \"" + ::hud_text + "\"")
     autotest.quit(0)
     phase = "done"
   }

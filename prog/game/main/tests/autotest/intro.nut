@@ -1,53 +1,41 @@
-// The intro before the first main menu: the demo's intro video (eight colour bars sliding to the left,
-// three seconds) fills the frame, its bars move, and then the menu shows with Drive chosen. SKIP says
+// The intro before the first main menu: the demo's intro film (three seconds of flight over the city,
+// letterboxed) fills the frame, the view moves, and then the menu shows with Drive chosen. SKIP says
 // how it ends: "click" and "key" (Escape, which must not quit the game) end it early; "" lets it run
 // out, after which a second main menu of the run starts without it.
 SKIP <- ""
 KEY_ESCAPE <- 0x01
 
-// The bars' colours (luma, blue and red difference as the tool writes them), turned into RGB the way
-// studio-range video is.
-bars <- [[180, 128, 128], [162, 44, 142], [131, 156, 44], [112, 72, 58], [84, 184, 198], [65, 100, 212],
-  [35, 212, 114], [16, 128, 128]]
-function bar_rgb(b)
-{
-  local y = 1.164 * (b[0] - 16), u = b[1] - 128, v = b[2] - 128
-  return [y + 1.596 * v, y - 0.391 * u - 0.813 * v, y + 2.018 * u]
-}
-barColors <- []
-foreach (b in bars)
-  barColors.append(bar_rgb(b))
-
-// The bar a colour shows; -1 for none.
-function bar_of(c)
-{
-  foreach (i, rgb in barColors)
-  {
-    local d = 0
-    foreach (k, shift in [16, 8, 0])
-      d += abs(((c >> shift) & 255) - rgb[k].tointeger())
-    if (d < 60)
-      return i
-  }
-  return -1
-}
-
-// The middle row of the frame: how many of its points show a bar and which bars.
-function bar_row()
+// The intro's frame: black bands over the top and the bottom eighth of the frame (the film's
+// letterbox), the city between them. Points of 32 across the bands, and 32 x 4 over the middle.
+function dark(c) { return ((c >> 16) & 255) < 28 && ((c >> 8) & 255) < 28 && (c & 255) < 28 }
+function film_look()
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
-  local colors = autotest.frameColors(w / 64, h / 2, w / 32, 32, 1)
-  local matched = 0, seen = {}
-  foreach (c in colors)
+  local bands = autotest.frameColors(w / 64, h / 25, w / 32, 32, 1)
+  bands.extend(autotest.frameColors(w / 64, h - h / 25, w / 32, 32, 1))
+  local black = 0
+  foreach (c in bands)
+    black += dark(c) ? 1 : 0
+  local middle = autotest.frameColors(w / 64, h / 2 - h / 6, w / 32, 32, 1)
+  foreach (y in [h / 2 - h / 18, h / 2 + h / 18, h / 2 + h / 6])
+    middle.extend(autotest.frameColors(w / 64, y, w / 32, 32, 1))
+  local seen = {}, lit = 0
+  foreach (c in middle)
   {
-    local b = bar_of(c)
-    if (b >= 0)
-    {
-      matched++
-      seen[b] <- true
-    }
+    seen[c & 0xF0F0F0] <- true
+    lit += dark(c) ? 0 : 1
   }
-  return {matched = matched, bars = seen.len(), colors = colors}
+  return {black = black, lit = lit, colors = seen.len(), middle = middle}
+}
+// Whether a look shows the film: the bands black, the middle lit and varied.
+function is_film(look) { return look.black >= 60 && look.lit >= 120 && look.colors >= 8 }
+
+function differ(a, b)
+{
+  local d = 0
+  foreach (shift in [16, 8, 0])
+    d += abs(((a >> shift) & 255) - ((b >> shift) & 255))
+  return d > 24
 }
 
 // The menu panel's first row chosen (orange), as menu.nut finds it.
@@ -60,7 +48,7 @@ function menu_shown()
 
 steps <- 0
 phase <- 0
-firstRow <- null
+firstLook <- null
 skipAt <- 0 // the step of the first look, where the skip is pushed
 menuAt <- 0
 
@@ -72,9 +60,9 @@ function fail(text)
   phase = -1
 }
 
-// Every run waits for the first frame of bars and pushes its input there; the menu then shows, and the
-// game says how the intro ended (main.nut: menu_intro_end). The run that lets the intro play sees its
-// bars move first.
+// Every run waits for the first frame of the film and pushes its input there; the menu then shows, and
+// the game says how the intro ended (main.nut: menu_intro_end). The run that lets the intro play sees
+// its view move first.
 
 function autotest_step(dt)
 {
@@ -85,11 +73,11 @@ function autotest_step(dt)
     return fail("timed out in phase " + phase)
   if (phase == 0 && steps % 5 == 0)
   {
-    firstRow = bar_row()
-    if (firstRow.matched < 24 || firstRow.bars < 5)
+    firstLook = film_look()
+    if (!is_film(firstLook))
     {
       if (steps >= 200)
-        fail(format("no intro: %d points of bars, %d bars", firstRow.matched, firstRow.bars))
+        fail(format("no intro: %d black band points, %d lit, %d colours", firstLook.black, firstLook.lit, firstLook.colors))
       return
     }
     if (menu_shown())
@@ -106,16 +94,16 @@ function autotest_step(dt)
   }
   else if (phase == 1 && steps % 5 == 0)
   {
-    local row = bar_row(), moved = 0
-    foreach (i, c in row.colors)
-      moved += bar_of(c) != bar_of(firstRow.colors[i]) ? 1 : 0
-    if (row.matched >= 24 && moved >= 4)
+    local look = film_look(), moved = 0
+    foreach (i, c in look.middle)
+      moved += differ(c, firstLook.middle[i]) ? 1 : 0
+    if (is_film(look) && moved >= 12)
     {
       autotest.log("intro frames")
       phase = 2
     }
     else if (menu_shown())
-      return fail(format("the intro stood still: %d points of bars, %d moved", row.matched, moved))
+      return fail(format("the intro stood still: %d of its points moved", moved))
   }
   else if (phase == 2)
   {
@@ -156,7 +144,7 @@ function autotest_step(dt)
         fail("no second menu")
       return
     }
-    if (bar_row().bars >= 5)
+    if (film_look().black >= 60)
       return fail("the intro again")
     autotest.log("passed")
     autotest.quit(0)

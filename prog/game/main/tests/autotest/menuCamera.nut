@@ -1,19 +1,23 @@
 // The main menu's view: with no car in the menu mode the frame shows the city from the mode's own
 // camera, high over the roofs (the highest building stands 30 m), within the block's reach (120 m
 // across around the crossroads) and looking at the city, not the start view at the origin. Two
-// seconds later the camera has flown on and the frame has changed.
+// seconds later the camera has flown on and the frame has changed. A whole lap of the flight keeps
+// CLEARANCE metres from every building of the level (city.level.blk).
+CLEARANCE <- 8.0
+BUILDINGS <- [[15, 0, 15, 45, 24, 40], [-45, 0, 20, -18, 16, 45], [-40, 0, -45, -15, 30, -15], [20, 0, -40, 40, 12, -20]]
 steps <- 0
 first <- null
 firstColors <- null
 
-// A grid over the whole frame but the menu panel in its middle: the top and the bottom fifth.
+// A grid over the whole frame but the menu panel in its middle: a row in the top fifth, two in the
+// bottom third.
 function grid()
 {
   local w = autotest.frameSize(false), h = autotest.frameSize(true)
   local step = w / 16
   local top = autotest.frameColors(step / 2, h / 10, step, 16, 1)
-  local bottom = autotest.frameColors(step / 2, h - h / 10, step, 16, 1)
-  top.extend(bottom)
+  foreach (y in [h - h / 4, h - h / 10])
+    top.extend(autotest.frameColors(step / 2, y, step, 16, 1))
   return top
 }
 
@@ -49,11 +53,49 @@ function over_city(tm)
   return null
 }
 
+// How far p lies from the box [x0, y0, z0, x1, y1, z1].
+function box_distance(b, p)
+{
+  local d = 0.0
+  foreach (k, v in [p.x, p.y, p.z])
+  {
+    local out = v < b[k] ? b[k] - v : v > b[k + 3] ? v - b[k + 3] : 0.0
+    d += out * out
+  }
+  return sqrt(d)
+}
+
+// The nearest the eye of a fresh flight comes to a building in a lap of steps of dt; null when it
+// keeps its clearance.
+function lap_clearance(dt)
+{
+  local camera = MenuCamera(), nearest = 1e9
+  for (local t = 0.0; t < MENU_LAP; t += dt)
+  {
+    local eye = camera.update(null, dt, false)[3]
+    foreach (b in BUILDINGS)
+    {
+      local d = box_distance(b, eye)
+      if (d < CLEARANCE)
+        return format("%.1f m from a building at %.1f %.1f %.1f, %.1f s into the lap", d, eye.x, eye.y, eye.z, t)
+      nearest = d < nearest ? d : nearest
+    }
+  }
+  autotest.log(format("a lap of the flight keeps %.1f m from the buildings", nearest))
+  return null
+}
+
 function autotest_step(dt)
 {
   steps++
   if (steps < 0)
     return
+  if (steps == 1)
+  {
+    local why = lap_clearance(dt)
+    if (why != null)
+      return fail(why)
+  }
   if (steps == 3000)
     return fail("timed out")
   local mode = game.getMode()

@@ -6,9 +6,9 @@
 // Checked: the cars stand still until GO while the countdown shows 3, 2, 1, GO; the player's car comes
 // half round the loop at least and the race counts the checkpoints the loop's geometry says it passed (the borders
 // between the loop's roads, at known distances along the middle line), the opponent passes some too;
-// the HUD's lap and place agree with those distances, its speed with the car's; traffic cars and
-// pedestrians move; frames are not uniform; the engine's voice plays; the race stands still while
-// paused. Logs "passed" before the quit; quits 1 at the first failure (logged).
+// the HUD's lap and place agree with those distances (the one farther along leads), its speed with
+// the car's; traffic cars and pedestrians move; frames are not uniform; the engine's voice plays; the
+// race stands still while paused. Logs "passed" before the quit; quits 1 at the first failure (logged).
 // With FINISH the race is one lap, driven to its end: the results show the player's time, which is the
 // time from GO to the step it came over the line, and their Main menu goes back to the main menu,
 // where Escape quits.
@@ -138,7 +138,7 @@ function passed_by(p)
   return [n, side < 7.5 || side > 46.5]
 }
 
-// "lap 1/3   position 2/2" as [lap, laps, place, racers]
+// "lap 1/3   position 2/2   time 0:12.34" as [lap, laps, place, racers]
 function race_hud()
 {
   local parts = split(::hud_race_text, " /")
@@ -311,10 +311,10 @@ function check_race_hud()
     return fail(format("the HUD shows lap %d/%d, %.1f m along the loop make lap %d/%d", hud[0], hud[1], best[0], expectLap, race.laps))
   if (hud[3] != 2)
     return fail("the HUD counts " + hud[3] + " racers")
-  // The one with more checkpoints leads, else the one nearer the next.
-  if (mine[0] != theirs[0] || fabs(progress[0] - progress[1]) > 3)
+  // The one farther along the loop leads.
+  if (fabs(progress[0] - progress[1]) > 3)
   {
-    local expectPlace = mine[0] != theirs[0] ? (mine[0] > theirs[0] ? 1 : 2) : progress[0] > progress[1] ? 1 : 2
+    local expectPlace = progress[0] > progress[1] ? 1 : 2
     if (hud[2] != expectPlace)
       return fail(format("the HUD shows position %d, the cars are %.1f and %.1f m along", hud[2], progress[0], progress[1]))
     placeChecks++
@@ -482,7 +482,7 @@ function autotest_step(dt)
     }
     local hud = ::hud_race_text
     local count = hud.len() > 0 ? split(hud, " ").top() : ""
-    if (count.find("/") == null && count != "" && (shownCounts.len() == 0 || shownCounts.top() != count))
+    if (count.find("/") == null && count.find(":") == null && count != "" && (shownCounts.len() == 0 || shownCounts.top() != count))
       shownCounts.append(count)
     if (!race.started())
       return
