@@ -21,15 +21,7 @@
 namespace
 {
 // Hooks other parts of the game may have set already run first.
-void (*earlier_after_main_script)() = nullptr;
 void (*earlier_release_scripts)() = nullptr;
-
-void after_main_script()
-{
-  if (earlier_after_main_script)
-    earlier_after_main_script();
-  load_script_shortcuts();
-}
 
 void release_scripts()
 {
@@ -59,8 +51,7 @@ void install_game_gui()
   m.loadingProgress = loading_progress;
   m.endLoadingScreen = end_loading_screen;
   m.registerShopGuiModule = register_shop_gui_module;
-  earlier_after_main_script = m.afterMainScript;
-  m.afterMainScript = after_main_script;
+  m.loadScriptShortcuts = load_script_shortcuts;
   earlier_release_scripts = m.releaseScripts;
   m.releaseScripts = release_scripts;
   level_load_hooks.loadingProgress = loading_progress;
