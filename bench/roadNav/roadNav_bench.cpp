@@ -170,8 +170,8 @@ struct Racers
     init_math3d();
     init_squirrel_vm();
     register_math_api();
-    register_car_players();
-    register_racer_ai();
+    register_car_player_classes();
+    register_ai_script_api();
     SquirrelVM::RunScript(SquirrelVM::CompileBuffer(
       "class Racer extends BaseCarPlayer {}; ::players <- []; ::ais <- [];"
       "for (local i = 0; i < 100; i++) ::players.append(Racer()); for (local i = 0; i < 8; i++) ::ais.append(AIController());",

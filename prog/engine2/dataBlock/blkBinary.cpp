@@ -239,9 +239,10 @@ struct DataBlockBinary
   }
 
   // Every distinct string value of the tree in the order the body meets them, first index kept.
-  // The body leaves each string's index blank and notes where; resolve() then numbers them all in
-  // one pass whose table is sized once and whose memory reads are fetched a few strings ahead (a
-  // big tree's strings and slots are scattered far beyond the caches).
+  // collectStrings notes each string param in that order; resolve() then numbers them all in one
+  // pass whose table is sized once and whose memory reads are fetched a few strings ahead (a big
+  // tree's strings and slots are scattered far beyond the caches); the body takes the numbers back
+  // in the same order.
   struct Strings
   {
     std::vector<std::string_view> table;
@@ -254,13 +255,15 @@ struct DataBlockBinary
     struct Use
     {
       const char *text;
-      char *index; // the body's four bytes for it
       uint32_t hash, len;
+      int32_t id;
     };
     std::vector<Use> uses;
+    size_t taken = 0;
 
-    // index: in a body held in memory until resolve() has run.
-    void defer(const char *text, char *index) { uses.push_back({text, index, 0, 0}); }
+    void note(const char *text) { uses.push_back({text, 0, 0, -1}); }
+    // The table index of the next string param the body writes.
+    int32_t next() { return uses[taken++].id; }
 
     static constexpr size_t AHEAD = 16;
 
@@ -284,11 +287,9 @@ struct DataBlockBinary
       {
         if (k + AHEAD < uses.size())
           __builtin_prefetch(&slots[uses[k + AHEAD].hash & mask]);
-        const Use &u = uses[k];
-        const int32_t id = add({u.text, u.len}, u.hash, mask);
-        memcpy(u.index, &id, 4);
+        Use &u = uses[k];
+        u.id = add({u.text, u.len}, u.hash, mask);
       }
-      uses.clear();
     }
 
     // Whole-word reads only, within the string's bytes: the name hash's tail copy of a few bytes
@@ -411,7 +412,7 @@ struct DataBlockBinary
 
   static void put32(BlkOut &out, int32_t v) { out.put(&v, 4); }
 
-  // The body, gathering the strings table and the names of blocks with a map of their own on the way.
+  // The body, gathering the names of blocks with a map of their own on the way.
   static void saveBinaryBody(const DataBlock &root, BlkOut &out, Strings &strings, FileNames &names)
   {
     walk(
@@ -437,7 +438,8 @@ struct DataBlockBinary
       {
         case DataBlock::TYPE_STRING:
         {
-          strings.defer(p.v.s, at);
+          const int32_t id = strings.next();
+          memcpy(at, &id, 4);
           at += 4;
           break;
         }
@@ -474,17 +476,34 @@ bool DataBlock::loadBinaryBody(IGenLoad &crd, int declared)
   return false;
 }
 
+struct DataBlock::BinaryStrings : DataBlockBinary::Strings
+{
+};
+
+void DataBlock::collectStrings(BinaryStrings &strings) const
+{
+  DataBlockBinary::walk(
+    *this,
+    [&](const DataBlock &blk) {
+      for (const Param &p : blk.params)
+        if (p.type == TYPE_STRING)
+          strings.note(p.v.s);
+    },
+    [](const DataBlock &) {});
+  strings.resolve();
+}
+
 void DataBlock::saveBinary(IGenSave &cwr) const
 {
   int p0 = cwr.tell();
   const uint8_t zeros[12] = {};
   cwr.write(zeros, 12);
-  // The body comes last in the file but is made first: one walk of the tree finds the tables too.
+  BinaryStrings strings;
+  collectStrings(strings);
+  // The body comes last in the file but is made first: its walk finds the names table too.
   DataBlockBinary::FileNames names(*this);
-  DataBlockBinary::Strings strings;
   BlkOut body(nullptr);
   DataBlockBinary::saveBinaryBody(*this, body, strings, names);
-  strings.resolve();
   const size_t rest = names.savedBytes() + strings.savedBytes() + body.size();
   cwr.expectMore(int(std::min(rest, size_t(INT32_MAX))));
   names.save(cwr);

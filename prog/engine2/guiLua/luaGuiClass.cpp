@@ -90,7 +90,7 @@ static void *self_of(lua_State *L, const LuaGuiClass &c, int meta_upvalue)
 
 // Upvalues: the method record, the class, its metatable. The class's own values pass on the
 // metatable alone; a value without an object (nil, or after `delete`) never reaches native code.
-static int class_call_method(lua_State *L)
+static int lua_gui_class_call_method(lua_State *L)
 {
   const LuaGuiMethod &m = *static_cast<const LuaGuiMethod *>(lua_touserdata(L, lua_upvalueindex(1)));
   void *object = nullptr;
@@ -111,7 +111,7 @@ static int class_call_method(lua_State *L)
   return m.call(object, L);
 }
 
-static int class_new(lua_State *L)
+static int lua_gui_class_new(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   lua_remove(L, 1);
@@ -169,7 +169,7 @@ static int class_index_native(lua_State *L, bool learn)
   return 1;
 }
 
-static int class_index(lua_State *L) { return class_index_native(L, false); }
+static int lua_gui_class_index(lua_State *L) { return class_index_native(L, false); }
 
 // The method cache: a string key is read from the class table straight away while the global
 // holds the table it held at registration and, for a class with a first step, once the native
@@ -202,7 +202,7 @@ static int class_index_cached(lua_State *L)
   return class_index_native(L, firstStep);
 }
 
-static int class_newindex(lua_State *L)
+static int lua_gui_class_newindex(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   void *object = self_of(L, c, 2);
@@ -212,7 +212,7 @@ static int class_newindex(lua_State *L)
   return luaL_error(L, "can't set '%s' in class '%s'!", key_text(L), c.name);
 }
 
-static int class_tostring(lua_State *L)
+static int lua_gui_class_tostring(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   void **slot = check_slot(L, 1, c.name);
@@ -234,7 +234,7 @@ static int class_tostring(lua_State *L)
 }
 
 // `delete` clears only the value it is called through.
-static int class_delete(lua_State *L)
+int lua_gui_class_delete(lua_State *L)
 {
   const LuaGuiClass &c = upvalue_class(L, 1);
   void **slot = lua_find_class_udata(L, 1, c.name);
@@ -286,7 +286,7 @@ static void push_index(lua_State *L, const LuaGuiClass &c, int meta, int class_t
   lua_pushstring(L, c.name);
   if (!answers_fixed_by_class(c))
   {
-    lua_pushcclosure(L, class_index, 3);
+    lua_pushcclosure(L, lua_gui_class_index, 3);
     return;
   }
   lua_pushvalue(L, class_table);
@@ -325,8 +325,8 @@ void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
   lua_setfield(L, meta, "__eq");
   push_index(L, c, meta, classTable);
   lua_setfield(L, meta, "__index");
-  set_closure(L, meta, "__newindex", class_newindex, meta, &c);
-  set_closure(L, meta, "__tostring", class_tostring, meta, &c);
+  set_closure(L, meta, "__newindex", lua_gui_class_newindex, meta, &c);
+  set_closure(L, meta, "__tostring", lua_gui_class_tostring, meta, &c);
   lua_pushstring(L, c.name);
   lua_setfield(L, meta, "__name");
   lua_pushstring(L, c.parent);
@@ -339,14 +339,14 @@ void lua_register_gui_class(lua_State *L, const LuaGuiClass &c)
   if (c.construct)
   {
     lua_newtable(L);
-    set_closure(L, lua_gettop(L), "__call", class_new, meta, &c);
+    set_closure(L, lua_gettop(L), "__call", lua_gui_class_new, meta, &c);
     lua_getfield(L, -1, "__call");
     lua_setfield(L, classTable, "new");
     lua_setmetatable(L, classTable);
-    set_closure(L, classTable, "delete", class_delete, meta, &c);
+    set_closure(L, classTable, "delete", lua_gui_class_delete, meta, &c);
   }
   for (const LuaGuiMethod *m = c.methods; m && m->name; m++)
-    set_closure(L, classTable, m->name, class_call_method, meta, m, &c);
+    set_closure(L, classTable, m->name, lua_gui_class_call_method, meta, m, &c);
   lua_settop(L, top);
 }
 

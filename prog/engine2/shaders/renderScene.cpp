@@ -9,6 +9,7 @@
 #include <debug/mvu_fatal.h>
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_loadStall.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <scene/mvu_binDump.h>
 #include <scene/mvu_sceneShadows.h>
 #include <scene/mvu_visibility.h>
@@ -150,6 +151,8 @@ bool RenderScene::setLightmapVars(int index)
   return true;
 }
 
+void delete_static_scene(RenderScene *scene) { delete scene; }
+
 void RenderScene::loadTextureNames(IGenLoad &stream, Tab<TextureId> &out)
 {
   LoadStallCallback *stall = get_load_stall_cb();
@@ -171,6 +174,8 @@ void RenderScene::loadTextureNames(IGenLoad &stream, Tab<TextureId> &out)
       stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
     }
     out.append(id);
+    if ((i + 1) % 64 == 0)
+      notify_load_progress();
   }
 }
 

@@ -25,7 +25,7 @@ void RenderSceneList::removeById(int dumpId)
       RenderScene *scene = scenes[i];
       scenes[i] = nullptr;
       dumpIds[i] = -1;
-      delete scene;
+      delete_static_scene(scene);
       break;
     }
   int used = scenes.size();
@@ -41,7 +41,7 @@ void RenderSceneList::clear()
   {
     RenderScene *scene = scenes[i];
     scenes[i] = nullptr;
-    delete scene;
+    delete_static_scene(scene);
   }
   scenes.clear();
   dumpIds.clear();

@@ -13,6 +13,7 @@
 #include <ioSys/mvu_genIo.h>
 #include <ioSys/mvu_loadStall.h>
 #include <ioSys/mvu_zlibIo.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <scene/mvu_binDump.h>
 #include <scene/mvu_sceneShadows.h>
 #include <shaders/mvu_globalVertexData.h>
@@ -400,6 +401,7 @@ bool RenderScene::loadLightmaps(uint32_t kind, IGenLoad &stream, int streamEnd, 
   std::vector<uint8_t> data;
   for (int i = 0; i < scene.lightmaps.size(); i++)
   {
+    notify_load_progress();
     stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
     const int64_t at = int64_t(tablePos) + offsets[dual ? 2 * i + 1 : i];
     if (at > sec.end)
@@ -549,6 +551,8 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
     stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
     RenderSceneNode *n = new RenderSceneNode;
     sc.nodes.append(n);
+    // No loading step between nodes: a loading screen drawn after a node's vertex buffers are made
+    // and before the scene's shadow receiver reads them loses the level's object shadows.
     if (!read_node(sec, version, sceneFlag, cb, vars, *n))
       return false;
     if (n->fileFlags & 5)
@@ -594,12 +598,14 @@ bool RenderScene::loadBinary(IGenLoad &stream, Tab<TextureId> &ids, bool sceneFl
     ~ResetName() { set_shader_load_file_name(nullptr); }
   } resetName;
   enviFlag = envi;
+  notify_load_progress();
   stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
   const int sectionEnd = stream.tell() + stream.blockRemaining();
   SectionStream bounded(stream, sectionEnd);
   Section sec{bounded, sectionEnd};
   const bool ok = read_section(*this, sec, ids, sceneFlag, stall);
   stream.seekAbsolute(sectionEnd);
+  notify_load_progress();
   return ok;
 }
 

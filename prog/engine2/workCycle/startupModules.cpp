@@ -1,6 +1,7 @@
 // The start-up module list and its passes.
 #include <workCycle/mvu_startupModules.h>
 #include <workCycle/mvu_workCycle.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <generic/mvu_dynArray.h>
 #include <osApiWrappers/mvu_watchdog.h>
 #include <thread>
@@ -29,8 +30,6 @@ int insert_position(int priority)
   return modules.size();
 }
 } // namespace
-
-void (*startup_progress_callback)() = nullptr;
 
 void StartupModule::forceTerm()
 {
@@ -84,13 +83,11 @@ void init_startup_modules(int mask)
   // The count is read at every step: modules an init registers behind us run in this pass.
   for (int i = 0; i < modules.size(); i++)
   {
-    if (startup_progress_callback)
-      startup_progress_callback();
+    notify_load_progress();
     watchdog_beat();
     modules[i]->initPass(mask);
   }
-  if (startup_progress_callback)
-    startup_progress_callback();
+  notify_load_progress();
 }
 
 void term_startup_modules(int mask)

@@ -95,6 +95,19 @@ DynPaintResource *paintable_resource(PhysRenderInstance *model)
   return lods && lods->isSubOf(DynPaintResource::classId) ? static_cast<DynPaintResource *>(lods) : nullptr;
 }
 
+void compress_car_paint(IPhysCar *car, bool toDxt)
+{
+  auto compress = [&](PhysRenderInstance *model) {
+    if (DynPaintResource *r = paintable_resource(model))
+      r->compressTextures(toDxt);
+  };
+  for (int i = 0; PhysRenderInstance *model = car->getBodyModel(i); i++)
+    compress(model);
+  if (VehicleAttachments *set = VehicleAttachments::of(car))
+    for (int i = 0; i < set->getModelCount(); i++)
+      compress(set->getModel(i));
+}
+
 PhysRenderInstance *CarPaint::slotModel(int slot) const
 {
   if (!target)

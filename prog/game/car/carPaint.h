@@ -67,6 +67,9 @@ bool is_confined_paint_path(const char *path);
 std::string paint_file_name(const char *path, int slot);
 
 DynPaintResource *paintable_resource(PhysRenderInstance *model);
+// The paint textures of every paintable model of the car (its body parts, then its attachments'
+// models) compressed (toDxt) or restored (DynPaintResource::compressTextures).
+void compress_car_paint(IPhysCar *car, bool toDxt);
 
 // The script class "CarPaint".
 void register_car_paint();

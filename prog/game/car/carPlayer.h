@@ -108,4 +108,4 @@ void release_car_player(IPhysCar *car);
 // The script classes of the car players and the cars, in the "racers" module's order: the cameras,
 // ICameraTarget, IPhysCar, ICarDriver, ICarMachinery, ModelDeformer, ICarController, BaseCarPlayer;
 // then the car controller's and the animated camera's functions of the table "game".
-void register_car_players();
+void register_car_player_classes();

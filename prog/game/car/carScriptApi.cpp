@@ -190,7 +190,7 @@ void register_base_car_player()
 }
 } // namespace
 
-void register_car_players()
+void register_car_player_classes()
 {
   register_car_cameras();
   register_camera_target();

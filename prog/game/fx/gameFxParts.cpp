@@ -1,5 +1,6 @@
 #include "gameFxParts.h"
 #include "animObjects.h"
+#include "carShadows.h"
 #include "envTextures.h"
 #include "explodeFx.h"
 #include "fxPool.h"
@@ -52,11 +53,17 @@ struct FxPoolPart final : GameScenePart
 } fx_pool_part;
 } // namespace
 
-void init_level_effects()
+void init_car_shadows() { CarShadows::init(); }
+
+void init_spark_trails()
 {
   SparkTrails::init();
-  ExplodeFx::init();
   game_scene().setPart(PART_SPARK_TRAILS, &spark_trails_part);
+}
+
+void init_explosions()
+{
+  ExplodeFx::init();
   game_scene().setPart(PART_EXPLOSIONS, &explosions_part);
 }
 
@@ -103,7 +110,10 @@ void install_game_fx_world_hooks()
 
   LevelLoadHooks &level = level_load_hooks;
   level.loadAnimObjects = load_animated_objects;
-  level.releaseLevelObjects = unload_animated_objects;
+  level.releaseLevelObjects = [] {
+    CarShadows::release();
+    unload_animated_objects();
+  };
   install_anim_object_parts();
   level.initEnvTextures = init_env_textures;
   level.afterLevelUnload = [] {

@@ -1,9 +1,12 @@
-// The game's effects joining the game scene: the spark trails and explosion sprites of a level
-// (made after the level, released with it) and the level effects pool (made once by "racers"),
-// each in its scene slot. The start-up modules call these through their hooks.
+// The game's effects joining the game scene: the car shadows, spark trails and explosion sprites of
+// a level (made after the level, released with it) and the level effects pool (made once by
+// "racers"), each in its scene slot. The start-up modules call these through their hooks.
 #pragma once
 
-void init_level_effects();
+// One loading step each.
+void init_car_shadows();
+void init_spark_trails();
+void init_explosions();
 // Also destroys the scripts' effect objects that are left.
 void term_level_effects();
 // Any previous pool is deleted.

@@ -15,6 +15,7 @@ WorldRenderer *world_renderer = nullptr;
 PostFx *post_fx = nullptr;
 WaterRender *water_render = nullptr;
 float paint_reflect_scale = 1.0f;
+void set_paint_reflect_scale(float scale) { paint_reflect_scale = scale; }
 
 namespace
 {
@@ -68,7 +69,7 @@ WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer 
   const DataBlock *settings = get_settings_blk();
   const DataBlock empty;
   const HdrSettings hdr = hdr_settings_from(settings ? *settings : empty);
-  paint_reflect_scale = hdr.mode == "none" ? 1.0f : 5.0f;
+  set_paint_reflect_scale(hdr.mode == "none" ? 1.0f : 5.0f);
   post_fx = new PostFx(&params, &params, &hdr);
   game_scene().postFx = post_fx;
 

@@ -67,6 +67,7 @@ extern WaterRender *water_render;
 // How strongly the car paint's reflect colours are scaled: 1 without HDR, 5 with it; the renderer
 // sets it from settings.blk graphics "useHdr" when it is made.
 extern float paint_reflect_scale;
+void set_paint_reflect_scale(float scale);
 
 // The start-up module's steps: made and installed as the work cycle's scene renderer; uninstalled and deleted.
 void create_world_renderer();

@@ -3,8 +3,12 @@
 #include "shop.h"
 #include "shopMode.h"
 #include <guiBase/mvu_guiCursor.h>
+#include <guiBase/mvu_stdGuiVisuals.h>
+#include <guiLua/mvu_eventSys.h>
 #include <guiLua/mvu_guiNode.h>
+#include <guiLua/mvu_guiRenderer.h>
 #include <guiLua/mvu_luaGuiRegistration.h>
+#include <nameMap/mvu_nameMap.h>
 #include <guiLua/mvu_scriptEventHandler.h>
 #include <gameScripts.h>
 #include <guiScriptApi.h>
@@ -34,6 +38,19 @@ void run_hook(void (*hook)(lua_State *), lua_State *L)
 {
   if (hook)
     hook(L);
+}
+
+// The game's classes and its tables "game" and "shop".
+void register_lua_game_tables(lua_State *L)
+{
+  const GameLuaClassHooks &h = game_lua_class_hooks;
+  run_hook(h.minimapVisual, L);
+  run_hook(h.effectVisuals, L);
+  run_hook(h.shopCamera, L);
+  register_lua_game_table(L);
+  run_hook(h.shopTable, L);
+  run_hook(h.joystickSetup, L);
+  run_hook(h.videoPlayer, L);
 }
 
 GuiNode *new_root()
@@ -96,6 +113,25 @@ void ShopGuiScene::closeLuaState()
   luaState = nullptr;
 }
 
+void ShopGuiScene::showError(const char *text)
+{
+  closeLuaState();
+  root = new GuiNode(0, 0, GUI_ALIGN_CENTER_X | GUI_ALIGN_CENTER_Y);
+  root->rect.xSize.parentWidth = 100;
+  root->rect.ySize.fontHeight = 4;
+  const int box = gui_name_map().addNameId("StdBox");
+  root->setRenderer(get_gui_renderer_instance(box, *root));
+  gui_name_map().delRef(box);
+  auto *shown = new StdGuiSimpleTextVisual(E3DCOLOR(0xFF000000), text);
+  shown->rect.xSize.parentWidth = 100;
+  shown->rect.ySize.parentHeight = 100;
+  shown->alignX = 1.f;
+  shown->alignY = 0.f;
+  root->backVisual = shown;
+  if (GuiNode *main = getRoot())
+    main->addChild(root);
+}
+
 void ShopGuiScene::registerLuaFunctions()
 {
   lua_State *L = luaState;
@@ -106,17 +142,10 @@ void ShopGuiScene::registerLuaFunctions()
   root->pushToLua(L);
   lua_setglobal(L, "root_node");
   register_call_squirrel(L);
-  const GameLuaClassHooks &h = game_lua_class_hooks;
-  run_hook(h.minimapVisual, L);
-  run_hook(h.effectVisuals, L);
-  run_hook(h.shopCamera, L);
-  register_lua_game_table(L);
-  run_hook(h.shopTable, L);
-  run_hook(h.joystickSetup, L);
-  run_hook(h.videoPlayer, L);
+  register_lua_game_tables(L);
   loadScript(scriptName.c_str());
   // A fresh class table: what the script stored in the old one is gone.
-  run_hook(h.minimapVisual, L);
+  run_hook(game_lua_class_hooks.minimapVisual, L);
 }
 
 void register_shop_gui_module()

@@ -14,6 +14,10 @@ public:
   // pass it is held until the pass returns, like restart.
   void closeLuaState() override;
   void restart() override;
+  void onScriptError(const char *error) override { showError(error); }
+  // The script closed, and the text on a strip four font cells high across the middle of the screen,
+  // against its right edge, until the next close or start.
+  void showError(const char *text);
 
   // Stores the name and queues a restart (the name given last wins); hides the cursor.
   void start(const char *file);

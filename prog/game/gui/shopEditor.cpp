@@ -34,8 +34,6 @@ Color4 color4_of(uint32_t c)
   return Color4{float(c >> 16 & 0xFF) / 255.f, float(c >> 8 & 0xFF) / 255.f, float(c & 0xFF) / 255.f, float(c >> 24) / 255.f};
 }
 
-IPhysCar *local_car() { return current_game_mode ? GameMode::getLocalCar() : nullptr; }
-
 // The car's own models, then its attached ones, empty entries left out.
 std::vector<DynamicRenderableSceneInstance *> car_models(IPhysCar *car)
 {
@@ -115,7 +113,7 @@ DynamicRenderableSceneInstance *ShopMode::pickCar(const Point2 &at, Point3 &poin
 {
   Point3 origin, dir;
   screenRay(at, origin, dir);
-  IPhysCar *car = local_car();
+  IPhysCar *car = get_local_car();
   if (!car)
     return nullptr;
   if (car != last_picked)
@@ -141,7 +139,7 @@ DynamicRenderableSceneInstance *ShopMode::pickCar(const Point2 &at, Point3 &poin
 
 void ShopMode::paintAtCursor(const Point2 &at)
 {
-  IPhysCar *car = local_car();
+  IPhysCar *car = get_local_car();
   if (!car)
     return;
   cursorOverCar = false;
@@ -220,7 +218,7 @@ void ShopMode::onEditorMouse(const Point2 &at, int buttons, int previousButtons)
     if (!cursorOverCar)
       return;
     stop_camera();
-    IPhysCar *car = local_car();
+    IPhysCar *car = get_local_car();
     auto *body = car ? dynamic_cast<DynamicRenderableSceneInstance *>(car->getBodyModel(0)) : nullptr;
     if (!body)
       return;
@@ -257,7 +255,7 @@ void ShopMode::eraseStep(int buttons)
   if (!hit || !(buttons & 1))
     return;
   stop_camera();
-  IPhysCar *car = local_car();
+  IPhysCar *car = get_local_car();
   if (!car)
     return;
   const TMatrix m = inverse(car->getTm()) * hit->getNodeTm(0);
@@ -269,7 +267,7 @@ void ShopMode::placeStep(int buttons, int previousButtons)
   if (!pickCar(cursor, totemAnchor, totemNormal, false))
     return;
   previewVisible = true;
-  IPhysCar *car = local_car();
+  IPhysCar *car = get_local_car();
   if (!car)
     return;
   const TMatrix carTm = car->getTm(), toCar = inverse(carTm);

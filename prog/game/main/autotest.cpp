@@ -3,7 +3,9 @@
 #include "gameModules.h"
 
 #include <bindSquirrel/mvu_sqBind.h>
+#include <carPaint.h>
 #include <collisionFxTable.h>
+#include <dynPaint/mvu_dynPaint.h>
 #include <debug/mvu_fatal.h>
 #include <dinput8/mvu_dinput8_feed.h>
 #include <fmod/fmod_inspect.hpp>
@@ -19,6 +21,7 @@
 #include <vehicleAttachments.h>
 #include <vehiclePhys/mvu_tireTracks.h>
 #include <math/mvu_random.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <musicRadio.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sound/mvu_fmodSound.h>
@@ -181,6 +184,18 @@ float sound_category_volume(const char *name)
   return volume;
 }
 
+// Whether the event system's category of that name is muted; false without sound or that category.
+bool sound_category_muted(const char *name)
+{
+  FMOD::EventCategory *c = nullptr;
+  bool muted = false;
+  if (fmod_event_system && fmod_event_system->getCategory(name, &c) == FMOD_OK)
+    c->getMute(&muted);
+  return muted;
+}
+
+bool scene_hidden() { return game_scene().hidden; }
+
 // The gain the current song plays with; -1 without one.
 float music_gain()
 {
@@ -255,6 +270,14 @@ TMatrix camera_tm() { return current_camera_tm; }
 // The horizontal field of view in degrees the last frame was drawn with.
 float field_of_view() { return game_scene().frameFov; }
 bool game_paused() { return is_game_paused(); }
+
+// Whether the local car's body has a paint texture and it was baked (its paint image dropped).
+bool local_car_paint_baked()
+{
+  IPhysCar *car = GameMode::getLocalCar();
+  DynPaintResource *paint = car ? paintable_resource(car->getBodyModel(0)) : nullptr;
+  return paint && paint->paintTextures.size() > 0 && !paint->paintTextures[0]->image;
+}
 
 // Sparks in flight or still fading.
 int live_sparks()
@@ -485,6 +508,50 @@ void timed_begin_loading_screen(const char *level_path, int default_steps)
 }
 SQInteger loading_screen_clock(HSQUIRRELVM v) { return push_clock(v, loading_screen_began); }
 
+// loadingScreenStates(): whether "master" was muted and the scene hidden as the last loading screen
+// began and as it ended: [muted, hidden, muted, hidden] (all false before the first).
+// engineLoadingSteps(): the steps the engine's loaders gave that screen through the progress callback.
+bool loading_states[4] = {};
+int engine_loading_steps = 0;
+void (*inner_end_loading_screen)() = nullptr;
+void (*screen_progress_cb)() = nullptr;
+void counted_progress()
+{
+  engine_loading_steps++;
+  if (screen_progress_cb)
+    screen_progress_cb();
+}
+int engine_loading_step_count() { return engine_loading_steps; }
+void note_loading_states(bool *at)
+{
+  at[0] = sound_category_muted("master");
+  at[1] = scene_hidden();
+}
+void noted_begin_loading_screen(const char *level_path, int default_steps)
+{
+  note_loading_states(loading_states);
+  timed_begin_loading_screen(level_path, default_steps);
+  engine_loading_steps = 0;
+  screen_progress_cb = load_progress_cb;
+  load_progress_cb = counted_progress;
+}
+void noted_end_loading_screen()
+{
+  note_loading_states(loading_states + 2);
+  if (inner_end_loading_screen)
+    inner_end_loading_screen();
+}
+SQInteger loading_screen_states(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  for (bool b : loading_states)
+  {
+    sq_pushbool(v, b);
+    sq_arrayappend(v, -2);
+  }
+  return 1;
+}
+
 // The process's resident memory in KiB; -1 when /proc does not tell.
 int resident_kb()
 {
@@ -570,6 +637,10 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &sound_voices, "soundVoices");
   Register(table, &sound_event_instances, "soundEventInstances");
   Register(table, &sound_category_volume, "soundCategoryVolume");
+  Register(table, &sound_category_muted, "soundCategoryMuted");
+  Register(table, &scene_hidden, "sceneHidden");
+  Register(table, &engine_loading_step_count, "engineLoadingSteps");
+  SqPlus::RegisterVarArgs(table, &loading_screen_states, "loadingScreenStates");
   Register(table, &music_gain, "musicGain");
   Register(table, &log_text, "log");
   Register(table, &quit, "quit");
@@ -588,6 +659,7 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &pedestrian_paths, "pedestrianPaths");
   Register(table, &game_paused, "gamePaused");
   Register(table, &live_sparks, "liveSparks");
+  Register(table, &local_car_paint_baked, "localCarPaintBaked");
   Register(table, &live_collision_effects, "liveCollisionEffects");
   SqPlus::RegisterVarArgs(table, &take_act_times, "takeActTimes");
   SqPlus::RegisterVarArgs(table, &take_frame_times, "takeFrameTimes");
@@ -605,5 +677,7 @@ void start_autotest(const CommandLine &cmd)
   inner_present_hook = work_cycle_after_present_hook;
   work_cycle_after_present_hook = timed_present;
   inner_begin_loading_screen = game_module_hooks.beginLoadingScreen;
-  game_module_hooks.beginLoadingScreen = timed_begin_loading_screen;
+  game_module_hooks.beginLoadingScreen = noted_begin_loading_screen;
+  inner_end_loading_screen = game_module_hooks.endLoadingScreen;
+  game_module_hooks.endLoadingScreen = noted_end_loading_screen;
 }

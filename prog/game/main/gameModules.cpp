@@ -5,6 +5,7 @@
 #include <bindSquirrel/mvu_sqBind.h>
 #include <cameraFilters.h>
 #include <carControl.h>
+#include <carPaint.h>
 #include <carPlayer.h>
 #include <carSceneCamera.h>
 #include <cubTex.h>
@@ -78,6 +79,61 @@ void run(const GameHookList &list, bool with_progress)
   }
 }
 
+void begin_level_loading_screen()
+{
+  char level_path[600];
+  snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
+  call(game_module_hooks.beginLoadingScreen, level_path, 200);
+}
+
+void load_streamed_around(const Point3 &pos)
+{
+  if (StreamingScene *streaming = game_scene().streamingScene)
+    streaming->loadAround(pos, -50.f);
+}
+
+// The script's load, up to the start of its mode: the sound is muted and the scene hidden until the
+// second half.
+void script_load_level(const char *name)
+{
+  set_sound_category_mute("master", true);
+  set_level_name(name);
+  game_scene().hidden = true;
+  unload_level();
+  begin_level_loading_screen();
+  progress();
+  load_level(get_level_name(), level_dump);
+  progress();
+}
+
+// The second half, after the mode (if any) began: what lies around its local car is loaded at once.
+void script_finish_level_load(GameMode *mode)
+{
+  if (mode)
+    progress();
+  set_current_scene(get_game_scene());
+  GameScene &scene = game_scene();
+  if (mode && (scene.streamingScene || scene.landRenderer))
+  {
+    Point3 start(0, 0, 0);
+    local_car_position(mode, start);
+    load_streamed_around(start);
+    if (scene.landRenderer && scene.land)
+    {
+      const float pos[2] = {start.x, start.z};
+      scene.landRenderer->prepare(pos, *scene.land, true, false);
+      scene.land->finishLoading(); // the loader's slices until it has nothing left
+    }
+  }
+  progress();
+  GameModuleHooks &h = game_module_hooks;
+  call(h.initCarShadows);
+  call(h.endLoadingScreen);
+  scene.hidden = false;
+  call(h.forceCubeMapUpdate, 10000.f);
+  set_sound_category_mute("master", false);
+}
+
 // After each drawn frame: the shots the GUI asked for; the time they took is not caught up as act steps.
 void screen_shot_service()
 {
@@ -113,11 +169,11 @@ public:
     progress();
     init_squirrel_vm();
     register_math_api();
-    register_car_players();
+    register_car_player_classes();
     register_morvu_debug_api();
     register_datablock_class();
     call(h.registerScriptApi);
-    register_racer_ai();
+    register_ai_script_api();
     progress();
     runScript("scripts/common/main.nut");
     progress();
@@ -179,14 +235,16 @@ public:
     DataBlock params("config/GameParams.blk"); // a tree of its own: the global one stays as loaded
     scene.sceneVisibility = new SceneVisibility(params);
     set_level_name(get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
-    char level_path[600];
-    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
-    call(h.beginLoadingScreen, level_path, 200);
+    begin_level_loading_screen();
     if (h.loadLevel)
       h.loadLevel(get_level_name());
     else if (*get_level_name()) // settings naming no level: the scene shows its background only
       load_level(get_level_name(), level_dump);
-    call(h.initLevelEffects);
+    call(h.initCarShadows);
+    progress();
+    call(h.initSparkTrails);
+    progress();
+    call(h.initExplosions);
     progress();
     if (h.fxPoolExists && !h.fxPoolExists())
       call(h.createFxPool);
@@ -205,6 +263,7 @@ public:
   }
   void term() override
   {
+    call(game_module_hooks.releaseClouds);
     call(game_module_hooks.termLevel);
     unload_level();
     set_scene_renderer(nullptr);
@@ -241,8 +300,7 @@ public:
     Point3 start(0, 0, 0);
     if ((scene.streamingScene || scene.landRenderer) && h.localCarPosition)
       h.localCarPosition(start);
-    if (scene.streamingScene)
-      scene.streamingScene->loadAround(start, -50.f);
+    load_streamed_around(start);
     if (scene.landRenderer && scene.land)
     {
       const float pos[2] = {start.x, start.z};
@@ -253,7 +311,7 @@ public:
       }
       scene.landRenderer->createShadowReceiver();
     }
-    call(h.forceCubeMapUpdate);
+    call(h.forceCubeMapUpdate, 100000.f);
     call(h.endLoadingScreen);
     set_sound_category_mute("master", false);
   }
@@ -272,7 +330,7 @@ public:
   void init() override
   {
     set_current_scene(get_game_scene());
-    call(game_module_hooks.forceCubeMapUpdate);
+    call(game_module_hooks.forceCubeMapUpdate, 100000.f);
     call(game_module_hooks.dropWaitingInput);
   }
   void term() override
@@ -316,6 +374,8 @@ static void install_car_hooks()
   game_module_hooks.afterMainScript.add([] { car_control().registerKeys(); });
   GameScriptHooks &s = game_script_hooks;
   s.releaseCarPlayer = release_car_player;
+  s.compressCarPaint = compress_car_paint;
+  s.addToCarPlayerSpace = CarPlayerSpace::add;
   s.flushPlayerDamage = [](BaseCarPlayer *p) { p->flushDamage(); };
   car_player_hooks.playersChanged = GameMode::resetPlayerCaches;
   car_player_hooks.localCarController = []() -> ICarController * { return &car_control(); };
@@ -359,15 +419,8 @@ void install_game_script_hooks()
   install_traffic_game();
   GameScriptHooks &s = game_script_hooks;
   s.levelName = get_level_name;
-  s.loadLevel = [](const char *name) {
-    unload_level();
-    set_level_name(name);
-    char level_path[600];
-    snprintf(level_path, sizeof(level_path), "levels/%s", get_level_name());
-    call(game_module_hooks.beginLoadingScreen, level_path, 200);
-    load_level(get_level_name(), level_dump);
-    call(game_module_hooks.endLoadingScreen);
-  };
+  s.loadLevel = script_load_level;
+  s.finishLevelLoad = script_finish_level_load;
   s.traceRay = [](const Point3 &from, const Point3 &dir, float &dist, Point3 &normal) {
     int mat = -1;
     return trace_ray_with_normal(from, dir, dist, normal, mat);

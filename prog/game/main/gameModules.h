@@ -2,7 +2,8 @@
 // in reverse: "racers" (the script machine, the native script API, "scripts/common/main.nut"),
 // "kestrovan_mod_once" (physical materials, the sound's world), "kestrovan_mod" (world renderer,
 // visibility and the level), "create_cars" (the game mode, or the free-fly camera) and
-// "latest_restart" (makes the game scene current). The systems that are not in the program yet join
+// "latest_restart" (makes the game scene current); also the script's level load, which takes the
+// same steps around the loading screen. The systems that are not in the program yet join
 // through GameModuleHooks: a null hook's step is skipped, so the game starts, runs and quits at every
 // stage of its building.
 #pragma once
@@ -48,15 +49,20 @@ struct GameModuleHooks
   void (*createWorldRenderer)();
   void (*beginLoadingScreen)(const char *level_path, int default_steps);
   void (*loadLevel)(const char *level_name); // null: the game's own load_level
-  // Car shadows, spark trails and explosions, after the level.
-  void (*initLevelEffects)();
+  // Car shadows, spark trails and explosions, after the level; also the car shadows again after a
+  // level the script loads.
+  void (*initCarShadows)();
+  void (*initSparkTrails)();
+  void (*initExplosions)();
   // The environment clouds from GameParams' block "clouds": texture, 1 / tile size, seconds per tile.
   void (*initClouds)(const char *texture, const Point2 &inv_size, const Point2 &period);
   // Tyre tracks from "config/tires.blk".
   void (*initTireTracks)();
   // On-screen messages, GUI sounds, the leaves wind (GameParams passed), last.
   void (*initLevelServices)(const DataBlock &game_params);
-  // "kestrovan_mod" term: everything the level made, before the world renderer goes.
+  // "kestrovan_mod" term: the environment clouds first, then everything the level made, before the
+  // world renderer goes.
+  void (*releaseClouds)();
   void (*termLevel)();
   void (*deleteWorldRenderer)();
   // After the world renderer and the scene visibility, before the visibility clip meshes.
@@ -77,8 +83,9 @@ struct GameModuleHooks
 
   // "latest_restart": input waiting in the GUI's buffer is dropped once the game scene is current.
   void (*dropWaitingInput)();
-  // The full cube-map update ("create_cars" and "latest_restart").
-  void (*forceCubeMapUpdate)();
+  // The full cube-map update as if that many seconds had passed ("create_cars", "latest_restart" and
+  // the end of the script's level load).
+  void (*forceCubeMapUpdate)(float seconds);
   // "latest_restart" term: "on_shutdown", the game mode's end, traffic, pedestrians, scripted effects.
   void (*shutdownGame)();
 };

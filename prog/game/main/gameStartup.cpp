@@ -20,6 +20,7 @@
 #include <debug/mvu_exception.h>
 #include <debug/mvu_fatal.h>
 #include <debugRender.h>
+#include <envTextures.h>
 #include <gameFxParts.h>
 #include <gameScene.h>
 #include <gameSettings.h>
@@ -194,7 +195,7 @@ int game_startup(const CommandLine &cmd)
   console::startup();
   set_squirrel_screen_message_hook(show_script_message);
   load_game_settings();
-  set_fpu_exceptions(get_game_params_blk()->getBlockByNameEx("debug")->getBool("floatExceptions", false));
+  set_fpu_exceptions(float_exceptions_wanted());
   register_image_loaders();
 
   set_driver3d_seam(dx9_driver3d());
@@ -238,8 +239,12 @@ static void install_game_fx_hooks()
   GameModuleHooks &h = game_module_hooks;
   h.createFxPool = create_fx_pool;
   h.fxPoolExists = fx_pool_exists;
-  h.initLevelEffects = init_level_effects;
+  h.initCarShadows = init_car_shadows;
+  h.initSparkTrails = init_spark_trails;
+  h.initExplosions = init_explosions;
   h.termLevel = term_level_effects;
+  h.initClouds = init_environment_clouds;
+  h.releaseClouds = release_environment_clouds;
   h.initTireTracks = [] { init_tire_tracks("config/tires.blk"); };
   h.releaseTireTracks = release_tire_tracks;
 }

@@ -87,3 +87,5 @@ bool save_settings_blk(const DataBlock &blk)
   blk.saveText(text);
   return write_file_replacing(settings_file, text.bytes().data(), int(text.bytes().size()));
 }
+
+bool float_exceptions_wanted() { return get_game_params_blk()->getBlockByNameEx("debug")->getBool("floatExceptions", true); }

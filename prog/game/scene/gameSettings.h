@@ -11,6 +11,9 @@ DataBlock *get_game_params_blk();
 // Loads both trees (a missing file leaves an empty tree) and installs them in the engine's getter
 // slots. A text form with a syntax error stays the fatal error of the tree's reader.
 void load_game_settings();
+// GameParams' debug/floatExceptions: whether the game traps floating-point exceptions (on unless the
+// file turns it off; the demo's does, as Mesa, OpenAL and Bullet trap with them here).
+bool float_exceptions_wanted();
 
 // Reads "settings.blk" through the search folders into blk; false (blk empty) when the file exists in
 // some form but cannot be read: then it is reported once and saving is refused for the rest of the run.

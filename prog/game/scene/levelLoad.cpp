@@ -164,7 +164,7 @@ void LevelEnvironment::addEnviScene(int dump_id, RenderScene *scene)
     delete scene; // only the level's own dump brings the sky
     return;
   }
-  delete environmentScene;
+  delete_static_scene(environmentScene);
   environmentScene = scene;
 }
 
@@ -202,7 +202,7 @@ void LevelEnvironment::releaseStreamed()
   streamingScene = nullptr;
   game_scene().streamingScene = nullptr;
   unloadAll();
-  delete environmentScene;
+  delete_static_scene(environmentScene);
   environmentScene = nullptr;
   unload_binary_dump(environmentDump, false);
   environmentDump = nullptr;

@@ -5,6 +5,7 @@
 #include <guiBase/mvu_stdGuiRender.h>
 #include <localization/mvu_localization.h>
 #include <osApiWrappers/mvu_files.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <osApiWrappers/mvu_timer.h>
 #include <algorithm>
 #include <math.h>
@@ -140,6 +141,7 @@ void begin_loading_screen(const char *path, int estimate)
   total = sum > 0 && sum <= INT32_MAX ? int32_t(sum) : 1;
   step_index = elapsed = expected = 0;
   last_time = now();
+  load_progress_cb = loading_progress;
   splash = texmgr_add("tex/splash/main.dds");
   splash_texture = texmgr_acquire(splash);
   last_drawn = -1.f;
@@ -184,6 +186,7 @@ void end_loading_screen()
   write_timings();
   timings.clear();
   timings_file.clear();
+  load_progress_cb = nullptr;
   loading_progress();
 }
 

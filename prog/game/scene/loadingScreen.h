@@ -12,7 +12,8 @@ void begin_loading_screen(const char *path, int step_estimate);
 // a loading step often takes less than that.
 constexpr int32_t LOADING_SCREEN_REDRAW_MS = 50;
 // One finished step; nothing while no loading screen is active. The screen is drawn again when the
-// progress grew by more than a thousandth and the last picture is LOADING_SCREEN_REDRAW_MS old.
+// progress grew by more than a thousandth and the last picture is LOADING_SCREEN_REDRAW_MS old. While
+// the screen is up it is also the engine's loading-progress callback, which the loaders call.
 void loading_progress();
 // Writes this load's timings and ends the screen.
 void end_loading_screen();

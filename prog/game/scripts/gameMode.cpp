@@ -4,6 +4,7 @@
 
 #include <bindSquirrel/mvu_sqBind.h>
 #include <gameScene.h>
+#include <guiBase/mvu_controlMode.h>
 #include <util/mvu_string.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <workCycle/mvu_workCycle.h>
@@ -72,11 +73,7 @@ private:
   SquirrelObject instance; // the mode's instance: it tells whether the mode still exists
   DynString levelName;
 
-  static void load(GameMode *mode, const char *level)
-  {
-    call_hook(game_script_hooks.loadLevel, level);
-    begin_game_mode_after_load(mode);
-  }
+  static void load(GameMode *mode, const char *level) { load_level_for_mode(level, mode); }
 };
 
 struct GameModePart final : GameScenePart
@@ -243,6 +240,14 @@ GameMode *create_game_mode_object(const char *mode_name)
   return SquirrelFunction<GameMode *>("create_game_mode")(mode_name);
 }
 
+IPhysCar *get_local_car()
+{
+  GameMode *mode = current_game_mode;
+  IPhysCar *car = mode && mode->hasLocalCarMethod() ? mode->callGetLocalCar() : nullptr;
+  GameMode::setLocalCarCache(car);
+  return car;
+}
+
 void queue_game_mode_switch(GameMode *mode, const char *level_name)
 {
   add_delayed_action(new SetGameModeAction(mode, level_name));
@@ -257,19 +262,37 @@ void begin_game_mode_after_load(GameMode *mode)
     GameMode::getLocalCar();
 }
 
+void load_level_for_mode(const char *level_name, GameMode *mode)
+{
+  call_hook(game_script_hooks.loadLevel, level_name);
+  if (mode)
+    mode->onBegin();
+  if (game_script_hooks.finishLevelLoad)
+    game_script_hooks.finishLevelLoad(mode);
+  else if (mode == current_game_mode)
+    GameMode::getLocalCar();
+}
+
 void start_game_mode(const char *mode_name)
 {
   if (!strcmp(mode_name, "none"))
-    return; // the HUD script and the free-fly camera belong to the GUI
+  {
+    if (gui_script_hooks.startGuiScript)
+      gui_script_hooks.startGuiScript("scripts/gui/hud/test.gui");
+    set_control_mode(create_fly_mode());
+    GameMode::resetPlayerCaches();
+    return;
+  }
   current_game_mode = create_game_mode_object(mode_name);
   GameMode::resetPlayerCaches();
   if (current_game_mode)
     current_game_mode->onBegin();
 }
 
-bool game_mode_local_car_position(Point3 &pos)
+bool game_mode_local_car_position(Point3 &pos) { return local_car_position(current_game_mode, pos); }
+
+bool local_car_position(GameMode *mode, Point3 &pos)
 {
-  GameMode *mode = current_game_mode;
   if (!mode || !mode->hasLocalCarMethod())
     return false;
   IPhysCar *car = mode->callGetLocalCar();

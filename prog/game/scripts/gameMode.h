@@ -66,6 +66,10 @@ private:
 // The mode the game runs; null when none.
 extern GameMode *current_game_mode;
 
+// The current mode's getLocalCar asked now, past the cache, and remembered there as the game's local
+// car (null: no mode, no method or no car).
+IPhysCar *get_local_car();
+
 // Calls the root function create_game_mode(name); null for a null result, fatal for anything that is
 // not an instance of a class derived from GameMode. Does not make the mode current.
 GameMode *create_game_mode_object(const char *mode_name);
@@ -74,13 +78,18 @@ GameMode *create_game_mode_object(const char *mode_name);
 // deleted, the new one becomes current and begins (after the level load when the level differs).
 // A mode that is already current stays as it is; a mode deleted before the switch runs is skipped.
 void queue_game_mode_switch(GameMode *mode, const char *level_name);
-// The level load's end: the mode begins and its local car fills the cache.
+// A switch on the loaded level: the mode begins and its local car fills the cache.
 void begin_game_mode_after_load(GameMode *mode);
+// The script's load of a level (the hooks' two halves) with the mode begun between them (mode may be null).
+void load_level_for_mode(const char *level_name, GameMode *mode);
 
-// "create_cars": the mode of that name made current, its caches cleared and started ("none": no mode).
+// "create_cars": the mode of that name made current, its caches cleared and started; "none" makes no
+// mode, starts the HUD script "scripts/gui/hud/test.gui" and flies the free camera.
 void start_game_mode(const char *mode_name);
-// The local car's position for the first streaming load: getLocalCar called directly (twice when it
-// gives a car, both results cached); false without a mode, method or car.
+// The local car's position for loading what lies around it: the mode's getLocalCar called directly
+// (twice when it gives a car, both results cached); false without a mode, method or car.
+bool local_car_position(GameMode *mode, Point3 &pos);
+// The same for the current mode.
 bool game_mode_local_car_position(Point3 &pos);
 // "latest_restart" term: on_shutdown (fatal when missing), the mode's end and deletion, garbage collection.
 void shutdown_game_scripts();

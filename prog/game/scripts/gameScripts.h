@@ -13,8 +13,12 @@ class PhysWorld;
 
 struct GameScriptHooks
 {
-  // The level: unloads the current one and loads the named one behind the loading screen.
+  // The script's level load, in two halves around the start of the mode it is given: loadLevel
+  // mutes the sound, hides the scene, unloads the current level and loads the named one behind the
+  // loading screen; finishLevelLoad (mode may be null) makes the scene current, loads what lies
+  // around the mode's local car, ends the loading screen and shows the scene and the sound again.
   void (*loadLevel)(const char *level_name);
+  void (*finishLevelLoad)(GameMode *mode);
   const char *(*levelName)();
   // A ray against the static level: true on a hit within dist (dist then the hit's distance).
   bool (*traceRay)(const Point3 &from, const Point3 &dir, float &dist, Point3 &normal);
@@ -29,6 +33,10 @@ struct GameScriptHooks
   void (*releaseCarPlayer)(IPhysCar *car);
   void (*flushPlayerDamage)(BaseCarPlayer *player);
   void (*resetBatchedAttachmentEffects)();
+  // optimizeResources: a car's paintable models compress (or restore) their paint textures; a player
+  // joins the registry through which the AI sees the cars.
+  void (*compressCarPaint)(IPhysCar *car, bool toDxt);
+  void (*addToCarPlayerSpace)(BaseCarPlayer *player);
   // The minimap visuals forget a mode that goes.
   void (*forgetGameMode)(GameMode *mode);
   // The traffic and the pedestrians of the level (null: none in the program).

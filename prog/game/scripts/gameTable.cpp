@@ -17,6 +17,7 @@
 #include <fmod/fmod_event.hpp>
 #include <sound/mvu_fmodSound.h>
 #include <gamePause.h>
+#include <gamePhysWorld.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <gameScene.h>
 #include <guiBase/mvu_controlMode.h>
@@ -163,7 +164,17 @@ const char *profiles_dir()
 
 void set_pause(bool on) { on ? pause_game() : resume_game(); }
 void set_slomo(float duration) { game_scene().slowMotionTimer = duration; }
-void optimize_resources(bool) { free_unused_game_resources(); }
+void optimize_resources(bool toDxt)
+{
+  if (game_phys_world && game_script_hooks.compressCarPaint)
+    for (int i = game_phys_world->cars.size() - 1; i >= 0; i--)
+      game_script_hooks.compressCarPaint(game_phys_world->cars[i], toDxt);
+  if (current_game_mode && game_script_hooks.addToCarPlayerSpace)
+    for (BaseCarPlayer *player : current_game_mode->getPlayers())
+      if (player)
+        game_script_hooks.addToCarPlayerSpace(player);
+  free_unused_game_resources();
+}
 void enable_shortcuts(const char *group, bool on) { enableShortcuts(group, on); }
 float time_to_contact_fn(const Point3 &p, const Point3 &v, const Point3 &q) { return time_to_contact(p, v, q); }
 void players_changed() { GameMode::resetPlayerCaches(); }

@@ -35,9 +35,7 @@ void load(const char *level, GameMode *mode)
     running->onEnd();
     GameMode::resetPlayerCaches();
   }
-  if (game_script_hooks.loadLevel)
-    game_script_hooks.loadLevel(level);
-  begin_game_mode_after_load(mode ? mode : running);
+  load_level_for_mode(level, mode ? mode : running);
 }
 
 // startFx(name, tm): the pool's record, not owned by the script and cut off when the pool goes.

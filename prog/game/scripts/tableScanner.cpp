@@ -78,7 +78,7 @@ void TableScanner::visit(Row &r, std::vector<bool> &used, int depth, Row *parent
 
 int TableScanner::getBest(int i) const
 {
-  if (rows.empty())
+  if (rows.empty() || i < 0)
     return 0;
   int x = rows[0].best;
   for (int step = 0; step < i && step < n - 1; step++)

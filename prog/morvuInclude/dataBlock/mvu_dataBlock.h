@@ -204,6 +204,9 @@ private:
   Param *settableParam(const char *name, int type, int &index);
   DataBlock *appendChild(int name_id);
   bool loadBinaryBody(IGenLoad &crd, int declared);
+  // The binary save's strings table: every distinct string value, in body order.
+  struct BinaryStrings;
+  void collectStrings(BinaryStrings &strings) const;
 };
 
 // Names as texts that are never null: an unnamed block or param (made with a null name, or read from a

@@ -58,6 +58,9 @@ int lua_gui_method(void *object, lua_State *L)
 
 // Registers the class (its parent first); the stack is left as it was.
 void lua_register_gui_class(lua_State *L, const LuaGuiClass &cls);
+// The `delete` of every constructible class (its class upvalue): clears the value it is called
+// through and destroys the object when the class has a destroy.
+int lua_gui_class_delete(lua_State *L);
 
 // A new userdata holding the root pointer with the metatable of the class name; nil for null.
 void lua_gui_push_object(lua_State *L, void *object, const char *class_name);

@@ -47,6 +47,9 @@ public:
   virtual void restart();
   // Runs one file in the scene's state with the scene current.
   virtual void loadScript(const char *path);
+  // The derived scene's answer to a script error it is told of (every Lua error of this program ends
+  // it through the fatal path, so only a caller of its own reaches this).
+  virtual void onScriptError(const char *error) = 0;
   // Once: the scene's time-step receiver joins the root node's TIMESTEP_EVENT list.
   virtual void hookTimestep();
   virtual void unhookTimestep();

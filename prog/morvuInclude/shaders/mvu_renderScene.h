@@ -177,6 +177,9 @@ private:
   void setFrameVars();
 };
 
+// Destroys a scene made for a dump (a level's scene or its environment scene); null is ignored.
+void delete_static_scene(RenderScene *scene);
+
 // Transparent order of two node indices: the higher sort order first, then the farther from the
 // camera first; 0 for nodes of equal order and distance.
 int compare_trans_nodes(const Tab<RenderSceneNode *> &nodes, int a, int b);

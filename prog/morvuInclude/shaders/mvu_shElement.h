@@ -77,6 +77,9 @@ public:
   int *curPassBlocks() const { return curBlocks; }
   int passBlock(int variant, int pass) const { return passBlocks[size_t(2 * variant + pass)]; }
   const uint8_t *varBlock() const { return stc.vars; }
+  // The block's texture variables: texCount of them, the i-th at byte offset texOffsets(i).
+  int texCount() const { return int(texVars.size()); }
+  int texOffsets(int i) const { return texVars[size_t(i)].ofs; }
   int preparedGeneration() const { return preparedGen; }
   void setVprArray(const VprArray *array) { stc.vprArray = array; }
 

@@ -37,8 +37,8 @@ bool startup_modules_starting();
 int startup_module_count();
 StartupModule *get_startup_module(int index);
 
-// Called before each module of an initialisation pass and after the last; null when not set.
-extern void (*startup_progress_callback)();
+// An initialisation pass calls the loading-progress callback (osApiWrappers/mvu_loadProgress.h)
+// before each module and after the last.
 
 // True on the thread that ran the program's static construction (the main thread).
 bool is_main_thread();

@@ -34,6 +34,7 @@ public:
     for (const char *f : {"scene_a.lua", "scene_b.lua", "scene_c.lua"})
       loadScript(f);
   }
+  void onScriptError(const char *) override {}
   int registrations = 0;
 };
 

@@ -45,6 +45,8 @@ TEST_F(ElementTest, TextureReferencesStayBalancedOverAnElementsLife)
     EXPECT_EQ(e->getRefCount(), 1);
     EXPECT_EQ(texmgr_get_refcount(a), 1);
     EXPECT_TRUE(e->hasTexture(a));
+    ASSERT_EQ(e->texCount(), 1);
+    EXPECT_EQ(e->texOffsets(0), 0);
     EXPECT_EQ(tex_var(*e, 0).id, a);
     EXPECT_EQ(tex_var(*e, 0).tex, texmgr_acquire(a));
     texmgr_release(a);

@@ -9,6 +9,7 @@
 #include <3d/mvu_drv3dTex.h>
 #include <ioSys/mvu_memIo.h>
 #include <osApiWrappers/mvu_basePath.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <osApiWrappers/mvu_strCase.h>
 #include <scene/mvu_binDump.h>
 #include <scene/mvu_sceneShadows.h>
@@ -502,6 +503,33 @@ TEST_F(SceneLoad, ADamagedShadowTreeIsItsFatalError)
     EXPECT_EQ(shadow_receivers_count(), 0) << c.what;
     EXPECT_TRUE(client.scenes.empty()) << c.what;
   }
+}
+
+// The loading screen's steps: the start and the end of a scene and each lightmap.
+TEST_F(SceneLoad, TheLoadReportsItsProgress)
+{
+  static int steps;
+  steps = 0;
+  load_progress_cb = [] { steps++; };
+  BinaryDump *dump = load(V_DIR_SCALE, base_record()); // two lightmaps
+  load_progress_cb = nullptr;
+  ASSERT_TRUE(dump);
+  EXPECT_EQ(steps, 1 + 2 + 1);
+  EXPECT_TRUE(unload_binary_dump(dump, true));
+
+  // One step for every 64 texture names.
+  std::vector<uint8_t> bytes;
+  put_u32(bytes, 130);
+  for (int i = 0; i < 130; i++)
+    bytes.push_back(0);
+  steps = 0;
+  load_progress_cb = [] { steps++; };
+  RenderScene scene;
+  Tab<TextureId> ids;
+  MemoryLoadStream names(bytes.data(), int(bytes.size()));
+  scene.loadTextureNames(names, ids);
+  load_progress_cb = nullptr;
+  EXPECT_EQ(steps, 2);
 }
 
 // A count, then u8-length names: each registered and acquired, length 0 giving -1.

@@ -1,4 +1,5 @@
 #include <workCycle/mvu_startupModules.h>
+#include <osApiWrappers/mvu_loadProgress.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <string>
@@ -35,7 +36,7 @@ protected:
   {
     while (startup_module_count())
       unregister_startup_module(get_startup_module(0));
-    startup_progress_callback = nullptr;
+    load_progress_cb = nullptr;
   }
   static std::vector<std::string> names()
   {
@@ -95,7 +96,7 @@ TEST_F(StartupModules, ModuleRegisteredByAnInitBehindItRunsInTheSamePass)
   int progress = 0;
   static int *progress_count;
   progress_count = &progress;
-  startup_progress_callback = [] { ++*progress_count; };
+  load_progress_cb = [] { ++*progress_count; };
   init_startup_modules(0x7FFFFFFF);
   EXPECT_EQ(trace, (std::vector<std::string>{"init first", "init late"}));
   EXPECT_EQ(progress, 3); // before each module and after the last

@@ -92,6 +92,6 @@ private:
   TMatrix carTm = TMatrix::IDENT;
 };
 
-// ICarController must be registered (register_car_players): IObstacleRaysGenerator,
+// ICarController must be registered (register_car_player_classes): IObstacleRaysGenerator,
 // ObstacleMapGenerator and AIController.
-void register_racer_ai();
+void register_ai_script_api();

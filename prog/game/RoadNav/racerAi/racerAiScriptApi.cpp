@@ -18,7 +18,7 @@ SQInteger native_rose_generator(HSQUIRRELVM v, AIController &)
 }
 } // namespace
 
-void register_racer_ai()
+void register_ai_script_api()
 {
   SQClassDef<IObstacleRaysGenerator>("IObstacleRaysGenerator");
   SQClassDef<ScriptRaysGenerator, IObstacleRaysGenerator>("ObstacleMapGenerator", "IObstacleRaysGenerator")

@@ -266,7 +266,7 @@ TEST_F(CarPaintTest, ReflectionColoursAreFiveTimesTheGivenOneUnderHdr)
       SCOPED_TRACE(std::string(variable) + " " + std::to_string(scale));
       const int id = get_shader_variable_id(variable);
       ASSERT_GE(id, 0);
-      paint_reflect_scale = scale;
+      set_paint_reflect_scale(scale);
       painter.setPartColor("Body", variable, Color3{0.2f, 0.1f, 0.05f});
       Color4 c;
       ASSERT_TRUE(mat->getColor4Variable(id, c));
@@ -275,7 +275,7 @@ TEST_F(CarPaintTest, ReflectionColoursAreFiveTimesTheGivenOneUnderHdr)
       EXPECT_FLOAT_EQ(c.b, 0.05f * scale);
       EXPECT_FLOAT_EQ(c.a, 1);
     }
-  paint_reflect_scale = 1;
+  set_paint_reflect_scale(1);
 }
 
 // Windows sharing the body's material get a copy of their own before their variables are set; a

@@ -18,7 +18,7 @@ protected:
     init_math3d();
     init_squirrel_vm();
     register_math_api();
-    register_car_players();
+    register_car_player_classes();
   }
   void TearDown() override { shutdown_squirrel_vm(); }
 

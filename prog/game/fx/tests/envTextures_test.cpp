@@ -5,8 +5,11 @@
 
 #include <cubTex.h>
 #include <envFogSphere.h>
+#include <envTextures.h>
 #include <reflectionTexture.h>
 
+#include <3d/mvu_drv3dTex.h>
+#include <3d/mvu_texMgr.h>
 #include <cfgReader/mvu_cfgReader.h>
 #include <fx/mvu_flareFx.h>
 #include <gameScene.h>
@@ -106,6 +109,26 @@ TEST_F(EnvTexturesTest, FogSphereGivesTheShadersColourAndStrength)
   Color4 colour;
   ASSERT_TRUE(get_shader_global_color4(get_shader_variable_id("fogcolor"), colour));
   EXPECT_EQ(colour, (Color4{0.25f, 0.5f, 0.75f, 1.f}));
+}
+
+// The level module's clouds (speed (0, 10), size (100, 50)): the texture bound until the release, the
+// movement as 1 / size and seconds per tile.
+TEST_F(EnvTexturesTest, CloudsGiveTheShadersTheirTextureAndMovement)
+{
+  BaseTexture *made = Driver3d::create_tex(nullptr, 4, 4, TEXFMT_A8R8G8B8, 1, "clouds");
+  ASSERT_NE(made, nullptr);
+  const TextureId clouds = texmgr_add_texture("env_clouds", made);
+  init_environment_clouds("env_clouds", Point2(0.01f, 0.02f), Point2(0, 5));
+  EXPECT_EQ(globalTexture("environmentCloudsTex"), clouds);
+  Color4 move;
+  ASSERT_TRUE(get_shader_global_color4(get_shader_variable_id("environmentCloudsMove"), move));
+  EXPECT_EQ(move, (Color4{0.01f, 0.02f, 0, 5}));
+  EXPECT_EQ(texmgr_get_refcount(clouds), 1);
+  release_environment_clouds();
+  EXPECT_EQ(globalTexture("environmentCloudsTex"), BAD_TEXTUREID);
+  EXPECT_EQ(texmgr_get_refcount(clouds), 0);
+  texmgr_evict(clouds);
+  made->destroy();
 }
 
 TEST_F(EnvTexturesTest, ReflectionTextureLivesOnlyWhenTheLevelSwitchesItOn)

@@ -40,7 +40,7 @@ protected:
   void SetUp() override
   {
     GameScriptTest::SetUp();
-    register_car_players();
+    register_car_player_classes();
     register_garage_script_api();
     register_shop_gui_module();
     game_lua_class_hooks.shopCamera = lua_register_shop_camera;

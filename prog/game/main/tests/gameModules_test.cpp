@@ -49,7 +49,7 @@ void install_recording_hooks()
   h.startGameMode = [](const char *mode) { events.push_back(std::string("create_cars: mode ") + mode); };
   h.termCars = [] { record("create_cars: term"); };
   h.registerShopGuiModule = [] { record("shop module registered"); };
-  h.forceCubeMapUpdate = [] { record("cube map"); };
+  h.forceCubeMapUpdate = [](float) { record("cube map"); };
   h.dropWaitingInput = [] { record("input dropped"); };
   h.shutdownGame = [] { record("latest_restart: term"); };
 }

@@ -340,6 +340,17 @@ menu_no_hud)
   run_autotest "$4" menuNoHud "" -racemode:MainMenu
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+resources)
+  # The road reflection and the car paint find their shader variables; optimizeResources bakes the
+  # local car's paint texture.
+  run_autotest "$4" resources
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+free_camera)
+  # The race mode "none": no game mode, the free camera's HUD script, and the camera flies.
+  run_autotest "$4" freeCamera "" -racemode:none
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 garage)
   # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
   # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a

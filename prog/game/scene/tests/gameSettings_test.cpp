@@ -51,8 +51,14 @@ TEST_F(GameSettingsTest, TreesAreLoadedOnceAndReachTheEngine)
   ASSERT_EQ(get_settings_tree, get_settings_blk);
   ASSERT_EQ(get_game_params_tree, get_game_params_blk);
   EXPECT_TRUE(get_settings_tree()->getBlockByNameEx("video")->getBool("windowed", false));
-  EXPECT_FALSE(get_game_params_tree()->getBlockByNameEx("debug")->getBool("floatExceptions", true));
+  EXPECT_FALSE(float_exceptions_wanted());
   EXPECT_FALSE(settings_blk_damaged());
+}
+
+TEST_F(GameSettingsTest, FloatExceptionsAreOnUnlessGameParamsTurnThemOff)
+{
+  load_game_settings();
+  EXPECT_TRUE(float_exceptions_wanted());
 }
 
 TEST_F(GameSettingsTest, MissingFilesGiveEmptyTreesAndSavingWorks)

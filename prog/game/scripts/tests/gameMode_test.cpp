@@ -120,6 +120,26 @@ TEST_F(GameModeTest, SwitchOnTheSameLevelBeginsAtOnceAnotherLevelLoadsFirst)
   EXPECT_EQ(run("return game.getMode().name").ToString(), std::string("C"));
 }
 
+// The script's load: the level in, the mode begun, then the load's second half given that mode.
+TEST_F(GameModeTest, ALoadBeginsItsModeBetweenTheTwoHalves)
+{
+  static GameMode *finished;
+  finished = nullptr;
+  game_script_hooks.loadLevel = [](const char *name) { GameScriptTest::log += std::string("load ") + name + " "; };
+  game_script_hooks.finishLevelLoad = [](GameMode *mode) {
+    GameScriptTest::log += "finish ";
+    finished = mode;
+  };
+  run("scene.load(\"docks\", create_game_mode(\"A\"))");
+  EXPECT_EQ(log, "load docks A.onBegin finish ");
+  ASSERT_NE(finished, nullptr);
+  log.clear();
+  run("scene.load(\"city\", null)");
+  EXPECT_EQ(log, "load city finish ");
+  EXPECT_EQ(finished, nullptr);
+  game_script_hooks.finishLevelLoad = nullptr;
+}
+
 TEST_F(GameModeTest, TwoSwitchesInOnePassRunInOrder)
 {
   run("game.setMode(create_game_mode(\"A\"), \"\"); game.setMode(create_game_mode(\"B\"), \"\")");

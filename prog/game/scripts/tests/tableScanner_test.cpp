@@ -64,6 +64,7 @@ TEST(TableScanner, TurnsCostKTimesOneMinusCos)
   EXPECT_EQ(order(s), (std::vector<int>{0, 1})); // a tie: the first order found
   s.scanVariants(ahead, 1);
   EXPECT_EQ(order(s), (std::vector<int>{1, 0}));
+  EXPECT_EQ(s.getBest(-1), 0); // before the first position: no target
 }
 
 TEST(TableScanner, OutsideTheTable)

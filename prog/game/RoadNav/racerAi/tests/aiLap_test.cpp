@@ -40,9 +40,9 @@ protected:
     init_math3d();
     init_squirrel_vm();
     register_math_api();
-    register_car_players();
+    register_car_player_classes();
     register_roads_script_api();
-    register_racer_ai();
+    register_ai_script_api();
     run(file_text(MVU_LAP_RACER));
   }
   void TearDown() override

@@ -10,7 +10,7 @@ protected:
   void SetUp() override
   {
     CarScriptTest::SetUp();
-    register_racer_ai();
+    register_ai_script_api();
     set_global("ownCar", static_cast<IPhysCar *>(&own));
     set_global("otherCar", static_cast<IPhysCar *>(&other));
     run("class Player extends BaseCarPlayer {}; ::me <- Player(); ::me.setCar(::ownCar); ::them <- Player();"

@@ -1,6 +1,8 @@
 // A level reload in the drive: scene.load with no mode while W is held; the drive's mode starts again on
-// the new level with a car of its own, which then drives forward under W. Quits 0 when all holds, 1 at
-// the first failure (logged).
+// the new level with a car of its own, which then drives forward under W. The sound is muted and the
+// scene hidden all through the loading screen, and both back once the load returns; the engine's
+// loaders advance that screen too. Quits 0 when all
+// holds, 1 at the first failure (logged).
 KEY_W <- 0x11
 
 steps <- 0
@@ -30,9 +32,21 @@ function autotest_step(dt)
   {
     if (car() == null)
       return fail("no local car before the reload")
+    if (autotest.soundCategoryMuted("master") || autotest.sceneHidden())
+      return fail("muted or hidden before the reload")
     scene.load(scene.getName(), null)
     if (car() == null)
       return fail("no local car after the reload")
+    local s = autotest.loadingScreenStates()
+    autotest.log(format("loading screen began muted %d hidden %d, ended muted %d hidden %d", s[0] ? 1 : 0,
+      s[1] ? 1 : 0, s[2] ? 1 : 0, s[3] ? 1 : 0))
+    if (!s[0] || !s[1] || !s[2] || !s[3])
+      return fail("the loading screen showed with the sound on or the scene shown")
+    if (autotest.soundCategoryMuted("master") || autotest.sceneHidden())
+      return fail("still muted or hidden after the reload")
+    autotest.log(format("the engine's loaders gave %d loading steps", autotest.engineLoadingSteps()))
+    if (autotest.engineLoadingSteps() < 2) // a scene dump's start and end at least
+      return fail("the loading screen had no steps from the engine's loaders")
   }
   else if (steps == 130)
     startPos = car().getPos()

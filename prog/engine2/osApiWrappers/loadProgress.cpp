@@ -1,0 +1,3 @@
+#include <osApiWrappers/mvu_loadProgress.h>
+
+void (*load_progress_cb)() = nullptr;
