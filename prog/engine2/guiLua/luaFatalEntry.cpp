@@ -1,6 +1,7 @@
 // Native entries into Lua: protected calls whose message handler ends the program before the
 // stack unwinds, or, in the tests' capture mode, records the message.
 #include <guiLua/mvu_luaGuiClass.h>
+#include <bindLua/mvu_scriptSys.h>
 #include <debug/mvu_fatal.h>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@ static int fatal_message_handler(lua_State *L)
     captured().push_back(message ? message : "?");
     return 1;
   }
+  report_lua_error(L);
   push_fatal_context(message ? message : "?");
   MVU_FATAL("exception: LuaException(L, errcode)");
 }
