@@ -1,7 +1,10 @@
 #include "luaErrors.h"
 #include <bindLua/mvu_scriptSys.h>
+#include <console/mvu_console.h>
 #include <debug/mvu_fatal.h>
+#include <ctype.h>
 #include <cstdlib>
+#include <stdio.h>
 #include <string>
 
 namespace
@@ -31,6 +34,44 @@ PendingFatal pending;
 }
 } // namespace
 
+namespace
+{
+// Whether the first line of an error text holds a position as Lua writes it ("name:12:").
+bool has_position(const char *text)
+{
+  for (const char *p = text; *p && *p != '\n'; p++)
+    if (*p == ':' && isdigit((unsigned char)p[1]))
+    {
+      const char *q = p + 1;
+      while (isdigit((unsigned char)*q))
+        q++;
+      if (*q == ':')
+        return true;
+    }
+  return false;
+}
+
+// "name:12: " of the innermost script line running, empty when none is.
+std::string script_position(lua_State *L)
+{
+  lua_Debug ar;
+  for (int level = 0; lua_getstack(L, level, &ar); level++)
+    if (lua_getinfo(L, "Sl", &ar) && ar.currentline > 0)
+      return std::string(ar.short_src) + ":" + std::to_string(ar.currentline) + ": ";
+  return std::string();
+}
+} // namespace
+
+void report_lua_error(lua_State *L)
+{
+  const char *text = lua_tostring(L, -1);
+  std::string message = text ? text : "(error object is not a string)";
+  if (!has_position(message.c_str()))
+    message = script_position(L) + message;
+  fprintf(stderr, "%s\n", message.c_str());
+  console::print("\n%s", message.c_str());
+}
+
 void raise_lua_error_past_handlers(lua_State *L)
 {
   pending.active = true;
@@ -45,6 +86,14 @@ struct OutermostCall
   LuaBody body;
   void *arg;
 };
+
+// The message handler of the outermost call: the error is told while its script line is known.
+int report_outermost_error(lua_State *L)
+{
+  if (!pending.file)
+    report_lua_error(L);
+  return 1;
+}
 
 int run_outermost_call(lua_State *L)
 {
@@ -210,8 +259,12 @@ void run_lua_outermost(lua_State *L, LuaBody body, void *arg)
   pending = PendingFatal();
   OutermostCall call{body, arg};
   LuaRunningScope watched(L);
-  if (lua_cpcall(L, run_outermost_call, &call) != 0)
+  lua_pushcfunction(L, report_outermost_error);
+  lua_pushcfunction(L, run_outermost_call);
+  lua_pushlightuserdata(L, &call);
+  if (lua_pcall(L, 1, 0, -3) != 0)
     end_with_fatal();
+  lua_pop(L, 1);
 }
 
 void raise_lua_fatal(lua_State *L, const char *file, int line, const char *text)
@@ -223,7 +276,12 @@ void raise_lua_fatal(lua_State *L, const char *file, int line, const char *text)
   raise_lua_error_past_handlers(L);
 }
 
-int lua_panic_handler(lua_State *) { end_with_fatal(); }
+int lua_panic_handler(lua_State *L)
+{
+  if (!pending.file)
+    report_lua_error(L);
+  end_with_fatal();
+}
 
 void keep_lua_errors_fatal(lua_State *L)
 {

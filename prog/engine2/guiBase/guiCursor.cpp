@@ -1,5 +1,6 @@
 // The cursor's modes and their visuals, and the module "GUI"'s standard cursor.
 #include <guiBase/mvu_guiCursor.h>
+#include <3d/mvu_texMgr.h>
 #include <guiBase/mvu_guiModules.h>
 #include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_eventSys.h>
@@ -123,17 +124,19 @@ void set_gui_cursor(GuiCursor *cursor) { current_cursor = cursor; }
 
 namespace
 {
-bool arrow_pending = false;
+StdGuiCursor *arrow_pending = nullptr;
 
-// The arrow's texture is looked up the first time the normal mode is drawn without a visual of a
-// script's: at the module's init the texture system may not be up yet.
+void make_arrow(StdGuiCursor &c) { c.setPictureMode(GUI_CURSOR_NORMAL, 32, 32, 8, 8, "ui/arrowcur.dds"); }
+
+// Where the module starts before the texture system, the arrow waits for the first draw in the mode
+// "normal", unless a script gave that mode an entry (a visual or none) before.
 void make_pending_arrow(GuiCursor &c)
 {
-  if (!arrow_pending || !same_gui_name(c.mode, GUI_CURSOR_NORMAL))
+  if (&c != arrow_pending || !same_gui_name(c.mode, GUI_CURSOR_NORMAL))
     return;
-  arrow_pending = false;
-  if (!c.getModeVisual(GUI_CURSOR_NORMAL))
-    c.setPictureMode(GUI_CURSOR_NORMAL, 32, 32, 8, 8, "ui/arrowcur.dds");
+  arrow_pending = nullptr;
+  if (static_cast<StdGuiCursor &>(c).find(GUI_CURSOR_NORMAL) < 0)
+    make_arrow(static_cast<StdGuiCursor &>(c));
 }
 } // namespace
 
@@ -143,12 +146,15 @@ void install_gui_cursor()
     auto *cursor = new StdGuiCursor;
     set_gui_cursor(cursor);
     cursor->setMode(GUI_CURSOR_HIDDEN);
-    arrow_pending = true;
+    if (texmgr_get_default_factory())
+      make_arrow(*cursor);
+    else
+      arrow_pending = cursor;
   };
   gui_draw_seam.destroyCursor = [] {
     delete get_gui_cursor();
     set_gui_cursor(nullptr);
-    arrow_pending = false;
+    arrow_pending = nullptr;
   };
   gui_draw_seam.actCursor = [](float dt) {
     if (GuiCursor *c = get_gui_cursor())

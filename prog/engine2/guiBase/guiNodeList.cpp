@@ -8,7 +8,6 @@
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_luaGuiClass.h>
-#include <debug/mvu_fatal.h>
 #include <math.h>
 
 static StaticNameIds node_list_class_ids(event_handler_class_name_map());
@@ -237,9 +236,7 @@ void StdGuiNodeListRenderer::render(GuiNode &node, Event &event)
   draw_laid_out(backVisual, node, event);
   if (node.backVisual)
     node.backVisual->render(event);
-  if (!node.isSubOf(CLSID_GuiNodeList))
-    MVU_FATAL("RTTI_cast - cannot convert from %s to %s", node.getClassName(), "GuiNodeList");
-  const GuiNodeList &list = static_cast<GuiNodeList &>(node);
+  const GuiNodeList &list = gui_rtti_cast<GuiNodeList>(node, CLSID_GuiNodeList, "GuiNodeList");
   const float b = list.borderSize.evalY(node.screen, &node.rect);
   const GuiRect &r = node.rect;
   push_clip(r.left + b, r.top + b, r.left + r.width - b, r.top + r.height - b);

@@ -7,7 +7,6 @@
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_luaGuiClass.h>
-#include <debug/mvu_fatal.h>
 #include <math.h>
 
 static StaticNameIds slider_class_ids(event_handler_class_name_map());
@@ -18,9 +17,7 @@ int GUI_SLIDER_POS_CHANGING = slider_event_ids.add("GUI_SLIDER_POS_CHANGING");
 
 GuiSlider &gui_slider_cast(GuiNode &node)
 {
-  if (!node.isSubOf(CLSID_GuiSlider))
-    MVU_FATAL("RTTI_cast - cannot convert from %s to %s", node.getClassName(), "GuiSlider");
-  return static_cast<GuiSlider &>(node);
+  return gui_rtti_cast<GuiSlider>(node, CLSID_GuiSlider, "GuiSlider");
 }
 
 GuiSlider::GuiSlider() : GuiNode(0, 0, 5) { minKnobSize.pixels = 5; }

@@ -8,7 +8,6 @@
 #include <guiLua/mvu_luaGuiClass.h>
 #include <hid/mvu_hid.h>
 #include <workCycle/mvu_mainWindow.h>
-#include <debug/mvu_fatal.h>
 
 static StaticNameIds text_edit_event_ids(event_class_name_map());
 int GUI_TEXT_EDIT_CHANGED = text_edit_event_ids.add("GUI_TEXT_EDIT_CHANGED");
@@ -53,9 +52,7 @@ int key_char(int scan_code)
 
 GuiTextEdit &gui_text_edit_cast(GuiNode &node)
 {
-  if (!node.isSubOf(CLSID_GuiTextEdit))
-    MVU_FATAL("RTTI_cast - cannot convert from %s to %s", node.getClassName(), "GuiTextEdit");
-  return static_cast<GuiTextEdit &>(node);
+  return gui_rtti_cast<GuiTextEdit>(node, CLSID_GuiTextEdit, "GuiTextEdit");
 }
 
 GuiTextEdit::GuiTextEdit() : GuiNode(0, 0, 5), textColor(255, 255, 255, 255)

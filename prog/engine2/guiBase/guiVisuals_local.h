@@ -51,6 +51,12 @@ inline GuiVisual *lua_visual_arg(lua_State *L, int index)
   return lua_gui_has_arg(L, index) ? lua_gui_check<GuiVisual>(L, index, "GuiVisual") : nullptr;
 }
 
+// A GuiVisual argument that must be given: nil is null, a missing argument the type error.
+inline GuiVisual *lua_given_visual_arg(lua_State *L, int index)
+{
+  return lua_gui_has_arg(L, index) && lua_isnil(L, index) ? nullptr : lua_gui_check<GuiVisual>(L, index, "GuiVisual");
+}
+
 // The class descriptor of a visual class under GuiVisual.
 inline LuaGuiClass gui_visual_lua_class(const char *name, void *(*construct)(lua_State *), const LuaGuiMethod *methods)
 {

@@ -16,12 +16,12 @@ void *new_box(lua_State *) { return static_cast<GuiVisual *>(new StdGuiBoxVisual
 void *new_simple_text(lua_State *) { return static_cast<GuiVisual *>(new StdGuiSimpleTextVisual(E3DCOLOR(0xFF000000u), nullptr)); }
 void *new_text(lua_State *) { return static_cast<GuiVisual *>(new StdGuiTextVisual(nullptr, E3DCOLOR(0xFF000000u))); }
 
-// Switch and morph slots: nil or a visual, which the holder owns from then on; the one given up is
+// Switch and morph slots: nil or a visual (never nothing), which the holder owns from then on; the one given up is
 // deleted unless the other slot holds it too.
 template <class V, GuiVisual *V::*Slot, GuiVisual *V::*Other>
 int set_owned_visual(V &holder, lua_State *L)
 {
-  replace_gui_visual_slot(holder.*Slot, lua_visual_arg(L, 1), {&(holder.*Other)});
+  replace_gui_visual_slot(holder.*Slot, lua_given_visual_arg(L, 1), {&(holder.*Other)});
   return 0;
 }
 

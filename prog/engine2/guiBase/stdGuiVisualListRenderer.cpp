@@ -5,7 +5,6 @@
 #include "guiWidgets_local.h"
 #include <guiLua/mvu_guiVisual.h>
 #include <guiLua/mvu_luaGuiClass.h>
-#include <debug/mvu_fatal.h>
 
 StdGuiVisualListRenderer::~StdGuiVisualListRenderer() noexcept(false)
 {
@@ -32,9 +31,7 @@ GuiRect resolved(float left, float top, float width, float height)
 
 void StdGuiVisualListRenderer::render(GuiNode &node, Event &event)
 {
-  if (!node.isSubOf(CLSID_GuiVisualList))
-    MVU_FATAL("RTTI_cast - cannot convert from %s to %s", node.getClassName(), "GuiVisualList");
-  GuiVisualList &list = static_cast<GuiVisualList &>(node);
+  GuiVisualList &list = gui_rtti_cast<GuiVisualList>(node, CLSID_GuiVisualList, "GuiVisualList");
   if (backVisual)
     draw_in(backVisual, node.screen, node.rect, event);
   if (node.backVisual)

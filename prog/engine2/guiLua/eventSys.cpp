@@ -1,6 +1,7 @@
 // Events, receivers, delegate lists and the hub dispatch.
 #include "guiNames_local.h"
 #include <guiLua/mvu_eventSys.h>
+#include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
 #include <cstring>
 
@@ -201,4 +202,11 @@ void EventHandlerHub::getClassId(int &class_id)
 {
   event_handler_class_name_map().addRef(CLSID_EventHandlerHub);
   class_id = CLSID_EventHandlerHub;
+}
+
+void gui_rtti_cast_fatal(EventHandlerNode &node, const char *expected)
+{
+  // Where the cast lives for every caller: the event system's header.
+  set_fatal_location("guiLua/mvu_eventSys", 304);
+  fatal_error("RTTI_cast - cannot convert from %s to %s", node.getClassName(), expected);
 }

@@ -8,7 +8,6 @@
 #include <guiLua/mvu_luaGuiCore.h>
 #include <guiLua/mvu_propertiesAccess.h>
 #include <guiBase/mvu_stdGuiRender.h>
-#include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
 #include <string.h>
 
@@ -128,9 +127,7 @@ public:
   const char *getClassName() override { return "StdConsoleList"; }
   void render(GuiNode &node, Event &event) override
   {
-    if (!node.isSubOf(CLSID_GuiConsoleList))
-      MVU_FATAL("RTTI_cast - cannot convert from %s to %s", node.getClassName(), "GuiConsoleList");
-    GuiConsoleList &list = static_cast<GuiConsoleList &>(node);
+    GuiConsoleList &list = gui_rtti_cast<GuiConsoleList>(node, CLSID_GuiConsoleList, "GuiConsoleList");
     backVisual->recalcRect(node.screen, &node.rect);
     backVisual->render(event);
     if (node.backVisual)

@@ -39,12 +39,23 @@ void *new_visual_list_event(lua_State *L)
   return lua_script_event(e);
 }
 
+// An accessor, or an object read through its "__properties" (a node, a visual): none when it has
+// none; a value that is no object at all is the type error.
+PropertiesAccess *edited_properties(lua_State *L, int index)
+{
+  if (lua_isnil(L, index))
+    return nullptr;
+  if (lua_type(L, index) != LUA_TUSERDATA && lua_type(L, index) != LUA_TTABLE)
+    luaL_typerror(L, index, "PropertiesAccess");
+  return lua_get_properties_access(L, index);
+}
+
 // Argument 3 has no effect; the accessor and the name count only in a call of five arguments.
 void *new_prop_edit_event(lua_State *L)
 {
   EventHandlerNode *from = lua_event_sender(L, 2);
   bool full = lua_gettop(L) >= 5;
-  PropertiesAccess *accessor = full ? lua_gui_check<PropertiesAccess>(L, 4, "PropertiesAccess") : nullptr;
+  PropertiesAccess *accessor = full ? edited_properties(L, 4) : nullptr;
   const char *name = full ? lua_tostring(L, 5) : nullptr;
   int id = lua_get_event_id(L, 1);
   Event *e = new GuiPropEditEvent(id, accessor, name, from);

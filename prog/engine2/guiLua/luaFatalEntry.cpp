@@ -30,6 +30,7 @@ static int fatal_message_handler(lua_State *L)
     captured().push_back(message ? message : "?");
     return 1;
   }
+  report_lua_error(L);
   push_fatal_context(message ? message : "?");
   MVU_FATAL("exception: LuaException(L, errcode)");
 }

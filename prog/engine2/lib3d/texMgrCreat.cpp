@@ -187,6 +187,7 @@ int texmgr_get_refcount(TextureId id)
 }
 
 void texmgr_set_default_factory(TextureFactory *factory) { default_factory = factory; }
+TextureFactory *texmgr_get_default_factory() { return default_factory; }
 
 TextureFactory *get_stub_texture_factory()
 {

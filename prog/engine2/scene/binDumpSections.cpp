@@ -45,8 +45,9 @@ bool read_dump_texture(DumpLoad &load, IGenLoad &stream, int streamEnd, TextureI
   std::string name;
   if (!read_dump_string(stream, streamEnd, name))
     return false;
+  // The bytes are read as counted: a count past the file ends in the stream's read error.
   const int size = stream.readInt();
-  if (size < 1 || !fits(stream, streamEnd, size, 1))
+  if (size < 1)
     return false;
   id = BAD_TEXTUREID;
   BaseTexture *texture = ddstexture::load_from_stream(stream, size, -1, 0x4C0, 0, false, nullptr, name.c_str());

@@ -112,7 +112,10 @@ SQInteger fx_construct(HSQUIRRELVM v)
 {
   const SQInteger top = sq_gettop(v);
   if (top != 2)
+  {
+    set_fatal_location("fx/scriptedFx", __LINE__);
     SqPlus::param_count_fatal(top);
+  }
   const char *name = nullptr;
   if (sq_gettype(v, 2) != OT_STRING || SQ_FAILED(sq_getstring(v, 2, &name)))
     return sq_throwerror(v, "Incorrect function argument");

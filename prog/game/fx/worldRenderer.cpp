@@ -6,6 +6,7 @@
 
 #include <3d/mvu_drv3d.h>
 #include <3d/mvu_drv3dTex.h>
+#include <3d/mvu_texMgr.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <fx/mvu_postFx.h>
@@ -72,6 +73,8 @@ WorldRenderer::WorldRenderer(IGameSceneRenderer *scene_passes, IGameEnvRenderer 
   set_paint_reflect_scale(hdr.mode == "none" ? 1.0f : 5.0f);
   post_fx = new PostFx(&params, &params, &hdr);
   game_scene().postFx = post_fx;
+  const DataBlock *graphics = settings ? settings->getBlockByName("graphics") : nullptr;
+  set_gamma(graphics ? graphics->getReal("gamma", 1.0f) : 1.0f);
 
   DataBlock *water = params.getBlockByName("water");
   if (!water)

@@ -11,6 +11,9 @@
 
 namespace
 {
+// The bridges' fatal errors name the GUI module's unit, as its other errors do.
+#define SHOP_FATAL(...) (set_fatal_location("gui/shop", __LINE__), fatal_error(__VA_ARGS__))
+
 void push_lua_to_squirrel(lua_State *L, int index, HSQUIRRELVM v)
 {
   switch (lua_type(L, index))
@@ -19,7 +22,7 @@ void push_lua_to_squirrel(lua_State *L, int index, HSQUIRRELVM v)
     case LUA_TBOOLEAN: sq_pushbool(v, lua_toboolean(L, index) ? SQTrue : SQFalse); break;
     case LUA_TNUMBER: sq_pushfloat(v, float(lua_tonumber(L, index))); break;
     case LUA_TSTRING: sq_pushstring(v, lua_tostring(L, index), -1); break;
-    default: MVU_FATAL("Unsupported type %s", lua_typename(L, lua_type(L, index)));
+    default: SHOP_FATAL("Unsupported type %s", lua_typename(L, lua_type(L, index)));
   }
 }
 
@@ -57,7 +60,7 @@ void push_squirrel_to_lua(HSQUIRRELVM v, SQInteger index, lua_State *L)
       lua_pushstring(L, s);
       break;
     }
-    default: MVU_FATAL("Unsupported type %X", unsigned(type));
+    default: SHOP_FATAL("Unsupported type %X", unsigned(type));
   }
 }
 

@@ -49,6 +49,7 @@ const char *texmgr_get_name(TextureId id);
 int texmgr_get_refcount(TextureId id);
 
 void texmgr_set_default_factory(TextureFactory *factory);
+TextureFactory *texmgr_get_default_factory();
 // Makes nothing: owners that bind their textures themselves register their names with it.
 TextureFactory *get_stub_texture_factory();
 

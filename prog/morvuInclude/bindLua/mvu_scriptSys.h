@@ -30,6 +30,11 @@ bool term_lua_script_system();
 void set_current_lua_scene(LuaScriptOwner *scene);
 LuaScriptOwner *get_current_lua_scene();
 
+// The Lua error on top of the stack, as a script's author needs it before the fatal report (which
+// names only the Lua exception): its text, with the innermost script line's "file:line: " when the
+// text has no position, on standard error and in the console. Call it where the error is raised.
+void report_lua_error(lua_State *L);
+
 // A new state that has run "common.lua"; null when the library cannot allocate one. The caller
 // owns it and closes it with lua_close.
 lua_State *create_lua_state();

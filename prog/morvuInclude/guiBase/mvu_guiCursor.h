@@ -60,7 +60,7 @@ public:
   std::vector<Mode> modes;
   int current = -1; // the entry of the current mode, -1 when it has none
 
-private:
+  // The entry of a mode, -1 when the mode has none.
   int find(int mode_id) const;
 };
 
@@ -68,7 +68,7 @@ GuiCursor *get_gui_cursor();
 void set_gui_cursor(GuiCursor *cursor);
 // The module "GUI"'s cursor and the drawing of the current one, through the GUI's draw seam: the
 // standard cursor, hidden, with the arrow "ui/arrowcur.dds" (32 x 32, hot spot 8, 8) for "normal",
-// made when "normal" is first drawn unless a script gave that mode a visual before.
+// made at once when textures can be made then, else when "normal" is first drawn and has no entry.
 void install_gui_cursor();
 
 // The classes GuiCursor and StdGuiCursor (no constructors), and gui.cursor when there is a cursor.

@@ -222,3 +222,14 @@ private:
 // Lua argument at index to an event id with one reference for the caller: a live id (a number,
 // taken as float and truncated), a non-empty string (entered when new), else -1.
 int lua_get_event_id(lua_State *L, int index);
+
+// A node taken as the class a renderer or tester draws: one that is not of that class (class_id)
+// ends the program with the RTTI_cast message naming its class and the expected one.
+[[noreturn]] void gui_rtti_cast_fatal(EventHandlerNode &node, const char *expected);
+template <class T>
+T &gui_rtti_cast(EventHandlerNode &node, int class_id, const char *expected)
+{
+  if (!node.isSubOf(class_id))
+    gui_rtti_cast_fatal(node, expected);
+  return static_cast<T &>(node);
+}

@@ -57,6 +57,7 @@ Device::~Device()
   glDeleteBuffers(2, buffers);
   GLuint fbos[4] = {drawFramebuffer_, readFramebuffer_, scratchFramebuffer_, windowCopyFramebuffer_};
   glDeleteFramebuffers(4, fbos);
+  gamma_.destroy();
   glDeleteVertexArrays(1, &vao_);
   SDL_GL_MakeCurrent(window_, nullptr);
   SDL_GL_DeleteContext(context_);
@@ -283,6 +284,10 @@ HRESULT Device::present(DWORD)
   UINT w = backBuffer_->width(), h = backBuffer_->height();
   if (windowTarget_ && !windowStillFits())
     dirty_ |= DIRTY_TARGETS;
+  // Under the copy effect the back buffer keeps what was drawn: the ramp goes over the copies only.
+  const bool copyEffect = params_.SwapEffect == D3DSWAPEFFECT_COPY;
+  if (!copyEffect)
+    applyGamma(backBuffer_);
   if (windowTarget_ && !backBuffer_->inWindow() && framesTakeTurns()) {
     // Drawn beside the window, the frame stays there as the front buffer.
     glFlush();
@@ -312,18 +317,21 @@ HRESULT Device::present(DWORD)
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    if (copyEffect || backBuffer_->multiSample() != D3DMULTISAMPLE_NONE)
+      applyGammaToWindow(dw, dh);
     SDL_GL_SwapWindow(window_);
   } else {
     glFlush();
   }
   // A flip costs nothing; only the copy swap effect, which keeps the back buffer's contents once drawing
   // goes on, pays for a copy.
-  if (params_.SwapEffect == D3DSWAPEFFECT_COPY) {
+  if (copyEffect) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
     backBuffer_->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
     bindDrawSurface(frontBuffer_);
     glDisable(GL_SCISSOR_TEST);
     glBlitFramebuffer(0, 0, GLint(w), GLint(h), 0, 0, GLint(w), GLint(h), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    applyGamma(frontBuffer_);
   } else if (!windowTarget_) {
     flipPending_ = true;
   }
@@ -396,8 +404,57 @@ HRESULT Device::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, ID
   return D3D_OK;
 }
 
-// Gamma ramps are not applied to an OpenGL window; callers tolerate that.
-void Device::SetGammaRamp(UINT, DWORD, const D3DGAMMARAMP *) {}
+// Windowed or not, the ramp is the device's own: it changes no other window and no other program.
+void Device::SetGammaRamp(UINT swapChain, DWORD, const D3DGAMMARAMP *ramp)
+{
+  if (swapChain == 0 && ramp)
+    gamma_.set(*ramp);
+}
+
+void Device::applyGamma(Surface *surface)
+{
+  if (!gamma_.changesColours() || surface->multiSample() != D3DMULTISAMPLE_NONE)
+    return;
+  if (surface->inWindow()) {
+    applyGammaToWindow(GLsizei(surface->width()), GLsizei(surface->height()));
+    return;
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, readFramebuffer_);
+  glFramebufferRenderbuffer(GL_READ_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  surface->attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scratchFramebuffer_);
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+  surface->attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+  const GLenum colour = GL_COLOR_ATTACHMENT0;
+  glDrawBuffers(1, &colour);
+  gamma_.apply(GLsizei(surface->width()), GLsizei(surface->height()));
+  glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+  restoreAfterGamma();
+}
+
+void Device::applyGammaToWindow(GLsizei width, GLsizei height)
+{
+  if (!gamma_.changesColours())
+    return;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(windowBuffer_);
+  glDrawBuffer(windowBuffer_);
+  gamma_.apply(width, height);
+  windowSeeThrough_ = true;
+  restoreAfterGamma();
+}
+
+// The pass left OpenGL's state its own way: everything is applied afresh at the next draw.
+void Device::restoreAfterGamma()
+{
+  glBindVertexArray(vao_);
+  glActiveTexture(GL_TEXTURE0);
+  boundTextures_[0] = boundTextures_[1] = ~0u;
+  program_ = nullptr;
+  gl_ = GlStateCache();
+  dirty_ |= DIRTY_ALL;
+}
 
 HRESULT Device::BeginScene()
 {

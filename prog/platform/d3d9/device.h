@@ -4,6 +4,7 @@
 #include "device_state.h"
 #include "fixed_function.h"
 #include "frame_latency.h"
+#include "gamma_ramp.h"
 #include "include/d3d9.h"
 #include "objects.h"
 #include "programs.h"
@@ -235,6 +236,10 @@ private:
   void moveOutOfWindow(Surface *surface);
   void refreshFromWindow(Surface *surface);
   void makeWindowOpaque();
+  // The gamma ramp over the presented image (gamma_ramp.h): the back buffer where it is, or a copy.
+  void applyGamma(Surface *surface);
+  void applyGammaToWindow(GLsizei width, GLsizei height);
+  void restoreAfterGamma();
   void noteWindowClear(bool opaque, bool whole);
   GLint targetRow(LONG top, LONG bottom) const;
 
@@ -335,6 +340,7 @@ private:
   StageUniforms stageImage_ = {};
   bool commonBound_ = false, stagesBound_ = false;
   GlStateCache gl_;
+  GammaRamp gamma_;
 };
 
 }

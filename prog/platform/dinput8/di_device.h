@@ -59,6 +59,8 @@ public:
   void loseAcquisition();
   bool isExclusiveAcquired() const { return acquired && (coopFlags & DISCL_EXCLUSIVE); }
   bool isForegroundLevel() const { return coopFlags & DISCL_FOREGROUND; }
+  // A buffer that is full while a reader waits on its event: that reader is about to take records.
+  bool readerBehind() const { return acquired && event && bufferSize > 0 && buffer.size() >= bufferSize; }
   PhysDevice &physical() { return *phys; }
 
   // Effect side, under the lock.

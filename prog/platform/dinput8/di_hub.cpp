@@ -1,6 +1,13 @@
 #include "di_device.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+constexpr int catchUpMs = 50;
+}
 
 Hub::Hub() : keyboard(make_keyboard_device()), mouse(make_mouse_device()) {}
 
@@ -36,6 +43,19 @@ void Hub::report(PhysDevice &device, const Change *changes, int count, DWORD tim
   DWORD sequence = nextSequence();
   for (Device *d : device.devices)
     d->deliver(real.data(), int(real.size()), timeMs, sequence);
+}
+
+void Hub::letReadersCatchUp(PhysDevice &device)
+{
+  for (int waited = 0; waited < catchUpMs; waited++)
+  {
+    {
+      std::lock_guard<std::recursive_mutex> lock(mutex);
+      if (std::none_of(device.devices.begin(), device.devices.end(), [](Device *d) { return d->readerBehind(); }))
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 void Hub::setForeground(bool now)

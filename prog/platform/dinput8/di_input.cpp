@@ -38,6 +38,7 @@ int32_t hat_angle(unsigned sdlHat)
 
 void input_key(DWORD dik, bool down, DWORD timeMs)
 {
+  Hub::get().letReadersCatchUp(*Hub::get().keyboard);
   report_one(Hub::get().keyboard.get(), ObjKind::Button, int(dik), down, timeMs);
 }
 
@@ -45,11 +46,13 @@ void input_mouse_move(int dx, int dy, DWORD timeMs)
 {
   PhysDevice &mouse = *Hub::get().mouse;
   Change changes[2] = {{0, dx}, {1, dy}};
+  Hub::get().letReadersCatchUp(mouse);
   Hub::get().report(mouse, changes, 2, timeMs);
 }
 
 void input_mouse_button(int button, bool down, DWORD timeMs)
 {
+  Hub::get().letReadersCatchUp(*Hub::get().mouse);
   report_one(Hub::get().mouse.get(), ObjKind::Button, button, down, timeMs);
 }
 
@@ -57,6 +60,7 @@ void input_mouse_wheel(int delta, DWORD timeMs)
 {
   PhysDevice &mouse = *Hub::get().mouse;
   Change change{2, delta};
+  Hub::get().letReadersCatchUp(mouse);
   Hub::get().report(mouse, &change, 1, timeMs);
 }
 

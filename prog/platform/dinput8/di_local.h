@@ -95,6 +95,10 @@ public:
   // Applies the changes and hands them to the acquired devices on that device; changes that leave
   // a value as it was are dropped. All changes of one call share a time stamp and a sequence number.
   void report(PhysDevice &device, const Change *changes, int count, DWORD timeMs);
+  // Input arrives a frame's worth at once, where a device's own would come over that frame: before
+  // it is reported, readers that have fallen behind get a moment to take what their buffers hold.
+  // Without the lock; a reader that takes nothing within it loses the newest records, as ever.
+  void letReadersCatchUp(PhysDevice &device);
   void setForeground(bool foreground);
   void addJoystick(std::shared_ptr<PhysDevice> device);
   void removeJoystick(int joystickId);

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <algorithm>
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -217,6 +218,29 @@ TEST_P(ScriptErrors, EndTheProgram)
   EXPECT_THAT(fake_neighbours.calls, ::testing::Not(::testing::Contains(HasSubstr("went on"))));
 }
 
+// The error itself is told, with its script line, before the fatal report that names only the
+// Lua exception.
+TEST_F(ScriptSys, ErrorThatEndsTheProgramIsToldWithItsLine)
+{
+  start();
+  const struct
+  {
+    const char *script, *told;
+  } cases[] = {
+    {"x = 1\nlocal t = nil; t.x = 1", "main.lua\"]:2: attempt to index local 't' (a nil value)"},
+    {"x = 1\n\nstring.rep()", "main.lua\"]:3: bad argument #1 to 'rep'"}, // raised natively: the script's line
+    {"x = = 1", "main.lua\"]:1: unexpected symbol near '='"},
+  };
+  for (const auto &c : cases)
+  {
+    fake_neighbours.calls.clear();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fatal_of_file("main.lua", c.script), lua_exception);
+    EXPECT_THAT(::testing::internal::GetCapturedStderr(), HasSubstr(c.told));
+    EXPECT_THAT(fake_neighbours.calls, ::testing::Contains(HasSubstr(c.told)));
+  }
+}
+
 // The same scripts under the test's own protected call show which error it was.
 TEST_P(ScriptErrors, RaiseTheIntendedError)
 {
@@ -247,7 +271,7 @@ TEST_F(ScriptSys, XpcallHandlerRunsBeforeTheEndAsInTheOriginalBuild)
   start();
   EXPECT_EQ(fatal_of_file("main.lua", "xpcall(function() error('e') end, function(e) console.puts('handler') return e end)"),
     lua_exception);
-  EXPECT_THAT(fake_neighbours.calls, ElementsAre("puts:handler@"));
+  EXPECT_EQ(std::count(fake_neighbours.calls.begin(), fake_neighbours.calls.end(), "puts:handler@"), 1);
 }
 
 TEST_F(ScriptSys, ErrorsPassingOuterHandlersOnTheirWayOutRunNoHandler)
@@ -262,7 +286,7 @@ TEST_F(ScriptSys, ErrorsPassingOuterHandlersOnTheirWayOutRunNoHandler)
   EXPECT_EQ(fatal_of_file("d.lua", std::string("xpcall(coroutine.wrap(function() error('x') end), ") + handler + ")"), lua_exception);
   folder.write("bad.lua", "x = = 1");
   EXPECT_EQ(fatal_of_file("e.lua", std::string("xpcall(function() morvu.include('bad.lua') end, ") + handler + ")"), lua_exception);
-  EXPECT_THAT(fake_neighbours.calls, ElementsAre());
+  EXPECT_THAT(fake_neighbours.calls, ::testing::Not(::testing::Contains("puts:handler@")));
 }
 
 TEST_F(ScriptSys, ProtectedCallsThatSucceedAnswerAsUsual)

@@ -3,6 +3,7 @@
 #include "visualsDevice.h"
 
 #include <guiBase/mvu_guiCursor.h>
+#include <3d/mvu_texMgr.h>
 #include <guiBase/mvu_guiModules.h>
 #include <nameMap/mvu_nameMap.h>
 #include <gmock/gmock.h>
@@ -17,6 +18,7 @@ protected:
   {
     VisualsDevice::SetUp();
     addQuadrantTexture("ui/arrowcur.dds", 32);
+    texmgr_set_default_factory(get_stub_texture_factory()); // the texture system is up
     install_gui_cursor();
     gui_draw_seam.createCursor();
     lua_register_gui_cursor(L);
@@ -27,6 +29,7 @@ protected:
   {
     gui_draw_seam.destroyCursor();
     gui_draw_seam = GuiDrawSeam{};
+    texmgr_set_default_factory(nullptr);
     VisualsDevice::TearDown();
   }
   std::vector<uint32_t> drawCursor(float x, float y)
@@ -54,7 +57,7 @@ TEST_F(GuiCursorTest, TheModulesCursorDrawsNothingUntilItsModeIsNormal)
   EXPECT_EQ(get_gui_cursor()->mode, GUI_CURSOR_HIDDEN);
   std::vector<uint32_t> f = drawCursor(100, 100);
   EXPECT_PRED2(near_rgb, at(f, 100, 100), BLACK);
-  EXPECT_EQ(get_gui_cursor()->getModeVisual(GUI_CURSOR_NORMAL), nullptr); // no texture looked up yet
+  EXPECT_EQ(run("return gui.cursor:getModeVisual(GUI_CURSOR_NORMAL).picture"), "ui/arrowcur.dds");
   EXPECT_EQ(run("gui.cursor:setMode(GUI_CURSOR_NORMAL) return gui.cursor:getModeName(), gui.cursor:getModeId() == GUI_CURSOR_NORMAL"),
     "normal true");
   // The arrow's top-left corner lies 8 pixels left of and above the pointer; it is 32 x 32.
@@ -80,12 +83,35 @@ TEST_F(GuiCursorTest, ModesGetVisualsWhenScriptsNameThem)
   EXPECT_PRED2(near_rgb, at(f, 105, 105), GREEN);
   EXPECT_PRED2(near_rgb, at(f, 111, 105), BLACK);
   EXPECT_EQ(run("return gui.cursor:getModeVisual('never set')"), "nil");
-  // A script's visual for "normal" before it was first drawn keeps the arrow from being made.
-  ASSERT_EQ(run("n = StdGuiBoxVisual() gui.cursor:setModeVisual(GUI_CURSOR_NORMAL, n) gui.cursor:setMode('normal')"), "");
-  drawCursor(100, 100);
-  EXPECT_EQ(run("return gui.cursor:getModeVisual('normal') == n"), "true");
+  // A script that takes the arrow away before "normal" is first drawn keeps it away.
+  ASSERT_EQ(run("gui.cursor:setModeVisual('normal', nil) gui.cursor:setMode('normal')"), "");
+  EXPECT_PRED2(near_rgb, at(drawCursor(100, 100), 110, 110), BLACK);
+  EXPECT_EQ(run("return gui.cursor:getModeVisual(GUI_CURSOR_NORMAL)"), "nil");
   EXPECT_THAT(run("gui.cursor:setModeVisual('busy', 5)"), ::testing::HasSubstr("GuiVisual expected"));
   EXPECT_EQ(run("return tostring(gui.cursor):match('^<StdGuiCursor') ~= nil, getmetatable(gui.cursor) ~= nil"), "true true");
+}
+
+// A module started before the texture system makes the arrow at the first draw in "normal", unless a
+// script gave that mode its own entry before: a visual, or none.
+TEST_F(GuiCursorTest, BeforeTheTextureSystemTheArrowWaitsForTheFirstDraw)
+{
+  for (bool scriptTakesIt : {false, true})
+  {
+    gui_draw_seam.destroyCursor();
+    texmgr_set_default_factory(nullptr);
+    gui_draw_seam.createCursor();
+    lua_register_gui_cursor(L);
+    EXPECT_EQ(run("return gui.cursor:getModeVisual(GUI_CURSOR_NORMAL)"), "nil");
+    if (scriptTakesIt)
+    {
+      ASSERT_EQ(run("gui.cursor:setModeVisual('normal', nil)"), "");
+    }
+    ASSERT_EQ(run("gui.cursor:setMode(GUI_CURSOR_NORMAL)"), "");
+    const std::vector<uint32_t> f = drawCursor(100, 100);
+    EXPECT_PRED2(near_rgb, at(f, 115, 115), scriptTakesIt ? BLACK : WHITE) << scriptTakesIt;
+    EXPECT_EQ(run("local v = gui.cursor:getModeVisual(GUI_CURSOR_NORMAL) return v and v.picture"),
+      scriptTakesIt ? "nil" : "ui/arrowcur.dds");
+  }
 }
 
 TEST_F(GuiCursorTest, ANewVisualForAModeDeletesTheOldOne)

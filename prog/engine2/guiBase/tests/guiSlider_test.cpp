@@ -175,7 +175,7 @@ TEST_F(Slider, FullKnobAndEmptyRangeKeepTheValueFinite)
 TEST_F(Slider, HittesterAndRendererRefuseOtherNodes)
 {
   GuiNode node;
-  const std::string expected = "RTTI_cast - cannot convert from GuiNode to GuiSlider";
+  const std::string expected = "guiLua/mvu_eventSys,304:\n    RTTI_cast - cannot convert from GuiNode to GuiSlider";
   EXPECT_NE(mvu::fatal_text_of([&] { zones->zone(node, Point2(0, 0), true); }).find(expected), std::string::npos);
   auto *renderer = make_std_slider_renderer();
   Event render(RENDER_GUI_NODE_EVENT, &node, false);

@@ -108,7 +108,7 @@ TEST_F(ListExt, ListRendererRefusesOtherNodes)
   GuiNode plain;
   auto *renderer = make_std_visual_list_renderer();
   Event render(RENDER_GUI_NODE_EVENT, &plain, false);
-  EXPECT_NE(mvu::fatal_text_of([&] { renderer->render(plain, render); }).find("RTTI_cast - cannot convert from GuiNode to GuiVisualList"),
+  EXPECT_NE(mvu::fatal_text_of([&] { renderer->render(plain, render); }).find("guiLua/mvu_eventSys,304:\n    RTTI_cast - cannot convert from GuiNode to GuiVisualList"),
     std::string::npos);
   delete renderer;
 }

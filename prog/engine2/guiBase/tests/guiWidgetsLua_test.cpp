@@ -7,6 +7,7 @@
 #include <guiBase/mvu_guiWidgetsLua.h>
 #include <guiBase/mvu_stdGuiVisuals.h>
 #include <guiLua/mvu_luaGuiClass.h>
+#include <gmock/gmock.h>
 
 namespace
 {
@@ -295,6 +296,18 @@ TEST_F(Ownership, SwitchAndMorphSettersDeleteWhatTheyReplace)
     ASSERT_EQ(run(s.code), "") << s.code;
     EXPECT_EQ(deleted(), s.deleted) << s.code;
   }
+}
+
+TEST_F(Ownership, SwitchAndMorphSettersCalledWithNothingRaiseAndKeepTheirVisual)
+{
+  ASSERT_EQ(run("s = GuiHLSwitchVisual() s:setNormalVisual(v1) s:setHilightedVisual(v2) "
+                "m = GuiMorphingVisual() m:setVisual0(v3) m:setVisual1(v4)"),
+    "");
+  for (const char *call : {"s:setNormalVisual()", "s:setHilightedVisual()", "m:setVisual0()", "m:setVisual1()"})
+    EXPECT_THAT(run(call), ::testing::HasSubstr("GuiVisual expected, got no value")) << call;
+  EXPECT_EQ(deleted(), 0);
+  run("m:delete() s:delete() m, s = nil, nil");
+  EXPECT_EQ(deleted(), 4);
 }
 
 TEST_F(WidgetsLua, NodeListChildrenByPosition)

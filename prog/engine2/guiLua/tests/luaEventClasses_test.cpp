@@ -45,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Widgets, LuaEventClasses,
     SnippetCase{"local n = GuiNode() local e = GuiPropEditEvent('edit', n, 'x', n.__properties, 'name') "
                 "return e.properties == n.__properties, e.propName, e.from == n, e.properties:getPropName(1)",
       "true name true name"},
+    SnippetCase{"local n = GuiNode() local e = GuiPropEditEvent('edit', nil, nil, n, 'name') "
+                "return e.properties == n.__properties, e.properties:getPropName(1)",
+      "true name"},
+    SnippetCase{"local e = GuiPropEditEvent('edit', nil, nil, {}, 'p') return e.properties, e.propName", "nil p"},
     SnippetCase{"GuiPropEditEvent('edit', nil, nil, 5, 'p')", "error: PropertiesAccess expected, got number"},
     SnippetCase{"GuiPropEditEvent('edit').propName = 'p'", "error: can't set 'propName' in class 'GuiPropEditEvent'!"}));
 

@@ -9,6 +9,7 @@
 #include <nameMap/mvu_nameMap.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <gmock/gmock.h>
+#include <testing/mvu_testing.h>
 #include <fstream>
 
 class ScriptHandlerAnswers : public GuiLuaState, public ::testing::WithParamInterface<SnippetCase>
@@ -129,4 +130,26 @@ TEST(ScriptHandlerStates, AClosedStateDisablesItsHandlers)
   close_gui_lua_state(L);
   // The hub still holds the handler: it answers 0 and calls nothing.
   EXPECT_EQ(node.handleEvent(e, nullptr), 0);
+}
+
+// An error in a handler ends the program with the Lua exception; the error itself, with its line, is
+// told before, on standard error.
+TEST_F(ScriptHandlers, AnErrorThatEndsTheProgramIsToldWithItsLine)
+{
+  ASSERT_EQ(run("n, e = GuiNode(), Event('E') n:addHandler('E', function()\n local t = nil\n return t.x end)"), "");
+  set_gui_lua_error_capture(false);
+  ::testing::internal::CaptureStderr();
+  const std::string fatal = mvu::fatal_text_of([&] {
+    lua_getglobal(L, "n");
+    lua_getfield(L, -1, "handleEvent");
+    lua_insert(L, -2);
+    lua_getglobal(L, "e");
+    gui_lua_pcall(L, 2, 0);
+  });
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  set_gui_lua_error_capture(true);
+  lua_settop(L, 0);
+  EXPECT_THAT(fatal, ::testing::HasSubstr("exception: LuaException(L, errcode)"));
+  EXPECT_THAT(told, ::testing::ContainsRegex(":3: attempt to index local 't' \\(a nil value\\)"));
+  run("n:delete() e:delete()");
 }

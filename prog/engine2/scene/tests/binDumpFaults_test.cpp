@@ -45,7 +45,6 @@ const BadCase BAD_CASES[] = {
   {"string longer than its section", [](LevelDumpWriter &w) { w.section(TAG_TEX, u32s({1000, 0})); }},
   {"negative string length", [](LevelDumpWriter &w) { w.section(level_tag('\0', 'I', 'N', 'C'), u32s({0xFFFFFFFB, 0})); }},
   {"texture of size 0", [](LevelDumpWriter &w) { w.section(TAG_TEX, string_then("bad/t0", {0})); }},
-  {"texture past its section", [](LevelDumpWriter &w) { w.section(TAG_TEX, string_then("bad/t1", {100000, 0, 0})); }},
   {"pack index past the pack", [](LevelDumpWriter &w) { w.texturePack("badpack.dtbp", {0, 3}); }},
   {"negative pack index", [](LevelDumpWriter &w) { w.texturePack("badpack.dtbp", {-1}); }},
   {"pack count into the next section's index 4", [](LevelDumpWriter &w) { w.section(level_tag('T', 'E', 'X', 'P'), string_then("badpack.dtbp", {2, 0})); }},
@@ -130,16 +129,18 @@ TEST_F(LevelDumpFaults, BadSectionsFailTheLoadAndUndoEverything)
   }
 }
 
-// The indices are read one by one, so a count past the file meets the end of the file.
+// The indices and a texture's bytes are read as counted, so a count past the file meets the end of
+// the file.
 TEST_F(LevelDumpFaults, TextureCountsPastTheFileEndInTheStreamsReadError)
 {
   const std::vector<uint8_t> packCount = string_then("badpack.dtbp", {0x7FFFFFFF, 0, 1});
   const std::vector<uint8_t> sharedCount = u32s({1000, 0, 0});
+  const std::vector<uint8_t> textureBytes = string_then("bad/t1", {100000, 0, 0});
   const struct
   {
     uint32_t tag;
     const std::vector<uint8_t> &payload;
-  } cases[] = {{level_tag('T', 'E', 'X', 'P'), packCount}, {level_tag('s', 'T', 'X', 'P'), sharedCount}};
+  } cases[] = {{level_tag('T', 'E', 'X', 'P'), packCount}, {level_tag('s', 'T', 'X', 'P'), sharedCount}, {TAG_TEX, textureBytes}};
   for (const auto &c : cases)
   {
     LevelDumpWriter w(true, 1);

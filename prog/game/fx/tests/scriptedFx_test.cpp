@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 using ::testing::HasSubstr;
+using ::testing::ContainsRegex;
 
 namespace
 {
@@ -73,7 +74,7 @@ TEST_F(ScriptedFxTest, AnObjectJoinsTheWorldAndReleaseAllTakesItOut)
 
 TEST_F(ScriptedFxTest, ConstructionNeedsOneArgumentAndALevel)
 {
-  EXPECT_THAT(mvu::fatal_text_of([] { run("ScriptedFxObject(\"a\", 1)"); }), HasSubstr("Invalid param count 3"));
+  EXPECT_THAT(mvu::fatal_text_of([] { run("ScriptedFxObject(\"a\", 1)"); }), ContainsRegex("fx/scriptedFx,[0-9]+:\n +Invalid param count 3"));
   world_exists = false;
   EXPECT_THAT(error_of("ScriptedFxObject(\"a\")"), HasSubstr("no level"));
   EXPECT_TRUE(ScriptedFxObject::all().empty());

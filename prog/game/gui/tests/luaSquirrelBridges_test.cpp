@@ -61,7 +61,7 @@ TEST_F(Bridges, AFailingSquirrelCallGivesNoResultAndPlayGoesOn)
 TEST_F(Bridges, CallSquirrelWithATableIsFatal)
 {
   run("function f(x) { }");
-  EXPECT_THAT(mvu::fatal_text_of([this] { lua("call_squirrel('f', false, {})"); }), testing::HasSubstr("Unsupported type table"));
+  EXPECT_THAT(mvu::fatal_text_of([this] { lua("call_squirrel('f', false, {})"); }), testing::ContainsRegex("gui/shop,[0-9]+:\n +Unsupported type table"));
 }
 
 TEST_F(Bridges, CallGuiLuaReachesTheStateWithBalancedStacks)
@@ -72,7 +72,7 @@ TEST_F(Bridges, CallGuiLuaReachesTheStateWithBalancedStacks)
   EXPECT_EQ(lua("return got"), "number s");
   EXPECT_EQ(lua_gettop(L), luaTop);
   run("call_gui_lua(\"missing\", true, 1)");
-  EXPECT_THAT(mvu::fatal_text_of([] { run("call_gui_lua(\"seen\", false, {})"); }), testing::HasSubstr("A000020"));
+  EXPECT_THAT(mvu::fatal_text_of([] { run("call_gui_lua(\"seen\", false, {})"); }), testing::ContainsRegex("gui/shop,[0-9]+:\n +Unsupported type A000020"));
 }
 
 TEST_F(Bridges, CallGuiLuaWithoutAStateCallsNothing)

@@ -320,6 +320,21 @@ console)
   test -s levels/city.stat.bin || fail "no load timings written"
   test "$(ls -li "$demo/levels" | grep stat.bin)" = "$before" || fail "timings written into the demo folder"
   ;;
+gamma)
+  # The display gamma set by a Lua GUI script through game.setGamma changes the presented frame.
+  quiet_city
+  cp "$4/gamma.lua" . || fail "no gamma.lua"
+  run_autotest "$4" gamma
+  still=$(sed -n 's/^points holding still: //p' log.txt)
+  test "${still:-0}" -ge 3 || fail "too few still points: $(cat log.txt)"
+  grep -q "^gamma followed$" log.txt || fail "the frame did not follow the gamma: $(cat log.txt)"
+  ;;
+fast_typing)
+  # At two frames a second "fov 40" and Enter typed into the console within one frame, each key pressed
+  # and released: every press reaches the console's line, so the field of view changes.
+  run_autotest "$4" fastTyping
+  grep -q "^fov before 90$" log.txt && grep -q "^fov after 40$" log.txt || fail "keys lost: $(cat log.txt)"
+  ;;
 traffic)
   # A minute of the demo city: traffic drives the loop on the roads and waits at the red crossroads,
   # pedestrians walk the pavements on their paths, a traffic car shows in a frame. The seed fixes

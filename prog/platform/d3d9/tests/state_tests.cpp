@@ -441,9 +441,4 @@ TEST_F(D3d9States, RangeFogUsesTheDistance)
   }
 }
 
-TEST_F(D3d9States, GammaRampAndTextureMemoryAnswer)
-{
-  D3DGAMMARAMP ramp = {};
-  device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp); // tolerated without effect
-  EXPECT_GT(device->GetAvailableTextureMem(), 0u);
-}
+TEST_F(D3d9States, TextureMemoryAnswers) { EXPECT_GT(device->GetAvailableTextureMem(), 0u); }

@@ -492,3 +492,17 @@ TEST_F(D3d9CallerWindow, EdgesOnPixelCentresCoverTheSameRowsInEveryTarget)
     }
 
 }
+
+// A frame drawn in the window goes through the gamma ramp there, before the swap.
+TEST_F(D3d9CallerWindow, TheGammaRampReachesTheWindowsFrame)
+{
+  D3DGAMMARAMP ramp;
+  for (int i = 0; i < 256; i++)
+    ramp.red[i] = ramp.green[i] = ramp.blue[i] = WORD(65535 - i * 257); // the negative
+  device->SetGammaRamp(0, D3DSGR_NO_CALIBRATION, &ramp);
+  clear(0xFF000000);
+  draw(screen_quad(0, 0, 32, 32, 0xFFFF4000));
+  ASSERT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_COLOR(frontPixel(10, 10), 0xFF00BFFFu);
+  EXPECT_COLOR(frontPixel(50, 50), 0xFFFFFFFFu);
+}

@@ -3,6 +3,9 @@
 #include <SDL_events.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -282,4 +285,49 @@ TEST_F(DiTest, KeyboardCapabilitiesCountItsKeys)
   EXPECT_EQ(caps.dwAxes, 0u);
   EXPECT_TRUE(caps.dwFlags & DIDC_ATTACHED);
   EXPECT_FALSE(caps.dwFlags & DIDC_POLLEDDEVICE);
+}
+
+// A frame's keys come from SDL at once: a reader waiting on the device's event takes them all, in order,
+// whatever its buffer holds; with nobody reading the newest are lost as before.
+TEST_F(DiTest, AFramesBurstOfKeysReachesAWaitingReader)
+{
+  IDirectInputDevice8A *d = device(GUID_SysKeyboard, c_dfDIKeyboard, keyboardCoop, 8);
+  NotifyEvent notify;
+  ASSERT_EQ(d->SetEventNotification(notify.handle), DI_OK);
+  ASSERT_EQ(d->Acquire(), DI_OK);
+  const SDL_Scancode typed[] = {SDL_SCANCODE_C, SDL_SCANCODE_M, SDL_SCANCODE_D, SDL_SCANCODE_L, SDL_SCANCODE_I,
+                                SDL_SCANCODE_S, SDL_SCANCODE_T, SDL_SCANCODE_RETURN};
+  std::vector<DIDEVICEOBJECTDATA> read;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (!done || notify.taken(0))
+      if (notify.taken(5))
+        for (const DIDEVICEOBJECTDATA &r : drain(d))
+          read.push_back(r);
+  });
+  Uint32 time = 100;
+  for (SDL_Scancode key : typed)
+  {
+    dinput8_feed_event(key_event(key, true, time++));
+    dinput8_feed_event(key_event(key, false, time++));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  done = true;
+  reader.join();
+  for (const DIDEVICEOBJECTDATA &r : drain(d))
+    read.push_back(r);
+  ASSERT_EQ(read.size(), 16u);
+  const DWORD codes[] = {DIK_C, DIK_M, DIK_D, DIK_L, DIK_I, DIK_S, DIK_T, DIK_RETURN};
+  for (size_t i = 0; i < read.size(); i++)
+  {
+    EXPECT_EQ(read[i].dwOfs, codes[i / 2]) << i;
+    EXPECT_EQ(read[i].dwData, i % 2 ? 0u : 0x80u) << i;
+  }
+
+  // Nobody reads: after a moment the newest go.
+  for (int i = 0; i < 10; i++)
+    dinput8_feed_event(key_event(SDL_SCANCODE_A, i % 2 == 0, time++));
+  HRESULT hr = DI_OK;
+  EXPECT_EQ(drain(d, &hr).size(), 8u);
+  EXPECT_EQ(hr, DI_BUFFEROVERFLOW);
 }
