@@ -318,6 +318,13 @@ land_edge)
   run_autotest "$4" landEdge
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+land_hole)
+  # The land's hole, off the streets, shows as a pit; a car driven into it, and one off the roads that
+  # the reset key takes, is back on a road.
+  quiet_city
+  run_autotest "$4" landHole
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 car_reset)
   # The reset key puts a car lying on its side back on its wheels where it lay.
   quiet_city
