@@ -318,6 +318,13 @@ land_edge)
   run_autotest "$4" landEdge
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+body_dent)
+  # A knock at 30 km/h dents what it hits and leaves the cabins standing; a crash at 60 km/h dents the
+  # front, and a frame shows it; the body never comes apart. No traffic to run into.
+  quiet_city
+  run_autotest "$4" bodyDent
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 land_hole)
   # The land's hole, off the streets, shows as a pit; a car driven into it, and one off the roads that
   # the reset key takes, is back on a road.
