@@ -142,8 +142,22 @@ function create_fans()
   }
 }
 
-// A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir.
-function create_demo_car(pos, dir)
+// The demo car's own paint, the colour of its body when the garage has kept none.
+DEMO_PAINT <- Color3(0.75, 0.08, 0.06)
+
+// A car's paint as it is made: the one the garage kept in the profile (kept, for the player's car), or
+// the demo's red.
+function paint_demo_car(car, kept)
+{
+  local paint = CarPaint()
+  paint.startPaint(car)
+  if (!kept || !paint.loadDiffuse(garage_paint_file()))
+    paint.setPartColor("body", "diffuse", ::DEMO_PAINT)
+}
+
+// A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir, in the paint the
+// garage kept when it is the player's (own).
+function create_demo_car(pos, dir, own)
 {
   local p = Point3(pos.x, pos.y, pos.z)
   scene.traceToGround(p) // lowered onto the ground when there is one
@@ -153,8 +167,10 @@ function create_demo_car(pos, dir)
   tm[2] = dir
   tm[3] = p
   local car = scene.createCar("demo_car", tm)
-  if (car != null)
-    car.getAttachments().setLights(true) // the city is at dusk
+  if (car == null)
+    return null
+  car.getAttachments().setLights(true) // the city is at dusk
+  paint_demo_car(car, own)
   return car
 }
 
@@ -182,7 +198,7 @@ class FreeDrive extends GameMode
     if (car == null && "IPhysCar" in getroottable())
     {
       local start = carStart()
-      car = create_demo_car(start[0], start[1])
+      car = create_demo_car(start[0], start[1], true)
       if (car != null)
         car.setupForLocalPlayer() // its collision effects, wheel and skid sounds
     }
@@ -210,7 +226,7 @@ class FreeDrive extends GameMode
     if (rivalCar != null || scene.roadsCount() == 0)
       return
     local start = rivalStart()
-    rivalCar = create_demo_car(start[0], start[1])
+    rivalCar = create_demo_car(start[0], start[1], false)
     if (rivalCar == null)
       return
     rival = P()
@@ -366,13 +382,21 @@ class Race extends FreeDrive
   }
 }
 
-// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen.
+// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen, on
+// the street north of the crossroads, where no traffic drives and no pedestrian walks. What it paints
+// is kept in the profile when it closes.
 class Garage extends FreeDrive
 {
+  function carStart() { return [::garage_spot, Point3(0, 0, 1)] }
   function onBegin()
   {
     FreeDrive.onBegin.call(this)
     start_garage()
+  }
+  function onEnd()
+  {
+    garage_keep()
+    FreeDrive.onEnd.call(this)
   }
 }
 

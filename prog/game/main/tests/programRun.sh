@@ -245,6 +245,21 @@ garage)
   run_autotest "$4" garage ""
   grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
   ;;
+garage_quiet)
+  # The garage stands out of the traffic's and the pedestrians' way.
+  run_autotest "$4" garageQuiet ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+garage_kept)
+  # The garage's paint on the next drive's car and, started again in the same folder, on the car of
+  # the first drive.
+  run_autotest "$4" garageKept ""
+  grep -q "^passed$" log.txt || fail "the paint was not kept: $(cat log.txt)"
+  mkdir -p again && sed 's/^AGAIN <- false$/AGAIN <- true/' "$4/garageKept.nut" >again/garageKept.nut
+  grep -q "^AGAIN <- true$" again/garageKept.nut || fail "the script has no AGAIN"
+  run_autotest again garageKept
+  grep -q "^passed$" log.txt || fail "the paint was not kept over a restart: $(cat log.txt)"
+  ;;
 desktop)
   # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
   # shows what the game drew: at most a few of the game's own grid points (desktop.nut) differ, where
