@@ -241,7 +241,9 @@ menu_no_hud)
 garage)
   # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
   # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
-  # load keep; Escape goes back to the main menu.
+  # load keep; Escape goes back to the main menu. It starts on the demo's red: no paint of a run before
+  # (the garage keeps its paint in the profile).
+  rm -rf profiles
   run_autotest "$4" garage ""
   grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
   ;;
@@ -252,7 +254,8 @@ garage_quiet)
   ;;
 garage_kept)
   # The garage's paint on the next drive's car and, started again in the same folder, on the car of
-  # the first drive.
+  # the first drive. No paint of a run before.
+  rm -rf profiles again
   run_autotest "$4" garageKept ""
   grep -q "^passed$" log.txt || fail "the paint was not kept: $(cat log.txt)"
   mkdir -p again && sed 's/^AGAIN <- false$/AGAIN <- true/' "$4/garageKept.nut" >again/garageKept.nut

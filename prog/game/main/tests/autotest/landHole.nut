@@ -1,5 +1,5 @@
 // The land's one hole lies off the streets, beyond the block's north-west corner, and shows as a dark
-// pit; a car driven into it is back on a road, on its wheels, within two seconds of going under the
+// pit in the land; a car driven into it is back on a road, on its wheels, within two seconds of going under the
 // land. The reset key puts a car standing off the roads on the nearest road too. Quits 0 with "passed"
 // logged, 1 at the first failure.
 KEY_W <- 0x11
@@ -29,6 +29,22 @@ function colourAt(p)
   local f = (w / 2.0) / tan(autotest.fieldOfView() * PI / 360.0)
   local x = (w / 2.0 + dot(d, cam[0]) / z * f).tointeger(), y = (h / 2.0 - dot(d, cam[1]) / z * f).tointeger()
   return z <= 0 || x < 0 || y < 0 || x >= w || y >= h ? null : autotest.frameColor(x, y)
+}
+// A look at the hole from 10 m up, 14 m south of it, as from the hill road's edge.
+class HoleCamera extends CarCamera
+{
+  tm = null
+  function update(target, dt, lookBack)
+  {
+    local eye = HOLE + Point3(0, 10, -14), ahead = (HOLE - eye).norm()
+    if (tm == null)
+      tm = TMatrix()
+    tm[0] = (Point3(0, 1, 0) % ahead).norm()
+    tm[1] = ahead % tm[0]
+    tm[2] = ahead
+    tm[3] = eye
+    return tm
+  }
 }
 // Upright, facing along dir, at p.
 function place(p, dir)
@@ -68,18 +84,21 @@ function autotest_step(dt)
     if (kerb == null || kerb.distanceTo(HOLE) < 60)
       return fail("the hole lies near a road")
     place(Point3(HOLE.x, 0.6, 60), Point3(0, 0, 1)) // 12 m south of the hole, facing it
+    game.getMode().camera = HoleCamera()
     phase = "look"
     at = steps
   }
   else if (phase == "look" && steps == at + 150)
   {
-    // From behind the car the hole is a dark pit in the bare land around it.
-    local pit = colourAt(HOLE + Point3(0, -0.05, 0)), land = colourAt(Point3(HOLE.x - 3, -0.05, 68))
-    if (pit == null || land == null)
+    // The hole is a dark pit in the bare land around it.
+    local pit = colourAt(HOLE + Point3(0, -0.05, 0)), land = [colourAt(HOLE + Point3(8, -0.05, 0)), colourAt(HOLE + Point3(-6, -0.05, 0))]
+    if (pit == null || land[0] == null || land[1] == null)
       return fail("the hole is not in the view")
-    autotest.log(format("pit %06X, land before it %06X", pit & 0xFFFFFF, land & 0xFFFFFF))
-    if (brightness(pit) > brightness(land) - 60)
-      return fail("the hole does not show as a hole")
+    autotest.log(format("pit %06X, land beside it %06X and %06X", pit & 0xFFFFFF, land[0] & 0xFFFFFF, land[1] & 0xFFFFFF))
+    foreach (c in land)
+      if (brightness(pit) > brightness(c) - 60)
+        return fail("the hole does not show as a hole")
+    game.getMode().camera = game.getMode().chase
     autotest.pushKey(KEY_W, true)
     phase = "drive"
     at = steps
