@@ -107,7 +107,7 @@ function autotest_step(dt)
   steps++
   if (phase == "done")
     return
-  if (steps > 4000)
+  if (steps > 8000) // the turntable's whole round takes 36 s of real time
     return fail("timed out in " + phase)
   if (phase == "menu")
   {
@@ -169,6 +169,15 @@ function autotest_step(dt)
     autotest.log("turntable moved " + moved)
     if (moved < 0.05) // the turn follows real time, the approach the frames: slow on a busy machine
       return fail("the view does not turn")
+    phase = "turning"
+  }
+  else if (phase == "turning")
+  {
+    // Where the turn has got to by now follows real time: the player takes the view once it shows
+    // the road ahead of the car well (the view turns on until the GUI reads the mouse).
+    findRoad()
+    if (seen.len() < 3)
+      return
     autotest.pushMouseMove(0, 1) // the player has the view: it stops turning
     phase = "still"
     at = steps
