@@ -1,6 +1,6 @@
 // The demo's land: 256 m square around the world origin, flat where the city block lies (5 cm under
 // the block's ground) and out to 80 m, rising into low hills towards the edges and then into a steep rim
-// that keeps the cars on the land, with one 8 m hole east of the block.
+// that keeps the cars on the land, with one 8 m hole north-west of the block, off every street.
 #include "lnd1Writer.h"
 #include <byteWriter.h>
 #include <dxtCompress/mvu_dxtCompress.h>

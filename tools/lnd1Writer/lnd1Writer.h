@@ -71,7 +71,7 @@ bool lnd1_save(const char *path, const Lnd1Land &land, int prefix = 0);
 // (DEMO_LAND_HOLE_X, DEMO_LAND_HOLE_Z), colour tiles of DEMO_LAND_GROUND (0xRRGGBB) under white light tiles.
 // Its origin lies DEMO_LAND_Y high: a little under the city block's ground at 0, which covers it there.
 inline constexpr float DEMO_LAND_CELL = 2.0f, DEMO_LAND_FLAT = 80.0f, DEMO_LAND_Y = -0.05f;
-inline constexpr int DEMO_LAND_SAMPLES = 128, DEMO_LAND_HOLE_X = 64, DEMO_LAND_HOLE_Z = -48;
+inline constexpr int DEMO_LAND_SAMPLES = 128, DEMO_LAND_HOLE_X = -80, DEMO_LAND_HOLE_Z = 72;
 inline constexpr uint32_t DEMO_LAND_GROUND = 0x6E7A3C;
 Lnd1Land lnd1_demo_land();
 // The demo land's bytes as the level's "hmap" section carries them (the land starts at its first byte).

@@ -5,7 +5,6 @@
 #include <modelWriter.h>
 #include <paintTexWriter.h>
 #include <vertexDataWriter.h>
-#include <array>
 #include <phys/mvu_physResource.h>
 #include <physResWriter.h>
 #include <resFileWriter.h>
@@ -145,15 +144,12 @@ std::vector<uint8_t> demo_paint_texture(uint32_t base)
   return out;
 }
 
-uint8_t colour_byte(float v) { return uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255 + 0.5f)); }
-
 // The body's first material becomes "dynamic_paint" over the paint texture "#0" ("car_paint_tex" for a
-// car paint, which keeps its clear coat), its colour moved into the texture; the vertex blocks it draws
-// get texture coordinates seen from above across box. Returns the texture's base colour.
-uint32_t make_body_paintable(ModelRecord &model, const BBox3 &box)
+// car paint, which keeps its clear coat), its colour left to the texture; the vertex blocks it draws
+// get texture coordinates seen from above across box.
+void make_body_paintable(ModelRecord &model, const BBox3 &box)
 {
   MaterialRecord &m = model.block.materials[0];
-  const std::array<float, 4> colour = m.values.empty() ? std::array<float, 4>{1, 1, 1, 1} : m.values[0];
   if (m.className == "car_paint" && m.values.size() > 1)
   {
     m.className = "car_paint_tex"; // the clear coat stays over the painted texture
@@ -192,7 +188,6 @@ uint32_t make_body_paintable(ModelRecord &model, const BBox3 &box)
     vd.stride = 32;
     vd.channels.push_back({CHANNEL_FLOAT2, CHANNEL_USAGE_TEXCOORD, 0});
   }
-  return 0xFF000000u | uint32_t(colour_byte(colour[0])) << 16 | uint32_t(colour_byte(colour[1])) << 8 | colour_byte(colour[2]);
 }
 } // namespace
 
@@ -205,11 +200,14 @@ bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std:
   PhysCarDesc car = demo_car_desc();
   car.attachments = "demo_car_attachments"; // its own pack, written by tools/attachmentsWriter
   GrpWriter pack;
-  // The traffic's car is the same car in white paint: each traffic car's tint multiplies its paint,
-  // so its listed colour shows as it is, near as far.
+  // The player's car has a black base under its paint, so that the colour the scripts give it (the
+  // paint saved in the garage, or the demo's red) shows as it is. The traffic's car is the same car in
+  // white paint: each traffic car's tint multiplies its paint, so its listed colour shows as it is,
+  // near as far.
   ModelRecord traffic = model;
   CarBodyDesc body = demo_car_body(), trafficBody = demo_car_body();
-  body.paintTexture = demo_paint_texture(make_body_paintable(model, car.box));
+  make_body_paintable(model, car.box);
+  body.paintTexture = demo_paint_texture(0xFF000000u);
   body.paintModel = paintable_model_file_bytes(model);
   make_body_paintable(traffic, car.box);
   trafficBody.paintTexture = demo_paint_texture(0xFFFFFFFFu);

@@ -54,8 +54,9 @@ void add_car_to_pack(GrpWriter &pack, const std::string &name, const PhysCarDesc
 // The demo's car: 1200 kg, rear-wheel drive, wheels of radius 0.33 on 2.6 m of wheel base.
 PhysCarDesc demo_car_desc();
 CarBodyDesc demo_car_body();
-// The demo car's pack, its body painted with the model of the text description (tools/modelWriter),
-// and the traffic's "demo_traffic_car", the same in white paint; false with a message when the
+// The demo car's pack, its body drawn with the model of the text description (tools/modelWriter) over
+// a black paint base (its colour is the scripts'), and the traffic's "demo_traffic_car", the same in
+// white paint; false with a message when the
 // description cannot be read or the pack written.
 bool write_demo_car_pack(const char *packPath, const char *bodyDescription, std::string &error);
 

@@ -13,13 +13,16 @@
 #include <gamePhysWorld.h>
 #include <gamePause.h>
 #include <gamePhysObject.h>
-#include <gamePhysWorld.h>
 #include <gameScene.h>
 #include <guiBase/mvu_userInput.h>
 #include <pedestrians.h>
 #include <traffic.h>
 #include <vehicleAttachments.h>
+#include <vehiclePhys/mvu_carInterfaces.h>
+#include <vehiclePhys/mvu_modelDeformer.h>
 #include <vehiclePhys/mvu_tireTracks.h>
+#include <3d/mvu_drv3dBuffers.h>
+#include <shaders/mvu_globalVertexData.h>
 #include <math/mvu_random.h>
 #include <osApiWrappers/mvu_loadProgress.h>
 #include <musicRadio.h>
@@ -30,6 +33,7 @@
 #include <workCycle/mvu_mainWindow.h>
 #include <workCycle/mvu_workCycle.h>
 #include <SDL2/SDL.h>
+#include <algorithm>
 #include <dirent.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -443,6 +447,47 @@ SQInteger tire_track_marks(HSQUIRRELVM v)
   return 1;
 }
 
+// bodyVertices(car): the body the car's deformer draws, vertex by vertex over its meshes in order: the
+// rest position in the car's space (x, y, z) and how far the drawn vertex lies from it (x, y, z), read
+// back from the deformed copies; empty for a car without a deformer.
+SQInteger body_vertices(HSQUIRRELVM v)
+{
+  if (!SqPlus::instance_has_tag(v, 2, SqPlus::ClassType<IPhysCar>::tag()))
+    return sq_throwerror(v, "Incorrect function argument");
+  IPhysCar *car = static_cast<IPhysCar *>(SqPlus::instance_up(v, 2, SqPlus::ClassType<IPhysCar>::tag()));
+  sq_newarray(v, 0);
+  ModelDeformer *deformer = car ? car->getDeformer() : nullptr;
+  for (int k = 0; deformer && k < deformer->meshes.size(); k++)
+  {
+    const DeformMesh *m = deformer->meshes[k];
+    Vbuffer *vb = m->vertexData->getVB();
+    void *bytes = nullptr;
+    if (!vb->lock(0, 0, &bytes, VBLOCK_READONLY) || !bytes)
+      continue;
+    const TMatrix toCar = inverse(m->toMesh);
+    for (int i = 0; i < m->vertices.size(); i++)
+    {
+      Point3 drawn;
+      memcpy(&drawn, static_cast<const uint8_t *>(bytes) + size_t(i) * size_t(m->stride), sizeof(drawn));
+      const Point3 rest = m->vertices[i].pos, by = toCar * drawn - rest;
+      for (float f : {rest.x, rest.y, rest.z, by.x, by.y, by.z})
+      {
+        sq_pushfloat(v, f);
+        sq_arrayappend(v, -2);
+      }
+    }
+    vb->unlock();
+  }
+  return 1;
+}
+
+// The car's window groups that its deformation (or its explosion) broke.
+int broken_windows(IPhysCar *car)
+{
+  const VehicleAttachments *set = VehicleAttachments::of(car);
+  return set ? int(std::count_if(set->windows.begin(), set->windows.end(), [](const auto &w) { return w.broken; })) : 0;
+}
+
 int64_t clock_usec()
 {
   timespec t;
@@ -671,6 +716,8 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &thread_count, "threadCount");
   Register(table, &tire_track_strips, "tireTrackStrips");
   SqPlus::RegisterVarArgs(table, &tire_track_marks, "tireTrackMarks");
+  SqPlus::RegisterVarArgs(table, &body_vertices, "bodyVertices");
+  Register(table, &broken_windows, "brokenWindows");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

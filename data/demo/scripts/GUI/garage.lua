@@ -32,7 +32,7 @@ garage_camera:addHandler(GUI_MOUSE_EVENT, function(event)
   turning = false -- the player has the camera now
 end)
 
--- The colours on offer: the vinyl takes one, the body another (added to its paint).
+-- The colours on offer: the vinyl takes one, the body another.
 local colours = {{255, 255, 255}, {30, 90, 230}, {20, 200, 40}}
 function garage_vinyl(name)
   shop.setActiveVinyl(name)

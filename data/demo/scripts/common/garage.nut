@@ -1,7 +1,8 @@
 // The demo's garage: start_garage turns the current mode's view to the local car through the garage
 // camera, makes the garage the input mode and shows scripts/GUI/garage.lua; the editor's callbacks
 // count the strokes and keep the totems the player makes; garage_save and garage_load keep the paint
-// in files. end_garage goes back to driving.
+// in the profile's files, which the player's car is made with (main.nut), and garage_keep saves it when
+// the garage closes. end_garage goes back to driving.
 garage <- {
   camera = null
   paint = null // the body's colours and the saved paint
@@ -9,8 +10,13 @@ garage <- {
   dabs = 0
   vinyl = ""
   totems = []
-  file = "profiles/garage/demo_car"
 }
+
+// Where the garage shows the car: on the street north of the crossroads, off the road map's loop.
+garage_spot <- Point3(0, 2, 36)
+
+// The player's car's paint in the profile: its images "paint.0.tga" and on.
+function garage_paint_file() { return game.profilesDir() + "demo_car/paint" }
 
 function start_garage()
 {
@@ -44,8 +50,14 @@ function garage_paint_body(r, g, b)
     ::garage.paint.setPartColor("body", "diffuse", Color3(r, g, b))
 }
 // The car's paint images as files, and back.
-function garage_save() { return ::garage.paint != null && ::garage.paint.saveDiffuse(::garage.file) }
-function garage_load() { return ::garage.paint != null && ::garage.paint.loadDiffuse(::garage.file) }
+function garage_save() { return ::garage.paint != null && ::garage.paint.saveDiffuse(garage_paint_file()) }
+function garage_load() { return ::garage.paint != null && ::garage.paint.loadDiffuse(garage_paint_file()) }
+// What the garage painted, kept for the cars made after it.
+function garage_keep()
+{
+  garage_save()
+  ::garage.paint = null
+}
 
 // A stroke may start when a vinyl is chosen.
 function guicb_start_vinyl_paint(name, size, angle, colour, bodyTm)

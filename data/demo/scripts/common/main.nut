@@ -56,8 +56,10 @@ class P extends BaseCarPlayer
       hits++
   }
 
-  // Back on its wheels where it lies, facing the way it faced on the ground: the reset key's (and the
-  // level's reset surfaces') way out for a car on its side or its roof.
+  // Back on its wheels on the road: where it lies when that is on a road of the road map, facing the
+  // way it faced on the ground (the reset key's way out for a car on its side or its roof); otherwise
+  // on the nearest road (road_place), so that a car off the roads, in the land's hole or under the
+  // world drives on from a road.
   function resetToRoad()
   {
     local car = getCar()
@@ -71,6 +73,15 @@ class P extends BaseCarPlayer
     local l = sqrt(ahead.x * ahead.x + ahead.z * ahead.z)
     local dir = l < 0.01 ? Point3(0, 0, 1) : Point3(ahead.x / l, 0, ahead.z / l)
     local p = Point3(tm[3].x, tm[3].y + 2.0, tm[3].z)
+    if (tm[3].y < ::FALL_Y || scene.findRoad(tm[3]) == null)
+    {
+      local place = road_place(tm[3], dir)
+      if (place != null)
+      {
+        p = Point3(place[0].x, ::ROAD_TRACE_Y, place[0].z)
+        dir = place[1]
+      }
+    }
     scene.traceToGround(p)
     local up = TMatrix()
     up[0] = Point3(dir.z, 0, -dir.x)
@@ -80,6 +91,36 @@ class P extends BaseCarPlayer
     car.setAngularVelocity(Point3(0, 0, 0))
     car.postReset()
   }
+}
+
+// A car lower than this has left the world: it is under every ground of the level and the land (the
+// pit under the land's hole is 6 m deep).
+FALL_Y <- -3.0
+// The height from which a road's ground is looked for: over the cars, under every roof.
+ROAD_TRACE_Y <- 8.0
+
+// The place on the road nearest to p and the heading there: 3 m in from the road map's nearest kerb
+// (the middle of its lane), kept 3 m from the kerb's ends, facing along the kerb the way nearer to dir;
+// null without a road map.
+function road_place(p, dir)
+{
+  local kerb = scene.nearestRoadBorder(Point3(p.x, 0, p.z))
+  if (kerb == null)
+    return null
+  local a = Point3(), b = Point3()
+  kerb.getGate(0, a, b)
+  local u = kerb.getVector() // from b to a
+  local length = (a - b).length()
+  local t = (p.x - b.x) * u.x + (p.z - b.z) * u.z
+  local margin = length > 6.0 ? 3.0 : length / 2
+  t = t < margin ? margin : t > length - margin ? length - margin : t
+  local q = b + u * t
+  local across = Point3(-u.z, 0, u.x)
+  local into = q + across * 3.0
+  if (scene.findRoad(Point3(into.x, 0, into.z)) == null)
+    into = q - across * 3.0
+  local along = u.x * dir.x + u.z * dir.z < 0 ? u * -1.0 : u
+  return [Point3(into.x, 0, into.z), Point3(along.x, 0, along.z)]
 }
 
 // The opponent's start on the loop's south side, heading east, right of the player's start and out of
@@ -103,8 +144,22 @@ function create_fans()
   }
 }
 
-// A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir.
-function create_demo_car(pos, dir)
+// The demo car's own paint, the colour of its body when the garage has kept none.
+DEMO_PAINT <- Color3(0.75, 0.08, 0.06)
+
+// A car's paint as it is made: the one the garage kept in the profile (kept, for the player's car), or
+// the demo's red.
+function paint_demo_car(car, kept)
+{
+  local paint = CarPaint()
+  paint.startPaint(car)
+  if (!kept || !paint.loadDiffuse(garage_paint_file()))
+    paint.setPartColor("body", "diffuse", ::DEMO_PAINT)
+}
+
+// A car of the demo at pos lowered onto the ground, its forward (+z) turned to dir, in the paint the
+// garage kept when it is the player's (own).
+function create_demo_car(pos, dir, own)
 {
   local p = Point3(pos.x, pos.y, pos.z)
   scene.traceToGround(p) // lowered onto the ground when there is one
@@ -114,8 +169,10 @@ function create_demo_car(pos, dir)
   tm[2] = dir
   tm[3] = p
   local car = scene.createCar("demo_car", tm)
-  if (car != null)
-    car.getAttachments().setLights(true) // the city is at dusk
+  if (car == null)
+    return null
+  car.getAttachments().setLights(true) // the city is at dusk
+  paint_demo_car(car, own)
   return car
 }
 
@@ -160,7 +217,7 @@ class FreeDrive extends GameMode
     if (car == null && "IPhysCar" in getroottable())
     {
       local start = carStart()
-      car = create_demo_car(start[0], start[1])
+      car = create_demo_car(start[0], start[1], true)
       if (car != null)
         car.setupForLocalPlayer() // its collision effects, wheel and skid sounds
     }
@@ -188,7 +245,7 @@ class FreeDrive extends GameMode
     if (rivalCar != null || scene.roadsCount() == 0)
       return
     local start = rivalStart()
-    rivalCar = create_demo_car(start[0], start[1])
+    rivalCar = create_demo_car(start[0], start[1], false)
     if (rivalCar == null)
       return
     rival = P()
@@ -221,6 +278,10 @@ class FreeDrive extends GameMode
   function update(dt)
   {
     time += dt
+    // A car that fell out of the world is put back on the road.
+    foreach (p in [player, rival])
+      if (p != null && p.getCar() != null && p.getCar().getPos().y < ::FALL_Y)
+        p.resetToRoad()
     // The native step: the racer's update, then the gear its gas or brake asks for.
     if (rivalAi != null)
       ICarController.update.call(rivalAi, rivalCar, dt)
@@ -351,13 +412,21 @@ class Race extends FreeDrive
   }
 }
 
-// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen.
+// The garage: the drive's cars, the local one shown by the garage camera with the garage's screen, on
+// the street north of the crossroads, where no traffic drives and no pedestrian walks. What it paints
+// is kept in the profile when it closes.
 class Garage extends FreeDrive
 {
+  function carStart() { return [::garage_spot, Point3(0, 0, 1)] }
   function onBegin()
   {
     FreeDrive.onBegin.call(this)
     start_garage()
+  }
+  function onEnd()
+  {
+    garage_keep()
+    FreeDrive.onEnd.call(this)
   }
 }
 

@@ -49,7 +49,7 @@ TEST_F(DemoLand, GroundIsFlatUnderTheCityBlockWithOneHoleBeside)
   EXPECT_TRUE(land->isHole(demo_land_sample(DEMO_LAND_HOLE_X + 4), demo_land_sample(DEMO_LAND_HOLE_Z + 4)));
 }
 
-TEST_F(DemoLand, TheMeadowGrowsOnTheLitGroundAndTheHoleShowsThrough)
+TEST_F(DemoLand, TheMeadowGrowsOnTheLitGround)
 {
   const Lnd1Land source = lnd1_demo_land();
   land = land_from(source);
@@ -78,7 +78,6 @@ TEST_F(DemoLand, TheMeadowGrowsOnTheLitGroundAndTheHoleShowsThrough)
   const uint32_t ground = lit_ground(source);
   for (Point2 p : {Point2{40, 0}, Point2{40, -40}, Point2{56, -44}, Point2{76, -44}})
     EXPECT_PRED2(near_rgb, at(px, p.x, p.y, cx, cz, half), ground) << p.x << "," << p.y;
-  EXPECT_PRED2(near_rgb, at(px, DEMO_LAND_HOLE_X + 4, DEMO_LAND_HOLE_Z + 4, cx, cz, half), CLEAR);
 
   // Grass colours much of the meadow and nothing of the bare ground west of it.
   auto grassShare = [&](float x0, float x1, float z0, float z1) {
@@ -93,4 +92,20 @@ TEST_F(DemoLand, TheMeadowGrowsOnTheLitGroundAndTheHoleShowsThrough)
   };
   EXPECT_GT(grassShare(DEMO_GRASS_X + 2, DEMO_GRASS_X + 14, DEMO_GRASS_Z + 2, DEMO_GRASS_Z + 30), 0.15f);
   EXPECT_EQ(grassShare(44, 56, -30, 10), 0.0f);
+}
+
+TEST_F(DemoLand, TheHoleShowsThroughTheLitGround)
+{
+  const Lnd1Land source = lnd1_demo_land();
+  land = land_from(source);
+  renderer.reset(land->createRenderer(1, 4, 3, 1000, 1000, false));
+  const float cx = DEMO_LAND_HOLE_X + 4, cz = DEMO_LAND_HOLE_Z + 4, half = 12;
+  build(cx, cz);
+  look_down(cx, cz, half);
+  const std::vector<uint32_t> px = frame(CLEAR, [&] { renderer->render(true); });
+  ASSERT_EQ(px.size(), size_t(width) * size_t(height));
+  EXPECT_PRED2(near_rgb, at(px, cx, cz, cx, cz, half), CLEAR);
+  // The flat ground beside it, towards the block.
+  for (Point2 p : {Point2{cx + 6, cz}, Point2{cx, cz - 6}, Point2{cx + 6, cz - 6}})
+    EXPECT_PRED2(near_rgb, at(px, p.x, p.y, cx, cz, half), lit_ground(source)) << p.x << "," << p.y;
 }

@@ -107,6 +107,35 @@ protected:
               size_t(std::clamp(int(fx * float(width)), 0, width - 1))];
   }
 
+  // The level's scene, the land and the grass from eye looking at target; the view is kept for pixel.
+  std::vector<uint32_t> drawFrom(const Point3 &eye, const Point3 &target)
+  {
+    RenderScene &scene = *client.scenes[0];
+    view = look_at(eye, target);
+    int w = 0, h = 0;
+    EXPECT_TRUE(Driver3d::get_target_size(w, h));
+    hk = wk * float(w) / float(h);
+    Driver3d::settm43(Driver3d::TM_VIEW, view);
+    Driver3d::settm43(Driver3d::TM_WORLD, TMatrix::IDENT);
+    Driver3d::setpersp(wk, hk, 1.f, 500.f);
+    shader_globals_changed = true;
+
+    renderer.reset(land->createRenderer(1, 4, 3, 1000, 1000, false));
+    build(eye.x, eye.z);
+    sections.grass->cameraPos = eye;
+    return frame(CLEAR, [&] {
+      shadermesh_reset_state();
+      scene.renderOpaque();
+      shadermesh_end_render();
+      Driver3d::settm43(Driver3d::TM_WORLD, TMatrix::IDENT);
+      renderer->render(true);
+      sections.grass->render();
+      shadermesh_reset_state();
+      scene.renderTrans();
+      shadermesh_end_render();
+    });
+  }
+
   LevelClient client;
   SceneRayTracers tracers;
   RayTracerSectionHandler rtHandler{tracers};
@@ -145,34 +174,10 @@ TEST_F(DemoLevelLand, TheLevelCarriesTheLandUnderTheBlockAndTheMeadowOnIt)
   EXPECT_FLOAT_EQ(tm.col[3].y, land->origin.y + cell_height(*land, demo_land_sample(float(cx)), demo_land_sample(float(cz))));
 }
 
-TEST_F(DemoLevelLand, OneFrameShowsTheBlockTheLandItsHoleAndTheMeadow)
+TEST_F(DemoLevelLand, OneFrameShowsTheBlockTheLandAndTheMeadow)
 {
   ASSERT_TRUE(dump && land && sections.grass);
-  RenderScene &scene = *client.scenes[0];
-  const Point3 eye(44, 28, -30);
-  view = look_at(eye, Point3(68, 0, -26));
-  int w = 0, h = 0;
-  ASSERT_TRUE(Driver3d::get_target_size(w, h));
-  hk = wk * float(w) / float(h);
-  Driver3d::settm43(Driver3d::TM_VIEW, view);
-  Driver3d::settm43(Driver3d::TM_WORLD, TMatrix::IDENT);
-  Driver3d::setpersp(wk, hk, 1.f, 500.f);
-  shader_globals_changed = true;
-
-  renderer.reset(land->createRenderer(1, 4, 3, 1000, 1000, false));
-  build(eye.x, eye.z);
-  sections.grass->cameraPos = eye;
-  const std::vector<uint32_t> px = frame(CLEAR, [&] {
-    shadermesh_reset_state();
-    scene.renderOpaque();
-    shadermesh_end_render();
-    Driver3d::settm43(Driver3d::TM_WORLD, TMatrix::IDENT);
-    renderer->render(true);
-    sections.grass->render();
-    shadermesh_reset_state();
-    scene.renderTrans();
-    shadermesh_end_render();
-  });
+  const std::vector<uint32_t> px = drawFrom(Point3(44, 28, -30), Point3(68, 0, -26));
   ASSERT_EQ(px.size(), size_t(width) * size_t(height));
 
   // The block's own ground wins over the land under it everywhere, up to its edge: its grass (green
@@ -187,10 +192,9 @@ TEST_F(DemoLevelLand, OneFrameShowsTheBlockTheLandItsHoleAndTheMeadow)
       EXPECT_GT(c >> 8 & 0xFF, c & 0xFF) << x << "," << z << " " << std::hex << c;
       EXPECT_FALSE(near_rgb(c, ground)) << x << "," << z << " " << std::hex << c << " " << ground;
     }
-  // The bare land east of the block, its hole, and the meadow on it.
-  for (Point2 p : {Point2{63, -30}, Point2{76, -54}, Point2{76, -36}, Point2{62, -56}})
+  // The bare land east of the block and the meadow on it.
+  for (Point2 p : {Point2{63, -30}, Point2{76, -54}, Point2{76, -36}, Point2{62, -56}, Point2{68, -44}})
     EXPECT_PRED2(near_rgb, pixel(px, Point3(p.x, DEMO_LAND_Y, p.y)), ground) << p.x << "," << p.y;
-  EXPECT_PRED2(near_rgb, pixel(px, Point3(DEMO_LAND_HOLE_X + 4, DEMO_LAND_Y, DEMO_LAND_HOLE_Z + 4)), CLEAR);
   int all = 0, green = 0;
   for (float z = DEMO_GRASS_Z + 1.f; z <= DEMO_GRASS_Z + 8.f; z += 0.5f)
     for (float x = DEMO_GRASS_X + 1.f; x <= DEMO_GRASS_X + 8.f; x += 0.5f)
@@ -199,4 +203,20 @@ TEST_F(DemoLevelLand, OneFrameShowsTheBlockTheLandItsHoleAndTheMeadow)
       green += near_rgb(pixel(px, Point3(x, DEMO_GRASS_Y, z)), DEMO_GRASS_COLOR); // a white blade texture
     }
   EXPECT_GT(float(green) / float(all), 0.15f);
+}
+
+// The land's hole, beyond the block's north-west corner, shows the level's dark pit under it: neither
+// the land's colour nor the clear colour, and much darker than the land around it.
+TEST_F(DemoLevelLand, TheLandsHoleShowsThePitUnderIt)
+{
+  ASSERT_TRUE(dump && land && sections.grass);
+  const Point3 hole(DEMO_LAND_HOLE_X + 4, DEMO_LAND_Y, DEMO_LAND_HOLE_Z + 4);
+  const std::vector<uint32_t> px = drawFrom(hole + Point3(12, 10, -12), hole);
+  ASSERT_EQ(px.size(), size_t(width) * size_t(height));
+  const uint32_t ground = lit_ground(lnd1_demo_land()), pit = pixel(px, hole), beside = pixel(px, hole + Point3(6, 0, -6));
+  auto sum = [](uint32_t c) { return int(c >> 16 & 0xFF) + int(c >> 8 & 0xFF) + int(c & 0xFF); };
+  EXPECT_PRED2(near_rgb, beside, ground);
+  EXPECT_FALSE(near_rgb(pit, ground)) << std::hex << pit;
+  EXPECT_FALSE(near_rgb(pit, CLEAR)) << std::hex << pit;
+  EXPECT_LT(sum(pit) * 2, sum(beside)) << std::hex << pit << " " << beside;
 }

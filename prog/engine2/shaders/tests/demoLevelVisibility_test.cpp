@@ -95,12 +95,14 @@ TEST_F(DemoLevelVisibility, HiddenAndOutsideBuildingsAreNotDrawnAndTheFrameStays
   const TMatrix view = setCamera(Point3(-58, 10, -32), Point3(0, 6, -28), 1.f);
   Frame all;
   const std::set<std::string> drawnAll = frame(*s, false, all);
-  EXPECT_EQ(drawnAll.size(), 13u);
+  EXPECT_EQ(drawnAll.size(), 14u);
 
-  // The first frame culls by the view only: the query results are not in yet.
+  // The first frame culls by the view only: the query results are not in yet. The pit under the land's
+  // hole lies behind the camera.
   Frame culled;
   std::set<std::string> outside = drawnAll;
   outside.erase("building_nw");
+  outside.erase("pit");
   EXPECT_EQ(frame(*s, true, culled), outside);
   // They arrive a frame or a few later; the hidden building then stays out, and so does the street lamp
   // behind the south-west building.
@@ -120,14 +122,17 @@ TEST_F(DemoLevelVisibility, HiddenAndOutsideBuildingsAreNotDrawnAndTheFrameStays
   EXPECT_NE(pixelOf(culled, view, Point3(15, 12, 39)), 0u);
 
   // From above the south end every building is in sight again: the box queries bring the hidden
-  // one back, and once its own drawing is found visible it is queried without its box.
+  // one back, and once its own drawing is found visible it is queried without its box. The pit under
+  // the land's hole lies beyond the view.
   setCamera(Point3(0, 25, -75), Point3(0, 0, 10), 1.f);
   EXPECT_EQ(frame(*s, false, all), drawnAll);
+  std::set<std::string> inSight = drawnAll;
+  inSight.erase("pit");
   frames = 0;
-  while (frames < 30 && (drawn = frame(*s, true, culled)) != drawnAll)
+  while (frames < 30 && (drawn = frame(*s, true, culled)) != inSight)
     frames++;
-  EXPECT_EQ(drawn, drawnAll) << "after " << frames << " frames";
+  EXPECT_EQ(drawn, inSight) << "after " << frames << " frames";
   for (int i = 0; i < 5; i++)
-    EXPECT_EQ(frame(*s, true, culled), drawnAll);
+    EXPECT_EQ(frame(*s, true, culled), inSight);
   EXPECT_EQ(differing_pixels(all, culled), 0);
 }

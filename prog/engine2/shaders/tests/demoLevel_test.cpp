@@ -34,8 +34,9 @@ TEST_F(DemoLevel, FixedCameraSeesTheBakedDuskLight)
   RenderScene *loaded = loadLevel();
   ASSERT_TRUE(loaded);
   RenderScene &scene = *loaded;
-  EXPECT_EQ(scene.nodes.size(), 13); // four lots, three streets, four buildings, the street lamp and its head
-  EXPECT_EQ(scene.lightmaps.size(), 5); // the text's four and the baked atlas
+  // four lots, three streets, four buildings, the street lamp and its head, the pit under the land's hole
+  EXPECT_EQ(scene.nodes.size(), 14);
+  EXPECT_EQ(scene.lightmaps.size(), 6); // the text's five and the baked atlas
   ASSERT_TRUE(sky);
 
   const TMatrix view = setCamera(Point3(0, 25, -75), Point3(0, 0, 10), 1.f);

@@ -369,9 +369,27 @@ free_camera)
 garage)
   # The main menu's Garage: the orbit camera shows the demo car, turns round it and follows a drag;
   # the headlights light the road; a colour repaints the body, a click sprays a vinyl that a save and a
-  # load keep; Escape goes back to the main menu.
+  # load keep; Escape goes back to the main menu. It starts on the demo's red: no paint of a run before
+  # (the garage keeps its paint in the profile).
+  rm -rf profiles
   run_autotest "$4" garage ""
   grep -q "^passed$" log.txt || fail "the garage check did not finish: $(cat log.txt)"
+  ;;
+garage_quiet)
+  # The garage stands out of the traffic's and the pedestrians' way.
+  run_autotest "$4" garageQuiet ""
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+garage_kept)
+  # The garage's paint on the next drive's car and, started again in the same folder, on the car of
+  # the first drive. No paint of a run before.
+  rm -rf profiles again
+  run_autotest "$4" garageKept ""
+  grep -q "^passed$" log.txt || fail "the paint was not kept: $(cat log.txt)"
+  mkdir -p again && sed 's/^AGAIN <- false$/AGAIN <- true/' "$4/garageKept.nut" >again/garageKept.nut
+  grep -q "^AGAIN <- true$" again/garageKept.nut || fail "the script has no AGAIN"
+  run_autotest again garageKept
+  grep -q "^passed$" log.txt || fail "the paint was not kept over a restart: $(cat log.txt)"
   ;;
 desktop)
   # Under a real X server (Xvfb) the game opens its window; the window captured from outside (ImageMagick)
@@ -468,6 +486,20 @@ phys_push)
   # The script table's push moves the demo's crate away from its centre, and nothing beyond its radius.
   quiet_city
   run_autotest "$4" physPush
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+body_dent)
+  # A knock at 30 km/h dents what it hits and leaves the cabins standing; a crash at 60 km/h dents the
+  # front, and a frame shows it; the body never comes apart. No traffic to run into.
+  quiet_city
+  run_autotest "$4" bodyDent
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
+land_hole)
+  # The land's hole, off the streets, shows as a pit; a car driven into it, and one off the roads that
+  # the reset key takes, is back on a road.
+  quiet_city
+  run_autotest "$4" landHole
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
 car_reset)

@@ -195,6 +195,17 @@ protected:
     Driver3d::end_fast_capture_screen();
     return v;
   }
+  // The demo car as the demo's scripts make it: its paint has a black base, and they give the body its
+  // colour, the demo's red (main.nut) unless the garage kept another.
+  RayCar *makeDemoCar(const Point3 &pos)
+  {
+    RayCar *car = makeCar("demo_car", pos, false);
+    ModelPart *body = car ? dynamic_cast<ModelPart *>(car->getBodyModel(0)) : nullptr;
+    EXPECT_TRUE(body && body->getLods() && body->getLods()->isSubOf(DynPaintResource::classId));
+    if (body && body->getLods() && body->getLods()->isSubOf(DynPaintResource::classId))
+      static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4(0.75f, 0.08f, 0.06f, 1));
+    return car;
+  }
   static bool dark(uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; }
   // The red paint (0.75, 0.08, 0.06), lit from its side.
   static bool paint(uint32_t c) { return int(c >> 16 & 0xFF) > 60 && int(c >> 16 & 0xFF) > 5 * int(c >> 8 & 0xFF); }
@@ -241,7 +252,7 @@ TEST_F(DemoCarMarks, TheDemoMaterialsNameEverySurfaceTheGameUses)
 
 TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
 {
-  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *car = makeDemoCar({0, 0.1f, 0});
   car->setPlayer(&driver);
   step(100);
   ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
@@ -321,7 +332,7 @@ TEST_F(DemoCarMarks, AGhostIsDrawnWholeWhereItIsPlaced)
 
 TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
 {
-  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *car = makeDemoCar({0, 0.1f, 0});
   step(50);
   // The near level has a glass cabin; the far one is the outline of body and cabin in paint. A point
   // low in the windscreen, 1 m up and 0.6 m ahead of the middle, shows which.
@@ -336,7 +347,7 @@ TEST_F(DemoCarMarks, LowDetailDrawsTheFarLevelAndTheRangeIsItsRange)
 }
 
 // The traffic's car is painted white, so that a traffic car's tint (its model colour) shows as its
-// listed colour on both levels; the player's car keeps its red paint.
+// listed colour on both levels; the player's car shows the red paint the scripts give it.
 TEST_F(DemoCarMarks, TrafficCarsShowTheirTintNearAndFarThePlayersCarItsPaint)
 {
   auto blue = [](uint32_t c) { return int(c & 0xFF) > 60 && int(c & 0xFF) > 2 * int(c >> 8 & 0xFF) && int(c & 0xFF) > 3 * int(c >> 16 & 0xFF); };
@@ -356,7 +367,8 @@ TEST_F(DemoCarMarks, TrafficCarsShowTheirTintNearAndFarThePlayersCarItsPaint)
   };
   for (int i = 0; i < int(std::size(cases)); i++)
   {
-    RayCar *car = makeCar(cases[i].car, {20.f * float(i), 0.1f, 0}, false);
+    const Point3 at(20.f * float(i), 0.1f, 0);
+    RayCar *car = std::string(cases[i].car) == "demo_car" ? makeDemoCar(at) : makeCar(cases[i].car, at, false);
     car->setModelColor(cases[i].tint);
     step(50);
     // The body's side between the axles, painted on both levels; the far level drawn as a far car is,
@@ -374,6 +386,22 @@ TEST_F(DemoCarMarks, TrafficCarsShowTheirTintNearAndFarThePlayersCarItsPaint)
     }
     body->forcedLod = -1;
   }
+}
+
+// The player's car shows the colour it is given as it is, whatever it had before: green over its red
+// is green, not the two added.
+TEST_F(DemoCarMarks, ThePlayersCarShowsTheColourItIsGiven)
+{
+  auto green = [](uint32_t c) { return int(c >> 8 & 0xFF) > 60 && int(c >> 8 & 0xFF) > 2 * int(c >> 16 & 0xFF); };
+  RayCar *car = makeDemoCar({0, 0.1f, 0});
+  step(50);
+  ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
+  ASSERT_TRUE(body && body->getLods());
+  static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4(20 / 255.f, 200 / 255.f, 40 / 255.f, 1));
+  const Point3 side = car->getTm() * (car->getWheelLocalPos(0) + Point3(0, 0.3f, -1.3f));
+  const SideView view = side_view(car, 0.8f);
+  ASSERT_FALSE(view.pixels.empty());
+  EXPECT_TRUE(green(view.at(side.z, side.y))) << std::hex << view.at(side.z, side.y);
 }
 
 TEST_F(DemoCarMarks, TheScenesVisibilityTestDecidesWhetherTheCarIsDrawn)
@@ -437,7 +465,7 @@ TEST_F(DemoCarMarks, AWheelPhysicsResourceBringsTheWheelModel)
 TEST_F(DemoCarMarks, TheCarDentsWhereItHitsTheWall)
 {
   wall({0, 2, 30}, {5, 2, 0.5f}); // before the car, which asks for the contacts of the pairs it finds
-  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *car = makeDemoCar({0, 0.1f, 0});
   car->setPlayer(&driver);
   ModelDeformer *deformer = car->getDeformer();
   ASSERT_TRUE(deformer);

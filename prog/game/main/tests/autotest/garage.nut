@@ -2,7 +2,7 @@
 // from the demo car, which it keeps in the middle of the frame while the view turns slowly round it
 // as on a turntable; a drag with the right button turns it much further, still 7 m away and still on
 // the car. The headlights light the road ahead of the car (the city is at dusk: lights on, then off).
-// A click on the green colour button at the screen's left edge repaints the body (and sprays nothing:
+// A click on the green colour button at the screen's left edge paints the body green (and sprays nothing:
 // the stroke count stays at the one of the roof); a click of the left button on the roof
 // sprays the vinyl there (a blue square), which a save keeps: repainting the body takes it away,
 // loading the saved paint brings it back. The drive's HUD minimap does not show over the garage.
@@ -107,7 +107,7 @@ function autotest_step(dt)
   steps++
   if (phase == "done")
     return
-  if (steps > 6000)
+  if (steps > 8000) // the turntable's whole round takes 36 s of real time
     return fail("timed out in " + phase)
   if (phase == "menu")
   {
@@ -173,6 +173,15 @@ function autotest_step(dt)
     autotest.log("turntable moved " + moved)
     if (moved < 0.05)
       return fail("the view does not turn")
+    phase = "turning"
+  }
+  else if (phase == "turning")
+  {
+    // Where the turn has got to by now follows real time: the player takes the view once it shows
+    // the road ahead of the car well (the view turns on until the GUI reads the mouse).
+    findRoad()
+    if (seen.len() < 3)
+      return
     autotest.pushMouseMove(0, 1) // the player has the view: it stops turning
     phase = "still"
     at = steps
@@ -233,7 +242,7 @@ function autotest_step(dt)
     local c = autotest.frameColor(greenSwatch()[0], greenSwatch()[1])
     if (!(channel(c, 8) > 150 && channel(c, 16) < 80 && channel(c, 0) < 90))
       return fail(format("no green colour button at the left edge: %06X", c & 0xFFFFFF))
-    autotest.pushMouseButton(0, true) // green, added to the red paint
+    autotest.pushMouseButton(0, true) // green
   }
   else if (phase == "pick" && steps == at + 42)
   {
@@ -250,6 +259,9 @@ function autotest_step(dt)
     autotest.log(format("roof at %d,%d: %06X, repainted %06X", roofX, roofY, before & 0xFFFFFF, now & 0xFFFFFF))
     if (!repainted)
       return fail("the colour choice did not repaint the body")
+    // The button's own colour, not one added to the red: green above red and blue.
+    if (!(channel(now, 8) > channel(now, 16) + 40 && channel(now, 8) > channel(now, 0) + 40))
+      return fail(format("the green button painted %06X", now & 0xFFFFFF))
     autotest.pushMouseMove(-5000, -5000) // to the corner, off the car
     phase = "aim"
     at = steps
