@@ -1,6 +1,5 @@
 #include "gamma_ramp.h"
-
-#include <cstdio>
+#include "programs.h"
 
 namespace d3d9gl {
 
@@ -28,26 +27,9 @@ void main()
 }
 )";
 
-GLuint compile(GLenum type, const char *source)
-{
-  GLuint shader = glCreateShader(type);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024];
-    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "d3d9: the gamma pass does not compile:\n%s\n", log);
-    glDeleteShader(shader);
-    return 0;
-  }
-  return shader;
-}
-
 GLuint link_gamma_program()
 {
-  GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+  GLuint vs = compile_glsl(GL_VERTEX_SHADER, kVertex), fs = compile_glsl(GL_FRAGMENT_SHADER, kFragment);
   GLuint program = 0;
   if (vs && fs) {
     program = glCreateProgram();

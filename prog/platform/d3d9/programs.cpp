@@ -26,22 +26,28 @@ void ProgramCache::clear()
   shaders_.clear();
 }
 
-GLuint ProgramCache::compile(GLenum type, const std::string &source)
+GLuint compile_glsl(GLenum type, const char *source)
 {
   GLuint shader = glCreateShader(type);
-  const char *text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
+  glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
   GLint ok = 0;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
   if (!ok) {
     char log[4096];
     glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-    std::fprintf(stderr, "d3d9: generated shader does not compile:\n%s\n%s\n", log, text);
+    std::fprintf(stderr, "d3d9: generated shader does not compile:\n%s\n%s\n", log, source);
     glDeleteShader(shader);
     return 0;
   }
-  shaders_.push_back(shader);
+  return shader;
+}
+
+GLuint ProgramCache::compile(GLenum type, const std::string &source)
+{
+  GLuint shader = compile_glsl(type, source.c_str());
+  if (shader)
+    shaders_.push_back(shader);
   return shader;
 }
 

@@ -32,6 +32,9 @@ struct LinkedProgram {
 // Uniform-block binding points shared by every generated program.
 enum UniformBinding : GLuint { UB_COMMON = 0, UB_VS_CONSTS = 1, UB_PS_CONSTS = 2, UB_STAGES = 3 };
 
+// A GLSL stage compiled; 0, with the log and source on standard error, when it does not compile.
+GLuint compile_glsl(GLenum type, const char *source);
+
 // Texture units: samplers s0..s15 use units 0..15.
 class ProgramCache {
 public:
