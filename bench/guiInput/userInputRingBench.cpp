@@ -2,7 +2,9 @@
 // messages (kind, length, payload), against a std::mutex-guarded std::deque of the same messages
 // (the goal: at least the deque's rate). The rate is of messages delivered: a full ring drops
 // messages the unbounded deque keeps, so a round's time is scaled to what delivering all of them
-// would take at the round's rate, and the label gives the share the ring dropped.
+// would take at the round's rate, and the label gives the share the ring dropped. The crowded rows
+// put all four threads on two processors, as a loaded machine does: a thread then often waits for
+// its turn in the middle of a hand-over.
 #include <guiBase/mvu_userInput.h>
 #include <fairRounds.h>
 #include <benchmark/benchmark.h>
@@ -16,6 +18,8 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include <pthread.h>
+#include <sched.h>
 #include <time.h>
 
 namespace
@@ -41,19 +45,38 @@ double thread_seconds()
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The first two processors the program may run on.
+cpu_set_t two_processors()
+{
+  cpu_set_t allowed, two;
+  sched_getaffinity(0, sizeof(allowed), &allowed);
+  CPU_ZERO(&two);
+  for (int c = 0, n = 0; c < CPU_SETSIZE && n < 2; c++)
+    if (CPU_ISSET(c, &allowed))
+      CPU_SET(c, &two), n++;
+  return two;
+}
+
 // Three writers push their messages; the reader takes them until all are written and none is left.
 // The round's time, scaled to all of its messages delivered, is the benchmark's. Each writer runs its
 // own copy of the write step, which holds the shared state's address only: what a writer reads per
 // message never shares a cache line with the reader's stack, which the reader writes all the time.
 template <class Write, class Read>
-void hand_over(benchmark::State &state, Tally &tally, Write write, Read read)
+void hand_over(benchmark::State &state, Tally &tally, Write write, Read read, bool crowded)
 {
+  cpu_set_t before;
+  sched_getaffinity(0, sizeof(before), &before);
+  const cpu_set_t two = two_processors();
+  if (crowded)
+    sched_setaffinity(0, sizeof(two), &two);
   const auto start = std::chrono::steady_clock::now();
   const double ran = thread_seconds();
   std::atomic<int> finished{0};
   std::vector<std::thread> writers;
   for (int w = 0; w < 3; w++)
-    writers.emplace_back([write, &finished, w] {
+    writers.emplace_back([write, &finished, w, crowded, two] {
+      if (crowded)
+        pthread_setaffinity_np(pthread_self(), sizeof(two), &two);
       Message m{};
       const int32_t head[2] = {KIND, PAYLOAD};
       memcpy(m.data(), head, 8);
@@ -82,6 +105,7 @@ void hand_over(benchmark::State &state, Tally &tally, Write write, Read read)
   tally.delivered += received;
   tally.readerRan += thread_seconds() - ran;
   tally.took += took.count();
+  sched_setaffinity(0, sizeof(before), &before);
 }
 
 void count(benchmark::State &state, const Tally &tally)
@@ -94,7 +118,7 @@ void count(benchmark::State &state, const Tally &tally)
   state.SetLabel(label);
 }
 
-void BM_UserInputRing(benchmark::State &state)
+void ring_rounds(benchmark::State &state, bool crowded)
 {
   auto owned = std::make_unique<UserInputBuffer>();
   UserInputBuffer *ring = owned.get();
@@ -115,10 +139,14 @@ void BM_UserInputRing(benchmark::State &state)
         memcpy(m.data(), &kind, 4);
         memcpy(m.data() + 4, &length, 4);
         return whole;
-      });
+      },
+      crowded);
   count(state, tally);
 }
+void BM_UserInputRing(benchmark::State &state) { ring_rounds(state, false); }
+void BM_UserInputRingCrowded(benchmark::State &state) { ring_rounds(state, true); }
 BENCHMARK(BM_UserInputRing)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_UserInputRingCrowded)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // On lines of its own, as the ring is.
 struct alignas(64) LockedQueue
@@ -127,7 +155,7 @@ struct alignas(64) LockedQueue
   std::deque<Message> queue;
 };
 
-void BM_MutexDeque(benchmark::State &state)
+void deque_rounds(benchmark::State &state, bool crowded)
 {
   auto owned = std::make_unique<LockedQueue>();
   LockedQueue *q = owned.get();
@@ -146,10 +174,15 @@ void BM_MutexDeque(benchmark::State &state)
         m = q->queue.front();
         q->queue.pop_front();
         return true;
-      });
+      },
+      crowded);
   count(state, tally);
 }
+void BM_MutexDeque(benchmark::State &state) { deque_rounds(state, false); }
+void BM_MutexDequeCrowded(benchmark::State &state) { deque_rounds(state, true); }
 BENCHMARK(BM_MutexDeque)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_MutexDequeCrowded)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-const bool compared = fair_compare("BM_UserInputRing/manual_time", "BM_MutexDeque/manual_time");
+const bool compared = fair_compare("BM_UserInputRing/manual_time", "BM_MutexDeque/manual_time") &&
+                      fair_compare("BM_UserInputRingCrowded/manual_time", "BM_MutexDequeCrowded/manual_time");
 } // namespace

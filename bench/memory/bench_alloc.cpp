@@ -1,92 +1,94 @@
-// Allocation and free through default_allocator (our heap, lock off and on) against glibc malloc,
-// jemalloc and mimalloc. The peers are opened privately, so none replaces malloc in this process.
-// The single-threaded cases run in a first phase, before any thread exists, so the lock-off row is
-// really unlocked; the threaded ones, and frees that cross threads, come after.
+// Allocation and free through default_allocator (our heap, lock off and on) against one peer heap:
+// glibc malloc, or jemalloc or mimalloc linked into a program of their own (bench_memory_jemalloc,
+// bench_memory_mimalloc), where they answer malloc for the whole process. Our heap takes its pages
+// from the pool manager, never from malloc, so its rows are the same in every program, and each
+// program interleaves them with its peer's. Both sides are called directly, with no call through a
+// pointer the other side does not pay. The single-threaded cases run in a first phase, before any
+// thread exists, so the lock-off row is really unlocked; the threaded ones, and frees that cross
+// threads, come after, on no more threads than the machine has cores.
 #include <memory/mvu_mem.h>
 #include <fairRounds.h>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <barrier>
 #include <dlfcn.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <string>
 #include <sys/single_threaded.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
-// jemalloc keeps its thread data in the static TLS block, where a library opened late finds room only
-// when the loader was told to keep some: the program starts itself again once with that setting.
-[[gnu::constructor(101)]] static void restart_with_tls_room(int, char **argv, char **)
-{
-  const char *tunables = getenv("GLIBC_TUNABLES");
-  if (tunables && strstr(tunables, "optional_static_tls"))
-    return;
-  setenv("GLIBC_TUNABLES", "glibc.rtld.optional_static_tls=65536", 1);
-  execv("/proc/self/exe", argv);
-}
+#ifndef MVU_PEER_NAME
+#define MVU_PEER_NAME "glibc_malloc"
+#define MVU_PEER_LIBRARY "libc.so"
+#endif
 
 namespace
 {
-struct Heap
+struct Ours
 {
-  void *(*alloc)(size_t size);
-  void (*release)(void *block);
-  bool ours;
+  static constexpr bool ours = true;
+  static void *alloc(size_t size) { return default_allocator->alloc(size); }
+  static void release(void *block) { default_allocator->free(block); }
 };
 
-void *ours_alloc(size_t size) { return default_allocator->alloc(size); }
-void ours_release(void *block) { default_allocator->free(block); }
-
-const Heap OURS = {ours_alloc, ours_release, true};
-const Heap GLIBC = {malloc, free, false};
-
-Heap open_peer(const char *library, const char *allocName, const char *freeName)
+struct Peer
 {
-  void *lib = dlopen(library, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-  if (!lib)
-    return {};
-  return {reinterpret_cast<void *(*)(size_t)>(dlsym(lib, allocName)), reinterpret_cast<void (*)(void *)>(dlsym(lib, freeName)),
-    false};
-}
-const Heap JEMALLOC = open_peer("libjemalloc.so.2", "malloc", "free");
-const Heap MIMALLOC = open_peer("libmimalloc.so.2", "mi_malloc", "mi_free");
+  static constexpr bool ours = false;
+  static void *alloc(size_t size) { return malloc(size); }
+  static void release(void *block) { free(block); }
+};
 
-// Our lock is switched by the first thread only; false when the peer is missing.
-bool begin(benchmark::State &state, const Heap &heap, bool lock)
-{
-  if (!heap.alloc || !heap.release)
+// The program measures the heap it is named for or nothing: the library that answers malloc.
+const bool peer_checked = [] {
+  Dl_info info{};
+  void *answer = dlsym(RTLD_DEFAULT, "malloc");
+  if (!answer || !dladdr(answer, &info) || !info.dli_fname || !strstr(info.dli_fname, MVU_PEER_LIBRARY))
   {
-    state.SkipWithError("library not installed");
-    return false;
+    fprintf(stderr, "malloc is not %s's (%s)\n", MVU_PEER_NAME, info.dli_fname ? info.dli_fname : "?");
+    exit(1);
   }
-  if (heap.ours && state.thread_index() == 0)
+  return true;
+}();
+
+// At most four threads, and no more than the machine's cores.
+const int THREADS = int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+
+// Our lock is switched by the first thread only.
+template <class Heap>
+void begin(benchmark::State &state, bool lock)
+{
+  if (Heap::ours && state.thread_index() == 0)
   {
     set_allocator_thread_safe(lock);
     // Once a second thread has run, the central heap locks anyway.
     state.SetLabel(lock ? "lock on" : __libc_single_threaded ? "lock off" : "lock off (threads ran: locked)");
   }
-  return true;
 }
 
 // One block allocated and freed at once: the heap's fast path.
-void alloc_free(benchmark::State &state, const Heap &heap, bool lock)
+template <class Heap>
+void alloc_free(benchmark::State &state, bool lock)
 {
-  if (!begin(state, heap, lock))
-    return;
+  begin<Heap>(state, lock);
   size_t size = size_t(state.range(0));
   for (auto _ : state)
   {
-    void *block = heap.alloc(size);
+    void *block = Heap::alloc(size);
     benchmark::DoNotOptimize(block);
-    heap.release(block);
+    Heap::release(block);
   }
 }
 
 // 1000 blocks of mixed sizes, then all freed in a shuffled order: bins, splits and merges.
-void mixed_batch(benchmark::State &state, const Heap &heap, bool lock)
+template <class Heap>
+void mixed_batch(benchmark::State &state, bool lock)
 {
-  if (!begin(state, heap, lock))
-    return;
+  begin<Heap>(state, lock);
   constexpr int COUNT = 1000;
   std::vector<size_t> sizes(COUNT), order(COUNT);
   uint32_t value = 1 + uint32_t(state.thread_index());
@@ -105,9 +107,9 @@ void mixed_batch(benchmark::State &state, const Heap &heap, bool lock)
   for (auto _ : state)
   {
     for (int i = 0; i < COUNT; i++)
-      blocks[size_t(i)] = heap.alloc(sizes[size_t(i)]);
+      blocks[size_t(i)] = Heap::alloc(sizes[size_t(i)]);
     for (size_t i : order)
-      heap.release(blocks[i]);
+      Heap::release(blocks[i]);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * COUNT);
@@ -115,16 +117,16 @@ void mixed_batch(benchmark::State &state, const Heap &heap, bool lock)
 
 std::barrier<> &rendezvous(int threads)
 {
-  static std::barrier<> two(2), four(4);
-  return threads == 2 ? two : four;
+  static std::barrier<> two(2), most(THREADS);
+  return threads == 2 ? two : most;
 }
 
 // Every thread allocates a batch, then frees the batch its neighbour allocated: every free crosses
 // threads.
-void cross_thread_free(benchmark::State &state, const Heap &heap, bool lock)
+template <class Heap>
+void cross_thread_free(benchmark::State &state, bool lock)
 {
-  if (!begin(state, heap, lock))
-    return;
+  begin<Heap>(state, lock);
   constexpr int COUNT = 1000;
   static std::vector<void *> batches[4];
   const int self = state.thread_index(), threads = state.threads();
@@ -135,10 +137,10 @@ void cross_thread_free(benchmark::State &state, const Heap &heap, bool lock)
   for (auto _ : state)
   {
     for (int i = 0; i < COUNT; i++)
-      mine[size_t(i)] = heap.alloc(16 + size_t(i % 16) * 16);
+      mine[size_t(i)] = Heap::alloc(16 + size_t(i % 16) * 16);
     sync.arrive_and_wait();
     for (void *block : theirs)
-      heap.release(block);
+      Heap::release(block);
     sync.arrive_and_wait();
   }
   state.SetItemsProcessed(state.iterations() * COUNT);
@@ -146,27 +148,35 @@ void cross_thread_free(benchmark::State &state, const Heap &heap, bool lock)
 
 const bool phased = fair_phase("^[^/]*(/[0-9]+)?$") && fair_phase("/threads:");
 const bool compared = [] {
-  for (const char *peer : {"glibc_malloc", "jemalloc", "mimalloc"})
-    for (const char *ours : {"default_allocator", "default_allocator_locked"})
-      for (const char *test : {"_alloc_free/16", "_alloc_free/4096", "_mixed_batch", "_alloc_free/16/real_time/threads:4",
-             "_mixed_batch/real_time/threads:4", "_cross_thread_free/real_time/threads:2", "_cross_thread_free/real_time/threads:4"})
-        fair_compare(std::string(ours) + test, std::string(peer) + test);
+  const std::string threads = std::to_string(THREADS);
+  for (const char *ours : {"default_allocator", "default_allocator_locked"})
+    for (const std::string &test : std::vector<std::string>{"_alloc_free/16", "_alloc_free/4096", "_mixed_batch",
+           "_alloc_free/16/real_time/threads:" + threads, "_mixed_batch/real_time/threads:" + threads,
+           "_cross_thread_free/real_time/threads:2", "_cross_thread_free/real_time/threads:" + threads})
+      fair_compare(ours + test, MVU_PEER_NAME + test);
+  return true;
+}();
+
+void register_rows(const std::string &name, bool ours, bool lock)
+{
+  // Chosen once here, so the timed loops call the heap itself.
+  const auto row = [&](const char *test, void (*peer)(benchmark::State &, bool), void (*own)(benchmark::State &, bool)) {
+    return benchmark::RegisterBenchmark((name + test).c_str(), [lock, run = ours ? own : peer](benchmark::State &state) { run(state, lock); });
+  };
+  row("_alloc_free", alloc_free<Peer>, alloc_free<Ours>)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);
+  row("_alloc_free", alloc_free<Peer>, alloc_free<Ours>)->Arg(16)->Threads(THREADS)->UseRealTime();
+  row("_mixed_batch", mixed_batch<Peer>, mixed_batch<Ours>);
+  row("_mixed_batch", mixed_batch<Peer>, mixed_batch<Ours>)->Threads(THREADS)->UseRealTime();
+  auto *cross = row("_cross_thread_free", cross_thread_free<Peer>, cross_thread_free<Ours>)->Threads(2);
+  if (THREADS > 2)
+    cross->Threads(THREADS);
+  cross->UseRealTime();
+}
+
+const bool registered = [] {
+  register_rows(MVU_PEER_NAME, false, false);
+  register_rows("default_allocator", true, false);
+  register_rows("default_allocator_locked", true, true);
   return true;
 }();
 } // namespace
-
-#define HEAP_BENCHMARKS(name, heap, lock)                                                                                  \
-  void name##_alloc_free(benchmark::State &state) { alloc_free(state, heap, lock); }                                     \
-  void name##_mixed_batch(benchmark::State &state) { mixed_batch(state, heap, lock); }                                   \
-  void name##_cross_thread_free(benchmark::State &state) { cross_thread_free(state, heap, lock); }                       \
-  BENCHMARK(name##_alloc_free)->Arg(16)->Arg(64)->Arg(256)->Arg(4096)->Arg(65536);                                      \
-  BENCHMARK(name##_alloc_free)->Arg(16)->Threads(4)->UseRealTime();                                                      \
-  BENCHMARK(name##_mixed_batch);                                                                                         \
-  BENCHMARK(name##_mixed_batch)->Threads(4)->UseRealTime();                                                              \
-  BENCHMARK(name##_cross_thread_free)->Threads(2)->Threads(4)->UseRealTime();
-
-HEAP_BENCHMARKS(glibc_malloc, GLIBC, false)
-HEAP_BENCHMARKS(jemalloc, JEMALLOC, false)
-HEAP_BENCHMARKS(mimalloc, MIMALLOC, false)
-HEAP_BENCHMARKS(default_allocator, OURS, false)
-HEAP_BENCHMARKS(default_allocator_locked, OURS, true)

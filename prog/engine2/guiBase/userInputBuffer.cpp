@@ -2,10 +2,14 @@
 #include <guiBase/mvu_userInput.h>
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
+#include <linux/futex.h>
 #include <string.h>
-#include <chrono>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <climits>
+#include <ctime>
+#include <memory>
 #include <new>
-#include <thread>
 
 namespace
 {
@@ -20,32 +24,27 @@ void spin_pause()
 }
 } // namespace
 
-thread_local UserInputBuffer::Draft *UserInputBuffer::open = nullptr;
-thread_local int UserInputBuffer::lastDraft = 0;
+// Made on the thread's first message, freed when the thread ends.
+UserInputBuffer::Draft &UserInputBuffer::threadDraft()
+{
+  static thread_local std::unique_ptr<Draft> draft;
+  if (!draft)
+    draft = std::make_unique<Draft>();
+  return *draft;
+}
 
 void UserInputBuffer::beginMessage(int kind)
 {
-  for (int tries = 0;; tries++)
-  {
-    Draft &d = drafts[(lastDraft + tries) % DRAFTS];
-    if (!d.taken.load(std::memory_order_relaxed) && !d.taken.exchange(true, std::memory_order_acquire))
-    {
-      lastDraft = int(&d - drafts);
-      open = &d;
-      break;
-    }
-    if (tries % DRAFTS == DRAFTS - 1)
-      std::this_thread::yield();
-  }
-  open->overflow = false;
-  open->size = 0;
+  Draft &d = threadDraft();
+  d.overflow = false;
+  d.size = 0;
   writeInt(kind);
   writeInt(0); // the length, set at the end
 }
 
 void UserInputBuffer::write(const void *src, int n)
 {
-  Draft &d = *open;
+  Draft &d = threadDraft();
   if (n < 1 || d.overflow)
     return;
   if (uint32_t(n) > CAPACITY - d.size)
@@ -59,7 +58,7 @@ void UserInputBuffer::write(const void *src, int n)
 
 void UserInputBuffer::endMessage()
 {
-  Draft &d = *open;
+  Draft &d = threadDraft();
   uint32_t at = 0, number = 0;
   if (!d.overflow && claim(d.size, at, number))
   {
@@ -67,8 +66,6 @@ void UserInputBuffer::endMessage()
     memcpy(d.bytes + 4, &length, 4);
     place(d.bytes, d.size, at, number);
   }
-  open = nullptr;
-  d.taken.store(false, std::memory_order_release);
 }
 
 // Room for the whole message after the last claimed, and its number, or false when the unread and
@@ -105,15 +102,19 @@ bool UserInputBuffer::claim(uint32_t size, uint32_t &at, uint32_t &number)
   }
 }
 
-// A full ring gives the reader a moment to free room from another core, then the chance to run on
-// this one, as a writer waiting for a lock would.
+// A full ring gives the reader a moment to free room from another core, then sleeps until it does
+// (or the moment has passed): a writer spinning on a loaded machine kept the processor from the
+// writer whose claimed message the reader waits for, as a writer waiting for a lock would not.
 void UserInputBuffer::waitForReader(uint32_t from)
 {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
-  while (freed.load(std::memory_order_relaxed) == from && std::chrono::steady_clock::now() < until)
+  for (int i = 0; i < 64 && freed.load(std::memory_order_relaxed) == from; i++)
     spin_pause();
-  if (freed.load(std::memory_order_relaxed) == from)
-    std::this_thread::yield();
+  if (freed.load(std::memory_order_relaxed) != from)
+    return;
+  sleepers.fetch_add(1);
+  const timespec moment{0, 50000};
+  syscall(SYS_futex, &freed, FUTEX_WAIT_PRIVATE, from, &moment, nullptr, 0);
+  sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
 // The bytes go in before the end is marked, so a reader that sees the mark sees them.
@@ -158,7 +159,11 @@ void UserInputBuffer::giveBack()
   if (givenBack == readAt)
     return;
   givenBack = readAt;
-  freed.store(readAt, std::memory_order_release);
+  // Ordered before the look at the sleepers, so a writer going to sleep either sees the new count
+  // or is counted.
+  freed.store(readAt, std::memory_order_seq_cst);
+  if (sleepers.load(std::memory_order_seq_cst))
+    syscall(SYS_futex, &freed, FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
 }
 
 // The bytes are copied out before their space goes back to the writers, which may happen in the

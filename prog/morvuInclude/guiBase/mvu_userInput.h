@@ -20,7 +20,7 @@ enum
   INPUT_DEVICE_LAST_JOYSTICK = 35,
 };
 
-// The ring. A writer builds its message in a draft of its own and places it whole at its end:
+// The ring. A writer builds its message in its thread's draft and places it whole at its end:
 // the message's room and number are claimed with one atomic step (none, and it is dropped, when it
 // does not fit whole, after giving the reader a moment and a turn to free room), the bytes copied in
 // and the message's end marked under its number. Writers never wait for one another, the reader (the
@@ -31,8 +31,6 @@ class UserInputBuffer
 {
 public:
   static constexpr int CAPACITY = 0x10000;
-  // Messages built at once; a further writer waits for a draft.
-  static constexpr int DRAFTS = 4;
   UserInputBuffer() = default;
   UserInputBuffer(const UserInputBuffer &) = delete;
   UserInputBuffer &operator=(const UserInputBuffer &) = delete;
@@ -77,13 +75,15 @@ private:
   static constexpr uint32_t HEAD = 8; // kind and length: the least a message takes
   static constexpr uint32_t SLOTS = CAPACITY / HEAD; // the most messages the ring holds
   static constexpr uint64_t ONE_MESSAGE = uint64_t(1) << 32;
+  // A thread builds one message at a time, so a draft of its own needs no claim: an atomic swap
+  // per message was a fence that waited for the last message's bytes to reach the reader's lines.
   struct alignas(64) Draft
   {
-    std::atomic<bool> taken{false};
     bool overflow = false;
     uint32_t size = 0;
     uint8_t bytes[CAPACITY];
   };
+  static Draft &threadDraft();
   // Where a message number's mark goes: neighbouring numbers lie on different cache lines, so
   // writers placing at once do not share one.
   static constexpr uint32_t LINE_SLOTS = 64 / sizeof(uint32_t);
@@ -115,16 +115,14 @@ private:
   alignas(64) std::atomic<uint64_t> claimed{0};
   // What the reader has given back.
   alignas(64) std::atomic<uint32_t> freed{0};
+  // Writers asleep on freed, woken by the reader when it gives space back.
+  std::atomic<uint32_t> sleepers{0};
   // The reader's own.
   alignas(64) uint32_t readAt = 0;
   uint32_t readySeen = 0;  // the end of the ready messages found
   uint32_t readyCount = 0; // the messages found
   uint32_t givenBack = 0;
   bool underflow = false;
-  Draft drafts[DRAFTS];
-  // The calling thread's open message, and the draft it used last (so it mostly finds it free).
-  static thread_local Draft *open;
-  static thread_local int lastDraft;
 };
 static_assert((UserInputBuffer::CAPACITY & (UserInputBuffer::CAPACITY - 1)) == 0, "positions are masked counts");
 
