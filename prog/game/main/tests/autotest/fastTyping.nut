@@ -36,8 +36,10 @@ function autotest_step(dt)
       autotest.pushKey(key, false)
     }
   if (steps == 90)
-  {
     slow = false
+  // The field of view the frames are drawn with follows the console's once a frame is drawn.
+  if (steps == 120)
+  {
     autotest.log("fov after " + autotest.fieldOfView())
     autotest.quit(0)
   }
