@@ -203,7 +203,7 @@ protected:
     ModelPart *body = car ? dynamic_cast<ModelPart *>(car->getBodyModel(0)) : nullptr;
     EXPECT_TRUE(body && body->getLods() && body->getLods()->isSubOf(DynPaintResource::classId));
     if (body && body->getLods() && body->getLods()->isSubOf(DynPaintResource::classId))
-      static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4(0.75f, 0.08f, 0.06f, 1));
+      static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4{0.75f, 0.08f, 0.06f, 1});
     return car;
   }
   static bool dark(uint32_t c) { return (c & 0xFF) < 40 && (c >> 8 & 0xFF) < 40 && (c >> 16 & 0xFF) < 40; }
@@ -397,7 +397,7 @@ TEST_F(DemoCarMarks, ThePlayersCarShowsTheColourItIsGiven)
   step(50);
   ModelPart *body = dynamic_cast<ModelPart *>(car->getBodyModel(0));
   ASSERT_TRUE(body && body->getLods());
-  static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4(20 / 255.f, 200 / 255.f, 40 / 255.f, 1));
+  static_cast<DynPaintResource *>(body->getLods())->setColorParam("diffuse", Color4{20 / 255.f, 200 / 255.f, 40 / 255.f, 1});
   const Point3 side = car->getTm() * (car->getWheelLocalPos(0) + Point3(0, 0.3f, -1.3f));
   const SideView view = side_view(car, 0.8f);
   ASSERT_FALSE(view.pixels.empty());
