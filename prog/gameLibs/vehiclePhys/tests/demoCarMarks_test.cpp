@@ -310,7 +310,7 @@ TEST_F(DemoCarMarks, SideViewShowsFourWheelsThatSpinAndSteerWithTheCar)
 // its wheels alone with the body left where it was last drawn.
 TEST_F(DemoCarMarks, AGhostIsDrawnWholeWhereItIsPlaced)
 {
-  RayCar *car = makeCar("demo_car", {0, 0.1f, 0}, false);
+  RayCar *car = makeDemoCar({0, 0.1f, 0});
   step(50);
   car->beforeRender();
   car->setPhysState(CAR_PHYS_GHOST);
