@@ -128,19 +128,26 @@ struct City
   ~City() { delete_traffic_road_map(); }
 };
 
+// The bodies, those a car drives and the virtual cars, as counters; returns the driven bodies.
+size_t count_cars(benchmark::State &state, const TrafficManager &m)
+{
+  size_t bound = 0;
+  for (const auto &b : m.bodies)
+    bound += b->car != nullptr;
+  state.counters["bodies"] = double(m.bodies.size());
+  state.counters["bound"] = double(bound);
+  state.counters["virtual"] = double(m.virtualCars.size());
+  return bound;
+}
+
 void BM_TrafficActStep(benchmark::State &state)
 {
   City c;
   TrafficManager &m = *traffic_manager();
   for (auto _ : state)
     m.act(0.01f);
-  size_t bound = 0;
-  for (const auto &b : m.bodies)
-    bound += b->car != nullptr;
-  state.counters["bodies"] = double(m.bodies.size());
+  count_cars(state, m);
   state.counters["roads"] = double(m.railRoads.size());
-  state.counters["bound"] = double(bound);
-  state.counters["virtual"] = double(m.virtualCars.size());
 }
 BENCHMARK(BM_TrafficActStep)->Unit(benchmark::kMicrosecond);
 
@@ -185,12 +192,7 @@ void BM_DemoLoopActStep(benchmark::State &state)
     m.act(0.01f);
   for (auto _ : state)
     m.act(0.01f);
-  size_t bound = 0;
-  for (const auto &b : m.bodies)
-    bound += b->car != nullptr;
-  state.counters["bodies"] = double(m.bodies.size());
-  state.counters["bound"] = double(bound);
-  state.counters["virtual"] = double(m.virtualCars.size());
+  const size_t bound = count_cars(state, m);
   state.counters["us_per_bound_car"] =
     benchmark::Counter(double(bound) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   delete_traffic_road_map();

@@ -66,6 +66,21 @@ protected:
     return pixels;
   }
 
+  // One pixel of the presented frame (GetFrontBufferData's copy).
+  uint32_t frontPixel(UINT x, UINT y)
+  {
+    IDirect3DSurface9 *front = nullptr;
+    EXPECT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr),
+              D3D_OK);
+    EXPECT_EQ(device->GetFrontBufferData(0, front), D3D_OK);
+    D3DLOCKED_RECT lr;
+    EXPECT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    uint32_t value = *reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * 4);
+    front->UnlockRect();
+    front->Release();
+    return value;
+  }
+
   std::vector<uint32_t> readBackBuffer()
   {
     IDirect3DSurface9 *bb = nullptr;

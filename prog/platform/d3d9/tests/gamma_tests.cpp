@@ -18,20 +18,7 @@ D3DGAMMARAMP ramp_of(double gamma)
 
 class D3d9Gamma : public D3d9Test {
 protected:
-  uint32_t frontCentre()
-  {
-    IDirect3DSurface9 *front = nullptr;
-    EXPECT_EQ(device->CreateOffscreenPlainSurface(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &front, nullptr),
-              D3D_OK);
-    EXPECT_EQ(device->GetFrontBufferData(0, front), D3D_OK);
-    D3DLOCKED_RECT lr;
-    EXPECT_EQ(front->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    const uint32_t value =
-      *reinterpret_cast<const uint32_t *>(static_cast<const uint8_t *>(lr.pBits) + kHeight / 2 * lr.Pitch + kWidth / 2 * 4);
-    front->UnlockRect();
-    front->Release();
-    return value;
-  }
+  uint32_t frontCentre() { return frontPixel(kWidth / 2, kHeight / 2); }
 
   // A frame of one colour, presented.
   void presentFrame(D3DCOLOR colour)
