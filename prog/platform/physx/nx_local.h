@@ -59,6 +59,20 @@ public:
   NxMaterialDesc desc;
 };
 
+// Per triangle of a mesh, which of its edges (v0v1, v1v2, v2v0) and vertices lie inside a flat region:
+// an edge between two triangles of one plane, a vertex all of whose edges are such.
+constexpr uint8_t flat_edge(int k) { return uint8_t(1 << k); }
+constexpr uint8_t flat_vertex(int k) { return uint8_t(8 << k); }
+std::vector<uint8_t> flat_features(const std::vector<btVector3> &vertices, const std::vector<int> &indices);
+
+// Boxes against meshes and heightfields, without the points a flat region's inner edges make.
+struct BoxMeshCreateFunc final : btCollisionAlgorithmCreateFunc
+{
+  explicit BoxMeshCreateFunc(bool swapped) { m_swapped = swapped; }
+  btCollisionAlgorithm *CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo &ci, const btCollisionObjectWrapper *w0,
+    const btCollisionObjectWrapper *w1) override;
+};
+
 class TriangleMeshImpl final : public NxTriangleMesh, public Allocated
 {
 public:
@@ -71,6 +85,7 @@ public:
   std::vector<btVector3> vertices;
   std::vector<int> indices;
   std::vector<NxMaterialIndex> materials; // empty, or one per triangle
+  std::vector<uint8_t> flat; // flat_features of the triangles
   std::unique_ptr<btTriangleIndexVertexArray> array;
   std::unique_ptr<MeshTree> tree; // every shape of the mesh shares it
   NxU32 refs = 0;
@@ -186,6 +201,10 @@ public:
   std::vector<NxMaterialIndex> fieldMaterials;
   std::unique_ptr<btTriangleIndexVertexArray> fieldArray;
   std::unique_ptr<MeshTree> fieldTree;
+  std::vector<uint8_t> fieldFlat;
+
+  // flat_features of a mesh's or heightfield's triangles; empty for other shapes.
+  const std::vector<uint8_t> &flatFeatures() const { return mesh ? mesh->flat : fieldFlat; }
 };
 
 class ActorImpl final : public NxActor, public Allocated
@@ -391,6 +410,7 @@ public:
   // Round shapes touch a convex in one point: no perturbed extra points for them.
   btMinkowskiPenetrationDepthSolver depthSolver;
   btConvexConvexAlgorithm::CreateFunc roundConvex{&depthSolver};
+  BoxMeshCreateFunc boxMesh{false}, meshBox{true};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   World world{&dispatcher, &broadphase, &solver, &config};

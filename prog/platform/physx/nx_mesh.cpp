@@ -7,7 +7,7 @@ static constexpr float MAX_COORDINATE = 1e18f;
 namespace nx
 {
 TriangleMeshImpl::TriangleMeshImpl(std::vector<btVector3> v, std::vector<int> i, std::vector<NxMaterialIndex> m)
-  : vertices(std::move(v)), indices(std::move(i)), materials(std::move(m))
+  : vertices(std::move(v)), indices(std::move(i)), materials(std::move(m)), flat(flat_features(vertices, indices))
 {
   array = std::make_unique<btTriangleIndexVertexArray>(int(indices.size() / 3), indices.data(), int(3 * sizeof(int)),
     int(vertices.size()), &vertices[0][0], int(sizeof(btVector3)));

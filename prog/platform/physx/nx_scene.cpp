@@ -114,6 +114,8 @@ SceneImpl::SceneImpl(NxPhysicsSDK &sdk, const NxSceneDesc &d) : sdk(sdk), desc(d
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, convex, &roundConvex);
     dispatcher.registerCollisionCreateFunc(convex, SPHERE_SHAPE_PROXYTYPE, &roundConvex);
   }
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &boxMesh);
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &meshBox);
   world.setGravity(bt(desc.gravity));
   filter = std::make_unique<Filter>();
   world.getPairCache()->setOverlapFilterCallback(filter.get());

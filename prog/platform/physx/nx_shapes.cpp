@@ -99,6 +99,7 @@ ShapeImpl::ShapeImpl(ActorImpl &a, const NxShapeDesc &d)
         fieldTree = std::make_unique<MeshTree>(*fieldArray);
         shape = tree_shape(*fieldArray, *fieldTree);
         shape->setMargin(margin_of(d));
+        fieldFlat = flat_features(fieldVertices, fieldIndices);
       }
       break;
     }

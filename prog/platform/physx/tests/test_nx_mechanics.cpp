@@ -184,6 +184,54 @@ TEST(NxMechanics, SlidingBoxKeepsFourPointsAndSteadyForces)
   }
 }
 
+// The ground's two triangles meet on the diagonal x = z: a box sliding over that edge is pushed by
+// the plane alone, whatever its heading and turn.
+TEST(NxMechanics, SlidingBoxCrossesTheMeshDiagonalWithSteadyForces)
+{
+  const float mu = 0.5f, mass = 4, speed = 3, weight = mass * G;
+  const NxVec3 across(0.70710678f, 0, -0.70710678f), along(0.70710678f, 0, 0.70710678f);
+  int steps = 0, outside = 0;
+  for (float heading : {-60.0f, -40.0f, -20.0f, 0.0f, 20.0f, 40.0f, 60.0f})
+    for (float turn : {0.0f, 10.0f, 20.0f, 30.0f, 45.0f, 60.0f, 75.0f})
+      for (float start : {-1.0f, -0.8f})
+      {
+        TestScene t;
+        LastReport report;
+        t.scene->setUserContactReport(&report);
+        NxMaterialIndex m = material(*t.scene, mu, mu, 0, NX_CM_MAX);
+        NxActor *ground = t.ground(30, 0, 0, m);
+        NxMat34 pose;
+        const float c = std::cos(turn * 0.017453293f), s = std::sin(turn * 0.017453293f);
+        pose.M.col[0] = {c, 0, -s};
+        pose.M.col[2] = {s, 0, c};
+        pose.t = across * start + along * (turn * 0.01f) + NxVec3(0, 0.5f, 0);
+        NxActor *box = t.box({0, 0, 0}, {0.5f, 0.5f, 0.5f}, mass, m);
+        box->setGlobalPose(pose);
+        t.scene->setActorPairFlags(*box, *ground, NX_NOTIFY_ON_TOUCH | NX_NOTIFY_FORCES);
+        t.step(30); // settled, clear of the edge
+        const float a = heading * 0.017453293f;
+        box->setLinearVelocity((across * std::cos(a) + along * std::sin(a)) * speed);
+        for (int i = 0; i < 80 && box->getLinearVelocity().magnitude() > 0.05f; i++)
+        {
+          t.step(1);
+          if (box->getLinearVelocity().magnitude() <= 0.05f)
+            break;
+          steps++;
+          const float normal = report.forceOn(box).y;
+          const NxVec3 f = report.frictionOn(box);
+          const float friction = std::hypot(f.x, f.z);
+          if (std::fabs(normal - weight) > weight * 0.05f || std::fabs(friction - mu * weight) > mu * weight * 0.15f)
+          {
+            if (outside++ < 10)
+              ADD_FAILURE() << "heading " << heading << " turn " << turn << " start " << start << " step " << i
+                            << ": normal " << normal << " friction " << friction;
+          }
+        }
+      }
+  EXPECT_GT(steps, 4000);
+  EXPECT_EQ(outside, 0) << "of " << steps << " sliding steps";
+}
+
 TEST(NxMechanics, ContactReportsPointIntoActorZero)
 {
   // Whichever actor comes first, the patch normal and both sums are those actor 0 receives.
