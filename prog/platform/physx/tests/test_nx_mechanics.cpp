@@ -228,7 +228,7 @@ TEST(NxMechanics, SlidingBoxCrossesTheMeshDiagonalWithSteadyForces)
           }
         }
       }
-  EXPECT_GT(steps, 4000);
+  EXPECT_GT(steps, 5000);
   EXPECT_EQ(outside, 0) << "of " << steps << " sliding steps";
 }
 
