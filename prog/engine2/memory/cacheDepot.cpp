@@ -1,5 +1,7 @@
 #include "cacheDepot.h"
 #include "allocLock.h"
+#include <string.h>
+#include <sys/mman.h>
 
 void CacheDepot::lock(Stack &stack)
 {
@@ -8,49 +10,56 @@ void CacheDepot::lock(Stack &stack)
       __builtin_ia32_pause();
 }
 
-bool CacheDepot::put(int cls, void *batch)
+bool CacheDepot::put(int cls, void *const *batch)
 {
   Stack &stack = stacks[cls];
+  const size_t size = size_t(batchSize(cls));
   lock(stack);
-  bool room = stack.count < MAX_BATCHES;
+  if (!stack.slots)
+    stack.slots = map_slots(MAX_BATCHES * size);
+  bool room = stack.slots && stack.count < MAX_BATCHES;
   if (room)
-  {
-    below(batch) = stack.top;
-    stack.top = batch;
-    stack.count++;
-  }
+    memcpy(stack.slots + size * stack.count++, batch, size * sizeof(void *));
   unlock(stack);
   return room;
 }
 
-void *CacheDepot::take(int cls)
+bool CacheDepot::take(int cls, void **batch)
 {
   Stack &stack = stacks[cls];
+  const size_t size = size_t(batchSize(cls));
   lock(stack);
-  void *batch = stack.top;
-  if (batch)
-  {
-    stack.top = below(batch);
-    stack.count--;
-  }
+  bool found = stack.count > 0;
+  if (found)
+    memcpy(batch, stack.slots + size * --stack.count, size * sizeof(void *));
   unlock(stack);
-  return batch;
+  return found;
 }
 
 void CacheDepot::drain()
 {
+  void *batch[size_classes::MAX_KEEP];
   for (int cls = 0; cls < size_classes::COUNT; cls++)
-    while (void *batch = take(cls))
-      release_chunks(batch, heap);
-}
-
-void release_chunks(void *list, PoolHeap &heap)
-{
-  AllocGuard guard;
-  while (list)
   {
-    void *block = list;
-    list = *static_cast<void **>(block);
-    heap.free(block);
+    while (take(cls, batch))
+      release_chunks(batch, batchSize(cls), heap);
+    if (stacks[cls].slots)
+      unmap_slots(stacks[cls].slots, MAX_BATCHES * size_t(batchSize(cls)));
+    stacks[cls].slots = nullptr;
   }
 }
+
+void release_chunks(void *const *chunks, int count, PoolHeap &heap)
+{
+  AllocGuard guard;
+  for (int i = 0; i < count; i++)
+    heap.free(chunks[i]);
+}
+
+void **map_slots(size_t count)
+{
+  void *p = mmap(nullptr, count * sizeof(void *), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<void **>(p);
+}
+
+void unmap_slots(void **slots, size_t count) { munmap(slots, count * sizeof(void *)); }

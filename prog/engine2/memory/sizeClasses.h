@@ -10,6 +10,7 @@ namespace size_classes
 constexpr int COUNT = 63 + 5 * 4;
 constexpr size_t MAX_CHUNK = 32768 + 16;
 constexpr size_t MAX_REQUEST = MAX_CHUNK - 8; // usable bytes of the largest class
+constexpr uint32_t MAX_KEEP = 255;
 
 struct Table
 {
@@ -32,7 +33,7 @@ constexpr Table make_table()
   {
     // About 64 KB of each class: enough that a thread's usual working set never meets the lock.
     uint32_t keep = 65536 / t.chunk[i];
-    t.keep[i] = uint8_t(keep < 8 ? 8 : keep > 255 ? 255 : keep);
+    t.keep[i] = uint8_t(keep < 8 ? 8 : keep > MAX_KEEP ? MAX_KEEP : keep);
   }
   int cls = 0;
   for (size_t i = 0; i <= MAX_CHUNK / 16; i++)

@@ -1,17 +1,31 @@
 #include "threadCache.h"
 #include "allocLock.h"
+#include <algorithm>
+#include <string.h>
+
+namespace
+{
+constexpr size_t total_keep()
+{
+  size_t n = 0;
+  for (int cls = 0; cls < size_classes::COUNT; cls++)
+    n += size_classes::TABLE.keep[cls];
+  return n;
+}
+constexpr size_t SLOTS = total_keep();
+} // namespace
 
 void *ThreadCache::alloc(size_t size, CacheDepot &depot)
 {
   if (void *block = take(size))
     return block;
-  return size > size_classes::MAX_REQUEST ? nullptr : refill(size_classes::of_request(size), depot);
+  return size > size_classes::MAX_REQUEST || !storage ? nullptr : refill(size_classes::of_request(size), depot);
 }
 
 bool ThreadCache::free(void *block, CacheDepot &depot)
 {
   int cls = size_classes::of_chunk(PoolHeap::chunkSize(block));
-  if (cls < 0)
+  if (cls < 0 || !storage)
     return false;
   if (bins[cls].room == 0)
     spill(cls, depot);
@@ -19,12 +33,13 @@ bool ThreadCache::free(void *block, CacheDepot &depot)
   return true;
 }
 
-// Called with the list empty; the first chunk of the batch is the caller's.
+// Called with the array empty; the first chunk of the batch is the caller's, the rest go out in order.
 void *ThreadCache::refill(int cls, CacheDepot &depot)
 {
-  int count = batch(cls);
-  void *first = depot.take(cls);
-  if (!first)
+  const int count = CacheDepot::batchSize(cls);
+  Bin &bin = bins[cls];
+  void *batch[size_classes::MAX_KEEP];
+  if (!depot.take(cls, batch))
   {
     size_t chunk = size_classes::TABLE.chunk[cls];
     char *run;
@@ -34,53 +49,58 @@ void *ThreadCache::refill(int cls, CacheDepot &depot)
     }
     if (!run)
       return nullptr;
-    // Linked in address order.
+    // Given out in address order.
     for (int i = 0; i < count; i++)
-      next(run + chunk * size_t(i)) = i + 1 < count ? run + chunk * size_t(i + 1) : nullptr;
-    first = run;
+      batch[i] = run + chunk * size_t(i);
   }
-  Bin &bin = bins[cls];
-  bin.head = next(first);
+  for (int i = 1; i < count; i++)
+    bin.slots[count - 1 - i] = batch[i];
+  bin.count = uint32_t(count - 1);
   bin.room -= uint32_t(count - 1);
-  return first;
+  return batch[0];
 }
 
-// Called with the list full. The most recently freed chunks stay: they are the warmest.
+// Called with the array full. The most recently freed chunks stay: they are the warmest.
 void ThreadCache::spill(int cls, CacheDepot &depot)
 {
   Bin &bin = bins[cls];
-  int count = batch(cls);
-  int stay = size_classes::TABLE.keep[cls] - count;
-  void *last = bin.head;
-  for (int i = 1; i < stay; i++)
-    last = next(last);
-  void *spilled = next(last);
-  next(last) = nullptr;
+  const int count = CacheDepot::batchSize(cls);
+  void *batch[size_classes::MAX_KEEP];
+  // Newest first, as the array gives them out.
+  std::reverse_copy(bin.slots, bin.slots + count, batch);
+  memmove(bin.slots, bin.slots + count, (bin.count - uint32_t(count)) * sizeof(void *));
+  bin.count -= uint32_t(count);
   bin.room += uint32_t(count);
-  if (!depot.put(cls, spilled))
-    release_chunks(spilled, depot.heap);
+  if (!depot.put(cls, batch))
+    release_chunks(batch, count, depot.heap);
 }
 
 void ThreadCache::open()
 {
+  if (!storage)
+    storage = map_slots(SLOTS);
+  if (!storage)
+    return;
+  void **slots = storage;
   for (int cls = 0; cls < size_classes::COUNT; cls++)
-    bins[cls].room = size_classes::TABLE.keep[cls] - uint32_t(cached(cls));
+  {
+    bins[cls].slots = slots;
+    bins[cls].room = size_classes::TABLE.keep[cls] - bins[cls].count;
+    slots += size_classes::TABLE.keep[cls];
+  }
 }
 
 void ThreadCache::flush(PoolHeap &heap)
 {
   for (Bin &bin : bins)
   {
-    if (bin.head)
-      release_chunks(bin.head, heap);
+    // Newest first, as the array gives them out.
+    std::reverse(bin.slots, bin.slots + bin.count);
+    if (bin.count)
+      release_chunks(bin.slots, int(bin.count), heap);
     bin = {};
   }
-}
-
-int ThreadCache::cached(int cls) const
-{
-  int count = 0;
-  for (void *block = bins[cls].head; block; block = next(block))
-    count++;
-  return count;
+  if (storage)
+    unmap_slots(storage, SLOTS);
+  storage = nullptr;
 }

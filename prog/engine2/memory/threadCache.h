@@ -1,30 +1,28 @@
-// A thread's own free lists of small chunks of a PoolHeap, one per size class: most allocations and
-// frees take no lock. An empty list takes a batch from the depot, or a run from the heap under the
-// allocators' lock; a full one hands half to the depot, or back to the heap when the depot is full.
-// A chunk freed on another thread simply joins that thread's cache. A cache starts closed: it takes
-// and keeps nothing until it is opened, and a flush closes it again.
+// A thread's own arrays of small chunks of a PoolHeap, one per size class: most allocations and frees
+// take no lock. An empty array takes a batch from the depot, or a run from the heap under the
+// allocators' lock; a full one hands its older half to the depot, or back to the heap when the depot is
+// full. A chunk freed on another thread simply joins that thread's cache, and only that thread's array
+// is written: never the chunk, whose cache line the allocating thread may still hold. A cache starts
+// closed: it takes and keeps nothing until it is opened, and a flush closes it again.
 #pragma once
 #include "cacheDepot.h"
 
 class ThreadCache
 {
 public:
-  // A cached chunk for the size; null when the size has no class or its list is empty.
+  // A cached chunk for the size; null when the size has no class or its array is empty.
   void *take(size_t size)
   {
     if (size > size_classes::MAX_REQUEST)
       return nullptr;
     Bin &bin = bins[size_classes::of_request(size)];
-    void *block = bin.head;
-    if (block)
-    {
-      bin.head = next(block);
-      bin.room++;
-    }
-    return block;
+    if (!bin.count)
+      return nullptr;
+    bin.room++;
+    return bin.slots[--bin.count];
   }
 
-  // False when the chunk is of no class or its list is full.
+  // False when the chunk is of no class or its array is full.
   bool put(void *block)
   {
     int cls = size_classes::of_chunk(PoolHeap::chunkSize(block));
@@ -34,7 +32,7 @@ public:
     return true;
   }
 
-  // As take and put, filling an empty list and spilling half of a full one.
+  // As take and put, filling an empty array and spilling half of a full one.
   // Null or false only when the size or chunk has no class; the caller then uses the heap itself.
   void *alloc(size_t size, CacheDepot &depot);
   bool free(void *block, CacheDepot &depot);
@@ -44,25 +42,25 @@ public:
   // Gives every cached chunk back to the heap itself and closes the cache (a thread ending).
   void flush(PoolHeap &heap);
 
-  int cached(int cls) const;
+  int cached(int cls) const { return int(bins[cls].count); }
 
 private:
+  // The last chunk of the array is the next one out: the most recently freed, the warmest.
   struct Bin
   {
-    void *head = nullptr;
-    uint32_t room = 0; // chunks the list may still take; none while closed
+    void **slots = nullptr; // keep of the class, in the cache's storage
+    uint32_t count = 0;
+    uint32_t room = 0; // chunks the array may still take; none while closed
   };
 
-  static void *&next(void *block) { return *static_cast<void **>(block); }
   static void push(Bin &bin, void *block)
   {
-    next(block) = bin.head;
-    bin.head = block;
+    bin.slots[bin.count++] = block;
     bin.room--;
   }
-  static int batch(int cls) { return size_classes::TABLE.keep[cls] / 2; }
   void *refill(int cls, CacheDepot &depot);
   void spill(int cls, CacheDepot &depot);
 
   Bin bins[size_classes::COUNT] = {};
+  void **storage = nullptr; // every bin's slots, mapped while the cache is open
 };

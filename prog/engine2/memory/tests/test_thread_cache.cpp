@@ -202,10 +202,11 @@ TEST_F(ThreadCacheTest, AFullDepotSendsBatchesBackToTheHeap)
   for (void *p : blocks)
     ASSERT_TRUE(cache.free(p, depot));
   int waiting = 0;
-  while (void *b = depot.take(cls))
+  void *b[size_classes::MAX_KEEP];
+  while (depot.take(cls, b))
   {
     waiting++;
-    release_chunks(b, heap);
+    release_chunks(b, batch, heap);
   }
   EXPECT_EQ(waiting, int(CacheDepot::MAX_BATCHES));
   cache.flush(heap);
