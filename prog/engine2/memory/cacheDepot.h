@@ -16,7 +16,7 @@ public:
 
   // The chunks of a class a batch holds.
   static int batchSize(int cls) { return size_classes::TABLE.keep[cls] / 2; }
-  // A batch is batchSize chunks, first the one a list would give out first.
+  // A batch is batchSize chunks, the one a cache gives out first at its start.
   bool put(int cls, void *const *batch); // false when the class has its fill already
   bool take(int cls, void **batch); // false when none is waiting
   // Gives every waiting chunk back to the heap.
