@@ -190,8 +190,8 @@ public:
     else if (is(cmd, "fov"))
     {
       if (argc > 1)
-        game_scene_fov = console::to_real(argv[1]);
-      console::print("\nFoV = %f", game_scene_fov);
+        camera_fov = console::to_real(argv[1]);
+      console::print("\nFoV = %f", camera_fov);
     }
     else if (is(cmd, "stream_sph"))
       toggle_or_set(game_draw_stream_spheres, argv, argc);

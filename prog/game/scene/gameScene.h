@@ -155,10 +155,10 @@ public:
 
   // The current control mode's camera (the GUI's control modes install it); false: no camera now.
   bool (*getControlCameraTm)(TMatrix &camera_tm) = nullptr;
-  // Once per drawn frame, on the control mode's camera and game_scene_fov as they are: the camera
+  // Once per drawn frame, on the control mode's camera and camera_fov as they are: the camera
   // filters of the mode (the car controller's), which the frame is drawn with and nothing keeps.
   void (*filterFrameCamera)(TMatrix &camera_tm, float &fov) = nullptr;
-  // The field of view the last frame was drawn with: game_scene_fov through the frame's filters.
+  // The field of view the last frame was drawn with: camera_fov through the frame's filters.
   float frameFov = 90.f;
   // The motion blur's camera update (camera matrix, view matrix, real act step).
   void (*updateMotionBlur)(const TMatrix &camera_tm, const TMatrix &view_tm, float dt) = nullptr;
@@ -228,7 +228,7 @@ extern float &current_fog_density;
 
 // The horizontal field of view on a 4:3 target, in degrees (90 at start), as the cameras set it: the
 // frames are drawn with GameScene::frameFov.
-extern float game_scene_fov;
+extern float camera_fov;
 // The level's fog is drawn while this is on (the GUI's shortcut toggles it).
 extern bool scene_fog_enabled;
 
