@@ -207,6 +207,8 @@ IGameEnvRenderer *get_game_env_renderer();
 
 // Clears colour, depth and stencil and draws the sky and the fog sphere's environment part.
 void render_environment_background();
+// The fog colour and density into the game scene's fog sphere; nothing without one.
+void render_fog_sphere(float r, float g, float b, float density);
 // The level's render scenes and the land for the current environment view.
 void render_world_for_environment();
 
