@@ -17,7 +17,7 @@ std::string normalized(std::string path)
 }
 } // namespace
 
-bool GuiFileTreeModel::setRootDirectory(const char *directory)
+bool FileTreeModel::setRootDirectory(const char *directory)
 {
   if (!directory || !path_exists(directory))
     return false;
@@ -27,7 +27,7 @@ bool GuiFileTreeModel::setRootDirectory(const char *directory)
   return open("");
 }
 
-bool GuiFileTreeModel::open(const char *relative_path)
+bool FileTreeModel::open(const char *relative_path)
 {
   const std::string p = relative_path ? relative_path : "";
   if (!path_exists(normalized(root.name + p).c_str()))
@@ -53,7 +53,7 @@ bool GuiFileTreeModel::open(const char *relative_path)
   return true;
 }
 
-void GuiFileTreeModel::addEntries(const std::string &dir, bool folders)
+void FileTreeModel::addEntries(const std::string &dir, bool folders)
 {
   // Relative, so the search stays inside the search folders (an absolute mask would list the
   // disk's own root).

@@ -72,7 +72,7 @@ bool GuiHierList::chooseSelected()
 
 GuiFileList::GuiFileList() : GuiHierList(nullptr)
 {
-  setDataSource(new GuiFileTreeModel(this));
+  setDataSource(new FileTreeModel(this));
   dataSource()->setRootDirectory("/");
 }
 

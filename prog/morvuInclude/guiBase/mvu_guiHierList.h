@@ -83,10 +83,10 @@ public:
 };
 
 // The file-system model of GuiFileList over the search folders.
-class GuiFileTreeModel : public GuiHierDataSource
+class FileTreeModel : public GuiHierDataSource
 {
 public:
-  explicit GuiFileTreeModel(GuiFileList *owner_list) : owner(owner_list), root(GuiTreeNode::FOLDER, "", "/") {}
+  explicit FileTreeModel(GuiFileList *owner_list) : owner(owner_list), root(GuiTreeNode::FOLDER, "", "/") {}
   bool setRootDirectory(const char *directory) override;
   const char *currentName() override { return root.name.c_str(); }
   bool open(const char *relative_path) override;
