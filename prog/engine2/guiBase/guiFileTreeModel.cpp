@@ -40,7 +40,7 @@ bool FileTreeModel::open(const char *relative_path)
   {
     const char *slash = strchr(rest, '/');
     const std::string component = slash ? std::string(rest, slash) : std::string(rest);
-    auto *node = new GuiTreeNode(GuiTreeNode::FOLDER, component.c_str(), walk->name.empty() ? walk->path.c_str() : walk->fullPath().c_str());
+    auto *node = new TreeNode(TreeNode::FOLDER, component.c_str(), walk->name.empty() ? walk->path.c_str() : walk->fullPath().c_str());
     walk->children.push_back(node);
     walk = node;
     if (!slash)
@@ -62,6 +62,6 @@ void FileTreeModel::addEntries(const std::string &dir, bool folders)
   FindData find;
   for (bool found = find_first_file(search.c_str(), FIND_FOLDERS, &find); found; found = find_next_file(&find))
     if (bool(find.attr & FILE_ATTR_FOLDER) == folders)
-      owner->addFileItem(new GuiTreeNode(folders ? GuiTreeNode::FOLDER : GuiTreeNode::FILE, find.name, dir.c_str()));
+      owner->addFileItem(new TreeNode(folders ? TreeNode::FOLDER : TreeNode::FILE, find.name, dir.c_str()));
   find_close(&find);
 }
