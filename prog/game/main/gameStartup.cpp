@@ -142,7 +142,7 @@ void shutdown_sound_at_exit()
 
 int get_log_level() { return log_level; }
 
-int game_main(const CommandLine &cmd)
+int WinMain(const CommandLine &cmd)
 {
   _mm_setcsr(_mm_getcsr() | 0x8000); // flush to zero
   start_watchdog();
