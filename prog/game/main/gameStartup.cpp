@@ -140,6 +140,7 @@ void shutdown_sound_at_exit()
 }
 } // namespace
 
+void set_log_level(int level) { log_level = level; }
 int get_log_level() { return log_level; }
 
 int WinMain(const CommandLine &cmd)
@@ -157,7 +158,7 @@ int WinMain(const CommandLine &cmd)
   register_search_folders(cmd);
   init_random_seed();
   seed_autotest_random(cmd);
-  log_level = log_level_option(cmd);
+  set_log_level(log_level_option(cmd));
   fatal_box_quiet = has_option(cmd, "quiet");
   frames_to_run = frames_option(cmd);
   if (!w32_has_display())

@@ -37,4 +37,5 @@ int game_startup(const CommandLine &cmd);
 void game_init();
 
 // The log level the options chose ("log" 3 .. "nolog" 0; 1 by default); nothing else reads it yet.
+void set_log_level(int level);
 int get_log_level();
