@@ -154,6 +154,7 @@ int WinMain(const CommandLine &cmd)
   prepare_marker_files();
   if (!no_filter)
     install_exception_filter();
+  detect_cpu_features(cmd);
   init_early_startup();
   register_search_folders(cmd);
   init_random_seed();
