@@ -57,7 +57,7 @@ void *FlareFx::getParam(unsigned id, void *value)
 {
   if (id == HUID_TM)
     *static_cast<TMatrix *>(value) = tm;
-  else if (id == HUID_TEXTURE)
+  else if (id == HUID_BATCH_KEY)
   {
     *static_cast<TextureId *>(value) = texture;
     return reinterpret_cast<void *>(intptr_t(texture));

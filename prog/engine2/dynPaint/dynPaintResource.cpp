@@ -109,7 +109,7 @@ public:
 };
 } // namespace
 
-void register_dynpaint_resource_factory()
+void register_dynpaint_factory()
 {
   static DynPaintReader *reader = new DynPaintReader;
   register_resource_file_factory(reader);

@@ -17,7 +17,7 @@ std::string normalized(std::string path)
 }
 } // namespace
 
-bool GuiFileTreeModel::setRootDirectory(const char *directory)
+bool FileTreeModel::setRootDirectory(const char *directory)
 {
   if (!directory || !path_exists(directory))
     return false;
@@ -27,7 +27,7 @@ bool GuiFileTreeModel::setRootDirectory(const char *directory)
   return open("");
 }
 
-bool GuiFileTreeModel::open(const char *relative_path)
+bool FileTreeModel::open(const char *relative_path)
 {
   const std::string p = relative_path ? relative_path : "";
   if (!path_exists(normalized(root.name + p).c_str()))
@@ -40,7 +40,7 @@ bool GuiFileTreeModel::open(const char *relative_path)
   {
     const char *slash = strchr(rest, '/');
     const std::string component = slash ? std::string(rest, slash) : std::string(rest);
-    auto *node = new GuiTreeNode(GuiTreeNode::FOLDER, component.c_str(), walk->name.empty() ? walk->path.c_str() : walk->fullPath().c_str());
+    auto *node = new TreeNode(TreeNode::FOLDER, component.c_str(), walk->name.empty() ? walk->path.c_str() : walk->fullPath().c_str());
     walk->children.push_back(node);
     walk = node;
     if (!slash)
@@ -53,7 +53,7 @@ bool GuiFileTreeModel::open(const char *relative_path)
   return true;
 }
 
-void GuiFileTreeModel::addEntries(const std::string &dir, bool folders)
+void FileTreeModel::addEntries(const std::string &dir, bool folders)
 {
   // Relative, so the search stays inside the search folders (an absolute mask would list the
   // disk's own root).
@@ -62,6 +62,6 @@ void GuiFileTreeModel::addEntries(const std::string &dir, bool folders)
   FindData find;
   for (bool found = find_first_file(search.c_str(), FIND_FOLDERS, &find); found; found = find_next_file(&find))
     if (bool(find.attr & FILE_ATTR_FOLDER) == folders)
-      owner->addFileItem(new GuiTreeNode(folders ? GuiTreeNode::FOLDER : GuiTreeNode::FILE, find.name, dir.c_str()));
+      owner->addFileItem(new TreeNode(folders ? TreeNode::FOLDER : TreeNode::FILE, find.name, dir.c_str()));
   find_close(&find);
 }

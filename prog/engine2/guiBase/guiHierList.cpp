@@ -5,16 +5,16 @@
 #include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_luaGuiClass.h>
 
-void GuiTreeNode::clearChildren()
+void TreeNode::clearChildren()
 {
-  for (GuiTreeNode *c : children)
+  for (TreeNode *c : children)
     delete c;
   children.clear();
 }
 
 GuiHierList::~GuiHierList()
 {
-  for (GuiTreeNode *n : records)
+  for (TreeNode *n : records)
     delete n;
   records.clear();
   delete source;
@@ -39,7 +39,7 @@ void GuiHierList::initControlHandlers()
 
 void GuiHierList::clearItems()
 {
-  for (GuiTreeNode *n : records)
+  for (TreeNode *n : records)
     delete n;
   records.clear();
   GuiVisualList::clearItems();
@@ -49,7 +49,7 @@ void GuiHierList::selectRange(int from, int) { selectItem(from, true); }
 
 void GuiHierList::setMultiselect(bool) { GuiVisualList::setMultiselect(false); }
 
-void GuiHierList::addHierItem(GuiTreeNode *node, GuiVisual *visual)
+void GuiHierList::addHierItem(TreeNode *node, GuiVisual *visual)
 {
   // Record i belongs to item i only while every record comes with its item.
   if (!visual || !addItem(visual, itemCount()))
@@ -62,8 +62,8 @@ void GuiHierList::addHierItem(GuiTreeNode *node, GuiVisual *visual)
 
 bool GuiHierList::chooseSelected()
 {
-  GuiTreeNode *node = record(getSelectedIndex());
-  if (!node || node->type != GuiTreeNode::FOLDER || !source)
+  TreeNode *node = record(getSelectedIndex());
+  if (!node || node->type != TreeNode::FOLDER || !source)
     return false;
   // The model re-lists the items, which deletes this node: the path is copied first.
   const std::string path = node->fullPath();
@@ -72,14 +72,14 @@ bool GuiHierList::chooseSelected()
 
 GuiFileList::GuiFileList() : GuiHierList(nullptr)
 {
-  setDataSource(new GuiFileTreeModel(this));
+  setDataSource(new FileTreeModel(this));
   dataSource()->setRootDirectory("/");
 }
 
 void GuiFileList::pushToLua(lua_State *L) { lua_gui_push(L, static_cast<GuiNode *>(this), "GuiFileList"); }
 
-void GuiFileList::addFileItem(GuiTreeNode *node)
+void GuiFileList::addFileItem(TreeNode *node)
 {
-  const std::string label = node->type == GuiTreeNode::FOLDER ? node->name + "/" : node->name;
+  const std::string label = node->type == TreeNode::FOLDER ? node->name + "/" : node->name;
   addHierItem(node, new StdGuiSimpleTextVisual(E3DCOLOR(255, 255, 255, 255), label.c_str()));
 }

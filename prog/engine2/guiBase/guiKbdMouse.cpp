@@ -24,10 +24,10 @@ static_assert(sizeof(MouseSnapshotBytes) == 24);
 std::atomic<IKeyboardDevice *> keyboard_device{nullptr};
 std::atomic<IMouseDevice *> mouse_device{nullptr};
 
-class KeyboardSnapshot final : public InputState
+class KeyboardStateSnapshot final : public InputState
 {
 public:
-  explicit KeyboardSnapshot(InputStateSource *s) : source(s) {}
+  explicit KeyboardStateSnapshot(InputStateSource *s) : source(s) {}
   InputStateSource *getSource() override { return source; }
   unsigned getButtonWord() const override { return modifiers; }
   bool isButtonDown(int code) const override { return code >= 0 && code < 256 && (keys[code >> 5] >> (code & 31) & 1); }
@@ -69,7 +69,7 @@ public:
   }
   InputState *readSnapshot(UserInputBuffer &in) override
   {
-    auto *s = new KeyboardSnapshot(this);
+    auto *s = new KeyboardStateSnapshot(this);
     int32_t modifiers = 0;
     in.readInt(modifiers);
     s->modifiers = uint32_t(modifiers);
@@ -84,10 +84,10 @@ private:
   KeyboardLive live{this};
 };
 
-class MouseSnapshot final : public InputState
+class MouseStateSnapshot final : public InputState
 {
 public:
-  explicit MouseSnapshot(InputStateSource *s) : source(s) {}
+  explicit MouseStateSnapshot(InputStateSource *s) : source(s) {}
   InputStateSource *getSource() override { return source; }
   unsigned getButtonWord() const override { return bytes.buttons; }
   bool isButtonDown(int button) const override { return button >= 0 && button < 32 && (bytes.buttons >> button & 1); }
@@ -133,7 +133,7 @@ public:
   }
   InputState *readSnapshot(UserInputBuffer &in) override
   {
-    auto *s = new MouseSnapshot(this);
+    auto *s = new MouseStateSnapshot(this);
     in.read(&s->bytes, sizeof(s->bytes));
     return s;
   }

@@ -5,10 +5,10 @@ namespace
 {
 const GuiVisualProp morph_props[] = {{"activity", PROPTYPE_REAL}};
 
-class MorphProps final : public GuiOwnPropsAccess<GuiMorphingVisual>
+class GuiMorphingVisualPropertiesAccess final : public GuiOwnPropsAccess<GuiMorphingVisual>
 {
 public:
-  explicit MorphProps(GuiMorphingVisual *m) : GuiOwnPropsAccess(m, morph_props) {}
+  explicit GuiMorphingVisualPropertiesAccess(GuiMorphingVisual *m) : GuiOwnPropsAccess(m, morph_props) {}
   float getReal(int i) override { return i == 5 ? v().activity : defaultGetReal(i); }
   bool setReal(int i, float a) override
   {
@@ -77,4 +77,4 @@ GuiVisual *GuiMorphingVisual::getVisual(int name_id)
   return GuiVisual::getVisual(name_id);
 }
 
-PropertiesAccess *GuiMorphingVisual::getPropertiesAccess() { return own_props_access<MorphProps>(properties, this); }
+PropertiesAccess *GuiMorphingVisual::getPropertiesAccess() { return own_props_access<GuiMorphingVisualPropertiesAccess>(properties, this); }

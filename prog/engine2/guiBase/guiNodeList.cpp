@@ -25,10 +25,10 @@ void send_recalc(GuiNode &node)
 
 const GuiWidgetProp node_list_props[] = {{"itemSpacing", PROPTYPE_SUBPROP}, {"borderSize", PROPTYPE_SUBPROP}};
 
-class NodeListProps final : public GuiWidgetPropsAccess<GuiNodeList>
+class GuiNodeListPropertiesAccess final : public GuiWidgetPropsAccess<GuiNodeList>
 {
 public:
-  explicit NodeListProps(GuiNodeList *l) : GuiWidgetPropsAccess(l, node_list_props) {}
+  explicit GuiNodeListPropertiesAccess(GuiNodeList *l) : GuiWidgetPropsAccess(l, node_list_props) {}
   PropertiesAccess *getSubProp(int i) override
   {
     if (!mine(i) || !w())
@@ -54,7 +54,7 @@ void GuiNodeList::getClassId(int &class_id)
 
 void GuiNodeList::pushToLua(lua_State *L) { lua_gui_push(L, this, "GuiNodeList"); }
 
-PropertiesAccess *GuiNodeList::getPropertiesAccess() { return widget_props_access<NodeListProps>(this); }
+PropertiesAccess *GuiNodeList::getPropertiesAccess() { return widget_props_access<GuiNodeListPropertiesAccess>(this); }
 
 void GuiNodeList::initControlHandlers()
 {

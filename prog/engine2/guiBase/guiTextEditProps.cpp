@@ -23,10 +23,10 @@ enum
   HANDLE_ENTER_KEY,
 };
 
-class TextEditProps final : public GuiWidgetPropsAccess<GuiTextEdit>
+class GuiTextEditPropertiesAccess final : public GuiWidgetPropsAccess<GuiTextEdit>
 {
 public:
-  explicit TextEditProps(GuiTextEdit *e) : GuiWidgetPropsAccess(e, text_edit_props) {}
+  explicit GuiTextEditPropertiesAccess(GuiTextEdit *e) : GuiWidgetPropsAccess(e, text_edit_props) {}
 
   E3DCOLOR getColor(int i) override { return i == TEXT_COLOR && w() ? w()->textColor : GuiWidgetPropsAccess::getColor(i); }
   bool setColor(int i, E3DCOLOR c) override
@@ -102,4 +102,4 @@ public:
 };
 } // namespace
 
-PropertiesAccess *GuiTextEdit::getPropertiesAccess() { return widget_props_access<TextEditProps>(this); }
+PropertiesAccess *GuiTextEdit::getPropertiesAccess() { return widget_props_access<GuiTextEditPropertiesAccess>(this); }

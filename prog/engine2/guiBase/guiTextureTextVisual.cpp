@@ -8,10 +8,10 @@ namespace
 const GuiVisualProp texture_text_props[] = {{"textColor", PROPTYPE_E3DCOLOR}, {"spacing", PROPTYPE_SUBPROP},
   {"text", PROPTYPE_TEXT}, {"font", PROPTYPE_TEXT}, {"alignX", PROPTYPE_REAL}, {"alignY", PROPTYPE_REAL}};
 
-class TextureTextProps final : public GuiOwnPropsAccess<GuiTextureTextVisual>
+class GuiTextureTextVisualPropertiesAccess final : public GuiOwnPropsAccess<GuiTextureTextVisual>
 {
 public:
-  explicit TextureTextProps(GuiTextureTextVisual *t) : GuiOwnPropsAccess(t, texture_text_props) {}
+  explicit GuiTextureTextVisualPropertiesAccess(GuiTextureTextVisual *t) : GuiOwnPropsAccess(t, texture_text_props) {}
   E3DCOLOR getColor(int i) override { return i == 5 ? v().textColor : defaultGetColor(i); }
   bool setColor(int i, E3DCOLOR c) override { return i == 5 && (v().textColor = c, true); }
   PropertiesAccess *getSubProp(int i) override
@@ -100,4 +100,4 @@ void GuiTextureTextVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *GuiTextureTextVisual::getPropertiesAccess() { return own_props_access<TextureTextProps>(properties, this); }
+PropertiesAccess *GuiTextureTextVisual::getPropertiesAccess() { return own_props_access<GuiTextureTextVisualPropertiesAccess>(properties, this); }

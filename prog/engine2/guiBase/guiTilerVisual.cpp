@@ -10,10 +10,10 @@ namespace
 {
 const GuiVisualProp tiler_props[] = {{"picture", PROPTYPE_TEXT}, {"angle", PROPTYPE_INT}, {"color", PROPTYPE_E3DCOLOR}};
 
-class TilerProps final : public GuiOwnPropsAccess<GuiTilerVisual>
+class GuiTilerVisualPropertiesAccess final : public GuiOwnPropsAccess<GuiTilerVisual>
 {
 public:
-  explicit TilerProps(GuiTilerVisual *t) : GuiOwnPropsAccess(t, tiler_props) {}
+  explicit GuiTilerVisualPropertiesAccess(GuiTilerVisual *t) : GuiOwnPropsAccess(t, tiler_props) {}
   const char *getText(int i) override { return i == 5 ? v().picture.c_str() : GuiOwnPropsAccess::getText(i); }
   bool setText(int i, const char *s) override
   {
@@ -170,4 +170,4 @@ void GuiTilerVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *GuiTilerVisual::getPropertiesAccess() { return own_props_access<TilerProps>(properties, this); }
+PropertiesAccess *GuiTilerVisual::getPropertiesAccess() { return own_props_access<GuiTilerVisualPropertiesAccess>(properties, this); }

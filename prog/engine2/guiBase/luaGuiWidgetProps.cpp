@@ -12,10 +12,10 @@ namespace
 const GuiWidgetProp button_props[] = {{"pressEventName", PROPTYPE_TEXT}, {"rclickEventName", PROPTYPE_TEXT},
   {"dblclickEventName", PROPTYPE_TEXT}, {"checked", PROPTYPE_BOOL}};
 
-class ButtonProps final : public GuiWidgetPropsAccess<GuiButton>
+class GuiButtonPropertiesAccess final : public GuiWidgetPropsAccess<GuiButton>
 {
 public:
-  explicit ButtonProps(GuiButton *b) : GuiWidgetPropsAccess(b, button_props) {}
+  explicit GuiButtonPropertiesAccess(GuiButton *b) : GuiWidgetPropsAccess(b, button_props) {}
   const char *getText(int i) override
   {
     int *id = event(i);
@@ -50,10 +50,10 @@ const GuiWidgetProp slider_props[] = {{"min", PROPTYPE_REAL}, {"max", PROPTYPE_R
   {"stepScroll", PROPTYPE_REAL}, {"horizontal", PROPTYPE_BOOL}, {"vertical", PROPTYPE_BOOL}, {"alwaysDragKnob", PROPTYPE_BOOL},
   {"minKnobSize", PROPTYPE_SUBPROP}};
 
-class SliderProps final : public GuiWidgetPropsAccess<GuiSlider>
+class GuiSliderPropertiesAccess final : public GuiWidgetPropsAccess<GuiSlider>
 {
 public:
-  explicit SliderProps(GuiSlider *s) : GuiWidgetPropsAccess(s, slider_props) {}
+  explicit GuiSliderPropertiesAccess(GuiSlider *s) : GuiWidgetPropsAccess(s, slider_props) {}
   float getReal(int i) override
   {
     GuiSlider &s = *w();
@@ -111,11 +111,11 @@ const GuiWidgetProp list_props[] = {{"fixedItemHeight", PROPTYPE_SUBPROP}, {"ite
   {"scrollSpeed", PROPTYPE_REAL}, {"scrollSpeedRangeFactor", PROPTYPE_REAL}, {"activationOnTime", PROPTYPE_REAL},
   {"activationOffTime", PROPTYPE_REAL}, {"slowSelectThreshold", PROPTYPE_REAL}, {"disableSelection", PROPTYPE_BOOL}};
 
-class ListProps final : public GuiWidgetPropsAccess<GuiVisualList>
+class GuiVisualListPropertiesAccess final : public GuiWidgetPropsAccess<GuiVisualList>
 {
 public:
-  explicit ListProps(GuiVisualList *l) : GuiWidgetPropsAccess(l, list_props) {}
-  ~ListProps() override
+  explicit GuiVisualListPropertiesAccess(GuiVisualList *l) : GuiWidgetPropsAccess(l, list_props) {}
+  ~GuiVisualListPropertiesAccess() override
   {
     for (PropertiesAccess *a : {selectionAccess, itemsAccess})
       if (a)
@@ -226,10 +226,10 @@ private:
 const GuiWidgetProp ext_props[] = {{"list", PROPTYPE_SUBPROP}, {"slider", PROPTYPE_SUBPROP}, {"upButton", PROPTYPE_SUBPROP},
   {"downButton", PROPTYPE_SUBPROP}, {"delayTime", PROPTYPE_REAL}, {"stepScroll", PROPTYPE_REAL}, {"useSlider", PROPTYPE_BOOL}};
 
-class ExtProps final : public GuiWidgetPropsAccess<GuiVisualListExt>
+class GuiVisualListExtPropertiesAccess final : public GuiWidgetPropsAccess<GuiVisualListExt>
 {
 public:
-  explicit ExtProps(GuiVisualListExt *e) : GuiWidgetPropsAccess(e, ext_props) {}
+  explicit GuiVisualListExtPropertiesAccess(GuiVisualListExt *e) : GuiWidgetPropsAccess(e, ext_props) {}
   float getReal(int i) override
   {
     float *f = real(i);
@@ -256,7 +256,7 @@ private:
 };
 } // namespace
 
-PropertiesAccess *GuiButton::getPropertiesAccess() { return widget_props_access<ButtonProps>(this); }
-PropertiesAccess *GuiSlider::getPropertiesAccess() { return widget_props_access<SliderProps>(this); }
-PropertiesAccess *GuiVisualList::getPropertiesAccess() { return widget_props_access<ListProps>(this); }
-PropertiesAccess *GuiVisualListExt::getPropertiesAccess() { return widget_props_access<ExtProps>(this); }
+PropertiesAccess *GuiButton::getPropertiesAccess() { return widget_props_access<GuiButtonPropertiesAccess>(this); }
+PropertiesAccess *GuiSlider::getPropertiesAccess() { return widget_props_access<GuiSliderPropertiesAccess>(this); }
+PropertiesAccess *GuiVisualList::getPropertiesAccess() { return widget_props_access<GuiVisualListPropertiesAccess>(this); }
+PropertiesAccess *GuiVisualListExt::getPropertiesAccess() { return widget_props_access<GuiVisualListExtPropertiesAccess>(this); }

@@ -12,10 +12,10 @@ const GuiVisualProp picture_props[] = {{"picture", PROPTYPE_TEXT}, {"color", PRO
   {"flipY", PROPTYPE_BOOL}, {"cropX", PROPTYPE_REAL}, {"cropY", PROPTYPE_REAL}, {"cropLeft", PROPTYPE_REAL},
   {"cropTop", PROPTYPE_REAL}, {"cropWidth", PROPTYPE_REAL}, {"cropHeight", PROPTYPE_REAL}, {"autosize", PROPTYPE_BOOL}};
 
-class PictureProps final : public GuiOwnPropsAccess<StdGuiPictureVisual>
+class StdGuiPictureVisualPropertiesAccess final : public GuiOwnPropsAccess<StdGuiPictureVisual>
 {
 public:
-  explicit PictureProps(StdGuiPictureVisual *p) : GuiOwnPropsAccess(p, picture_props) {}
+  explicit StdGuiPictureVisualPropertiesAccess(StdGuiPictureVisual *p) : GuiOwnPropsAccess(p, picture_props) {}
   const char *getText(int i) override { return i == 5 ? v().picture.c_str() : GuiOwnPropsAccess::getText(i); }
   bool setText(int i, const char *s) override
   {
@@ -213,4 +213,4 @@ void StdGuiPictureVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *StdGuiPictureVisual::getPropertiesAccess() { return own_props_access<PictureProps>(properties, this); }
+PropertiesAccess *StdGuiPictureVisual::getPropertiesAccess() { return own_props_access<StdGuiPictureVisualPropertiesAccess>(properties, this); }

@@ -202,10 +202,10 @@ struct GuiTextLayout
 const GuiVisualProp text_props[] = {{"baseTextColor", PROPTYPE_E3DCOLOR}, {"text", PROPTYPE_TEXT},
   {"baseFont", PROPTYPE_TEXT}, {"baseAlignX", PROPTYPE_TEXT}, {"baseAlignY", PROPTYPE_TEXT}, {"clip", PROPTYPE_BOOL}};
 
-class TextProps final : public GuiOwnPropsAccess<StdGuiTextVisual>
+class StdGuiTextVisualPropertiesAccess final : public GuiOwnPropsAccess<StdGuiTextVisual>
 {
 public:
-  explicit TextProps(StdGuiTextVisual *t) : GuiOwnPropsAccess(t, text_props) {}
+  explicit StdGuiTextVisualPropertiesAccess(StdGuiTextVisual *t) : GuiOwnPropsAccess(t, text_props) {}
   E3DCOLOR getColor(int i) override { return i == 5 ? v().baseColor : defaultGetColor(i); }
   bool setColor(int i, E3DCOLOR c) override
   {
@@ -331,4 +331,4 @@ void StdGuiTextVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *StdGuiTextVisual::getPropertiesAccess() { return own_props_access<TextProps>(properties, this); }
+PropertiesAccess *StdGuiTextVisual::getPropertiesAccess() { return own_props_access<StdGuiTextVisualPropertiesAccess>(properties, this); }

@@ -8,10 +8,10 @@ namespace
 const GuiVisualProp box_props[] = {
   {"backColor", PROPTYPE_E3DCOLOR}, {"borderColor", PROPTYPE_E3DCOLOR}, {"borderThickness", PROPTYPE_REAL}};
 
-class BoxProps final : public GuiOwnPropsAccess<StdGuiBoxVisual>
+class StdGuiBoxVisualPropertiesAccess final : public GuiOwnPropsAccess<StdGuiBoxVisual>
 {
 public:
-  explicit BoxProps(StdGuiBoxVisual *b) : GuiOwnPropsAccess(b, box_props) {}
+  explicit StdGuiBoxVisualPropertiesAccess(StdGuiBoxVisual *b) : GuiOwnPropsAccess(b, box_props) {}
   E3DCOLOR getColor(int i) override { return i == 5 ? v().backColor : i == 6 ? v().borderColor : defaultGetColor(i); }
   bool setColor(int i, E3DCOLOR c) override
   {
@@ -27,10 +27,10 @@ public:
 const GuiVisualProp simple_text_props[] = {{"textColor", PROPTYPE_E3DCOLOR}, {"text", PROPTYPE_TEXT},
   {"font", PROPTYPE_TEXT}, {"alignX", PROPTYPE_REAL}, {"alignY", PROPTYPE_REAL}, {"fontKern", PROPTYPE_INT}};
 
-class SimpleTextProps final : public GuiOwnPropsAccess<StdGuiSimpleTextVisual>
+class StdGuiSimpleTextVisualPropertiesAccess final : public GuiOwnPropsAccess<StdGuiSimpleTextVisual>
 {
 public:
-  explicit SimpleTextProps(StdGuiSimpleTextVisual *t) : GuiOwnPropsAccess(t, simple_text_props) {}
+  explicit StdGuiSimpleTextVisualPropertiesAccess(StdGuiSimpleTextVisual *t) : GuiOwnPropsAccess(t, simple_text_props) {}
   E3DCOLOR getColor(int i) override { return i == 5 ? v().textColor : defaultGetColor(i); }
   bool setColor(int i, E3DCOLOR c) override { return i == 5 && (v().textColor = c, true); }
   const char *getText(int i) override
@@ -88,7 +88,7 @@ void StdGuiBoxVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *StdGuiBoxVisual::getPropertiesAccess() { return own_props_access<BoxProps>(properties, this); }
+PropertiesAccess *StdGuiBoxVisual::getPropertiesAccess() { return own_props_access<StdGuiBoxVisualPropertiesAccess>(properties, this); }
 
 StdGuiSimpleTextVisual::StdGuiSimpleTextVisual(E3DCOLOR color, const char *s) :
   GuiClassVisual(CLSID_StdGuiSimpleTextVisual, "StdGuiSimpleTextVisual"), textColor(color)
@@ -135,7 +135,7 @@ void StdGuiSimpleTextVisual::render(Event &event)
   GuiVisual::render(event);
 }
 
-PropertiesAccess *StdGuiSimpleTextVisual::getPropertiesAccess() { return own_props_access<SimpleTextProps>(properties, this); }
+PropertiesAccess *StdGuiSimpleTextVisual::getPropertiesAccess() { return own_props_access<StdGuiSimpleTextVisualPropertiesAccess>(properties, this); }
 
 GuiHLSwitchVisual::~GuiHLSwitchVisual() { delete_gui_visual_slots({&normal, &hilighted}); }
 

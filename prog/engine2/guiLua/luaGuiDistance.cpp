@@ -44,7 +44,7 @@ void *new_distance(lua_State *L)
 
 void destroy_distance(void *d) { delete static_cast<GuiDistance *>(d); }
 
-int distance_gc(lua_State *L)
+int lua_gui_distance_gc(lua_State *L)
 {
   if (void **slot = lua_find_class_udata(L, 1, "GuiDistance"))
   {
@@ -124,7 +124,7 @@ int distance_index(void *d, lua_State *L)
 bool distance_newindex(void *d, lua_State *L) { return static_cast<GuiDistance *>(d)->getPropertiesAccess()->luaNewIndex(L); }
 
 const luaL_Reg distance_meta_entries[] = {
-  {"__gc", distance_gc}, {"__add", distance_add}, {"__sub", distance_sub}, {"__mul", distance_mul}, {"__unm", distance_unm}, {nullptr, nullptr}};
+  {"__gc", lua_gui_distance_gc}, {"__add", distance_add}, {"__sub", distance_sub}, {"__mul", distance_mul}, {"__unm", distance_unm}, {nullptr, nullptr}};
 } // namespace
 
 const LuaGuiClass lua_gui_distance_class = {"GuiDistance", "", new_distance, destroy_distance, nullptr, distance_index,

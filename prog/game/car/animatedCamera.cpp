@@ -372,7 +372,7 @@ void AnimatedCamera::resetToTarget()
   else
     desired(target->getTm(), eye, orientation);
   setMatrix(orientation, eye);
-  game_scene_fov = fov;
+  camera_fov = fov;
 }
 
 void register_animated_camera()

@@ -431,7 +431,7 @@ void EffectAttachment::setUpEffect()
   EffectQueryValue q;
   if (!burst && finishable)
     emitter = effect->getParam(HUID_EMITTER, &q);
-  batchKey = effect->getParam(HUID_TEXTURE, &q);
+  batchKey = effect->getParam(HUID_BATCH_KEY, &q);
   if (batchKey)
     batch_add_ref(batchKey);
 }

@@ -8,6 +8,7 @@
 #include <guiBase/mvu_shortcuts.h>
 #include <guiLua/mvu_eventSys.h>
 #include <nameMap/mvu_nameMap.h>
+#include <scriptShortcuts.h>
 #include <workCycle/mvu_workCycle.h>
 #include <string.h>
 
@@ -92,6 +93,7 @@ void CarControl::activate()
   if (!keysRegistered)
     registerKeys();
   activate_shortcut_group(group);
+  enableShortcuts("CarControl", true);
   keyUpFn = root_function("guicb_key_up");
   keyDownFn = root_function("guicb_key_down");
   keysShortcutFn = root_function("guicb_keys_shortcut");
@@ -111,6 +113,7 @@ void CarControl::activate()
 
 void CarControl::deactivate()
 {
+  enableShortcuts("CarControl", false);
   keyUpFn = keyDownFn = keysShortcutFn = SquirrelObject();
   delete keyCombos;
   keyCombos = nullptr;

@@ -34,6 +34,6 @@ bool current_car_camera_tm(TMatrix &camera_tm)
   ICarCamera *cam = current_camera();
   if (!cam)
     return false;
-  cam->getFov(game_scene_fov);
+  cam->getFov(camera_fov);
   return cam->getITm(camera_tm);
 }

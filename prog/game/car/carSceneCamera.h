@@ -17,6 +17,6 @@ extern CarCameraHooks car_camera_hooks;
 
 // The part of the game scene's camera slot.
 GameScenePart &car_camera_scene_part();
-// The current camera's matrix, its field of view into game_scene_fov (kept when it gives none);
+// The current camera's matrix, its field of view into camera_fov (kept when it gives none);
 // false without a camera.
 bool current_car_camera_tm(TMatrix &camera_tm);

@@ -555,7 +555,7 @@ void VehicleAttachments::addLightsAtPoint(const Point3 &point, SH3Lighting &ligh
     if (d2 >= radius * radius || d2 <= 0)
       continue;
     float d = std::sqrt(d2);
-    float c = (v * (-1.0f / d)) * l->light->getDirection();
+    float c = (v * (-1.0f / d)) * l->light->getWorldDir();
     if (c <= l->coneCos)
       continue;
     float falloff = std::min((radius - d) / radius, l->falloffLimit);

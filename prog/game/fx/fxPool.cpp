@@ -73,6 +73,11 @@ bool CarRayTracer::traceRay(const Point3 &origin, const Point3 &dir, float &t, P
 
 void CarSurfaceEmitter::getEmitData(Point3 &pos, Point3 &normal, Point3 &velocity, float r1, float, float)
 {
+  getEmitPoint(pos, normal, velocity, r1);
+}
+
+void CarSurfaceEmitter::getEmitPoint(Point3 &pos, Point3 &normal, Point3 &velocity, float pick)
+{
   normal = Point3(0, 1, 0);
   velocity = Point3();
   if (!pool || !pool->trackedCar || pool->upwardPoints.empty())
@@ -81,7 +86,7 @@ void CarSurfaceEmitter::getEmitData(Point3 &pos, Point3 &normal, Point3 &velocit
     return;
   }
   const size_t n = pool->upwardPoints.size();
-  const Point3 &p = pool->surfacePoints[pool->upwardPoints[std::min(n - 1, size_t(r1 * float(n)))]];
+  const Point3 &p = pool->surfacePoints[pool->upwardPoints[std::min(n - 1, size_t(pick * float(n)))]];
   Point3 local = p;
   if (ModelDeformer *d = pool->trackedCar->getDeformer())
     d->lattice.deformPoint(local, p, false);

@@ -60,8 +60,10 @@ public:
   void loadParamsData(const void *, int, EffectRefResolver *) override {}
   void setParam(unsigned, void *) override {}
   void *getParam(unsigned, void *) override { return nullptr; }
-  // r1 picks the point; without a car or an upward point it gives the car's origin.
   void getEmitData(Point3 &pos, Point3 &normal, Point3 &velocity, float r1, float r2, float r3) override;
+  // pick in [0, 1) chooses among the upward points; without a car or an upward point it gives the
+  // car's origin, so that a car on its roof still emits.
+  void getEmitPoint(Point3 &pos, Point3 &normal, Point3 &velocity, float pick);
   void getEmitterSphere(Point3 &centre, float &radius) override
   {
     centre = Point3();

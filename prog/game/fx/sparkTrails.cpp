@@ -23,7 +23,7 @@ struct ValDev
   float draw() const { return val + dev * (1 - 2 * frnd()); }
 };
 
-struct Emitter
+struct SparkEmitterSettings
 {
   float amount = 1, amountK = 1;
   ValDev normVel, tangVel, vel, life = {1, 0};
@@ -41,7 +41,7 @@ struct Emitter
 struct Settings
 {
   float fadeTime = 0.2f, minStep = 0.01f, maxSegLen = 1, minTimeStep = 0.2f / 7, gravity = 9.8f, viscosity = 0;
-  Emitter slide, explosion, regen;
+  SparkEmitterSettings slide, explosion, regen;
 };
 
 struct State
@@ -67,9 +67,9 @@ void read_val_dev(const DataBlock &b, const char *name, ValDev &vd)
   vd.dev = blk.getReal("dev", vd.dev);
 }
 
-void read_emitter(const DataBlock &b, Emitter &e, float defAmount, bool slide)
+void read_emitter(const DataBlock &b, SparkEmitterSettings &e, float defAmount, bool slide)
 {
-  e = Emitter();
+  e = SparkEmitterSettings();
   e.amount = slide ? b.getReal("amount", defAmount) : float(b.getInt("amount", int(defAmount)));
   if (slide)
   {
@@ -101,32 +101,6 @@ void read_settings(const DataBlock &b, Settings &s)
   read_emitter(*b.getBlockByNameEx("carRegen"), s.regen, 30, false);
   // carRegen's amount is a real.
   s.regen.amount = b.getBlockByNameEx("carRegen")->getReal("amount", 30);
-}
-
-void add_trail(const Point3 &pos, const Point3 &vel, float life, float radius, E3DCOLOR color)
-{
-  int slot;
-  if (!st.freeList.empty())
-  {
-    slot = st.freeList.back();
-    st.freeList.pop_back();
-  }
-  else
-  {
-    if (st.trails.size() == st.trails.capacity())
-      st.trails.reserve(st.trails.size() + 100);
-    st.trails.push_back(SparkTrail{});
-    slot = int(st.trails.size()) - 1;
-  }
-  SparkTrail &t = st.trails[slot];
-  t.pos = pos;
-  t.vel = vel;
-  t.life = life;
-  t.radius = radius;
-  t.color = color;
-  t.count = 1;
-  t.sincePush = 0;
-  t.points[0] = {pos, 1};
 }
 
 void free_trail(int i)
@@ -228,6 +202,32 @@ void add_ribbon(const SparkTrail &t)
 }
 } // namespace
 
+void SparkTrails::addTrail(const Point3 &pos, const Point3 &vel, float life, float radius, E3DCOLOR color)
+{
+  int slot;
+  if (!st.freeList.empty())
+  {
+    slot = st.freeList.back();
+    st.freeList.pop_back();
+  }
+  else
+  {
+    if (st.trails.size() == st.trails.capacity())
+      st.trails.reserve(st.trails.size() + 100);
+    st.trails.push_back(SparkTrail{});
+    slot = int(st.trails.size()) - 1;
+  }
+  SparkTrail &t = st.trails[slot];
+  t.pos = pos;
+  t.vel = vel;
+  t.life = life;
+  t.radius = radius;
+  t.color = color;
+  t.count = 1;
+  t.sincePush = 0;
+  t.points[0] = {pos, 1};
+}
+
 void SparkTrails::readConfig()
 {
   DataBlock file("config/fx.blk");
@@ -262,7 +262,7 @@ void SparkTrails::release()
 
 void SparkTrails::spawnCarSlide(const Point3 &pos, const Point3 &normal, float strength, const Point3 &carVel, float &carry)
 {
-  const Emitter &e = st.cfg.slide;
+  const SparkEmitterSettings &e = st.cfg.slide;
   const float sk = strength * e.amountK;
   const float x = e.amount * (1 - 1 / (1 + sk * sk)) + carry;
   if (x < 1)
@@ -282,20 +282,20 @@ void SparkTrails::spawnCarSlide(const Point3 &pos, const Point3 &normal, float s
     const float tv = e.tangVel.draw();
     const Point3 vel = (normal * nv + tangent * tv) * k + carVel * e.objVelScale;
     const float life = e.life.draw();
-    add_trail(pos, vel, life, e.radius, e.drawColor());
+    addTrail(pos, vel, life, e.radius, e.drawColor());
   }
 }
 
 void SparkTrails::spawnCarExplosion(const Point3 &pos, const Point3 &carVel)
 {
-  const Emitter &e = st.cfg.explosion;
+  const SparkEmitterSettings &e = st.cfg.explosion;
   for (int i = 0; i < int(e.amount); i++)
   {
     float dx = srnd(), dy = frnd(), dz = srnd();
     const Point3 d = Point3(dx, dy, dz).normalized();
     const Point3 vel = d * e.vel.draw() + carVel * e.objVelScale;
     const float life = e.life.draw();
-    add_trail(pos, vel, life, e.radius, e.drawColor());
+    addTrail(pos, vel, life, e.radius, e.drawColor());
   }
 }
 

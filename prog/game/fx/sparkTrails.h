@@ -30,6 +30,8 @@ void readConfig();
 void init();
 void release();
 
+// Takes a slot (the last freed one first, else a new one) and starts a trail there at pos.
+void addTrail(const Point3 &pos, const Point3 &vel, float life, float radius, E3DCOLOR color);
 // strength 1..5; carry: the caller's fraction of a spark left over between calls.
 void spawnCarSlide(const Point3 &pos, const Point3 &normal, float strength, const Point3 &carVel, float &carry);
 void spawnCarExplosion(const Point3 &pos, const Point3 &carVel);

@@ -117,10 +117,13 @@ void ShopCamera::pushToLua(lua_State *L) { lua_gui_push(L, this, "ShopCamera"); 
 void ShopCamera::initControlHandlers()
 {
   getEventDelegates(GUI_MOUSE_EVENT).append(this, [](void *o, Event &e, EventHandlerHub *) { return static_cast<ShopCamera *>(o)->onMouseEvent(e); }, 8);
-  getEventDelegates(TIMESTEP_EVENT).append(this, [](void *o, Event &e, EventHandlerHub *) {
-    static_cast<ShopCamera *>(o)->act(static_cast<TimeStepEvent &>(e).dt);
-    return int(CONT_HANDLING);
-  }, 8);
+  getEventDelegates(TIMESTEP_EVENT).append(this, [](void *o, Event &e, EventHandlerHub *) { return static_cast<ShopCamera *>(o)->onTimeStep(e); }, 8);
+}
+
+int ShopCamera::onTimeStep(Event &event)
+{
+  act(static_cast<TimeStepEvent &>(event).dt);
+  return CONT_HANDLING;
 }
 
 void ShopCamera::moveTo(float psiRad, float tetaRad, float fovDeg)

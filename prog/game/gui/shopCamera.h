@@ -33,6 +33,8 @@ public:
   void act(float dt);
   void getWorldTm(TMatrix &out) const;
   int onMouseEvent(Event &event);
+  // A step of the GUI's time: act with the event's dt; the event goes on to other handlers.
+  int onTimeStep(Event &event);
 
   float psi = 0, teta = 0, fov = 0;
   TMatrix base = TMatrix::IDENT;

@@ -172,7 +172,7 @@ void ShopMode::update(float, float)
 {
   if (ShopCamera *cam = get_active_shop_camera())
     if (cam->fov > 0) // a camera not yet moved has no field of view
-      game_scene_fov = cam->fov;
+      camera_fov = cam->fov;
   if (vinylName.empty() || state == 2)
     return;
   paint_timer += ACT_STEP;

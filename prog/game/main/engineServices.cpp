@@ -32,7 +32,7 @@ void register_game_resource_factories(void (*vehicle_attachments)())
   register_physcar_factory();
   if (vehicle_attachments)
     vehicle_attachments();
-  register_dynpaint_resource_factory();
+  register_dynpaint_factory();
   register_texture_gameres_factory(); // a repeated registration is ignored
   register_effect_gameres_factory();
   FxInterface::term();

@@ -35,6 +35,20 @@ int log_level_option(const CommandLine &cmd)
   return level;
 }
 
+bool sse_option(const CommandLine &cmd, bool detected)
+{
+  bool on = detected;
+  for (int i = 1; i < cmd.argc; i++)
+    if (const char *option = option_text(cmd.argv[i]))
+    {
+      if (!strcasecmp(option, "nosse"))
+        on = false;
+      else if (!strcasecmp(option, "sse"))
+        on = detected;
+    }
+  return on;
+}
+
 const char *hotkey_file_option(const CommandLine &cmd)
 {
   const char *file = "config/hotkey.blk";

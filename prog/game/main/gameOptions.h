@@ -15,6 +15,9 @@ bool has_option(const CommandLine &cmd, const char *name);
 bool no_crash_filter(const CommandLine &cmd);
 // "log" 3, "logwarn" 2, "logerr" 1, "nolog" 0; the last given counts; 1 when none is.
 int log_level_option(const CommandLine &cmd);
+// The SSE flag of the processor detection: detected, unless the last of "sse" and "nosse" is "nosse"
+// ("sse" switches on nothing the processor lacks).
+bool sse_option(const CommandLine &cmd, bool detected);
 // The argument after the last "hotkey..." (its first 6 characters, any case, prefix optional) that is not
 // the last argument; "config/hotkey.blk" when there is none.
 const char *hotkey_file_option(const CommandLine &cmd);

@@ -140,9 +140,10 @@ void shutdown_sound_at_exit()
 }
 } // namespace
 
+void set_log_level(int level) { log_level = level; }
 int get_log_level() { return log_level; }
 
-int game_main(const CommandLine &cmd)
+int WinMain(const CommandLine &cmd)
 {
   _mm_setcsr(_mm_getcsr() | 0x8000); // flush to zero
   start_watchdog();
@@ -153,11 +154,12 @@ int game_main(const CommandLine &cmd)
   prepare_marker_files();
   if (!no_filter)
     install_exception_filter();
+  detect_cpu_features(cmd);
   init_early_startup();
   register_search_folders(cmd);
   init_random_seed();
   seed_autotest_random(cmd);
-  log_level = log_level_option(cmd);
+  set_log_level(log_level_option(cmd));
   fatal_box_quiet = has_option(cmd, "quiet");
   frames_to_run = frames_option(cmd);
   if (!w32_has_display())

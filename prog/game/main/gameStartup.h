@@ -29,12 +29,13 @@ struct GameStartupHooks
 };
 extern GameStartupHooks game_startup_hooks;
 
-// The entry's steps, then game_startup; the value of game_startup when it ever returns.
-int game_main(const CommandLine &cmd);
+// The program entry: its steps, then game_startup; the value of game_startup when it ever returns.
+int WinMain(const CommandLine &cmd);
 // The start-up sequence and the endless work cycle.
 int game_startup(const CommandLine &cmd);
 // Called once by game_startup between the second and the third initialisation pass.
 void game_init();
 
 // The log level the options chose ("log" 3 .. "nolog" 0; 1 by default); nothing else reads it yet.
+void set_log_level(int level);
 int get_log_level();

@@ -2,4 +2,4 @@
 #include "gameOptions.h"
 #include "gameStartup.h"
 
-int main(int argc, char **argv) { return game_main(CommandLine{argc, argv}); }
+int main(int argc, char **argv) { return WinMain(CommandLine{argc, argv}); }

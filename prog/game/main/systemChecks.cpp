@@ -1,5 +1,6 @@
 // The video and processor checks and their boxes.
 #include "systemChecks.h"
+#include "gameOptions.h"
 
 #include <d3d9.h>
 #include <debug/mvu_fatal.h>
@@ -9,7 +10,16 @@
 namespace
 {
 const char *localized(const char *key) { return localization_entry_text(find_localization_entry(key)); }
+bool sse_on = false;
 } // namespace
+
+void detect_cpu_features(const CommandLine &cmd)
+{
+  __builtin_cpu_init();
+  sse_on = sse_option(cmd, __builtin_cpu_supports("sse"));
+}
+
+bool cpu_has_sse() { return sse_on; }
 
 bool check_system_requirements()
 {

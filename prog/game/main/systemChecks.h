@@ -3,6 +3,12 @@
 // asked whether to start anyway; without a display the box takes its default answer, Yes).
 #pragma once
 
+struct CommandLine;
+
+// The processor's features, read once by the program entry, with the "sse"/"nosse" options applied.
+void detect_cpu_features(const CommandLine &cmd);
+bool cpu_has_sse();
+
 bool check_system_requirements();
 bool processor_below_requirements(int ticks_per_usec, int processors);
 // The localized "sysReqVideo" box, then the common exit with code 1, when the video check fails.

@@ -190,8 +190,8 @@ public:
     else if (is(cmd, "fov"))
     {
       if (argc > 1)
-        game_scene_fov = console::to_real(argv[1]);
-      console::print("\nFoV = %f", game_scene_fov);
+        camera_fov = console::to_real(argv[1]);
+      console::print("\nFoV = %f", camera_fov);
     }
     else if (is(cmd, "stream_sph"))
       toggle_or_set(game_draw_stream_spheres, argv, argc);
@@ -238,6 +238,40 @@ private:
   }
 };
 
+bool phys_debug = false, phys_pause = false;
+
+void toggle_bool(bool &flag, const char **argv, int argc) { flag = argc > 2 ? console::to_bool(argv[2]) : !flag; }
+
+// The debug processor's commands: physics and traffic debugging, then the debug-render groups.
+bool process_game_console_command(const char **argv, int argc)
+{
+  if (argc < 1)
+    return false;
+  if (is(argv[0], "traffic"))
+  {
+    console::print("traffic=%d\n", game_traffic_render_mode++);
+    return true;
+  }
+  if (is(argv[0], "ph") && argc > 1)
+  {
+    if (is(argv[1], "d"))
+    {
+      toggle_bool(phys_debug, argv, argc);
+      if (game_phys_world)
+        game_phys_world->setDebugRender(phys_debug);
+    }
+    else if (is(argv[1], "p"))
+    {
+      toggle_bool(phys_pause, argv, argc);
+      if (game_phys_world)
+        game_phys_world->paused = phys_pause;
+    }
+    return true;
+  }
+  DebugRenderRegistry *registry = get_debug_render_registry();
+  return registry && registry->processCommand(argv, argc);
+}
+
 class DebugConsole final : public ConsoleProcessor
 {
 public:
@@ -245,38 +279,7 @@ public:
   void destroy() override {}
   void fillCmdList(ConsoleStrList &list) override { fill(list, {"DebugRender or DR", "ph", "traffic"}); }
   bool printHelp(const char **, int) override { return false; }
-  bool processCommand(const char **argv, int argc) override
-  {
-    if (argc < 1)
-      return false;
-    if (is(argv[0], "traffic"))
-    {
-      console::print("traffic=%d\n", game_traffic_render_mode++);
-      return true;
-    }
-    if (is(argv[0], "ph") && argc > 1)
-    {
-      if (is(argv[1], "d"))
-      {
-        toggle_bool(physDebug, argv, argc);
-        if (game_phys_world)
-          game_phys_world->setDebugRender(physDebug);
-      }
-      else if (is(argv[1], "p"))
-      {
-        toggle_bool(physPause, argv, argc);
-        if (game_phys_world)
-          game_phys_world->paused = physPause;
-      }
-      return true;
-    }
-    DebugRenderRegistry *registry = get_debug_render_registry();
-    return registry && registry->processCommand(argv, argc);
-  }
-
-private:
-  static void toggle_bool(bool &flag, const char **argv, int argc) { flag = argc > 2 ? console::to_bool(argv[2]) : !flag; }
-  bool physDebug = false, physPause = false;
+  bool processCommand(const char **argv, int argc) override { return process_game_console_command(argv, argc); }
 };
 
 SceneConsole scene_console;

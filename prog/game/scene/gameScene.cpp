@@ -28,7 +28,7 @@
 TMatrix &current_camera_tm = game_camera_tm;
 TMatrix &current_view_tm = game_view_tm;
 Point3 &current_camera_pos = game_camera_pos;
-float game_scene_fov = 90.f;
+float camera_fov = 90.f;
 
 GameScene &game_scene()
 {
@@ -115,7 +115,7 @@ void GameScene::beforeDraw(int real_usec, float game_sec)
 {
   const float real_sec = real_usec * 0.000001f;
   const bool controlled = takeControlCamera();
-  frameFov = game_scene_fov;
+  frameFov = camera_fov;
   if (controlled && filterFrameCamera)
   {
     filterFrameCamera(current_camera_tm, frameFov);

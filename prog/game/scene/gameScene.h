@@ -155,10 +155,10 @@ public:
 
   // The current control mode's camera (the GUI's control modes install it); false: no camera now.
   bool (*getControlCameraTm)(TMatrix &camera_tm) = nullptr;
-  // Once per drawn frame, on the control mode's camera and game_scene_fov as they are: the camera
+  // Once per drawn frame, on the control mode's camera and camera_fov as they are: the camera
   // filters of the mode (the car controller's), which the frame is drawn with and nothing keeps.
   void (*filterFrameCamera)(TMatrix &camera_tm, float &fov) = nullptr;
-  // The field of view the last frame was drawn with: game_scene_fov through the frame's filters.
+  // The field of view the last frame was drawn with: camera_fov through the frame's filters.
   float frameFov = 90.f;
   // The motion blur's camera update (camera matrix, view matrix, real act step).
   void (*updateMotionBlur)(const TMatrix &camera_tm, const TMatrix &view_tm, float dt) = nullptr;
@@ -207,6 +207,8 @@ IGameEnvRenderer *get_game_env_renderer();
 
 // Clears colour, depth and stencil and draws the sky and the fog sphere's environment part.
 void render_environment_background();
+// The fog colour and density into the game scene's fog sphere; nothing without one.
+void render_fog_sphere(float r, float g, float b, float density);
 // The level's render scenes and the land for the current environment view.
 void render_world_for_environment();
 
@@ -228,7 +230,7 @@ extern float &current_fog_density;
 
 // The horizontal field of view on a 4:3 target, in degrees (90 at start), as the cameras set it: the
 // frames are drawn with GameScene::frameFov.
-extern float game_scene_fov;
+extern float camera_fov;
 // The level's fog is drawn while this is on (the GUI's shortcut toggles it).
 extern bool scene_fog_enabled;
 

@@ -86,8 +86,7 @@ void GameScene::setupFog()
 {
   if (!scene_fog_enabled || !levelFog)
   {
-    if (fogSphere)
-      fogSphere->renderFog(fogColor[0].r() / 255.f, fogColor[0].g() / 255.f, fogColor[0].b() / 255.f, 0.f);
+    render_fog_sphere(fogColor[0].r() / 255.f, fogColor[0].g() / 255.f, fogColor[0].b() / 255.f, 0.f);
     current_fog_mode = 0;
     Driver3d::set_fog_mode(0);
     set_shader_global_color4(fogVarId, fog_var_value(fogColor[0], 0.f));
@@ -107,8 +106,13 @@ void GameScene::setupFog()
   Driver3d::set_range_fog(range_fog);
   const Color4 value = fog_var_value(color, density);
   set_shader_global_color4(fogVarId, value);
-  if (fogSphere)
-    fogSphere->renderFog(value.r, value.g, value.b, density);
+  render_fog_sphere(value.r, value.g, value.b, density);
+}
+
+void render_fog_sphere(float r, float g, float b, float density)
+{
+  if (IGameFogSphere *sphere = game_scene().fogSphere)
+    sphere->renderFog(r, g, b, density);
 }
 
 void render_environment_background()

@@ -69,6 +69,11 @@ struct PedPoint
   bool isNear() const { return inZone[PED_NEAR]; }
 };
 
+// The points by area: their squares in a RectGrid, as indices into the points.
+class PedPointGrid final : public RectGrid
+{
+};
+
 struct PedCharacterSlot
 {
   IAnimCharacter2 *character = nullptr;
@@ -162,8 +167,7 @@ public:
   std::vector<PedCar> cars;
   std::vector<PedPoint *> zones[PED_ZONE_COUNT];
 
-  // The points' squares by area, indices into points.
-  RectGrid grid;
+  PedPointGrid grid;
 
 private:
   void buildGrid();

@@ -336,29 +336,6 @@ Color4 body_color(const TrafficCar &car)
   return car.colorIndex >= 0 && size_t(car.colorIndex) < c.size() ? c[size_t(car.colorIndex)] : Color4{1, 1, 1, 1};
 }
 
-// The body and its trailers follow their cars; crashed cars' bodies are where the physics has them.
-void sync_body(TrafficBody &body, TrafficCar &car, float dt)
-{
-  if (body.physCar)
-    body.physCar->setSidesDamage(Color4{body.damage[0], body.damage[1], body.damage[2], body.damage[3]});
-  body.showSignals(car, dt);
-  if (car.crashed)
-  {
-    if (body.physCar)
-      body.tm = body.physCar->getTm();
-    return;
-  }
-  if (!car.frontRail || !car.rearRail)
-    return;
-  const Color4 c = body_color(car);
-  if (body.physCar && !(c == body.color))
-    body.physCar->setModelColor(c);
-  body.color = c;
-  body.place(car.computeMatrix(), car.speed);
-  if (body.trailer && car.trailer)
-    sync_body(*body.trailer, *car.trailer, dt);
-}
-
 void set_chain_state(TrafficBody &body, int32_t state)
 {
   for (TrafficBody *b = &body; b; b = b->trailer.get())
@@ -373,6 +350,29 @@ TrafficSphere car_sphere(IPhysCar &car)
   return {(box.lim[0] + box.lim[1]) * 0.5f, (box.lim[1] - box.lim[0]).length() * 0.5f};
 }
 } // namespace
+
+// The body and its trailers follow their cars; crashed cars' bodies are where the physics has them.
+void TrafficCar::syncBody(TrafficBody &body, float dt)
+{
+  if (body.physCar)
+    body.physCar->setSidesDamage(Color4{body.damage[0], body.damage[1], body.damage[2], body.damage[3]});
+  body.showSignals(*this, dt);
+  if (crashed)
+  {
+    if (body.physCar)
+      body.tm = body.physCar->getTm();
+    return;
+  }
+  if (!frontRail || !rearRail)
+    return;
+  const Color4 c = body_color(*this);
+  if (body.physCar && !(c == body.color))
+    body.physCar->setModelColor(c);
+  body.color = c;
+  body.place(computeMatrix(), speed);
+  if (body.trailer && trailer)
+    trailer->syncBody(*body.trailer, dt);
+}
 
 IPhysCar *TrafficManager::getCrashedBodyCar(int i) const
 {
@@ -448,12 +448,12 @@ void TrafficManager::updatePhysicsLod()
     if (far && !wasFar)
     {
       parkBodyChain(*b);
-      sync_body(*b, *b->car, 0);
+      b->car->syncBody(*b, 0);
     }
     b->far = far;
     set_chain_state(*b, far ? CAR_PHYS_GHOST : CAR_PHYS_SLEEPING);
     if (!far && wasFar)
-      sync_body(*b, *b->car, 0);
+      b->car->syncBody(*b, 0);
   }
 }
 
@@ -469,7 +469,7 @@ void TrafficManager::act(float dt)
     {
       b->car->act(dt);
       if (!b->car->removalPending)
-        sync_body(*b, *b->car, dt);
+        b->car->syncBody(*b, dt);
     }
   walking = false;
   flushRemovals();
@@ -589,7 +589,7 @@ void TrafficManager::activateVisibleCars()
     body->far = true;
     body->car = std::move(bound);
     set_chain_state(*body, CAR_PHYS_GHOST);
-    sync_body(*body, *body->car, 0);
+    body->car->syncBody(*body, 0);
     show_player(*body, true);
   }
   firstPass = false;

@@ -10,6 +10,7 @@
 
 class DataBlock;
 class TrafficRail;
+struct TrafficBody;
 
 struct TrafficCarType
 {
@@ -44,6 +45,9 @@ public:
   void computeAcceleration(float dt);
   bool tryChangeRail();
   const TMatrix &computeMatrix();
+  // The car's physical body (and its trailers) placed where the car is; a crashed car's body is where
+  // the physics has it.
+  void syncBody(TrafficBody &body, float dt);
   void placeOnRail(TrafficRail *rail, float position);
   void setType(TrafficCarType *type);
   void crash();

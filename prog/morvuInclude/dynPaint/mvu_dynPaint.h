@@ -112,4 +112,4 @@ public:
 uint8_t paint_color_byte(float v);
 
 // The resource-file reader of class "DynPaint"; made and registered on the first call.
-void register_dynpaint_resource_factory();
+void register_dynpaint_factory();

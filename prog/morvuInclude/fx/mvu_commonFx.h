@@ -37,7 +37,7 @@ enum : unsigned
   HUID_FINISHED = 0x68918D2E,
   HUID_LIFE = 0xAD509D80,
   HUID_DECAL_CALLBACK = 0x74780947,
-  HUID_TEXTURE = 0x3904D1FC,
+  HUID_BATCH_KEY = 0x3904D1FC,
 };
 
 // Render stages passed to BaseEffectObject::render.

@@ -32,7 +32,7 @@ public:
   void endShadowPass() override;
 
   void setTm(const TMatrix &tm);
-  Point3 getDirection() const;
+  Point3 getWorldDir() const;
   bool coversRecord(const SceneLightRecord &record) const;
   void setShaderVars(int slot);
   void requestShadowMap(ShadowMaps &maps);

@@ -7,20 +7,20 @@
 #include <vector>
 
 // One file-system entry or path component; owns the nodes below it.
-struct GuiTreeNode
+struct TreeNode
 {
   enum
   {
     FOLDER = 0,
     FILE = 1,
   };
-  GuiTreeNode(int node_type, const char *node_name, const char *node_path) : type(node_type), name(node_name), path(node_path) {}
-  ~GuiTreeNode() { clearChildren(); }
-  GuiTreeNode(const GuiTreeNode &) = delete;
-  GuiTreeNode &operator=(const GuiTreeNode &) = delete;
+  TreeNode(int node_type, const char *node_name, const char *node_path) : type(node_type), name(node_name), path(node_path) {}
+  ~TreeNode() { clearChildren(); }
+  TreeNode(const TreeNode &) = delete;
+  TreeNode &operator=(const TreeNode &) = delete;
   int childCount() const { return int(children.size()); }
   // Null outside 0..count-1.
-  GuiTreeNode *child(int index) const { return index >= 0 && index < childCount() ? children[index] : nullptr; }
+  TreeNode *child(int index) const { return index >= 0 && index < childCount() ? children[index] : nullptr; }
   void clearChildren();
   // path + "/" + name.
   std::string fullPath() const { return path + "/" + name; }
@@ -28,7 +28,7 @@ struct GuiTreeNode
   int type;
   std::string name;
   std::string path; // of the folder holding the entry
-  std::vector<GuiTreeNode *> children;
+  std::vector<TreeNode *> children;
 };
 
 class GuiHierDataSource
@@ -56,12 +56,12 @@ public:
   // Always single selection.
   void setMultiselect(bool on) override;
   // The node (owned from then on) and its item visual; without a visual neither is kept.
-  virtual void addHierItem(GuiTreeNode *node, GuiVisual *visual);
+  virtual void addHierItem(TreeNode *node, GuiVisual *visual);
 
   // GUI_LIST_ITEM_CHOOSEN for the selected item: a folder is opened; true when it was.
   bool chooseSelected();
   int recordCount() const { return int(records.size()); }
-  GuiTreeNode *record(int index) const { return index >= 0 && index < recordCount() ? records[index] : nullptr; }
+  TreeNode *record(int index) const { return index >= 0 && index < recordCount() ? records[index] : nullptr; }
   GuiHierDataSource *dataSource() const { return source; }
 
 protected:
@@ -69,7 +69,7 @@ protected:
 
 private:
   GuiHierDataSource *source;
-  std::vector<GuiTreeNode *> records;
+  std::vector<TreeNode *> records;
 };
 
 class GuiFileList : public GuiHierList
@@ -79,14 +79,14 @@ public:
   GuiFileList();
   void pushToLua(lua_State *L) override;
   // The entry's name as a text item, folders with a trailing '/'.
-  virtual void addFileItem(GuiTreeNode *node);
+  virtual void addFileItem(TreeNode *node);
 };
 
 // The file-system model of GuiFileList over the search folders.
-class GuiFileTreeModel : public GuiHierDataSource
+class FileTreeModel : public GuiHierDataSource
 {
 public:
-  explicit GuiFileTreeModel(GuiFileList *owner_list) : owner(owner_list), root(GuiTreeNode::FOLDER, "", "/") {}
+  explicit FileTreeModel(GuiFileList *owner_list) : owner(owner_list), root(TreeNode::FOLDER, "", "/") {}
   bool setRootDirectory(const char *directory) override;
   const char *currentName() override { return root.name.c_str(); }
   bool open(const char *relative_path) override;
@@ -95,7 +95,7 @@ private:
   void addEntries(const std::string &dir, bool folders);
 
   GuiFileList *owner;
-  GuiTreeNode root; // the current node
-  GuiTreeNode *walk = &root;
+  TreeNode root; // the current node
+  TreeNode *walk = &root;
   std::string mask = "*";
 };

@@ -57,13 +57,16 @@ public:
   // Borrowed; null when none.
   virtual PropertiesAccess *getSubProp(int) { return nullptr; }
 
+  // The refusing setter that fills every setter an accessor does not write: changes nothing, false.
+  template <class T>
+  static bool rejectSet(int, const T &) { return false; }
   // False: refused (read-only or unknown).
-  virtual bool setBool(int, bool) { return false; }
-  virtual bool setInt(int, int) { return false; }
-  virtual bool setReal(int, float) { return false; }
-  virtual bool setPoint3(int, const Point3 &) { return false; }
-  virtual bool setColor(int, E3DCOLOR) { return false; }
-  virtual bool setText(int, const char *) { return false; }
+  virtual bool setBool(int index, bool v) { return rejectSet(index, v); }
+  virtual bool setInt(int index, int v) { return rejectSet(index, v); }
+  virtual bool setReal(int index, float v) { return rejectSet(index, v); }
+  virtual bool setPoint3(int index, const Point3 &v) { return rejectSet(index, v); }
+  virtual bool setColor(int index, E3DCOLOR v) { return rejectSet(index, v); }
+  virtual bool setText(int index, const char *v) { return rejectSet(index, v); }
 
   // Parameters through the setters of their types (others skipped), then every sub-block.
   virtual void loadFromBlk(const DataBlock &blk);

@@ -85,7 +85,7 @@ TEST_F(EffectResources, PrototypesLoadWithTheirTexturesAndTheirClonesDraw)
   BaseEffectObject *flare = prototype("fx_flare");
   ASSERT_NE(flare, nullptr);
   TextureId tex = BAD_TEXTUREID;
-  flare->getParam(HUID_TEXTURE, &tex);
+  flare->getParam(HUID_BATCH_KEY, &tex);
   EXPECT_EQ(tex, TextureId(intptr_t(get_game_resource("fx_tex"))));
   EXPECT_NE(tex, BAD_TEXTUREID);
   EXPECT_EQ(prototype("fx_shells"), nullptr); // a class name no factory knows

@@ -152,7 +152,7 @@ TEST(FxLoad, TextureReferencesResolveOnlyToTextures)
     d.shader.texture = c.ref;
     auto fx = load("FlareFx", flare_fx_blob(d));
     TextureId tex = -7;
-    EXPECT_EQ(fx->getParam(HUID_TEXTURE, &tex), reinterpret_cast<void *>(intptr_t(c.expected))) << c.ref;
+    EXPECT_EQ(fx->getParam(HUID_BATCH_KEY, &tex), reinterpret_cast<void *>(intptr_t(c.expected))) << c.ref;
     EXPECT_EQ(tex, c.expected) << c.ref;
   }
 }

@@ -37,7 +37,7 @@ class DynPaintCloneTest : public DynPaintDevice
 protected:
   static void SetUpTestSuite()
   {
-    register_dynpaint_resource_factory();
+    register_dynpaint_factory();
     register_paintable_texture_gameres_factory();
     register_dynmodel_gameres_factory();
   }

@@ -29,8 +29,8 @@ class DynPaintResourceTest : public DynPaintDevice
 protected:
   static void SetUpTestSuite()
   {
-    register_dynpaint_resource_factory();
-    register_dynpaint_resource_factory(); // made once
+    register_dynpaint_factory();
+    register_dynpaint_factory(); // made once
     register_paintable_texture_gameres_factory();
     register_dynmodel_gameres_factory();
   }

@@ -170,7 +170,7 @@ Matrix44 IslLightObject::worldMatrix() const { return to44(tm); }
 
 Matrix44 IslLightObject::inverseWorldMatrix() const { return to44(inverse(tm)); }
 
-Point3 IslLightObject::getDirection() const
+Point3 IslLightObject::getWorldDir() const
 {
   if (res.omni)
     return Point3();
@@ -189,7 +189,7 @@ bool IslLightObject::coversRecord(const SceneLightRecord &r) const
     return true;
   if (res.radius <= 0)
     return false;
-  return getDirection() * r.dir >= cosf(res.margin / res.radius * 3.14159265f * 0.1f);
+  return getWorldDir() * r.dir >= cosf(res.margin / res.radius * 3.14159265f * 0.1f);
 }
 
 bool IslLightObject::getFrustum(Frustum &out) const

@@ -110,7 +110,7 @@ public:
         light->recheckTime = recheck_time(now);
         continue;
       }
-      const Point3 pos = light->tm.col[3], dir = light->getDirection();
+      const Point3 pos = light->tm.col[3], dir = light->getWorldDir();
       for (int i = 0; i < count; i++)
       {
         const SceneLightRecord &r = records[i];

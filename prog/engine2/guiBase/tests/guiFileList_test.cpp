@@ -45,7 +45,7 @@ std::vector<Entry> slice(const std::vector<Entry> &v, size_t from, size_t to)
   return std::vector<Entry>(v.begin() + long(from), v.begin() + long(std::min(to, v.size())));
 }
 
-constexpr int D = GuiTreeNode::FOLDER, F = GuiTreeNode::FILE;
+constexpr int D = TreeNode::FOLDER, F = TreeNode::FILE;
 
 // Three search folders: the working folder "root" (holding only the font), then "fl_a" and
 // "fl_b" beside it; all in a folder of the process's own, as the test cases run side by side.
@@ -134,8 +134,8 @@ TEST(HierList, SelectsOneItemAtATimeAndKeepsNoNodeWithoutAnItem)
 {
   GuiHierList list;
   for (int i = 0; i < 4; i++)
-    list.addHierItem(new GuiTreeNode(GuiTreeNode::FILE, "f", "/"), new GuiVisual);
-  list.addHierItem(new GuiTreeNode(GuiTreeNode::FILE, "no visual", "/"), nullptr);
+    list.addHierItem(new TreeNode(TreeNode::FILE, "f", "/"), new GuiVisual);
+  list.addHierItem(new TreeNode(TreeNode::FILE, "no visual", "/"), nullptr);
   EXPECT_EQ(list.recordCount(), 4) << "a node without an item is not kept";
   list.setMultiselect(true);
   EXPECT_FALSE(list.multiselect);

@@ -122,11 +122,11 @@ TEST_F(AnimatedCameraTest, TheFieldOfViewIsTheScenesAndUpdatesKeepIt)
   float fov = 33;
   EXPECT_FALSE(cam->getFov(fov));
   EXPECT_EQ(fov, 33.f);
-  game_scene_fov = 70;
+  camera_fov = 70;
   cam->update(&car, 0.01f);
-  EXPECT_EQ(game_scene_fov, 70.f);
+  EXPECT_EQ(camera_fov, 70.f);
   cam->setTarget(&car); // a reset gives the scene the camera's own
-  EXPECT_EQ(game_scene_fov, 90.f);
+  EXPECT_EQ(camera_fov, 90.f);
 }
 
 TEST_F(AnimatedCameraTest, WithoutATargetNothingMoves)

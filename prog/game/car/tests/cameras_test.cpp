@@ -329,10 +329,10 @@ TEST_F(CameraTest, SceneCameraFollowsTheCamViewPlayersCar)
   car_camera_hooks.camViewPlayer = [] { return scene_player; };
   car_camera_scene_part().act(0.01f);
   EXPECT_EQ(run("return cam.cars").ToInteger(), 1);
-  game_scene_fov = 90;
+  camera_fov = 90;
   ASSERT_TRUE(current_car_camera_tm(tm));
   EXPECT_EQ(tm.col[3], Point3(4, 5, 6));
-  EXPECT_EQ(game_scene_fov, 70.f);
+  EXPECT_EQ(camera_fov, 70.f);
   car_camera_hooks = {};
-  game_scene_fov = 90;
+  camera_fov = 90;
 }

@@ -8,6 +8,7 @@
 #include <gameScene.h>
 #include <guiBase/mvu_shortcuts.h>
 #include <workCycle/mvu_workCycle.h>
+#include <scriptShortcuts.h>
 #include <math.h>
 #include <string.h>
 
@@ -189,6 +190,22 @@ TEST_F(CarControlTest, ShortcutActionsAndScriptKeysOnTheSameShortcut)
   console_shown = true;
   EXPECT_FALSE(control->onShortcut(id("car/next_gear")));
   EXPECT_EQ(car.gearStep, 2);
+}
+
+TEST_F(CarControlTest, TheGroupCarControlIsOnOnlyWhileThisIsTheMode)
+{
+  set_control_mode(nullptr);
+  run("keyboard_shortcuts <- { lights = { group = \"CarControl\" } horn = { group = \"Menu\" } }");
+  load_script_shortcuts();
+  ASSERT_EQ(script_shortcut_count(), 2);
+  const int lights = run("foreach (k, v in keyboard_shortcuts) return k").ToString() == std::string("lights") ? 0 : 1;
+  EXPECT_FALSE(script_shortcut_enabled(lights));
+  set_control_mode(control);
+  EXPECT_TRUE(script_shortcut_enabled(lights));
+  EXPECT_FALSE(script_shortcut_enabled(1 - lights));
+  set_control_mode(nullptr);
+  EXPECT_FALSE(script_shortcut_enabled(lights));
+  clear_script_shortcuts();
 }
 
 TEST_F(CarControlTest, WithoutALocalCarNothingBreaks)

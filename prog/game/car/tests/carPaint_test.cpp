@@ -77,7 +77,7 @@ protected:
     DynSceneDevice::SetUp();
     init_case_tables();
     add_base_path("./");
-    register_dynpaint_resource_factory();
+    register_dynpaint_factory();
     register_paintable_texture_gameres_factory();
     register_dynmodel_gameres_factory();
     register_texture_gameres_factory();

@@ -28,7 +28,7 @@ void *TestEffect::getParam(unsigned id, void *value)
   }
   if (id == HUID_EMITTER)
     return spec.emitter;
-  if (id == HUID_TEXTURE)
+  if (id == HUID_BATCH_KEY)
     return spec.batchKey;
   return nullptr;
 }

@@ -344,12 +344,12 @@ TEST_F(Garage, PaintPassesRunEverySixthStep)
   EXPECT_EQ(dabs(18, true), 0);
   // Every step hands the active camera's field of view to the game, once it has one.
   ShopCamera cam;
-  game_scene_fov = 70;
+  camera_fov = 70;
   m.update(0, 0);
-  EXPECT_EQ(game_scene_fov, 70);
+  EXPECT_EQ(camera_fov, 70);
   cam.fov = 35;
   m.update(0, 0);
-  EXPECT_EQ(game_scene_fov, 35);
+  EXPECT_EQ(camera_fov, 35);
 }
 
 TEST_F(Garage, TotemFrameOnTheSurface)

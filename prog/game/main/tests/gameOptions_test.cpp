@@ -105,6 +105,29 @@ TEST(GameOptions, LogLevelsAndFrames)
   }
 }
 
+TEST(GameOptions, NosseSwitchesOffTheDetectedSseAndTheLastOptionCounts)
+{
+  const struct
+  {
+    std::vector<std::string> args;
+    bool detected, sse;
+  } cases[] = {
+    {{}, true, true},
+    {{}, false, false},
+    {{"-nosse"}, true, false},
+    {{"/NOSSE", "-sse"}, true, true},
+    {{"-sse", "-nosse"}, true, false},
+    {{"-sse"}, false, false},
+    {{"nosse"}, true, true},
+  };
+  for (const auto &c : cases)
+  {
+    Args a(c.args);
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(sse_option(a.cmd(), c.detected), c.sse);
+  }
+}
+
 TEST(GameOptions, AddpathFoldersInOrderAndEmptyOnesDropped)
 {
   Args a({"-addpath:data", "/ADDPATH:more/", "-addpath:", "addpath:bare", "-addpath:x\\"});

@@ -470,6 +470,12 @@ script_shortcut)
   run_autotest "$4" scriptShortcut
   grep -q "^passed$" log.txt || fail "$(cat log.txt)"
   ;;
+script_shortcut_group)
+  # The demo's key action of the group "CarControl" works while the car is driven and not while the
+  # pause menu's input mode is current.
+  run_autotest "$4" scriptShortcutGroup
+  grep -q "^passed$" log.txt || fail "$(cat log.txt)"
+  ;;
 camera_shake)
   # Field-of-view shakes on the chase camera keep the frame's field of view within their amplitude and
   # leave it as it was when they end or are cleared.

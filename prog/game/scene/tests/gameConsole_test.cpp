@@ -51,7 +51,7 @@ protected:
   }
   void TearDown() override
   {
-    game_scene_fov = 90;
+    camera_fov = 90;
     game_draw_switches = GameDrawSwitches{};
     set_control_mode(nullptr);
   }
@@ -91,7 +91,7 @@ TEST_F(GameConsole, CommandsPrintWhatTheySay)
   };
   for (const CommandCase &c : cases)
     EXPECT_EQ(run(c.line), c.printed) << c.line;
-  EXPECT_FLOAT_EQ(game_scene_fov, 75.5f);
+  EXPECT_FLOAT_EQ(camera_fov, 75.5f);
 }
 
 TEST_F(GameConsole, SwitchesAndTheCameraPosition)

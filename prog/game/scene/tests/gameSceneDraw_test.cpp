@@ -178,7 +178,7 @@ TEST_F(GameSceneDraw, TheFrameFiltersTakeTheCameraAsItIsOncePerFrame)
     EXPECT_EQ(frame_camera_pos, Point3(2, 2, 3));
     EXPECT_EQ(frame_view_tm.col[3], Point3(-2, -2, -3));
     EXPECT_FLOAT_EQ(scene.frameFov, 100.f);
-    EXPECT_FLOAT_EQ(game_scene_fov, 90.f); // the camera's own stays as it was
+    EXPECT_FLOAT_EQ(camera_fov, 90.f); // the camera's own stays as it was
     int w = 0, h = 0;
     Driver3d::get_target_size(w, h);
     float wk, hk, zn, zf;

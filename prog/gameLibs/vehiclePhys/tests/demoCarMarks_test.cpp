@@ -106,7 +106,7 @@ protected:
     if (!packed)
     {
       register_dynmodel_gameres_factory();
-      register_dynpaint_resource_factory();
+      register_dynpaint_factory();
       register_paintable_texture_gameres_factory(); // the body's paint texture
       register_texture_gameres_factory();
       pack_track_texture();

@@ -526,7 +526,7 @@ TEST_F(ModelDeformerTest, TotalDestructionOfAModelWithoutPaintOnlyCrumples)
 // back, and no swap at all while there is no destroyed texture.
 TEST_F(ModelDeformerTest, TotalDestructionSwapsThePaintOnlyForADestroyedTexture)
 {
-  register_dynpaint_resource_factory();
+  register_dynpaint_factory();
   register_paintable_texture_gameres_factory();
   register_dynmodel_gameres_factory();
   register_texture_gameres_factory();

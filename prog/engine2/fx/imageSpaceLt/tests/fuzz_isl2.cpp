@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       return 0;
     IslLightObject object(light, TMatrix::IDENT);
     Frustum f;
-    object.getDirection();
+    object.getWorldDir();
     object.getFrustum(f);
     SceneLightRecord record;
     record.id = 0;

@@ -170,7 +170,7 @@ TEST(IslLightObject, ProjectorDirectionAndRecordCover)
   tm.col[0] = Point3(0, 0, -1); // looking along +x
   tm.col[2] = Point3(1, 0, 0);
   IslLightObject light(res, tm);
-  const Point3 d = light.getDirection();
+  const Point3 d = light.getWorldDir();
   EXPECT_NEAR(d.x, 1, 1e-5f);
   EXPECT_NEAR(d.z, 0, 1e-5f);
   SceneLightRecord rec;
