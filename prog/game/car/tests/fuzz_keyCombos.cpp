@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
       held_ids.count(id) ? (void)held_ids.erase(id) : (void)held_ids.insert(id);
       combos.update(float(data[i] >> 4) * 0.02f);
     }
+    // A combination that ends in a release may start on the last release; it stops a step later.
     held_ids.clear();
+    combos.update(0.1f);
     combos.update(0.1f);
     if (combos.running)
       abort();
