@@ -47,7 +47,9 @@ case "${1:-}" in
   test)
     install_packages
     configure_and_build
+    # The program runs look for leaks (their tests' own options); the system libraries' own are not counted.
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/deps/lsan-suppressions.txt:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300
     ;;

@@ -20,6 +20,14 @@ if(MVU_FUZZ)
   add_link_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# mvu_keep_libraries_loaded(executable): in the sanitizer build, the program never unloads a library
+# (cmake/keep_libraries_loaded.cpp).
+function(mvu_keep_libraries_loaded name)
+  if(MVU_SANITIZE)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/keep_libraries_loaded.cpp)
+  endif()
+endfunction()
+
 # mvu_library(name SOURCES ... [DEPS ...] [PUBLIC_INCLUDE dir])
 # A static library named after its folder; public headers come from prog/morvuInclude.
 function(mvu_library name)
@@ -38,6 +46,7 @@ function(mvu_test name)
   target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${MVU_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} mvu_test_main Threads::Threads)
+  mvu_keep_libraries_loaded(${name})
   set(work ${CMAKE_BINARY_DIR}/testwork/${name})
   file(MAKE_DIRECTORY ${work})
   # The headless drivers are chosen by the test entry (cmake/test_main.cpp). PROPERTIES go to every
@@ -59,6 +68,7 @@ function(mvu_fuzzer name)
   target_include_directories(${name} PRIVATE ${MVU_INCLUDE_ROOT} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS} -fsanitize=fuzzer)
+  mvu_keep_libraries_loaded(${name})
   set_property(GLOBAL APPEND PROPERTY MVU_FUZZERS ${name})
 endfunction()
 

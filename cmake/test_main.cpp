@@ -1,6 +1,9 @@
 // Entry of every test program: ctest runs the cases of one program as parallel processes, so each
 // process works in a fresh folder of its own and removes it when it ends. A re-executed death-test
 // child stays in its parent's folder. Video and sound run headless unless the caller chose a driver.
+// Leaks are looked for when the tests are done, as the program looks for them before it ends: the
+// process-wide tables (driver objects, vertex declarations) still hold their entries then, where the
+// destructors of statics at exit would free a table and leave its entries unreachable.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +11,17 @@
 #include <cstring>
 #include <filesystem>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MVU_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MVU_LEAK_CHECK 1
+#endif
+#endif
+#ifdef MVU_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 static bool is_death_test_child(int argc, char **argv)
 {
@@ -30,7 +44,11 @@ int main(int argc, char **argv)
     const char *folder = getenv("MVU_TEST_FOLDER");
     if (folder && chdir(folder) != 0)
       return 2;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef MVU_LEAK_CHECK
+    __lsan_do_leak_check();
+#endif
+    return result;
   }
   char name[] = "run.XXXXXX";
   if (!mkdtemp(name) || chdir(name) != 0)
@@ -43,5 +61,8 @@ int main(int argc, char **argv)
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
   }
+#ifdef MVU_LEAK_CHECK
+  __lsan_do_leak_check(); // when the options ask for it; ends the process on a leak
+#endif
   return result;
 }

@@ -248,6 +248,7 @@ TEST(StreamFatalTexts, LocationsAreSourceUnits)
 {
   const uint8_t few[3] = {1, 2, 3};
   const uint8_t badBlock[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  uint8_t *pieces = nullptr; // the caller's also when the read fails
   std::vector<std::function<void()>> failures = {
     [&] {
       MemoryLoadStream s(few, 3);
@@ -263,8 +264,7 @@ TEST(StreamFatalTexts, LocationsAreSourceUnits)
     },
     [&] {
       MemoryLoadStream s(few, 3);
-      uint8_t *bytes = nullptr;
-      read_in_pieces(s, 100, main_allocator, bytes);
+      read_in_pieces(s, 100, main_allocator, pieces);
     },
     [] {
       FileLoadStream s(nullptr);
@@ -294,4 +294,5 @@ TEST(StreamFatalTexts, LocationsAreSourceUnits)
     EXPECT_THAT(location, testing::StartsWith("ioSys/")) << i;
     EXPECT_THAT(location, testing::Not(testing::HasSubstr("."))) << i;
   }
+  main_allocator->free(pieces);
 }
