@@ -142,7 +142,7 @@ void render_glyph(const GuiFont &f, unsigned char code, bool gather)
   if (!gather)
   {
     GuiVertex v[4] = {quad[0], quad[1], quad[2], quad[3]};
-    StdGuiRender::render_faces(v, 4, QUAD_INDICES, 2);
+    guirender::render_axis_quad(v, left, top, right, bottom);
     return;
   }
   const int base = int(s.textVerts.size());
