@@ -11,6 +11,7 @@
 #include <shaders/mvu_shaders.h>
 
 #include <algorithm>
+#include <xmmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,7 @@ public:
   }
   void add(const BBox2 &r, const Span &s, int batch)
   {
-    const Entry e{r.lim[0].x, r.lim[0].y, r.lim[1].x, r.lim[1].y, batch};
+    const Entry e{{r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y}, batch};
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
@@ -62,14 +63,15 @@ public:
   int newest_overlap(const BBox2 &r, const Span &s, int newest) const
   {
     int found = -1;
-    const float l = r.lim[0].x, t = r.lim[0].y, rt = r.lim[1].x, b = r.lim[1].y;
+    // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
+    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        // Overlap is strict on all four sides; no branches in the scan, which mostly finds nothing.
+        // No branches in the scan, which mostly finds nothing.
         for (const Entry &e : cells[size_t(c)])
         {
-          const bool hit = (l < e.r) & (rt > e.l) & (t < e.b) & (b > e.t);
+          const bool hit = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(e.box), query)) == 15;
           found = hit & (e.batch > found) ? e.batch : found;
         }
         if (found == newest)
@@ -79,9 +81,10 @@ public:
   }
 
 private:
+  // The box as left, top, -right, -bottom (negation is exact); boxes held are never NaN.
   struct Entry
   {
-    float l, t, r, b;
+    float box[4];
     int batch;
   };
   static constexpr int GRID = 64;

@@ -32,8 +32,7 @@ struct RenderState
   int fontId = -1;
   int spacing = 0;
   Point2 pen{0, 0};
-  std::vector<GuiVertex> textVerts;
-  std::vector<int> textIndices;
+  std::vector<GuiVertex> textVerts; // glyphs gathered for one call, four vertices each
 };
 RenderState &state();
 
