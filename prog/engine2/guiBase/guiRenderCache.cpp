@@ -59,10 +59,11 @@ public:
         cell.push_back(e);
       }
   }
-  // The newest batch (up to newest) holding a box that overlaps r, or -1.
-  int newest_overlap(const BBox2 &r, const Span &s, int newest) const
+  // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
+  // once the answer reaches enough, past which the caller has no use for it.
+  int newest_overlap(const BBox2 &r, const Span &s, int floor, int enough) const
   {
-    int found = -1;
+    int found = floor;
     // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
     const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
@@ -74,7 +75,7 @@ public:
           const bool hit = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(e.box), query)) == 15;
           found = hit & (e.batch > found) ? e.batch : found;
         }
-        if (found == newest)
+        if (found >= enough)
           return found;
       }
     return found;
@@ -170,20 +171,30 @@ Batch &open_batch(int texture, int blend, bool withRects, int vertexCount = 0, i
   return cache.batches.back();
 }
 
-// The oldest batch of this state reachable without passing one that overlaps the primitive.
+bool takes(const Batch &b, int texture, int blend, int vertexCount, int faceCount)
+{
+  // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
+  return b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount);
+}
+
+// The oldest batch of this state reachable without passing one that overlaps the primitive. Only
+// batches from the oldest one that could take it up to the newest one that could matter to the walk.
 Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int blend, int vertexCount, int faceCount)
 {
   const int newest = int(cache.batches.size()) - 1;
-  int stop = cache.newestCacheBatch;
-  if (stop < newest)
-    stop = std::max(stop, cache.boxes.newest_overlap(box, span, newest));
-  for (int i = stop + 1; i <= newest; i++)
-  {
-    Batch &b = cache.batches[size_t(i)];
-    // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
-    if (b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount))
-      return &b;
-  }
+  int first = -1, last = -1;
+  for (int i = cache.newestCacheBatch + 1; i <= newest; i++)
+    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+    {
+      first = first < 0 ? i : first;
+      last = i;
+    }
+  if (first < 0)
+    return nullptr;
+  const int stop = cache.boxes.newest_overlap(box, span, first - 1, last);
+  for (int i = stop + 1; i <= last; i++)
+    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+      return &cache.batches[size_t(i)];
   return nullptr;
 }
 
