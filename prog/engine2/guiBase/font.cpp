@@ -149,14 +149,10 @@ void render_glyph(const GuiFont &f, unsigned char code, bool gather)
       send_gathered();
     guirender::select_texture_code(code2, true);
   }
-  const GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
+  GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
     {right, bottom, s.color, g.tu1, g.tv1}, {right, top, s.color, g.tu1, g.tv0}};
   if (!gather)
-  {
-    GuiVertex v[4] = {quad[0], quad[1], quad[2], quad[3]};
-    guirender::render_axis_quad(v, left, top, right, bottom);
-    return;
-  }
+    return guirender::render_axis_quad(quad, left, top, right, bottom);
   s.textVerts.insert(s.textVerts.end(), quad, quad + 4);
   if (s.textVerts.size() >= size_t(MAX_GLYPHS_PER_CALL) * 4)
     send_gathered();

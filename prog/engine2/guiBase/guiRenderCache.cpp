@@ -102,7 +102,6 @@ struct Batch
   int texture;
   int blend;
   DynamicShadersBuffer *buffer;
-  bool withRects; // false for a cache-mode batch, which ends every walk
   int faces;
 };
 
@@ -112,7 +111,7 @@ struct Cache
   std::vector<std::unique_ptr<DynamicShadersBuffer>> buffers;
   size_t nextBuffer = 0;
   BoxGrid boxes;
-  int newestCacheBatch = -1;
+  int newestCacheBatch = -1; // a cache-mode batch holds no boxes and ends every walk
   ShaderMaterial *material = nullptr;
   ShaderElement *element = nullptr;
   ShaderChannel channels[3] = {};
@@ -167,7 +166,7 @@ Batch &open_batch(int texture, int blend, bool withRects, int vertexCount = 0, i
   }
   if (!withRects)
     cache.newestCacheBatch = int(cache.batches.size());
-  cache.batches.push_back({texture, blend, buffer ? buffer : next_buffer(), withRects, 0});
+  cache.batches.push_back({texture, blend, buffer ? buffer : next_buffer(), 0});
   return cache.batches.back();
 }
 
