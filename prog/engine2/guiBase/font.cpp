@@ -104,14 +104,26 @@ const GuiFont &current_font()
   return *f;
 }
 
+// The indices of gathered glyphs are the same for every call: quad k uses vertices 4k .. 4k + 3.
+const int *gathered_indices()
+{
+  static const std::vector<int> table = [] {
+    std::vector<int> t;
+    for (int k = 0; k < MAX_GLYPHS_PER_CALL; k++)
+      for (int i : QUAD_INDICES)
+        t.push_back(4 * k + i);
+    return t;
+  }();
+  return table.data();
+}
+
 void send_gathered()
 {
   guirender::RenderState &s = guirender::state();
   if (!s.textVerts.empty())
-    StdGuiRender::render_faces(s.textVerts.data(), int(s.textVerts.size()), s.textIndices.data(),
-      int(s.textIndices.size() / 3));
+    StdGuiRender::render_faces(s.textVerts.data(), int(s.textVerts.size()), gathered_indices(),
+      int(s.textVerts.size() / 4) * 2);
   s.textVerts.clear();
-  s.textIndices.clear();
 }
 
 void render_glyph(const GuiFont &f, unsigned char code, bool gather)
@@ -137,18 +149,11 @@ void render_glyph(const GuiFont &f, unsigned char code, bool gather)
       send_gathered();
     guirender::select_texture_code(code2, true);
   }
-  const GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
+  GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
     {right, bottom, s.color, g.tu1, g.tv1}, {right, top, s.color, g.tu1, g.tv0}};
   if (!gather)
-  {
-    GuiVertex v[4] = {quad[0], quad[1], quad[2], quad[3]};
-    StdGuiRender::render_faces(v, 4, QUAD_INDICES, 2);
-    return;
-  }
-  const int base = int(s.textVerts.size());
+    return guirender::render_axis_quad(quad, left, top, right, bottom);
   s.textVerts.insert(s.textVerts.end(), quad, quad + 4);
-  for (int i : QUAD_INDICES)
-    s.textIndices.push_back(base + i);
   if (s.textVerts.size() >= size_t(MAX_GLYPHS_PER_CALL) * 4)
     send_gathered();
 }

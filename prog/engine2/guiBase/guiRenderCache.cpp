@@ -10,7 +10,10 @@
 #include <shaders/mvu_shMaterial.h>
 #include <shaders/mvu_shaders.h>
 
+#include <algorithm>
+#include <xmmintrin.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -19,63 +22,79 @@ constexpr int MAX_VERTS = 32768, MAX_FACES = 16384;
 
 bool valid_box(const BBox2 &r) { return r.lim[0].x <= r.lim[1].x && r.lim[0].y <= r.lim[1].y; }
 
-bool overlaps(const BBox2 &a, const BBox2 &r)
-{
-  return a.lim[0].x < r.lim[1].x && a.lim[1].x > r.lim[0].x && a.lim[0].y < r.lim[1].y && a.lim[1].y > r.lim[0].y;
-}
-
-// The bounding boxes of a batch's primitives, binned in a coarse grid of logical pixels so that an
-// overlap query looks only at the boxes near the new one. Boxes beyond the grid go to its edge cells.
-class RectList
+// The bounding boxes of all primitives added outside cache mode, each with the index of its batch,
+// binned in a grid of logical pixels so that a query looks only at the boxes near the new one. Boxes
+// beyond the grid go to its edge cells. One query answers for every batch at once: the walk from the
+// newest batch stops at the newest one that holds an overlapping box.
+class BoxGrid
 {
 public:
+  // The cells a box touches; empty for an empty box, which overlaps nothing.
+  struct Span
+  {
+    int x0, y0, x1, y1;
+  };
+  static Span span(const BBox2 &r)
+  {
+    if (!valid_box(r))
+      return {0, 0, -1, -1};
+    return {cell_of(r.lim[0].x), cell_of(r.lim[0].y), cell_of(r.lim[1].x), cell_of(r.lim[1].y)};
+  }
+
   void clear()
   {
     for (int c : usedCells)
       cells[size_t(c)].clear();
     usedCells.clear();
-    boxes.clear();
   }
-  void add(const BBox2 &r)
+  void add(const BBox2 &r, const Span &s, int batch)
   {
-    const int index = int(boxes.size());
-    boxes.push_back(r);
-    if (!valid_box(r))
-      return; // an empty box overlaps nothing
-    for_cells(r, [&](int c) {
-      if (cells[size_t(c)].empty())
-        usedCells.push_back(c);
-      cells[size_t(c)].push_back(index);
-      return false;
-    });
+    const Entry e{{r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y}, batch};
+    for (int y = s.y0; y <= s.y1; y++)
+      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      {
+        std::vector<Entry> &cell = cells[size_t(c)];
+        if (cell.empty())
+          usedCells.push_back(c);
+        cell.push_back(e);
+      }
   }
-  bool overlaps(const BBox2 &r) const
+  // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
+  // once the answer reaches enough, past which the caller has no use for it.
+  int newest_overlap(const BBox2 &r, const Span &s, int floor, int enough) const
   {
-    return valid_box(r) && for_cells(r, [&](int c) {
-      for (int i : cells[size_t(c)])
-        if (::overlaps(r, boxes[size_t(i)]))
-          return true;
-      return false;
-    });
+    int found = floor;
+    // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
+    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
+    for (int y = s.y0; y <= s.y1; y++)
+      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      {
+        // No branches in the scan, which mostly finds nothing.
+        for (const Entry &e : cells[size_t(c)])
+        {
+          const bool hit = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(e.box), query)) == 15;
+          found = hit & (e.batch > found) ? e.batch : found;
+        }
+        if (found >= enough)
+          return found;
+      }
+    return found;
   }
 
 private:
-  static constexpr int GRID = 32;
-  static constexpr float CELL = 64;
-  std::vector<BBox2> boxes;
-  std::vector<int> cells[GRID * GRID];
+  // The box as left, top, -right, -bottom (negation is exact); boxes held are never NaN.
+  struct Entry
+  {
+    float box[4];
+    int batch;
+  };
+  static constexpr int GRID = 64;
+  static constexpr float CELL = 32;
+  std::vector<Entry> cells[GRID * GRID];
   std::vector<int> usedCells;
 
-  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v / CELL); }
-  template <class F>
-  static bool for_cells(const BBox2 &r, F &&f)
-  {
-    for (int y = cell_of(r.lim[0].y); y <= cell_of(r.lim[1].y); y++)
-      for (int x = cell_of(r.lim[0].x); x <= cell_of(r.lim[1].x); x++)
-        if (f(y * GRID + x))
-          return true;
-    return false;
-  }
+  // CELL is a power of two: the product is exact.
+  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v * (1 / CELL)); }
 };
 
 struct Batch
@@ -83,7 +102,6 @@ struct Batch
   int texture;
   int blend;
   DynamicShadersBuffer *buffer;
-  RectList *rects; // null for a cache-mode batch
   int faces;
 };
 
@@ -92,8 +110,8 @@ struct Cache
   std::vector<Batch> batches;
   std::vector<std::unique_ptr<DynamicShadersBuffer>> buffers;
   size_t nextBuffer = 0;
-  std::vector<std::unique_ptr<RectList>> rectLists;
-  size_t nextRects = 0;
+  BoxGrid boxes;
+  int newestCacheBatch = -1; // a cache-mode batch holds no boxes and ends every walk
   ShaderMaterial *material = nullptr;
   ShaderElement *element = nullptr;
   ShaderChannel channels[3] = {};
@@ -123,13 +141,12 @@ DynamicShadersBuffer *next_buffer()
   return cache.buffers[cache.nextBuffer++].get();
 }
 
-RectList *next_rects()
+void forget_batches()
 {
-  if (cache.nextRects == cache.rectLists.size())
-    cache.rectLists.push_back(std::make_unique<RectList>());
-  RectList *list = cache.rectLists[cache.nextRects++].get();
-  list->clear();
-  return list;
+  cache.batches.clear();
+  cache.boxes.clear();
+  cache.newestCacheBatch = -1;
+  cache.nextBuffer = 0;
 }
 
 bool has_room(const Batch &b, int vertexCount, int faceCount)
@@ -147,24 +164,37 @@ Batch &open_batch(int texture, int blend, bool withRects, int vertexCount = 0, i
     if (last.texture == texture && last.blend == blend && has_room(last, vertexCount, faceCount))
       buffer = last.buffer;
   }
-  cache.batches.push_back({texture, blend, buffer ? buffer : next_buffer(), withRects ? next_rects() : nullptr, 0});
+  if (!withRects)
+    cache.newestCacheBatch = int(cache.batches.size());
+  cache.batches.push_back({texture, blend, buffer ? buffer : next_buffer(), 0});
   return cache.batches.back();
 }
 
-// The oldest batch of this state reachable without passing one that overlaps the primitive.
-Batch *find_target(const BBox2 &box, int texture, int blend, int vertexCount, int faceCount)
+bool takes(const Batch &b, int texture, int blend, int vertexCount, int faceCount)
 {
-  Batch *target = nullptr;
-  for (size_t i = cache.batches.size(); i-- > 0;)
-  {
-    Batch &b = cache.batches[i];
-    if (!b.rects || b.rects->overlaps(box))
-      break;
-    // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
-    if (b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount))
-      target = &b;
-  }
-  return target;
+  // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
+  return b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount);
+}
+
+// The oldest batch of this state reachable without passing one that overlaps the primitive. Only
+// batches from the oldest one that could take it up to the newest one that could matter to the walk.
+Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int blend, int vertexCount, int faceCount)
+{
+  const int newest = int(cache.batches.size()) - 1;
+  int first = -1, last = -1;
+  for (int i = cache.newestCacheBatch + 1; i <= newest; i++)
+    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+    {
+      first = first < 0 ? i : first;
+      last = i;
+    }
+  if (first < 0)
+    return nullptr;
+  const int stop = cache.boxes.newest_overlap(box, span, first - 1, last);
+  for (int i = stop + 1; i <= last; i++)
+    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+      return &cache.batches[size_t(i)];
+  return nullptr;
 }
 
 void draw_batches()
@@ -189,8 +219,7 @@ void draw_batches()
     }
     b.buffer->flush();
   }
-  cache.batches.clear();
-  cache.nextBuffer = cache.nextRects = 0;
+  forget_batches();
   cache.material->setTextureVariable(cache.texVar, -1);
 }
 } // namespace
@@ -219,12 +248,13 @@ void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices
 {
   if (!cache.element)
     return; // no device to draw on
-  Batch *target = find_target(box, texture, blend, vertexCount, faceCount);
+  const BoxGrid::Span span = BoxGrid::span(box);
+  Batch *target = find_target(box, span, texture, blend, vertexCount, faceCount);
   if (!target)
     target = &open_batch(texture, blend, true, vertexCount, faceCount);
   target->buffer->addFaces(verts, vertexCount, indices, faceCount);
   target->faces += faceCount;
-  target->rects->add(box);
+  cache.boxes.add(box, span, int(target - cache.batches.data()));
 }
 
 void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount)
@@ -248,13 +278,12 @@ bool cache_mode() { return cache.cacheMode; }
 
 void cache_release()
 {
-  cache.batches.clear();
+  forget_batches();
   release_material();
   for (auto &b : cache.buffers)
     b->close();
   cache.buffers.clear();
-  cache.rectLists.clear();
-  cache.nextBuffer = cache.nextRects = 0;
+  cache.nextBuffer = 0;
   cache.cacheMode = false;
 }
 } // namespace guirender
@@ -287,8 +316,7 @@ void flush_cache()
 void set_default_states()
 {
   release_material();
-  cache.batches.clear();
-  cache.nextBuffer = cache.nextRects = 0;
+  forget_batches();
   cache.texVar = get_shader_variable_id("tex");
   cache.transparentVar = get_shader_variable_id("transparent");
   cache.hasTextureVar = get_shader_variable_id("hasTexture");

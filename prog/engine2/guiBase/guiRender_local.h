@@ -32,8 +32,7 @@ struct RenderState
   int fontId = -1;
   int spacing = 0;
   Point2 pen{0, 0};
-  std::vector<GuiVertex> textVerts;
-  std::vector<int> textIndices;
+  std::vector<GuiVertex> textVerts; // glyphs gathered for one call, four vertices each
 };
 RenderState &state();
 
@@ -41,6 +40,9 @@ RenderState &state();
 bool is_empty_viewport(const BBox2 &r);
 // Whether the rectangle touches the current viewport (inclusive).
 bool touches_viewport(float left, float top, float right, float bottom);
+// render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t), whose colours and texture
+// coordinates are set: the same vertices and box, each side converted once.
+void render_axis_quad(GuiVertex *quad, float l, float t, float r, float b);
 // The current texture becomes a code the caller knows (font textures carry alpha).
 void select_texture_code(int code, bool hasAlpha);
 

@@ -91,6 +91,25 @@ void set_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2
     quad[i] = {p[i]->x, p[i]->y, render.color, t[i]->x, t[i]->y};
 }
 
+// Logical pixels to clip space of the viewport vp, w and h wide and high.
+float clip_x(float x, const BBox2 &vp, float w) { return ((x - 0.5f - vp.lim[0].x) / w) * 2 - 1; }
+float clip_y(float y, const BBox2 &vp, float h) { return ((y - 0.5f - vp.lim[0].y) / h) * -2 + 1; }
+
+// What follows the conversion to clip space; the box is unused in cache mode.
+void send_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
+{
+  if (guirender::cache_mode())
+  {
+    guirender::cache_add_to_open(v, count, indices, faces);
+    return;
+  }
+  int texture = render.texture;
+  bool blend = render.alphaBlend;
+  if (texture == -1 && plain_on_white_block(v, count, texture))
+    blend = true;
+  guirender::cache_add_faces(v, count, indices, faces, box, texture, blend);
+}
+
 void deselect_texture()
 {
   if (render.texture != -1)
@@ -114,9 +133,14 @@ template <class TC>
 void emit_rect(const SortedRect &s, TC tc)
 {
   const float fl = s.swapX ? 1.f : 0.f, fr = 1.f - fl, ft = s.swapY ? 1.f : 0.f, fb = 1.f - ft;
-  set_quad(Point2(s.l, s.t), Point2(s.l, s.b), Point2(s.r, s.b), Point2(s.r, s.t), tc(fl, ft), tc(fl, fb), tc(fr, fb),
-    tc(fr, ft));
-  StdGuiRender::render_faces(quad, 4, QUAD_INDICES, 2);
+  const Point2 uv[4] = {tc(fl, ft), tc(fl, fb), tc(fr, fb), tc(fr, ft)};
+  for (int i = 0; i < 4; i++)
+  {
+    quad[i].color = render.color;
+    quad[i].u = uv[i].x;
+    quad[i].v = uv[i].y;
+  }
+  guirender::render_axis_quad(quad, s.l, s.t, s.r, s.b);
 }
 } // namespace
 
@@ -133,6 +157,23 @@ bool touches_viewport(float left, float top, float right, float bottom)
 {
   const BBox2 &vp = render.viewport;
   return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
+}
+
+void render_axis_quad(GuiVertex *q, float l, float t, float r, float b)
+{
+  const BBox2 &vp = render.viewport;
+  if (is_empty_viewport(vp))
+    return;
+  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
+  const float cl = clip_x(l, vp, w), cr = clip_x(r, vp, w), ct = clip_y(t, vp, h), cb = clip_y(b, vp, h);
+  q[0].x = q[1].x = cl;
+  q[2].x = q[3].x = cr;
+  q[0].y = q[3].y = ct;
+  q[1].y = q[2].y = cb;
+  BBox2 box;
+  box += Point2(l, t);
+  box += Point2(r, b);
+  send_faces(q, 4, QUAD_INDICES, 2, box);
 }
 
 void select_texture_code(int code, bool hasAlpha)
@@ -410,18 +451,9 @@ void render_faces(GuiVertex *v, int count, const int *indices, int faces)
   {
     if (!cached)
       box += Point2(v[i].x, v[i].y);
-    v[i].x = ((v[i].x - 0.5f - vp.lim[0].x) / w) * 2 - 1;
-    v[i].y = ((v[i].y - 0.5f - vp.lim[0].y) / h) * -2 + 1;
+    v[i].x = clip_x(v[i].x, vp, w);
+    v[i].y = clip_y(v[i].y, vp, h);
   }
-  if (cached)
-  {
-    guirender::cache_add_to_open(v, count, indices, faces);
-    return;
-  }
-  int texture = render.texture;
-  bool blend = render.alphaBlend;
-  if (texture == -1 && plain_on_white_block(v, count, texture))
-    blend = true;
-  guirender::cache_add_faces(v, count, indices, faces, box, texture, blend);
+  send_faces(v, count, indices, faces, box);
 }
 } // namespace StdGuiRender

@@ -124,7 +124,8 @@ void DynamicShadersBuffer::addFaces(const void *vertices, int nv, const int *ind
 {
   if (!vb.buf)
     return;
-  makeRoom(nv, nf);
+  if (nv > maxVerts - batchVerts || nf > maxFaces - batchFaces)
+    makeRoom(nv, nf);
   if (void *to = lockVertices(nv))
     memcpy(to, vertices, size_t(nv) * size_t(vb.stride));
   if (uint16_t *to = lockIndices(nf * 3))

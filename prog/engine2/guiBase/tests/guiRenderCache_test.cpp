@@ -70,6 +70,45 @@ TEST_F(GuiRenderCacheTest, PrimitivesJoinEarlierBatchesOnlyWhenNothingLaterOverl
   EXPECT_EQ(get_batch_count(), 1);
 }
 
+TEST_F(GuiRenderCacheTest, TheWalkEndsAtTheNewestOverlappingBatchOfAnyState)
+{
+  // Batches: plain (0, 0)-(50, 50), textured (100, 0)-(150, 50), plain (100, 100)-(150, 150) over
+  // nothing; then a plain rectangle whose faces land in the batch given (-1: a new one).
+  const struct
+  {
+    const char *name;
+    float x0, y0;
+    int target;
+  } cases[] = {{"over nothing", 300, 0, 0}, {"over the textured batch only", 120, 20, 2},
+    {"over the oldest batch only", 20, 20, 2}, {"over the newest batch", 120, 120, -1},
+    {"touching the textured batch", 150, 0, 0}};
+  for (const auto &c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    flush_cache();
+    render_rect(0, 0, 50, 50);
+    textured_rect(100, 0, 150, 50);
+    render_rect(200, 0, 250, 50); // joins the first batch: nothing later overlaps it
+    textured_rect(100, 60, 150, 160); // over nothing of its own batch: joins it
+    render_rect(0, 0, 10, 10);       // over the first batch: a third batch
+    render_rect(100, 100, 150, 150); // over the textured one: joins the third
+    ASSERT_EQ(batch_textures(), (std::vector<int>{-1, tex, -1}));
+    int faces[3];
+    for (int i = 0; i < 3; i++)
+      faces[i] = get_batch_info(i).faces;
+    render_rect(c.x0, c.y0, c.x0 + 20, c.y0 + 20);
+    if (c.target < 0)
+    {
+      ASSERT_EQ(get_batch_count(), 4);
+      EXPECT_EQ(get_batch_info(3).faces, 2);
+      continue;
+    }
+    ASSERT_EQ(get_batch_count(), 3);
+    for (int i = 0; i < 3; i++)
+      EXPECT_EQ(get_batch_info(i).faces, faces[i] + (i == c.target ? 2 : 0)) << "batch " << i;
+  }
+}
+
 TEST_F(GuiRenderCacheTest, BlendingSplitsBatches)
 {
   render_rect(0, 0, 10, 10);
