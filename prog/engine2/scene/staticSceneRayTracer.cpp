@@ -42,7 +42,8 @@ void StaticSceneRayTracer::freeImage()
 {
   default_allocator->free(image);
   image = nullptr;
-  rayTriangles = {};
+  rayPacks = {};
+  packRefs = {};
   rayNodes = {};
   rayStack = {};
   box.setEmpty();
