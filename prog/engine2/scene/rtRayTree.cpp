@@ -97,65 +97,7 @@ Split best_split(const Item *items, uint32_t n, const Bounds &centres)
   }
   return best;
 }
-// A corner on a node's grid, as the rays compute it.
-inline float grid_corner(float origin, float scale, int q) { return origin + float(q) * scale; }
-
-// Each box's bytes on a grid of 255 steps over all of them, the lower corner rounded down and the
-// upper one up, checked as the rays will compute them.
-void quantize_boxes(const Bounds *boxes, uint32_t n, float origin[3], float scale[3], uint8_t lo[3][4], uint8_t hi[3][4])
-{
-  for (int a = 0; a < 3; a++)
-  {
-    float bottom = std::numeric_limits<float>::max(), top = -bottom;
-    for (uint32_t i = 0; i < n; i++)
-      bottom = std::min(bottom, boxes[i].lo[a]), top = std::max(top, boxes[i].hi[a]);
-    if (!n)
-      bottom = top = 0;
-    float step = float((double(top) - bottom) / 255);
-    while (grid_corner(bottom, step, 255) < top)
-      step = std::nextafter(step, std::numeric_limits<float>::infinity());
-    origin[a] = bottom, scale[a] = step;
-    for (uint32_t i = 0; i < n; i++)
-    {
-      const double at = step > 0 ? (double(boxes[i].lo[a]) - bottom) / step : 0, to = step > 0 ? (double(boxes[i].hi[a]) - bottom) / step : 0;
-      int l = int(std::clamp(std::floor(at), 0.0, 255.0)), h = int(std::clamp(std::ceil(to), 0.0, 255.0));
-      while (l > 0 && grid_corner(bottom, step, l) > boxes[i].lo[a])
-        l--;
-      while (h < 255 && grid_corner(bottom, step, h) < boxes[i].hi[a])
-        h++;
-      lo[a][i] = uint8_t(l), hi[a][i] = uint8_t(h);
-    }
-  }
-}
 } // namespace
-
-// Up to four faces (with the references of their flags), in the order given, into the next pack.
-void StaticSceneRayTracer::addRayPack(const uint32_t faces[4], const uint32_t refs[4], uint32_t n)
-{
-  RayPack pack{};
-  for (uint32_t k = 0; k < 4; k++)
-  {
-    pack.face[k] = -1;
-    packRefs.push_back(k < n ? refs[k] : NOT_LISTED);
-    if (k >= n)
-      continue;
-    const uint32_t f = faces[k];
-    const int32_t *fv = faceVerts + 3 * f;
-    const Point3 &v0 = verts[fv[0]], e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0;
-    const RtFaceRecord &r = faceRecords[f];
-    for (int a = 0; a < 3; a++)
-    {
-      pack.center[a][k] = r.center[a];
-      pack.v0[a][k] = v0[a];
-      pack.e1[a][k] = e1[a];
-      pack.e2[a][k] = e2[a];
-    }
-    pack.radius2[k] = r.radius2;
-    pack.face[k] = int32_t(f);
-    pack.flags[k] = int32_t(faceRefs[refs[k]] >> REF_FLAGS_SHIFT);
-  }
-  rayPacks.push_back(pack);
-}
 
 // A node of the binary tree: a leaf of faces [first, first + count), or (count 0) an inner node
 // with children first and first + 1.
@@ -167,8 +109,7 @@ struct StaticSceneRayTracer::BinaryNode
 
 void StaticSceneRayTracer::buildRayTree()
 {
-  rayPacks.clear();
-  packRefs.clear();
+  rayTriangles.clear();
   rayNodes.clear();
   rayStack.clear();
   if (!cellRecordCount)
@@ -251,7 +192,7 @@ void StaticSceneRayTracer::buildRayTree()
   };
   std::vector<Task> tasks = {{0, 0, uint32_t(items.size())}};
   std::vector<BinaryNode> binary(1);
-  rayPacks.reserve(items.size() / 2);
+  rayTriangles.reserve(items.size());
   while (!tasks.empty())
   {
     const Task t = tasks.back();
@@ -272,15 +213,15 @@ void StaticSceneRayTracer::buildRayTree()
       middle = t.begin + n / 2; // centres in one point: any halves keep the tree shallow
     if (middle == t.begin || middle == t.end)
     {
-      binary[t.node].first = uint32_t(rayPacks.size());
-      binary[t.node].count = (n + 3) / 4;
-      for (uint32_t i = t.begin; i < t.end; i += 4)
+      binary[t.node].first = uint32_t(rayTriangles.size());
+      binary[t.node].count = n;
+      for (uint32_t i = t.begin; i < t.end; i++)
       {
-        uint32_t faces[4], refs[4];
-        const uint32_t in = std::min(4u, t.end - i);
-        for (uint32_t k = 0; k < in; k++)
-          faces[k] = items[i + k].face, refs[k] = items[i + k].ref;
-        addRayPack(faces, refs, in);
+        const Item &it = items[i];
+        const int32_t *fv = faceVerts + 3 * it.face;
+        const Point3 &v0 = verts[fv[0]];
+        const RtFaceRecord &r = faceRecords[it.face];
+        rayTriangles.push_back({r.center, r.radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0, it.face, it.ref, faceRefs[it.ref] >> REF_FLAGS_SHIFT});
       }
       continue;
     }
@@ -328,20 +269,25 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
       kids[n++] = binary[split].first + 1;
     }
     RayNode node{};
-    Bounds boxes[4];
-    for (uint32_t i = 0; i < n; i++)
+    for (int i = 0; i < 4; i++)
     {
+      // An empty place: a point beyond every ray's reach, and no child.
+      for (int a = 0; a < 3; a++)
+        node.lo[a][i] = node.hi[a][i] = std::numeric_limits<float>::max();
+      if (uint32_t(i) >= n)
+        continue;
       const BinaryNode &kid = binary[kids[i]];
-      boxes[i] = kid.box;
-      node.child[i] = kid.first << 3 | kid.count;
+      for (int a = 0; a < 3; a++)
+        node.lo[a][i] = kid.box.lo[a], node.hi[a][i] = kid.box.hi[a];
+      node.count[i] = kid.count;
+      node.child[i] = kid.first;
       if (!kid.count)
       {
-        node.child[i] = uint32_t(rayNodes.size()) << 3;
+        node.child[i] = uint32_t(rayNodes.size());
         rayNodes.emplace_back();
-        folds.push_back({kids[i], uint32_t(rayNodes.size() - 1), f.depth + 1});
+        folds.push_back({kids[i], node.child[i], f.depth + 1});
       }
     }
-    quantize_boxes(boxes, n, node.origin, node.scale, node.lo, node.hi);
     rayNodes[f.node] = node;
   }
   rayStack.resize(3 * depth + 4);
@@ -349,7 +295,6 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
 
 void StaticSceneRayTracer::copyRayFlags()
 {
-  for (size_t i = 0; i < packRefs.size(); i++)
-    if (packRefs[i] != NOT_LISTED)
-      rayPacks[i / 4].flags[i % 4] = int32_t(faceRefs[packRefs[i]] >> REF_FLAGS_SHIFT);
+  for (RayTriangle &tri : rayTriangles)
+    tri.flags = faceRefs[tri.ref] >> REF_FLAGS_SHIFT;
 }

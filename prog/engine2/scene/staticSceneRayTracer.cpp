@@ -42,8 +42,7 @@ void StaticSceneRayTracer::freeImage()
 {
   default_allocator->free(image);
   image = nullptr;
-  rayPacks = {};
-  packRefs = {};
+  rayTriangles = {};
   rayNodes = {};
   rayStack = {};
   box.setEmpty();

@@ -102,30 +102,29 @@ private:
   };
   struct BlockCache;
   struct RayState;
-  // What ray tests read of four faces, axis by axis, so that one ray meets all four at once: their
-  // spheres, V0 and the edges to V1 and V2, and the flags of each face's first reference. An empty
-  // place has no flags, which no ray takes.
-  struct alignas(64) RayPack
+  // What a ray test reads of a face, in one cache line: its sphere, V0, the edges to V1 and V2, and
+  // the flags of its first reference.
+  struct alignas(64) RayTriangle
   {
-    float center[3][4], radius2[4];
-    float v0[3][4], e1[3][4], e2[3][4];
-    int32_t face[4], flags[4];
+    Point3 center;
+    float radius2;
+    Point3 v0, e1, e2;
+    uint32_t face;
+    uint32_t ref;   // index into faceRefs
+    uint32_t flags; // of that reference
   };
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
-  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes in
-  // one cache line, as bytes of a grid over the node's own box rounded outwards, so that a box only
-  // ever grows. A child is 0 for none, else an index shifted left by 3 and, for a leaf, its number
-  // of packs in the low bits: a leaf of rayPacks[index, index + packs), or node index.
+  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes,
+  // axis by axis, so one ray meets all four at once. A child of count n > 0 is a leaf of
+  // rayTriangles[child, child + n); of count 0, node child; child and count 0, no child.
   struct alignas(64) RayNode
   {
-    float origin[3], scale[3]; // a child's corner = origin + byte * scale
-    uint8_t lo[3][4], hi[3][4];
-    uint32_t child[4];
+    float lo[3][4], hi[3][4];
+    uint32_t child[4], count[4];
   };
-  static_assert(sizeof(RayNode) == 64);
   struct RayEntry
   {
-    uint32_t child;
+    uint32_t child, count;
     float enter;
   };
 
@@ -156,8 +155,7 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
-  std::vector<RayPack> rayPacks;         // the listed faces, in the order of the tree's leaves
-  std::vector<uint32_t> packRefs;        // per place of rayPacks: the index into faceRefs of its flags
+  std::vector<RayTriangle> rayTriangles; // per listed face, in the order of the tree's leaves
   std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
   std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
@@ -170,11 +168,10 @@ private:
   void buildRayTree();
   struct BinaryNode;
   void foldRayTree(const std::vector<BinaryNode> &binary);
-  void addRayPack(const uint32_t faces[4], const uint32_t refs[4], uint32_t n);
   void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void walkRayTree(RayState &ray);
-  bool testRayPack(const RayPack &pack, RayState &ray);
+  bool testRayFace(const RayTriangle &tri, RayState &ray);
   template <class Visit>
   void walkBoxCells(const BBox3 &query, Visit &&visit_ref);
 };
