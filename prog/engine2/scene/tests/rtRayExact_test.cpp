@@ -1,0 +1,200 @@
+// Ray queries against a face-by-face walk in float, the same arithmetic in face order: the tree and
+// its four-wide tests must give the same face, distance and weights to the last bit, on rays through
+// shared edges and corners and on faces met at one distance (the lowest face wins).
+#include "rtTestSoups.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace rttest;
+
+namespace
+{
+struct Answer
+{
+  int face = -1;
+  float dist = 0, u = 0, v = 0;
+};
+
+bool sphere_before(const RtFaceRecord &r, const Point3 &p, const Point3 &d, float best)
+{
+  const Point3 c = r.center - p;
+  const float f = c * c - r.radius2;
+  if (f < 0)
+    return true;
+  const float b = c * d, disc = b * b - f;
+  if (b < 0 || disc < 0)
+    return false;
+  const float ahead = b - best;
+  return ahead < 0 || ahead * ahead < disc;
+}
+
+// One face by the rules of its solid sides; false when the ray misses it.
+bool face_test(const Point3 &v0, const Point3 &v1, const Point3 &v2, int sides, const Point3 &s, const Point3 &d, float &t, float &u, float &v)
+{
+  const Point3 e1 = v1 - v0, e2 = v2 - v0, tv = s - v0;
+  if (sides == 3)
+  {
+    const Point3 p = d % e2;
+    const float det = e1 * p;
+    if (det > -1e-6f && det < 1e-6f)
+      return false;
+    const Point3 q = tv % e1;
+    u = (tv * p) / det, v = (d * q) / det, t = (e2 * q) / det;
+    return !(std::signbit(u) || u > 1 || std::signbit(v) || v > 1 || u + v > 1 || t <= 0);
+  }
+  const bool back = sides == 2;
+  const Point3 &a = back ? e2 : e1, &b = back ? e1 : e2;
+  const Point3 p = d % b;
+  const float det = a * p;
+  if (det < 1e-6f)
+    return false;
+  const float wa = tv * p;
+  const Point3 q = tv % a;
+  const float wb = d * q;
+  if (std::signbit(wa) || wa > det || std::signbit(wb) || wb > det || wa + wb > det)
+    return false;
+  t = (b * q) / det;
+  u = (back ? wb : wa) / det, v = (back ? wa : wb) / det;
+  return t > 0;
+}
+
+// Every face in order, nearest strictly first: of faces at one distance the lowest stays.
+Answer face_by_face(const StaticSceneRayTracer &rt, const std::vector<uint32_t> &flags, const Point3 &p, const Point3 &d, float dist, int ignore)
+{
+  Answer best;
+  best.dist = dist;
+  for (int i = 0; i < rt.getFaceCount(); i++)
+  {
+    const int32_t g = int32_t(flags[size_t(i)]);
+    if (i == ignore || (g & rt.excludeMask) || !(g & rt.includeMask) || !(g & 3))
+      continue;
+    if (!sphere_before(rt.getFaceRecords()[i], p, d, best.dist))
+      continue;
+    const int32_t *fv = rt.getFaceVerts() + 3 * i;
+    float t, u, v;
+    if (face_test(rt.getVerts()[fv[0]], rt.getVerts()[fv[1]], rt.getVerts()[fv[2]], (g | rt.forcedSides) & 3, p, d, t, u, v) && t < best.dist)
+      best = {i, t, u, v};
+  }
+  return best;
+}
+
+bool inside(const BBox3 &box, const Point3 &p)
+{
+  for (int a = 0; a < 3; a++)
+    if (!(box.lim[0][a] <= p[a] && p[a] <= box.lim[1][a]))
+      return false;
+  return true;
+}
+
+// A bumpy grid of cells of two faces each (every inner edge shared), then faces copied in place.
+RtSoup grid_soup(uint32_t seed, int cells, int copies)
+{
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> bump(-0.4f, 0.4f);
+  std::uniform_int_distribution<uint32_t> sides(1, 3);
+  RtSoup soup;
+  std::vector<float> h(size_t((cells + 1) * (cells + 1)));
+  for (float &x : h)
+    x = bump(rng);
+  auto at = [&](int i, int j) { return Point3(float(i), h[size_t(i * (cells + 1) + j)], float(j)); };
+  for (int i = 0; i < cells; i++)
+    for (int j = 0; j < cells; j++)
+    {
+      soup.addTriangle(at(i, j), at(i, j + 1), at(i + 1, j), sides(rng));
+      soup.addTriangle(at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), sides(rng));
+    }
+  const size_t grid = soup.faces.size();
+  for (int c = 0; c < copies; c++)
+  {
+    const RtSoupFace f = soup.faces[std::uniform_int_distribution<size_t>(0, grid - 1)(rng)];
+    soup.addTriangle(soup.verts[f.v[0]], soup.verts[f.v[1]], soup.verts[f.v[2]], 3);
+  }
+  return soup;
+}
+
+// Points where faces meet: on shared edges (their ends included) and at corners.
+Point3 meeting_point(std::mt19937 &rng, const RtSoup &soup, int cells)
+{
+  std::uniform_int_distribution<int> cell(0, cells - 1);
+  const RtSoupFace &f = soup.faces[size_t(2 * (cell(rng) * cells + cell(rng)))];
+  const Point3 &a = soup.verts[f.v[1]], &b = soup.verts[f.v[2]]; // the cell's diagonal
+  switch (std::uniform_int_distribution<int>(0, 3)(rng))
+  {
+    case 0: return a;
+    case 1: return soup.verts[f.v[0]];
+    default: return a + (b - a) * std::uniform_real_distribution<float>(0, 1)(rng);
+  }
+}
+} // namespace
+
+TEST(RayTracer, TreeAnswersAsAWalkFaceByFace)
+{
+  constexpr int CELLS = 12;
+  RtSoup soup = grid_soup(9, CELLS, 40);
+  const RtSoup loose = random_soup(10, 150, 6);
+  for (const RtSoupFace &f : loose.faces)
+    soup.addTriangle(loose.verts[f.v[0]] + Point3(6, 0, 6), loose.verts[f.v[1]] + Point3(6, 0, 6), loose.verts[f.v[2]] + Point3(6, 0, 6), f.flags);
+  for (const RtBuildParams &params : {RtBuildParams{}, RtBuildParams{0.45f, 2, 3}})
+  {
+    auto rt = load_tracer(soup, params);
+    ASSERT_TRUE(rt);
+    std::vector<uint32_t> flags(soup.faces.size());
+    for (int i = 0; i < rt->getFaceRefCount(); i++)
+      flags[rt->getFaceRefs()[i] & 0xFFFFFFu] = rt->getFaceRefs()[i] >> 24;
+    std::mt19937 rng(21);
+    const BBox3 &box = rt->getBox();
+    std::uniform_real_distribution<float> x(box.lim[0].x, box.lim[1].x), y(box.lim[0].y, box.lim[1].y), z(box.lim[0].z, box.lim[1].z);
+    int hits = 0, ties = 0, edgeHits = 0;
+    for (int i = 0; i < 12000; i++)
+    {
+      // Rays start inside the box, so the walk starts where they do. Every other ray passes through
+      // a point where faces meet, some straight down onto the copies.
+      Point3 d = random_unit(rng), p(x(rng), y(rng), z(rng));
+      const bool meeting = i % 2;
+      if (meeting)
+      {
+        const Point3 target = meeting_point(rng, soup, CELLS);
+        if (i % 10 == 1)
+          d = Point3(0, -1, 0);
+        p = target - d * std::uniform_real_distribution<float>(0.05f, 0.3f)(rng);
+        if (!inside(box, p))
+          continue;
+      }
+      const float len = std::uniform_real_distribution<float>(0.5f, 30)(rng);
+      const int ignore = i % 7 == 0 ? std::uniform_int_distribution<int>(0, int(soup.faces.size()) - 1)(rng) : -1;
+      rt->forcedSides = i % 5 == 0 ? 3 : i % 5 == 1 ? 1 : 0;
+      const Answer want = face_by_face(*rt, flags, p, d, len, ignore);
+      float dist = len;
+      const int face = rt->traceRayNormalized(p, d, dist, ignore);
+      ASSERT_EQ(face, want.face) << i;
+      if (face >= 0)
+      {
+        hits++;
+        edgeHits += meeting;
+        EXPECT_EQ(dist, want.dist) << i;
+        EXPECT_EQ(rt->getHitU(), want.u) << i;
+        EXPECT_EQ(rt->getHitV(), want.v) << i;
+        // Another face at the same distance lost to the lower index.
+        if (ignore < 0)
+        {
+          const Answer next = face_by_face(*rt, flags, p, d, len, face);
+          ties += next.face > face && next.dist == want.dist;
+        }
+      }
+      else
+      {
+        EXPECT_EQ(dist, len) << i;
+      }
+      if (ignore < 0)
+      {
+        EXPECT_EQ(rt->rayHit(p, d, len), face >= 0) << i;
+      }
+    }
+    EXPECT_GT(hits, 3000);
+    EXPECT_GT(edgeHits, 1000);
+    EXPECT_GT(ties, 0);
+  }
+}
