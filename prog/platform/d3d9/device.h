@@ -197,6 +197,12 @@ public:
   void bindScratchTexture(GLenum target, GLuint name);
   // A deleted texture name may come back for a new texture: units holding it must bind again.
   void forgetTextureName(GLuint name);
+  // The same for a deleted buffer bound as the vertex array's index buffer.
+  void forgetBufferName(GLuint name);
+  // A texture sampled by later draws needs work first (mip-maps to build), or built them and may be
+  // drawn into again.
+  void texturesNeedPreparing() { dirty_ |= DIRTY_TEXTURES; }
+  void mipsRebuilt() { targetsMarked_ = false; }
   // Reads the masked states into a block (StateBlock::Capture); Apply goes through the setters.
   void captureState(DeviceState &into, const StateMask &mask);
   const FrameLatency &frameLatency() const { return frameLatency_; }
@@ -264,7 +270,9 @@ private:
   const CompiledStage &fixedVertexStage();
   const CompiledStage &fixedPixelStage();
   UINT instanceCount() const;
+  // Once per set of targets: a texture target's mip-maps go stale at its first draw, not again at the next.
   void markRenderTargetsDrawn();
+  void bindIndexBuffer(GLuint name);
 
   Direct3D9 *d3d_;
   SDL_Window *window_;
@@ -325,6 +333,11 @@ private:
   GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0, windowCopyFramebuffer_ = 0;
   UniformStream uniformStream_;
   GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
+  static constexpr GLuint kUnknownBuffer = ~0u;
+  GLuint boundIndexBuffer_ = kUnknownBuffer; // the vertex array's
+  bool targetsMarked_ = false;
+  // World times view, and times projection, as the common block holds them.
+  D3DMATRIX worldView_ = {}, worldViewProj_ = {};
   GLuint samplers_[kSamplers] = {};
   GLuint boundTextures_[kSamplers] = {};
   GLenum boundTargets_[kSamplers] = {};

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace d3d9gl {
 
 namespace {
@@ -89,13 +91,19 @@ void set_capability(GLenum cap, bool on)
     glDisable(cap);
 }
 
+// A row at a time in four lanes; each element is summed in the same order as written out term by term.
 void multiply(const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out)
 {
-  D3DMATRIX r;
+  const __m128 b0 = _mm_loadu_ps(b.m[0]), b1 = _mm_loadu_ps(b.m[1]), b2 = _mm_loadu_ps(b.m[2]),
+               b3 = _mm_loadu_ps(b.m[3]);
+  __m128 rows[4];
+  for (int i = 0; i < 4; i++) {
+    __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0), _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+  }
   for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  out = r;
+    _mm_storeu_ps(out.m[i], rows[i]);
 }
 
 }
@@ -243,20 +251,24 @@ void Device::applySampler(UINT s)
 
 void Device::applyTextures()
 {
-  for (UINT s = 0; s < kSamplers; s++) {
-    TextureBase *t = state_.textures[s];
-    GLuint name = t ? t->name() : 0;
-    GLenum target = t ? t->target() : GL_TEXTURE_2D;
-    if (t)
-      t->prepareForSampling();
-    if (boundTextures_[s] == name && boundTargets_[s] == target)
-      continue;
-    glActiveTexture(GL_TEXTURE0 + s);
-    if (boundTargets_[s] && boundTargets_[s] != target)
-      glBindTexture(boundTargets_[s], 0);
-    glBindTexture(target, name);
-    boundTextures_[s] = name;
-    boundTargets_[s] = target;
+  if (dirty_ & DIRTY_TEXTURES) {
+    // Uploads and mip-map builds bind on unit 0 first, so that the bindings below are the last word.
+    for (TextureBase *t : state_.textures)
+      if (t && t->name())
+        t->prepareForSampling();
+    for (UINT s = 0; s < kSamplers; s++) {
+      TextureBase *t = state_.textures[s];
+      GLuint name = t ? t->name() : 0;
+      GLenum target = t ? t->target() : GL_TEXTURE_2D;
+      if (boundTextures_[s] == name && boundTargets_[s] == target)
+        continue;
+      glActiveTexture(GL_TEXTURE0 + s);
+      if (boundTargets_[s] && boundTargets_[s] != target)
+        glBindTexture(boundTargets_[s], 0);
+      glBindTexture(target, name);
+      boundTextures_[s] = name;
+      boundTargets_[s] = target;
+    }
   }
   for (UINT s = 0; dirtySamplers_ && s < kSamplers; s++)
     if (dirtySamplers_ & (1u << s)) {
@@ -295,11 +307,12 @@ void Device::applyUniforms()
   u.alphaRef[0] = float(rs[D3DRS_ALPHAREF] & 0xFF);
   u.alphaRef[1] = u.alphaRef[2] = u.alphaRef[3] = 0.0f;
   std::memcpy(u.clipPlanes, st.clipPlanes, sizeof(u.clipPlanes));
-  D3DMATRIX wv, wvp;
-  multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], wv);
-  multiply(wv, st.transforms[TS_PROJECTION], wvp);
-  std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
-  std::memcpy(u.worldView, &wv, sizeof(wv));
+  if (dirty_ & DIRTY_TRANSFORMS) {
+    multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], worldView_);
+    multiply(worldView_, st.transforms[TS_PROJECTION], worldViewProj_);
+  }
+  std::memcpy(u.worldViewProj, &worldViewProj_, sizeof(worldViewProj_));
+  std::memcpy(u.worldView, &worldView_, sizeof(worldView_));
   std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
   if (!commonBound_ || std::memcmp(&u, &commonImages_[commonBoundImage_], sizeof(u)) != 0) {
     commonBoundImage_ ^= 1;
