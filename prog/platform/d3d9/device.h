@@ -68,10 +68,22 @@ struct StageUniforms {
 
 // OpenGL state as the device last set it, so a draw issues only the calls whose values changed; kUnknown
 // until first set.
+// Stores the value and says whether it differs from what the cache held.
+inline bool changed(uint64_t &cached, uint64_t value)
+{
+  if (cached == value)
+    return false;
+  cached = value;
+  return true;
+}
+
 struct GlStateCache {
   static constexpr uint64_t kUnknown = ~0ull;
   uint64_t blend = kUnknown, blendEquation = kUnknown, blendFunc = kUnknown, blendColor = kUnknown;
   uint64_t colorMask = kUnknown, depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
+  uint64_t stencilTest = kUnknown, clipDistances = kUnknown;
+  uint64_t frontFace = kUnknown, cullFace = kUnknown, polygonMode = kUnknown, polygonOffset = kUnknown;
+  uint64_t multisample = kUnknown;
 };
 
 class Device final : public IDirect3DDevice9, public RefCounted {

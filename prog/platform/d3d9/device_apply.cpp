@@ -74,15 +74,6 @@ const GLint kAddress[6] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO
                            GL_MIRROR_CLAMP_TO_EDGE};
 GLint gl_address(DWORD a) { return a < 6 ? kAddress[a] : GL_REPEAT; }
 
-// Stores the value and says whether it differs from what the cache held.
-bool changed(uint64_t &cached, uint64_t value)
-{
-  if (cached == value)
-    return false;
-  cached = value;
-  return true;
-}
-
 void set_capability(GLenum cap, bool on)
 {
   if (on)
@@ -161,11 +152,11 @@ void Device::applyStencil()
 {
   const DWORD *rs = state_.renderStates;
   stencilWrites_ = false;
-  if (!rs[D3DRS_STENCILENABLE] || !depthStencil_) {
-    glDisable(GL_STENCIL_TEST);
+  const bool test = rs[D3DRS_STENCILENABLE] && depthStencil_;
+  if (changed(gl_.stencilTest, test))
+    set_capability(GL_STENCIL_TEST, test);
+  if (!test)
     return;
-  }
-  glEnable(GL_STENCIL_TEST);
   GLint ref = GLint(rs[D3DRS_STENCILREF] & 0xFF);
   GLuint mask = rs[D3DRS_STENCILMASK];
   const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
@@ -189,29 +180,35 @@ void Device::applyRaster()
 {
   const DWORD *rs = state_.renderStates;
   // Direct3D's clockwise front faces turn counter-clockwise on rows stored top first, as in renderbuffers.
-  glFrontFace(flipY_ ? GL_CW : GL_CCW);
-  switch (rs[D3DRS_CULLMODE]) {
-  case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-  case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-  default: glDisable(GL_CULL_FACE); break;
+  const GLenum front = flipY_ ? GL_CW : GL_CCW;
+  if (changed(gl_.frontFace, front))
+    glFrontFace(front);
+  const DWORD cull = rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW ? rs[D3DRS_CULLMODE] : 0;
+  if (changed(gl_.cullFace, cull)) {
+    set_capability(GL_CULL_FACE, cull != 0);
+    if (cull)
+      glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
   }
   DWORD fill = rs[D3DRS_FILLMODE];
-  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  const GLenum mode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+  if (changed(gl_.polygonMode, mode))
+    glPolygonMode(GL_FRONT_AND_BACK, mode);
   float bias = as_float(rs[D3DRS_DEPTHBIAS]), slope = as_float(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-  if (bias != 0.0f || slope != 0.0f) {
-    // Direct3D's bias is in depth units; OpenGL's in steps of the depth buffer.
-    UINT bits = depthStencil_ ? depthStencil_->format()->depthBits : 24;
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(slope, bias * float(1u << bits));
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_POLYGON_OFFSET_LINE);
+  const bool offset = bias != 0.0f || slope != 0.0f;
+  // Direct3D's bias is in depth units; OpenGL's in steps of the depth buffer.
+  const UINT bits = depthStencil_ ? depthStencil_->format()->depthBits : 24;
+  const float units = bias * float(1u << bits);
+  uint32_t slopeBits, unitBits;
+  std::memcpy(&slopeBits, &slope, 4);
+  std::memcpy(&unitBits, &units, 4);
+  if (changed(gl_.polygonOffset, offset ? uint64_t(slopeBits) << 32 | unitBits : 0)) {
+    set_capability(GL_POLYGON_OFFSET_FILL, offset);
+    set_capability(GL_POLYGON_OFFSET_LINE, offset);
+    if (offset)
+      glPolygonOffset(slope, units);
   }
-  if (rs[D3DRS_MULTISAMPLEANTIALIAS])
-    glEnable(GL_MULTISAMPLE);
-  else
-    glDisable(GL_MULTISAMPLE);
+  if (changed(gl_.multisample, rs[D3DRS_MULTISAMPLEANTIALIAS] != 0))
+    set_capability(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != 0);
 }
 
 void Device::applyViewport()

@@ -193,11 +193,14 @@ bool Device::applyProgram()
   const LinkedProgram *program = programs_.link(*vs, *ps);
   if (!program)
     return false;
-  for (UINT i = 0; i < kClipPlanes; i++)
-    if (clipMask & (1u << i))
-      glEnable(GL_CLIP_DISTANCE0 + i);
-    else
-      glDisable(GL_CLIP_DISTANCE0 + i);
+  if (changed(gl_.clipDistances, clipMask)) {
+    for (UINT i = 0; i < kClipPlanes; i++) {
+      if (clipMask & (1u << i))
+        glEnable(GL_CLIP_DISTANCE0 + i);
+      else
+        glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+  }
   if (program != program_) {
     glUseProgram(program->program);
     if (!program_ || program_->inputs != program->inputs)
