@@ -21,12 +21,12 @@ std::string read_text(const std::filesystem::path &path)
 void write_text(const std::filesystem::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The demo's settings with the benchmark's window size.
-std::string settings_text()
+std::string settings_text(const std::string &resolution)
 {
   std::string text = read_text(std::filesystem::path(MVU_DEMO_DATA) / "settings.blk");
   const size_t video = text.find("video{");
   if (video != std::string::npos)
-    text.insert(video + 6, "\n  resolution:t=\"1280 x 720\"");
+    text.insert(video + 6, "\n  resolution:t=\"" + resolution + "\"");
   return text;
 }
 } // namespace
@@ -49,18 +49,18 @@ std::vector<std::string> virtual_screen_launcher()
 }
 
 GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
-  const std::vector<std::string> &launcher)
+  const std::vector<std::string> &launcher, const std::string &game, const std::string &resolution)
 {
   GameRun run;
   char folder_name[] = "/tmp/mvuGameRunXXXXXX";
   if (!mkdtemp(folder_name))
     return run;
   const std::filesystem::path folder(folder_name);
-  write_text(folder / "settings.blk", settings_text());
+  write_text(folder / "settings.blk", settings_text(resolution));
   write_text(folder / script, prelude + read_text(std::filesystem::path(MVU_BENCH_SCRIPTS) / script));
 
   std::vector<std::string> args = launcher;
-  args.insert(args.end(), {MVU_GAME, "-dev", "-quiet", "-frames:1000000000", std::string("-addpath:") + MVU_DEMO_DATA,
+  args.insert(args.end(), {game.empty() ? std::string(MVU_GAME) : game, "-dev", "-quiet", "-frames:1000000000", std::string("-addpath:") + MVU_DEMO_DATA,
     "-autotest:" + script, "-autotest-log:log.txt"});
   args.insert(args.end(), options.begin(), options.end());
   std::vector<char *> argv;

@@ -17,9 +17,11 @@ struct GameRun
 // The monotonic clock in microseconds, the same the script's autotest.clockUs reads.
 int64_t monotonic_usec();
 // script: a file of this folder; prelude: text put in front of it (settings of the script);
-// launcher: a program and its arguments that run the game (none when empty), in the run's folder.
+// launcher: a program and its arguments that run the game (none when empty), in the run's folder;
+// game: the program to run (the built game when empty); resolution: the settings' window size.
 GameRun run_game(const std::string &script, const std::string &prelude, const std::vector<std::string> &options,
-  const std::vector<std::string> &launcher = {});
+  const std::vector<std::string> &launcher = {}, const std::string &game = {},
+  const std::string &resolution = "1280 x 720");
 // A launcher that runs the game on a virtual X server's screen larger than 1280x720 (SDL's offscreen
 // display is 1024x768, and a window's back buffer is held to its display); empty without xvfb-run.
 std::vector<std::string> virtual_screen_launcher();

@@ -1,7 +1,8 @@
 // The running game's speed: soaks of a race with traffic and of the free drive (frame and act-step
 // times; resident memory, open files and threads over game time, as growth per minute) and the
 // start-up (launch to the first menu frame, and the level's load against reading the files it opens,
-// once each). Each run starts the game as a child process with an autotest script.
+// once each), and the free drive's frame against an earlier build's. Each run starts the game as a child
+// process with an autotest script.
 // MVU_SOAK_SECONDS sets the soak's game time (60 s unless given; 600 for the full soak). The soak runs on
 // a virtual X server (xvfb-run) where there is one: SDL's offscreen display cannot hold its 1280x720.
 #include "gameRun.h"
@@ -20,12 +21,14 @@ namespace
 {
 constexpr double ACT_BUDGET_US = 10000; // one act step of game time
 
-int soak_seconds()
+int env_count(const char *name, int fallback)
 {
-  const char *text = getenv("MVU_SOAK_SECONDS");
-  const int seconds = text ? atoi(text) : 0;
-  return seconds > 0 ? seconds : 60;
+  const char *text = getenv(name);
+  const int n = text ? atoi(text) : 0;
+  return n > 0 ? n : fallback;
 }
+
+int soak_seconds() { return env_count("MVU_SOAK_SECONDS", 60); }
 
 // Nearest rank; times not empty.
 double percentile(std::vector<int> times, double p)
@@ -132,6 +135,75 @@ void soak(benchmark::State &state)
   }
 }
 BENCHMARK(soak)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+double median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The free drive's frame of this build against another build of the game (MVU_GAME_BEFORE names its
+// program; skipped without), in runs that take turns, at two sizes on SDL's offscreen display: each
+// run's median frame, and the fixed part, the frame's time drawn out along the two sizes to zero
+// pixels. MVU_FRAME_SECONDS sets a run's game time (20 s unless given), MVU_FRAME_ROUNDS the rounds (3).
+void free_drive_frame_against_before(benchmark::State &state)
+{
+  const char *before = getenv("MVU_GAME_BEFORE");
+  if (!before || !*before)
+  {
+    state.SkipWithError("MVU_GAME_BEFORE names no game program to compare with");
+    return;
+  }
+  struct Size
+  {
+    const char *name, *resolution;
+    double pixels;
+  };
+  const Size sizes[2] = {{"1024", "1024 x 768", 1024.0 * 768}, {"512", "512 x 384", 512.0 * 384}};
+  const std::string games[2] = {MVU_GAME, before};
+  const char *const sides[2] = {"ours", "before"};
+  const std::string prelude = "SOAK_SECONDS <- " + std::to_string(env_count("MVU_FRAME_SECONDS", 20)) + "\n";
+  const int rounds = env_count("MVU_FRAME_ROUNDS", 3);
+  std::vector<double> frame_ms[2][2], fixed_ms[2], fixed_ratios;
+  for (auto _ : state)
+    for (int r = 0; r < rounds; r++)
+    {
+      double fixed[2] = {};
+      for (int k = 0; k < 2; k++)
+      {
+        const int side = (r + k) % 2; // the side that goes first changes every round
+        double ms[2] = {};
+        for (int z = 0; z < 2; z++)
+        {
+          const GameRun run = run_game("soak.nut", prelude, {"-racemode:FreeDrive"}, {}, games[side], sizes[z].resolution);
+          std::vector<int> frames;
+          for (const std::string &line : run.log)
+            if (starts(line, "frames "))
+              append_numbers(line, frames);
+          if (!passed(run) || frames.empty())
+          {
+            state.SkipWithError((std::string(sides[side]) + ": the free drive did not pass: " + failure(run)).c_str());
+            return;
+          }
+          ms[z] = percentile(frames, 0.5) / 1000;
+          frame_ms[side][z].push_back(ms[z]);
+        }
+        fixed[side] = (ms[1] * sizes[0].pixels - ms[0] * sizes[1].pixels) / (sizes[0].pixels - sizes[1].pixels);
+        fixed_ms[side].push_back(fixed[side]);
+      }
+      fixed_ratios.push_back(fixed[0] / fixed[1]);
+    }
+  for (int side = 0; side < 2; side++)
+  {
+    for (int z = 0; z < 2; z++)
+      state.counters[std::string(sides[side]) + "_" + sizes[z].name + "_ms"] = median(frame_ms[side][z]);
+    state.counters[std::string(sides[side]) + "_fixed_ms"] = median(fixed_ms[side]);
+  }
+  state.counters["frame_ratio"] = median(frame_ms[0][0]) / median(frame_ms[1][0]);
+  state.counters["fixed_ratio"] = median(fixed_ms[0]) / median(fixed_ms[1]);
+  state.counters["round_fixed_ratio"] = median(fixed_ratios);
+}
+BENCHMARK(free_drive_frame_against_before)->Unit(benchmark::kSecond)->Iterations(1);
 
 // What the start-up (launch to the first menu frame) and the level load open for reading: a traced
 // run cut at the script's two memory reads around scene.load. Without strace, the level's files only

@@ -164,6 +164,8 @@ bool record_frame()
       same += RgbMatch{2}(frame[0][i], frame[1][i]);
     printf("recorded frame: %d device calls; the replay draws %zu of %zu pixels alike\n",
       recording_device()->recordedCalls(), same, frame[0].size());
+    for (const auto &[kind, count] : recording_device()->recordedKinds())
+      printf("  %-28s %d\n", kind.c_str(), count);
     return recording_device()->recordedCalls() > 0;
   }();
   return recorded;

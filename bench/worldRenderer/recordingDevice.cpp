@@ -166,16 +166,20 @@ void RecordingDevice::hold(IDirect3DUnknown9 *object)
 void RecordingDevice::clear()
 {
   calls.clear();
+  kinds.clear();
   for (IDirect3DUnknown9 *o : held)
     o->Release();
   held.clear();
 }
 
 template <class Call>
-HRESULT RecordingDevice::pass(Call call)
+HRESULT RecordingDevice::pass(Call call, const char *kind)
 {
   if (recordingFrame())
+  {
     calls.push_back(call);
+    kinds[kind]++;
+  }
   return call(*real);
 }
 
@@ -183,7 +187,10 @@ void RecordingDevice::recordApply(IDirect3DStateBlock9 *block)
 {
   hold(block);
   if (recordingFrame())
+  {
     calls.push_back([block](IDirect3DDevice9 &) { return block->Apply(); });
+    kinds["StateBlock::Apply"]++;
+  }
 }
 
 HRESULT RecordingDevice::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, IDirect3DSurface9 *dest,

@@ -6,6 +6,8 @@
 #include <d3d9.h>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 class RecordingDevice;
@@ -25,6 +27,8 @@ public:
   // The recorded calls, in order, on the real device.
   void replay();
   int recordedCalls() const { return int(calls.size()); }
+  // The recorded calls by the device method's name.
+  const std::map<std::string, int> &recordedKinds() const { return kinds; }
 
   ULONG AddRef() override { return ++refs; }
   ULONG Release() override;
@@ -192,11 +196,12 @@ private:
   bool recording = false;
   bool inStateBlock = false; // calls between BeginStateBlock and EndStateBlock go into the block
   std::vector<std::function<HRESULT(IDirect3DDevice9 &)>> calls;
+  std::map<std::string, int> kinds;
   std::vector<IDirect3DUnknown9 *> held; // what the recorded calls name, one reference each
 
   bool recordingFrame() const { return recording && !inStateBlock; }
   void hold(IDirect3DUnknown9 *object);
   void clear();
   template <class Call>
-  HRESULT pass(Call call);
+  HRESULT pass(Call call, const char *kind = __builtin_FUNCTION());
 };

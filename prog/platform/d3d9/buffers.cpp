@@ -19,8 +19,10 @@ BufferBase::BufferBase(Device *device, UINT size, DWORD usage, D3DPOOL pool)
 
 BufferBase::~BufferBase()
 {
-  if (device_ && name_)
+  if (device_ && name_) {
     glDeleteBuffers(1, &name_);
+    device_->forgetBufferName(name_);
+  }
 }
 
 void BufferBase::orphan()

@@ -451,6 +451,7 @@ void Device::restoreAfterGamma()
   glBindVertexArray(vao_);
   glActiveTexture(GL_TEXTURE0);
   boundTextures_[0] = boundTextures_[1] = ~0u;
+  boundIndexBuffer_ = kUnknownBuffer;
   program_ = nullptr;
   gl_ = GlStateCache();
   dirty_ |= DIRTY_ALL;

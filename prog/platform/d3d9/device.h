@@ -68,10 +68,22 @@ struct StageUniforms {
 
 // OpenGL state as the device last set it, so a draw issues only the calls whose values changed; kUnknown
 // until first set.
+// Stores the value and says whether it differs from what the cache held.
+inline bool changed(uint64_t &cached, uint64_t value)
+{
+  if (cached == value)
+    return false;
+  cached = value;
+  return true;
+}
+
 struct GlStateCache {
   static constexpr uint64_t kUnknown = ~0ull;
   uint64_t blend = kUnknown, blendEquation = kUnknown, blendFunc = kUnknown, blendColor = kUnknown;
   uint64_t colorMask = kUnknown, depthTest = kUnknown, depthFunc = kUnknown, depthMask = kUnknown;
+  uint64_t stencilTest = kUnknown, clipDistances = kUnknown;
+  uint64_t frontFace = kUnknown, cullFace = kUnknown, polygonMode = kUnknown, polygonOffset = kUnknown;
+  uint64_t multisample = kUnknown;
 };
 
 class Device final : public IDirect3DDevice9, public RefCounted {
@@ -197,6 +209,12 @@ public:
   void bindScratchTexture(GLenum target, GLuint name);
   // A deleted texture name may come back for a new texture: units holding it must bind again.
   void forgetTextureName(GLuint name);
+  // The same for a deleted buffer bound as the vertex array's index buffer.
+  void forgetBufferName(GLuint name);
+  // A texture sampled by later draws needs work first (mip-maps to build), or built them and may be
+  // drawn into again.
+  void texturesNeedPreparing() { dirty_ |= DIRTY_TEXTURES; }
+  void mipsRebuilt() { targetsMarked_ = false; }
   // Reads the masked states into a block (StateBlock::Capture); Apply goes through the setters.
   void captureState(DeviceState &into, const StateMask &mask);
   const FrameLatency &frameLatency() const { return frameLatency_; }
@@ -264,7 +282,9 @@ private:
   const CompiledStage &fixedVertexStage();
   const CompiledStage &fixedPixelStage();
   UINT instanceCount() const;
+  // Once per set of targets: a texture target's mip-maps go stale at its first draw, not again at the next.
   void markRenderTargetsDrawn();
+  void bindIndexBuffer(GLuint name);
 
   Direct3D9 *d3d_;
   SDL_Window *window_;
@@ -325,6 +345,11 @@ private:
   GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0, scratchFramebuffer_ = 0, windowCopyFramebuffer_ = 0;
   UniformStream uniformStream_;
   GLuint upVertexBuffer_ = 0, upIndexBuffer_ = 0;
+  static constexpr GLuint kUnknownBuffer = ~0u;
+  GLuint boundIndexBuffer_ = kUnknownBuffer; // the vertex array's
+  bool targetsMarked_ = false;
+  // World times view, and times projection, as the common block holds them.
+  D3DMATRIX worldView_ = {}, worldViewProj_ = {};
   GLuint samplers_[kSamplers] = {};
   GLuint boundTextures_[kSamplers] = {};
   GLenum boundTargets_[kSamplers] = {};

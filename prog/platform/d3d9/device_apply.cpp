@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 namespace d3d9gl {
 
 namespace {
@@ -72,15 +74,6 @@ const GLint kAddress[6] = {GL_REPEAT, GL_REPEAT, GL_MIRRORED_REPEAT, GL_CLAMP_TO
                            GL_MIRROR_CLAMP_TO_EDGE};
 GLint gl_address(DWORD a) { return a < 6 ? kAddress[a] : GL_REPEAT; }
 
-// Stores the value and says whether it differs from what the cache held.
-bool changed(uint64_t &cached, uint64_t value)
-{
-  if (cached == value)
-    return false;
-  cached = value;
-  return true;
-}
-
 void set_capability(GLenum cap, bool on)
 {
   if (on)
@@ -89,13 +82,19 @@ void set_capability(GLenum cap, bool on)
     glDisable(cap);
 }
 
+// A row at a time in four lanes; each element is summed in the same order as written out term by term.
 void multiply(const D3DMATRIX &a, const D3DMATRIX &b, D3DMATRIX &out)
 {
-  D3DMATRIX r;
+  const __m128 b0 = _mm_loadu_ps(b.m[0]), b1 = _mm_loadu_ps(b.m[1]), b2 = _mm_loadu_ps(b.m[2]),
+               b3 = _mm_loadu_ps(b.m[3]);
+  __m128 rows[4];
+  for (int i = 0; i < 4; i++) {
+    __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.m[i][0]), b0), _mm_mul_ps(_mm_set1_ps(a.m[i][1]), b1));
+    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[i][2]), b2));
+    rows[i] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[i][3]), b3));
+  }
   for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
-  out = r;
+    _mm_storeu_ps(out.m[i], rows[i]);
 }
 
 }
@@ -153,11 +152,11 @@ void Device::applyStencil()
 {
   const DWORD *rs = state_.renderStates;
   stencilWrites_ = false;
-  if (!rs[D3DRS_STENCILENABLE] || !depthStencil_) {
-    glDisable(GL_STENCIL_TEST);
+  const bool test = rs[D3DRS_STENCILENABLE] && depthStencil_;
+  if (changed(gl_.stencilTest, test))
+    set_capability(GL_STENCIL_TEST, test);
+  if (!test)
     return;
-  }
-  glEnable(GL_STENCIL_TEST);
   GLint ref = GLint(rs[D3DRS_STENCILREF] & 0xFF);
   GLuint mask = rs[D3DRS_STENCILMASK];
   const bool twoSided = rs[D3DRS_TWOSIDEDSTENCILMODE] != 0;
@@ -181,29 +180,35 @@ void Device::applyRaster()
 {
   const DWORD *rs = state_.renderStates;
   // Direct3D's clockwise front faces turn counter-clockwise on rows stored top first, as in renderbuffers.
-  glFrontFace(flipY_ ? GL_CW : GL_CCW);
-  switch (rs[D3DRS_CULLMODE]) {
-  case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-  case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-  default: glDisable(GL_CULL_FACE); break;
+  const GLenum front = flipY_ ? GL_CW : GL_CCW;
+  if (changed(gl_.frontFace, front))
+    glFrontFace(front);
+  const DWORD cull = rs[D3DRS_CULLMODE] == D3DCULL_CW || rs[D3DRS_CULLMODE] == D3DCULL_CCW ? rs[D3DRS_CULLMODE] : 0;
+  if (changed(gl_.cullFace, cull)) {
+    set_capability(GL_CULL_FACE, cull != 0);
+    if (cull)
+      glCullFace(cull == D3DCULL_CW ? GL_FRONT : GL_BACK);
   }
   DWORD fill = rs[D3DRS_FILLMODE];
-  glPolygonMode(GL_FRONT_AND_BACK, fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL);
+  const GLenum mode = fill == D3DFILL_POINT ? GL_POINT : fill == D3DFILL_WIREFRAME ? GL_LINE : GL_FILL;
+  if (changed(gl_.polygonMode, mode))
+    glPolygonMode(GL_FRONT_AND_BACK, mode);
   float bias = as_float(rs[D3DRS_DEPTHBIAS]), slope = as_float(rs[D3DRS_SLOPESCALEDEPTHBIAS]);
-  if (bias != 0.0f || slope != 0.0f) {
-    // Direct3D's bias is in depth units; OpenGL's in steps of the depth buffer.
-    UINT bits = depthStencil_ ? depthStencil_->format()->depthBits : 24;
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glEnable(GL_POLYGON_OFFSET_LINE);
-    glPolygonOffset(slope, bias * float(1u << bits));
-  } else {
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    glDisable(GL_POLYGON_OFFSET_LINE);
+  const bool offset = bias != 0.0f || slope != 0.0f;
+  // Direct3D's bias is in depth units; OpenGL's in steps of the depth buffer.
+  const UINT bits = depthStencil_ ? depthStencil_->format()->depthBits : 24;
+  const float units = bias * float(1u << bits);
+  uint32_t slopeBits, unitBits;
+  std::memcpy(&slopeBits, &slope, 4);
+  std::memcpy(&unitBits, &units, 4);
+  if (changed(gl_.polygonOffset, offset ? uint64_t(slopeBits) << 32 | unitBits : 0)) {
+    set_capability(GL_POLYGON_OFFSET_FILL, offset);
+    set_capability(GL_POLYGON_OFFSET_LINE, offset);
+    if (offset)
+      glPolygonOffset(slope, units);
   }
-  if (rs[D3DRS_MULTISAMPLEANTIALIAS])
-    glEnable(GL_MULTISAMPLE);
-  else
-    glDisable(GL_MULTISAMPLE);
+  if (changed(gl_.multisample, rs[D3DRS_MULTISAMPLEANTIALIAS] != 0))
+    set_capability(GL_MULTISAMPLE, rs[D3DRS_MULTISAMPLEANTIALIAS] != 0);
 }
 
 void Device::applyViewport()
@@ -243,20 +248,24 @@ void Device::applySampler(UINT s)
 
 void Device::applyTextures()
 {
-  for (UINT s = 0; s < kSamplers; s++) {
-    TextureBase *t = state_.textures[s];
-    GLuint name = t ? t->name() : 0;
-    GLenum target = t ? t->target() : GL_TEXTURE_2D;
-    if (t)
-      t->prepareForSampling();
-    if (boundTextures_[s] == name && boundTargets_[s] == target)
-      continue;
-    glActiveTexture(GL_TEXTURE0 + s);
-    if (boundTargets_[s] && boundTargets_[s] != target)
-      glBindTexture(boundTargets_[s], 0);
-    glBindTexture(target, name);
-    boundTextures_[s] = name;
-    boundTargets_[s] = target;
+  if (dirty_ & DIRTY_TEXTURES) {
+    // Uploads and mip-map builds bind on unit 0 first, so that the bindings below are the last word.
+    for (TextureBase *t : state_.textures)
+      if (t && t->name())
+        t->prepareForSampling();
+    for (UINT s = 0; s < kSamplers; s++) {
+      TextureBase *t = state_.textures[s];
+      GLuint name = t ? t->name() : 0;
+      GLenum target = t ? t->target() : GL_TEXTURE_2D;
+      if (boundTextures_[s] == name && boundTargets_[s] == target)
+        continue;
+      glActiveTexture(GL_TEXTURE0 + s);
+      if (boundTargets_[s] && boundTargets_[s] != target)
+        glBindTexture(boundTargets_[s], 0);
+      glBindTexture(target, name);
+      boundTextures_[s] = name;
+      boundTargets_[s] = target;
+    }
   }
   for (UINT s = 0; dirtySamplers_ && s < kSamplers; s++)
     if (dirtySamplers_ & (1u << s)) {
@@ -295,11 +304,12 @@ void Device::applyUniforms()
   u.alphaRef[0] = float(rs[D3DRS_ALPHAREF] & 0xFF);
   u.alphaRef[1] = u.alphaRef[2] = u.alphaRef[3] = 0.0f;
   std::memcpy(u.clipPlanes, st.clipPlanes, sizeof(u.clipPlanes));
-  D3DMATRIX wv, wvp;
-  multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], wv);
-  multiply(wv, st.transforms[TS_PROJECTION], wvp);
-  std::memcpy(u.worldViewProj, &wvp, sizeof(wvp));
-  std::memcpy(u.worldView, &wv, sizeof(wv));
+  if (dirty_ & DIRTY_TRANSFORMS) {
+    multiply(st.transforms[TS_WORLD], st.transforms[TS_VIEW], worldView_);
+    multiply(worldView_, st.transforms[TS_PROJECTION], worldViewProj_);
+  }
+  std::memcpy(u.worldViewProj, &worldViewProj_, sizeof(worldViewProj_));
+  std::memcpy(u.worldView, &worldView_, sizeof(worldView_));
   std::memcpy(u.world, &st.transforms[TS_WORLD], sizeof(D3DMATRIX));
   if (!commonBound_ || std::memcmp(&u, &commonImages_[commonBoundImage_], sizeof(u)) != 0) {
     commonBoundImage_ ^= 1;

@@ -193,11 +193,14 @@ bool Device::applyProgram()
   const LinkedProgram *program = programs_.link(*vs, *ps);
   if (!program)
     return false;
-  for (UINT i = 0; i < kClipPlanes; i++)
-    if (clipMask & (1u << i))
-      glEnable(GL_CLIP_DISTANCE0 + i);
-    else
-      glDisable(GL_CLIP_DISTANCE0 + i);
+  if (changed(gl_.clipDistances, clipMask)) {
+    for (UINT i = 0; i < kClipPlanes; i++) {
+      if (clipMask & (1u << i))
+        glEnable(GL_CLIP_DISTANCE0 + i);
+      else
+        glDisable(GL_CLIP_DISTANCE0 + i);
+    }
+  }
   if (program != program_) {
     glUseProgram(program->program);
     if (!program_ || program_->inputs != program->inputs)
@@ -255,6 +258,14 @@ void Device::bufferMoved(const BufferBase *buffer)
       dirty_ |= DIRTY_VERTEX_INPUT;
 }
 
+void Device::bindIndexBuffer(GLuint name)
+{
+  if (boundIndexBuffer_ == name)
+    return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+  boundIndexBuffer_ = name;
+}
+
 UINT Device::instanceCount() const
 {
   UINT f = state_.streams[0].frequency;
@@ -294,7 +305,7 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT
     dirty_ &= ~DIRTY_VERTEX_INPUT;
   }
   IndexBuffer *ib = state_.indices;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ib->name());
+  bindIndexBuffer(ib->name());
   GLenum indexType = ib->indexSize() == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
   const void *offset = reinterpret_cast<const void *>(ib->base() + uintptr_t(startIndex) * ib->indexSize());
   UINT instances = instanceCount();
@@ -346,7 +357,7 @@ HRESULT Device::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertex, UI
   glBindBuffer(GL_ARRAY_BUFFER, upVertexBuffer_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(minVertex + numVertices) * stride, vertices, GL_STREAM_DRAW);
   applyVertexInput(upVertexBuffer_, stride);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upIndexBuffer_);
+  bindIndexBuffer(upIndexBuffer_);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(count) * indexSize, indices, GL_STREAM_DRAW);
   glDrawElements(gl_mode(type), GLsizei(count), indexSize == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, nullptr);
   markRenderTargetsDrawn();

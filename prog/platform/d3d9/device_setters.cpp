@@ -93,8 +93,8 @@ HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE type, const D3DMATRIX *matrix
     m->transforms.set(slot);
   else
     dirty_ |= slot >= int(TS_TEXTURE0) ? DIRTY_STAGE_UNIFORMS
-              : slot == TS_PROJECTION ? DIRTY_UNIFORMS | DIRTY_PROGRAM // table fog follows its kind
-                                      : DIRTY_UNIFORMS;
+              : slot == TS_PROJECTION ? DIRTY_UNIFORMS | DIRTY_TRANSFORMS | DIRTY_PROGRAM // table fog follows its kind
+                                      : DIRTY_UNIFORMS | DIRTY_TRANSFORMS;
   target().transforms[slot] = *matrix;
   return D3D_OK;
 }
@@ -156,6 +156,7 @@ HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9 *texture)
   if (StateMask *m = recordMask())
     m->textures.set(stage);
   else if (state_.textures[stage] != t) {
+    dirty_ |= DIRTY_TEXTURES;
     // Only the texture kind (none, 2-D, cube) shapes generated code.
     GLenum before = state_.textures[stage] ? state_.textures[stage]->target() : 0, after = t ? t->target() : 0;
     if (before != after)

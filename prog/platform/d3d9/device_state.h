@@ -97,7 +97,9 @@ enum DirtyBit : uint32_t {
   DIRTY_VS_CONSTS = 1u << 9,
   DIRTY_PS_CONSTS = 1u << 10,
   DIRTY_STAGE_UNIFORMS = 1u << 11, // texture matrices and stage constants, integer and boolean constants
-  DIRTY_ALL = 0xFFF,
+  DIRTY_TEXTURES = 1u << 12,       // bindings, or a texture that needs work before it is sampled
+  DIRTY_TRANSFORMS = 1u << 13,     // world, view or projection, whose products the common block holds
+  DIRTY_ALL = 0x3FFF,
 };
 uint32_t render_state_dirty_bits(UINT state);
 

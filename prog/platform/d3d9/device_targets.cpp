@@ -10,6 +10,7 @@ void Device::bindScratchTexture(GLenum target, GLuint name)
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(target, name);
   boundTextures_[0] = ~0u;
+  dirty_ |= DIRTY_TEXTURES;
 }
 
 void Device::forgetTextureName(GLuint name)
@@ -17,6 +18,13 @@ void Device::forgetTextureName(GLuint name)
   for (GLuint &bound : boundTextures_)
     if (bound == name)
       bound = ~0u;
+  dirty_ |= DIRTY_TEXTURES;
+}
+
+void Device::forgetBufferName(GLuint name)
+{
+  if (boundIndexBuffer_ == name)
+    boundIndexBuffer_ = kUnknownBuffer;
 }
 
 void Device::bindReadSurface(Surface *surface)
@@ -54,6 +62,7 @@ void Device::bindDrawSurface(Surface *surface)
 
 void Device::applyTargets()
 {
+  targetsMarked_ = false;
   // Drawing on a presented frame may start from anything (Direct3D's discard and flip effects): leaving the
   // window then needs no copy.
   const bool presentedUntouched = presentedUntouched_;
@@ -98,9 +107,12 @@ void Device::applyTargets()
 
 void Device::markRenderTargetsDrawn()
 {
+  if (targetsMarked_)
+    return;
   for (Surface *rt : renderTargets_)
     if (rt)
       rt->markRendered();
+  targetsMarked_ = true;
 }
 
 HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9 *surface)

@@ -146,7 +146,7 @@ public:
   HRESULT updateFrom(TextureBase &source);
   // Builds lower levels when the texture asks for automatic mip-maps and its top changed.
   void prepareForSampling();
-  void markRendered() { mipsStale_ = true; }
+  void markRendered() { staleMips(); }
   void orphan() override;
   GLenum faceTarget(UINT face) const;
 
@@ -166,6 +166,7 @@ protected:
   bool dirty_[6] = {};
   RECT dirtyRect_[6] = {};
   bool mipsStale_ = false;
+  void staleMips();
   UINT glLevels_ = 1;
   // Levels get their OpenGL image from their first upload, or from their memory on first need: a
   // level filled before its first draw is sent once, not its zeros and then its contents.

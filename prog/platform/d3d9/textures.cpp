@@ -86,7 +86,7 @@ bool TextureBase::create()
   if (memory_.empty())
     name();
   if (!memory_.empty() && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
-    mipsStale_ = true;
+    staleMips();
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -219,7 +219,7 @@ void TextureBase::upload(UINT face, UINT level, const RECT *rect)
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   }
   if (level == 0 && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
-    mipsStale_ = true;
+    staleMips();
 }
 
 HRESULT TextureBase::updateFrom(TextureBase &src)
@@ -254,6 +254,13 @@ HRESULT TextureBase::updateFrom(TextureBase &src)
   return D3D_OK;
 }
 
+void TextureBase::staleMips()
+{
+  if (!mipsStale_ && device_ && (usage_ & D3DUSAGE_AUTOGENMIPMAP))
+    device_->texturesNeedPreparing();
+  mipsStale_ = true;
+}
+
 void TextureBase::prepareForSampling()
 {
   if (!mipsStale_ || !name() || !(usage_ & D3DUSAGE_AUTOGENMIPMAP))
@@ -261,6 +268,7 @@ void TextureBase::prepareForSampling()
   device_->bindScratchTexture(target_, name_);
   glGenerateMipmap(target_);
   mipsStale_ = false;
+  device_->mipsRebuilt();
 }
 
 HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9 **out)

@@ -272,6 +272,38 @@ TEST_F(D3d9Texture, UpdateTextureCopiesDirtyRectanglesOnly)
   target->Release();
 }
 
+// A texture of a later stage that is sent or mip-mapped at the draw uses unit 0 for the work: stage 0
+// still samples its own texture. Table: both fresh (sent at the draw), and stage 1 with mip-maps to build.
+TEST_F(D3d9Texture, WorkOnALaterStageTextureLeavesStageZeroItsOwn)
+{
+  for (DWORD usage : {DWORD(0), DWORD(D3DUSAGE_AUTOGENMIPMAP)}) {
+    SCOPED_TRACE(usage);
+    IDirect3DTexture9 *red = solidTexture(D3DFMT_A8R8G8B8, {0, 0, 0xFF, 0xFF});
+    IDirect3DTexture9 *green = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, usage ? 0 : 1, usage, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &green, nullptr),
+              D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(green->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; y++)
+      for (int x = 0; x < 4; x++)
+        std::memcpy(static_cast<uint8_t *>(lr.pBits) + y * lr.Pitch + x * 4, "\x00\xFF\x00\xFF", 4);
+    green->UnlockRect(0);
+    if (usage) {
+      drawTextured(green); // sent now; its top is written again below, so its mip-maps are to build
+      ASSERT_EQ(green->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      green->UnlockRect(0);
+    }
+    device->SetTexture(1, green);
+    clear(0);
+    drawTextured(red);
+    device->SetTexture(1, nullptr);
+    std::vector<uint32_t> p = readBackBuffer();
+    EXPECT_COLOR(at(p, 32, 32), 0xFFFF0000u);
+    red->Release();
+    green->Release();
+  }
+}
+
 TEST_F(D3d9Texture, AutomaticMipMapsAverageTheTop)
 {
   IDirect3DTexture9 *t = nullptr;
