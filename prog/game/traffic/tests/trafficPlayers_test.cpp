@@ -6,6 +6,8 @@
 #include <carPlayer.h>
 #include <gameMode.h>
 #include <sqplus/mvu_sqplus.h>
+#include <algorithm>
+#include <string>
 
 namespace
 {
