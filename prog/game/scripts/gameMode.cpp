@@ -184,9 +184,12 @@ Tab<BaseCarPlayer *> &GameMode::getPlayers()
   return player_list;
 }
 
-BaseCarPlayer *GameMode::createTrafficPlayer(BaseCarPlayer *player, bool flag, float value)
+BaseCarPlayer *GameMode::createTrafficPlayer(BaseCarPlayer *player, bool flag, float value, SquirrelObject &held)
 {
-  return createTrafficPlayerFn.IsNull() ? nullptr : call<BaseCarPlayer *>(createTrafficPlayerFn, player, flag, value);
+  held = SquirrelObject();
+  if (createTrafficPlayerFn.IsNull())
+    return nullptr;
+  return SquirrelFunction<BaseCarPlayer *>(getInstance(), createTrafficPlayerFn).callHolding(held, player, flag, value);
 }
 
 void GameMode::renderMinimap(MinimapVisual *minimap)

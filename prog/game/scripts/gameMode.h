@@ -25,7 +25,9 @@ public:
   void onEnd();
   // The cached players, rebuilt from the script while the cache is empty (entries may be null).
   Tab<BaseCarPlayer *> &getPlayers();
-  BaseCarPlayer *createTrafficPlayer(BaseCarPlayer *player, bool flag, float value);
+  // The player the script gives for a traffic car's player; held keeps its instance, which may be a
+  // fresh one the script keeps nowhere, so the player lives while held does (null: none, held null).
+  BaseCarPlayer *createTrafficPlayer(BaseCarPlayer *player, bool flag, float value, SquirrelObject &held);
   void renderMinimap(MinimapVisual *minimap);
   void makeMinimapRoute();
   ICarCamera *getCamera();

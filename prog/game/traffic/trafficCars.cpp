@@ -1,6 +1,7 @@
 #include "traffic.h"
 #include "trafficGeometry.h"
 #include "trafficSettings.h"
+#include <carPlayer.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <math/mvu_random.h>
@@ -409,6 +410,9 @@ TrafficBody::~TrafficBody()
   trailer.reset();
   if (!physCar)
     return;
+  if (BaseCarPlayer *p = BaseCarPlayer::of(physCar->getPlayer()))
+    p->setCar(nullptr);
+  playerInstance = SquirrelObject();
   physCar->setCollisionCallback(nullptr);
   if (traffic_drop_phys_car)
     traffic_drop_phys_car(physCar);

@@ -3,6 +3,7 @@
 // car's attachments show the car's lamps, horn and alarm.
 #pragma once
 #include <math/mvu_math3d.h>
+#include <sqplus/mvu_sqplus.h>
 #include <vehiclePhys/mvu_carInterfaces.h>
 #include <memory>
 #include <string>
@@ -104,6 +105,8 @@ extern void (*traffic_drop_phys_car)(IPhysCar *car);
 // A pooled body: its physical car, parked disabled under the world while free, a physics ghost placed
 // by its car while far from every player car, asleep but colliding near one, and under full physics
 // once crashed or locked. The physics' contact reports wait in the body until the manager's act.
+// The body holds the script instance of its physical car's player: the game mode may hand over one
+// that it keeps nowhere else. The player drops the car and that reference when the body goes.
 struct TrafficBody final : public ICarCollisionCallback
 {
   explicit TrafficBody(TrafficCarType *type);
@@ -131,6 +134,7 @@ struct TrafficBody final : public ICarCollisionCallback
 
   TrafficCarType *type;
   IPhysCar *physCar = nullptr;
+  SquirrelObject playerInstance;
   std::unique_ptr<TrafficCar> car;
   bool locked = false, far = true;
   std::unique_ptr<TrafficBody> trailer;

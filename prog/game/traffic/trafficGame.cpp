@@ -15,22 +15,9 @@
 #include <gamePhysWorld.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <vehiclePhys/mvu_physCar.h>
-#include <map>
 
 namespace
 {
-// The script objects of the players driving the pool's cars, held while they drive them.
-std::map<const TrafficBody *, SquirrelObject> player_refs;
-
-void delete_traffic()
-{
-  if (TrafficManager *m = traffic_manager())
-    for (const std::unique_ptr<TrafficBody> &b : m->bodies)
-      if (BaseCarPlayer *p = b->physCar ? BaseCarPlayer::of(b->physCar->getPlayer()) : nullptr)
-        p->setCar(nullptr);
-  player_refs.clear();
-  delete_traffic_road_map();
-}
 
 PedCar ped_car_of(IPhysCar &car, bool player)
 {
@@ -199,7 +186,8 @@ void TrafficManager::assignTrafficPlayers()
     if (!car)
       continue;
     BaseCarPlayer *current = BaseCarPlayer::of(car->getPlayer());
-    BaseCarPlayer *next = current_game_mode->createTrafficPlayer(current, b->type->police, b->type->fragility);
+    SquirrelObject held;
+    BaseCarPlayer *next = current_game_mode->createTrafficPlayer(current, b->type->police, b->type->fragility, held);
     if (next == current)
       continue;
     if (current)
@@ -207,13 +195,13 @@ void TrafficManager::assignTrafficPlayers()
     if (next)
     {
       next->setCar(car);
-      player_refs[b.get()] = next->getInstance();
+      b->playerInstance = held;
       next->setVisible(b->car != nullptr);
     }
     else
     {
       car->setPlayer(nullptr);
-      player_refs.erase(b.get());
+      b->playerInstance = SquirrelObject();
     }
   }
 }
@@ -245,7 +233,7 @@ void install_traffic_game()
   h.setTrafficLights = &set_traffic_lights_enabled;
   h.lockTrafficCar = &lock_traffic_car;
   h.removeTrafficAround = &remove_traffic_around;
-  level_load_hooks.deleteTraffic = &delete_traffic;
+  level_load_hooks.deleteTraffic = &delete_traffic_road_map;
   world_renderer_traffic_lights = &traffic_lights_into_frame;
   add_car_lights_at = &traffic_lights_at;
   traffic_make_light_object = [](const std::string &name) { return new TrafficLightObject(name); };

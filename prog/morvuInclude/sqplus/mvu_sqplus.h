@@ -481,17 +481,8 @@ public:
   R operator()(const A &...args)
   {
     HSQUIRRELVM v = SquirrelVM::GetVMPtr();
-    SQInteger top = sq_gettop(v);
-    sq_pushobject(v, func.GetObjectHandle());
-    sq_pushobject(v, object.GetObjectHandle());
-    (SqPlus::push_argument(v, args), ...);
-    constexpr bool has_result = !std::is_void_v<R>;
-    if (SQ_FAILED(sq_call(v, SQInteger(sizeof...(A)) + 1, has_result, SQTrue)))
-    {
-      sq_settop(v, top);
-      SqPlus::sq_plus_fatal("SquirrelFunction<> call failed");
-    }
-    if constexpr (has_result)
+    const SQInteger top = invoke(v, !std::is_void_v<R>, args...);
+    if constexpr (!std::is_void_v<R>)
     {
       R result = SqPlus::GetResult<R>(v, -1);
       sq_settop(v, top);
@@ -501,8 +492,38 @@ public:
       sq_settop(v, top);
   }
 
+  // The result as R, with held keeping the returned value: an instance the script keeps nowhere else
+  // (a fresh one) lives, and its native pointer stays valid, as long as held does.
+  template <class... A>
+  R callHolding(SquirrelObject &held, const A &...args)
+  {
+    static_assert(!std::is_void_v<R>, "nothing to hold");
+    HSQUIRRELVM v = SquirrelVM::GetVMPtr();
+    const SQInteger top = invoke(v, true, args...);
+    held.AttachToStackObject(-1);
+    R result = SqPlus::GetResult<R>(v, -1);
+    sq_settop(v, top);
+    return result;
+  }
+
 private:
   SquirrelObject object, func;
+
+  // The call with its result (when asked for) on top of the stack; the stack's top before it.
+  template <class... A>
+  SQInteger invoke(HSQUIRRELVM v, bool keep_result, const A &...args)
+  {
+    const SQInteger top = sq_gettop(v);
+    sq_pushobject(v, func.GetObjectHandle());
+    sq_pushobject(v, object.GetObjectHandle());
+    (SqPlus::push_argument(v, args), ...);
+    if (SQ_FAILED(sq_call(v, SQInteger(sizeof...(A)) + 1, keep_result, SQTrue)))
+    {
+      sq_settop(v, top);
+      SqPlus::sq_plus_fatal("SquirrelFunction<> call failed");
+    }
+    return top;
+  }
 };
 
 template <class T>

@@ -56,6 +56,25 @@ TEST_F(CallsTest, InstanceResultOfTheWrongClassIsFatal)
     std::string::npos);
 }
 
+TEST_F(CallsTest, AHeldResultKeepsAFreshInstanceAlive)
+{
+  bind_test_classes();
+  run("seen <- null; function fresh(y) { local v = Vec(1, y, 3); seen = v.weakref(); return v } function none() {}");
+  {
+    SquirrelObject held;
+    Vec *v = SquirrelFunction<Vec *>("fresh").callHolding(held, 5.f);
+    ASSERT_NE(v, nullptr);
+    run("collectgarbage()");
+    EXPECT_FLOAT_EQ(v->y, 5.f);
+    EXPECT_EQ(run("return seen != null").ToBool(), true);
+    EXPECT_EQ(held.GetInstanceUP(SqPlus::ClassType<Vec>::tag()), v);
+  }
+  EXPECT_EQ(run("return seen == null").ToBool(), true); // the hold was the last reference
+  SquirrelObject held = SquirrelVM::GetRootTable();
+  EXPECT_EQ(SquirrelFunction<Vec *>("none").callHolding(held), nullptr);
+  EXPECT_TRUE(held.IsNull());
+}
+
 TEST_F(CallsTest, ReferenceArgumentIsFilledByTheScript)
 {
   bind_test_classes();

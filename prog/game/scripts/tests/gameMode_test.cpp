@@ -60,7 +60,9 @@ TEST_F(GameModeTest, AModeWithOnlyUpdateWorks)
   EXPECT_EQ(mode->getCamera(), nullptr);
   EXPECT_EQ(mode->getCamViewPlayer(), nullptr);
   EXPECT_EQ(GameMode::getLocalCar(), nullptr);
-  EXPECT_EQ(mode->createTrafficPlayer(nullptr, true, 1.f), nullptr);
+  SquirrelObject held;
+  EXPECT_EQ(mode->createTrafficPlayer(nullptr, true, 1.f, held), nullptr);
+  EXPECT_TRUE(held.IsNull());
   mode->renderMinimap(nullptr);
   mode->onBegin();
   mode->onEnd();

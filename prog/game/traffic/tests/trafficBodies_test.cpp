@@ -1,62 +1,7 @@
 // The pool's physical cars (fake cars here): parked disabled under the world, ghosts when they take a
 // car in view, asleep but colliding near a player car and ghosts again away from it, and contacts
 // that wait for the manager's act: a crash under full physics, damage only above an impulse of 1000.
-#include "trafficFixture.h"
-#include <fakeCar.h>
-
-namespace
-{
-std::vector<std::unique_ptr<FakeCar>> *made = nullptr;
-
-IPhysCar *make_fake(const char *, const TMatrix &tm)
-{
-  made->push_back(std::make_unique<FakeCar>());
-  made->back()->tm = tm;
-  return made->back().get();
-}
-
-void drop_fake(IPhysCar *car) { static_cast<FakeCar *>(car)->physState = -1; }
-} // namespace
-
-class TrafficBodiesTest : public TrafficTest
-{
-protected:
-  void SetUp() override
-  {
-    TrafficTest::SetUp();
-    made = &cars3d;
-    traffic_make_phys_car = &make_fake;
-    traffic_drop_phys_car = &drop_fake;
-    const char *text = "maxCarsCount:i=3\nsedan{ resource:t=\"fake\"; }";
-    DataBlock b;
-    b.loadTextCopy(text, int(strlen(text)), "traffic.blk");
-    manager->loadConfig(b, 0);
-    manager->viewers = {TMatrix::IDENT};
-    manager->firstPass = false;
-  }
-  void TearDown() override
-  {
-    TrafficTest::TearDown();
-    traffic_make_phys_car = nullptr;
-    traffic_drop_phys_car = nullptr;
-  }
-  FakeCar &fake(int i) { return *static_cast<FakeCar *>(manager->bodies[size_t(i)]->physCar); }
-  // A car in view on a rail through the origin, bound to a body by the population pass.
-  TrafficBody &boundBody()
-  {
-    TrafficRail &r = rail(0, 1, 100);
-    manager->virtualCars.push_back(std::make_unique<TrafficCar>(manager->carTypes[0].get(), nullptr));
-    TrafficCar *c = manager->virtualCars.back().get();
-    EXPECT_TRUE(r.insertCarRandomly(c));
-    manager->activateVisibleCars();
-    for (const auto &b : manager->bodies)
-      if (b->car.get() == c)
-        return *b;
-    ADD_FAILURE() << "no body took the car";
-    return *manager->bodies[0];
-  }
-  std::vector<std::unique_ptr<FakeCar>> cars3d; // outlive the manager: its bodies hand them back
-};
+#include "trafficBodiesFixture.h"
 
 TEST_F(TrafficBodiesTest, ThePoolIsParkedDisabledUnderTheWorld)
 {
