@@ -1,8 +1,11 @@
 #include "roadMapWriter.h"
 #include <byteWriter.h>
 #include <dataBlock/mvu_dataBlock.h>
+#include <levelLightsText.h>
+#include <scene/mvu_levelLights.h>
 #include <toolInput.h>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <stdexcept>
 
@@ -445,6 +448,44 @@ RoadMapDesc road_map_from_text(const DataBlock &text)
   return m;
 }
 
+namespace
+{
+// Where the game's objects carry their lighting: a car's body middle, a walker's chest.
+constexpr float RAIL_LIGHT_HEIGHT = 0.7f, PED_LIGHT_HEIGHT = 1.0f;
+
+void light_rail(RailDesc &r, const LevelLights &lights)
+{
+  for (RailSampleDesc &s : r.samples)
+    sample_level_lights(lights, s.pos + s.up * RAIL_LIGHT_HEIGHT, s.lighting);
+}
+} // namespace
+
+void light_road_map(RoadMapDesc &m, const LevelLights &lights)
+{
+  for (RoadDesc &r : m.roads)
+  {
+    for (RailDesc &rail : r.rails)
+      light_rail(rail, lights);
+    for (CrossRoadPhaseDesc &p : r.phases)
+    {
+      light_rail(p.own, lights);
+      for (RailDesc &rail : p.rails)
+        light_rail(rail, lights);
+    }
+  }
+  for (PedPointDesc &p : m.pedPoints)
+    sample_level_lights(lights, p.pos + Point3(0, PED_LIGHT_HEIGHT, 0), p.lighting);
+  m.pedestrians = pedestrian_points_block(m.pedPoints);
+}
+
+namespace
+{
+std::string beside(const char *textPath, const char *name)
+{
+  return (std::filesystem::path(textPath).parent_path() / name).string();
+}
+} // namespace
+
 bool write_text_road_map(const char *textPath, const char *sectionPath)
 {
   std::string bytes, error;
@@ -458,7 +499,10 @@ bool write_text_road_map(const char *textPath, const char *sectionPath)
     return false; // the parser has said what is wrong
   try
   {
-    return write_bytes_file(sectionPath, road_map_section(road_map_from_text(text)));
+    RoadMapDesc m = road_map_from_text(text);
+    if (const char *lights = text.getStr("lights", nullptr))
+      light_road_map(m, *load_described_lights(read_text_level_lights(beside(textPath, lights).c_str())));
+    return write_bytes_file(sectionPath, road_map_section(m));
   }
   catch (const std::exception &e)
   {

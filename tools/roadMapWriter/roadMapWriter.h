@@ -21,6 +21,9 @@
 //   pedPoint{ pos:p3=x, y, z; radius:r; link:i=...; light:p3=r, g, b }
 //     a pedestrian point, numbered in order from 0; its links name other points (later ones too);
 //     light is the first lighting coefficient (default 0.5, 0.5, 0.5), the other 24 are 0
+//   lights:t="file"                         the level's light set (a levelLightsWriter text, named from
+//                                           the folder of this text): every rail sample and pedestrian
+//                                           point takes its lighting from it, 0.7 m and 1 m above
 #pragma once
 #include <math/mvu_math3d.h>
 #include <cstdint>
@@ -132,6 +135,9 @@ std::vector<uint8_t> road_map_section(const RoadMapDesc &map);
 void fit_road_rect(const RoadMapDesc &map, RoadDesc &road);
 // The ring of every road as a triangle fan.
 void add_road_mesh(RoadMapDesc &map);
+struct LevelLights;
+// Every rail sample's and pedestrian point's lighting sampled from the set (nothing blocks it).
+void light_road_map(RoadMapDesc &map, const LevelLights &lights);
 // Throws std::invalid_argument naming what the text gets wrong.
 RoadMapDesc road_map_from_text(const DataBlock &text);
 bool write_text_road_map(const char *textPath, const char *sectionPath);

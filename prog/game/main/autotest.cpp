@@ -447,6 +447,44 @@ SQInteger tire_track_marks(HSQUIRRELVM v)
   return 1;
 }
 
+void push_floats(HSQUIRRELVM v, std::initializer_list<float> values)
+{
+  for (float f : values)
+  {
+    sq_pushfloat(v, f);
+    sq_arrayappend(v, -2);
+  }
+}
+
+// carLighting(car): the 27 lighting coefficients the car was last drawn with.
+SQInteger car_lighting(HSQUIRRELVM v)
+{
+  if (!SqPlus::instance_has_tag(v, 2, SqPlus::ClassType<IPhysCar>::tag()))
+    return sq_throwerror(v, "Incorrect function argument");
+  IPhysCar *car = static_cast<IPhysCar *>(SqPlus::instance_up(v, 2, SqPlus::ClassType<IPhysCar>::tag()));
+  sq_newarray(v, 0);
+  if (const float *l = car ? car->getVisObject()->getLightingCoeffs() : nullptr)
+    for (int i = 0; i < 27; i++)
+      push_floats(v, {l[i]});
+  return 1;
+}
+
+// trafficLighting(): for every body a car drives: its x, z, the first lighting coefficient its car
+// was last drawn with (r, g, b) and that of the rail under its car's centre (r, g, b), flat.
+SQInteger traffic_lighting(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (TrafficManager *m = traffic_manager())
+    for (const std::unique_ptr<TrafficBody> &b : m->bodies)
+      if (const TrafficCar *c = b->car.get(); c && c->frontRail && b->physCar)
+      {
+        const Point3 p = b->physCar->getPos();
+        const float *drawn = b->physCar->getVisObject()->getLightingCoeffs(), *rail = c->centreLighting();
+        push_floats(v, {p.x, p.z, drawn[0], drawn[1], drawn[2], rail[0], rail[1], rail[2]});
+      }
+  return 1;
+}
+
 // bodyVertices(car): the body the car's deformer draws, vertex by vertex over its meshes in order: the
 // rest position in the car's space (x, y, z) and how far the drawn vertex lies from it (x, y, z), read
 // back from the deformed copies; empty for a car without a deformer.
@@ -718,6 +756,8 @@ void start_autotest(const CommandLine &cmd)
   SqPlus::RegisterVarArgs(table, &tire_track_marks, "tireTrackMarks");
   SqPlus::RegisterVarArgs(table, &body_vertices, "bodyVertices");
   Register(table, &broken_windows, "brokenWindows");
+  SqPlus::RegisterVarArgs(table, &car_lighting, "carLighting");
+  SqPlus::RegisterVarArgs(table, &traffic_lighting, "trafficLighting");
   if (!runScript(script))
     MVU_FATAL("autotest: cannot open %s", script);
   game_scene().afterAct = step;

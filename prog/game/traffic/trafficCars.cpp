@@ -5,6 +5,7 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <debug/mvu_fatal.h>
 #include <math/mvu_random.h>
+#include <shLighting.h>
 #include <vehicleAttachments.h>
 #include <algorithm>
 #include <cmath>
@@ -86,15 +87,26 @@ float TrafficCar::rearPosition() const
   return rear;
 }
 
+std::pair<const TrafficRail *, float> TrafficCar::railAt(float d) const
+{
+  if (d >= 0 || !rearRail)
+    return {frontRail, d};
+  return {rearRail, d + rearRail->getLength(leader ? leader : this)};
+}
+
 Point3 TrafficCar::pointAt(float d) const
 {
-  const TrafficCar *asked = leader ? leader : this;
-  if (d >= 0 || !rearRail)
-    return frontRail->getPoint(asked, d);
-  return rearRail->getPoint(asked, d + rearRail->getLength(asked));
+  const auto [rail, at] = railAt(d);
+  return rail->getPoint(leader ? leader : this, at);
 }
 
 Point3 TrafficCar::centrePoint() const { return frontRail ? pointAt(position - totalLength / 2) : matrix.col[3]; }
+
+const float *TrafficCar::centreLighting() const
+{
+  const auto [rail, at] = railAt(position - totalLength / 2);
+  return rail->getLighting(leader ? leader : this, at);
+}
 
 void TrafficCar::placeOnRail(TrafficRail *rail, float pos)
 {
@@ -390,6 +402,7 @@ TrafficBody::TrafficBody(TrafficCarType *t) : type(t)
   if (!physCar)
     return;
   physCar->setCollisionCallback(this);
+  physCar->setLightProbe(this);
   // The type's measures come from its last body made, at the origin.
   const BBox3 box = physCar->getBoundBox();
   if (!box.isEmpty())
@@ -408,12 +421,16 @@ TrafficBody::~TrafficBody()
 {
   car.reset();
   trailer.reset();
+  if (lightSource)
+    lightSource->destroy();
   if (!physCar)
     return;
   if (BaseCarPlayer *p = BaseCarPlayer::of(physCar->getPlayer()))
     p->setCar(nullptr);
   playerInstance = SquirrelObject();
   physCar->setCollisionCallback(nullptr);
+  // The world may delete the car after the body is gone.
+  physCar->setLightProbe(nullptr);
   if (traffic_drop_phys_car)
     traffic_drop_phys_car(physCar);
 }
@@ -501,6 +518,7 @@ void TrafficBody::parkBody(int s)
   std::fill(std::begin(damage), std::end(damage), 0.f);
   far = true;
   contacts.clear();
+  lightingFresh = true;
   if (!physCar)
     return;
   physCar->setTm(tm);
@@ -520,6 +538,8 @@ void TrafficBody::releaseCar()
   applySignals(s, true);
   far = false;
   setPhysState(CAR_PHYS_ACTIVE);
+  if (car)
+    sampleLightAt(car->centrePoint());
   if (car && car->crashed)
   {
     car->crashed = false;
@@ -559,6 +579,7 @@ void TrafficBody::onContact(const Point3 &otherPos, const Point3 &selfPos, float
     setPhysState(CAR_PHYS_ACTIVE);
     car->crash();
   }
+  sampleLightAt(car->centrePoint());
   if (!(impulse > 1000.f))
     return;
   const float amount = impulse * 5e-05f * car->type->fragility;

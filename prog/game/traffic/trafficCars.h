@@ -66,6 +66,8 @@ public:
   bool onOneRail() const { return frontRail == rearRail; }
   float rearPosition() const;
   Point3 centrePoint() const;
+  // The lighting of the rail under the car's centre point (27 floats, a shared buffer).
+  const float *centreLighting() const;
   float typeLength() const { return type->length; }
 
   bool clearing = false;
@@ -92,6 +94,8 @@ public:
 
 private:
   Point3 pointAt(float distance) const;
+  // The rail and the distance on it of a distance from the car's front rail's start.
+  std::pair<const TrafficRail *, float> railAt(float distance) const;
   void computeTotalLength();
   void drawColor();
   void followLeader();
@@ -102,12 +106,15 @@ private:
 extern IPhysCar *(*traffic_make_phys_car)(const char *resource, const TMatrix &tm);
 extern void (*traffic_drop_phys_car)(IPhysCar *car);
 
+class ShLightProvider;
+
 // A pooled body: its physical car, parked disabled under the world while free, a physics ghost placed
 // by its car while far from every player car, asleep but colliding near one, and under full physics
 // once crashed or locked. The physics' contact reports wait in the body until the manager's act.
 // The body holds the script instance of its physical car's player: the game mode may hand over one
 // that it keeps nowhere else. The player drops the car and that reference when the body goes.
-struct TrafficBody final : public ICarCollisionCallback
+// It is its physical car's light probe: lit from the rail under its car (trafficBodyLighting.cpp).
+struct TrafficBody final : public ICarCollisionCallback, public ICarLightProbe
 {
   explicit TrafficBody(TrafficCarType *type);
   ~TrafficBody();
@@ -132,6 +139,15 @@ struct TrafficBody final : public ICarCollisionCallback
   void applySignals(const TrafficSignals &s, bool force = false);
   bool chainHolds(const IPhysCar *car) const;
 
+  // The light probe: each update eases the lighting 0.05 of the way to the rail's under the car (a
+  // locked body's: the level's at the body); the lighting handed out adds the cloudy blend and the
+  // lamps of the players' and the other traffic cars.
+  void setPos(const Point3 &pos, bool immediate) override;
+  const float *getLighting() override;
+  void release() override {} // the body owns itself
+  // The body's lighting source samples the point now (a contact, a release from the traffic).
+  void sampleLightAt(const Point3 &pos);
+
   TrafficCarType *type;
   IPhysCar *physCar = nullptr;
   SquirrelObject playerInstance;
@@ -146,4 +162,8 @@ struct TrafficBody final : public ICarCollisionCallback
   std::vector<std::pair<IPhysCar *, float>> contacts;
   float lightTimer = 0;
   TrafficSignals signals;
+  float lighting[27] = {};
+  bool lightingFresh = true; // the next update takes its target at once
+  ShLightProvider *lightSource = nullptr;
+  float litOutput[27] = {};
 };

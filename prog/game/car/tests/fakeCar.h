@@ -18,6 +18,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   ModelDeformer *deformer = nullptr;
   ICarContactListener *contactListener = nullptr;
   ICarPart *attachment = nullptr;
+  ICarLightProbe *probe = nullptr;
   PhysRenderInstance *body = nullptr;
   Color4 modelColor = {};
   float maxSteer = 0, steerAngle = 0;
@@ -51,8 +52,8 @@ struct FakeCar final : IPhysCar, ICarMachinery
   void setCollisionCallback(ICarCollisionCallback *) override {}
   void setContactListener(ICarContactListener *l) override { contactListener = l; }
   void reloadParams() override { reloads++; }
-  void setLightProbe(ICarLightProbe *) override {}
-  ICarLightProbe *getLightProbe() override { return nullptr; }
+  void setLightProbe(ICarLightProbe *p) override { probe = p; }
+  ICarLightProbe *getLightProbe() override { return probe; }
   void postReset() override {}
   float getDirectSpeed() override { return speed * tm.col[2]; }
   float getWheelAxleSpeed(int) override { return 0; }

@@ -350,6 +350,24 @@ traffic_view)
   cat log.txt
   grep -q "^passed$" log.txt || fail "the traffic view check did not pass"
   ;;
+cloudy_lighting)
+  # The local car's ambient lighting from the level's light set: the lamp's light under it, the
+  # scripts' cloudy blend and fixed sampling position. Nothing else lights it: no traffic.
+  quiet_city
+  run_autotest "$4" lighting
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the lighting check did not pass"
+  ;;
+traffic_lighting)
+  # Traffic cars lit from the rails: white cars only (the demo's types in one colour), the cars'
+  # and the street lamp's dynamic lights off, so that the rails' lighting alone tells their look.
+  { test_settings; printf 'cityai{\n  pedestrians:b=no\n}\ngraphics{\n  useDynamicLighting:b=no\n}\n'; } >settings.blk
+  mkdir -p config
+  sed '/^ *c:c=/s/=.*/=255, 255, 255, 255/' "$demo/config/traffic.blk" >config/traffic.blk
+  run_autotest "$4" trafficLighting
+  cat log.txt
+  grep -q "^passed$" log.txt || fail "the traffic lighting check did not pass"
+  ;;
 menu_no_hud)
   # The main menu draws no HUD minimap over itself.
   run_autotest "$4" menuNoHud "" -racemode:MainMenu

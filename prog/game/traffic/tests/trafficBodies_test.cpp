@@ -2,6 +2,7 @@
 // car in view, asleep but colliding near a player car and ghosts again away from it, and contacts
 // that wait for the manager's act: a crash under full physics, damage only above an impulse of 1000.
 #include "trafficBodiesFixture.h"
+#include <shLighting.h>
 
 TEST_F(TrafficBodiesTest, ThePoolIsParkedDisabledUnderTheWorld)
 {
@@ -121,4 +122,56 @@ TEST_F(TrafficBodiesTest, AWreckOnScreenIsNotReleased)
   EXPECT_EQ(b.car, nullptr);
   EXPECT_EQ(traffic_settings.crashedActiveCount, 0);
   EXPECT_EQ(car.physState, CAR_PHYS_DISABLED);
+}
+
+// The body's lighting: the rail's under its car's centre, taken at once by a body that has just taken
+// a car and eased 0.05 of the way per update after; handed out with the cloudy blend and coefficient 0
+// clamped to 1.
+TEST_F(TrafficBodiesTest, ABodyIsLitFromTheRailUnderItsCar)
+{
+  TrafficBody &b = boundBody();
+  EXPECT_EQ(fake(b.slot).probe, &b);
+  TrafficRail &r = *b.car->frontRail;
+  r.sampleStep = 50;
+  r.samples.resize(3);
+  for (int i = 0; i < 3; i++)
+  {
+    TrafficRailSample &s = r.samples[size_t(i)];
+    s.pos = Point3(50.f * float(i), 0, 0), s.up = Point3(0, 1, 0), s.slope = Point3(1, 0, 0);
+    for (int k = 0; k < 27; k++)
+      s.lighting[k] = i == 2 ? 1.5f : 0.2f + 0.01f * float(k);
+  }
+  b.car->position = 20 + b.car->totalLength / 2; // the centre at 20 m: the first segment, all 0.2 and up
+  b.setPos(Point3(0, 0, 0), false);
+  EXPECT_FLOAT_EQ(b.lighting[0], 0.2f);
+  EXPECT_FLOAT_EQ(b.lighting[26], 0.46f);
+
+  b.car->position = 100 + b.car->totalLength / 2; // on the last sample: 1.5 everywhere
+  b.setPos(Point3(0, 0, 0), true);                // placing it does not jump either
+  EXPECT_FLOAT_EQ(b.lighting[0], 0.2f + (1.5f - 0.2f) * 0.05f);
+  for (int i = 0; i < 200; i++)
+    b.setPos(Point3(0, 0, 0), false);
+  EXPECT_NEAR(b.lighting[3], 1.5f, 1e-4f);
+  const float *out = b.getLighting();
+  EXPECT_FLOAT_EQ(out[0], 1.f);
+  EXPECT_FLOAT_EQ(out[2], 1.f);
+  EXPECT_NEAR(out[3], 1.5f, 1e-4f);
+
+  // Without a level the cloudy lighting is all zero: the blend halves what the rail gives.
+  setCloudyLighting(Point3(0, 0, 0), 0.5f);
+  EXPECT_NEAR(b.getLighting()[3], 0.75f, 1e-4f);
+  setCloudyLighting(Point3(0, 0, 0), 0);
+  EXPECT_NEAR(b.getLighting()[3], 1.5f, 1e-4f);
+
+  // Parked, the next car it takes lights it from where that one stands.
+  manager->removeCar(b.car.get());
+  EXPECT_TRUE(b.lightingFresh);
+}
+
+TEST_F(TrafficBodiesTest, ABodyLeavesItsCarWithoutItsLightProbe)
+{
+  FakeCar &car = fake(0);
+  ASSERT_EQ(car.probe, manager->bodies[0].get());
+  manager->bodies.erase(manager->bodies.begin());
+  EXPECT_EQ(car.probe, nullptr); // the world deletes the car later
 }

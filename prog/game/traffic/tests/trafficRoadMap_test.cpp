@@ -1,6 +1,9 @@
 #include <dataBlock/mvu_dataBlock.h>
 #include <ioSys/mvu_memIo.h>
+#include <byteWriter.h>
+#include <levelLightsText.h>
 #include <roadMapWriter.h>
+#include <scene/mvu_levelLights.h>
 #include <testing/mvu_testing.h>
 #include <traffic.h>
 #include <trafficRoadMap.h>
@@ -195,4 +198,41 @@ TEST_F(TrafficRoadMapTest, TheTextFormDescribesRailsAndPhases)
   load(m, true);
   ASSERT_EQ(traffic_manager()->railRoads.size(), 1u);
   EXPECT_EQ(traffic_manager()->railRoads[0]->rails[0]->getNextRail(nullptr), traffic_manager()->railRoads[0]->rails[1]);
+}
+
+// The text form's light set, named beside the text: every rail sample and pedestrian point is lit as
+// the set lights it there, the lamp's pool brighter than the sky alone; a set that is not there ends
+// the writing with a message.
+TEST_F(TrafficRoadMapTest, TheTextFormLightsRailsAndPedestriansFromTheLightSet)
+{
+  const std::string lights = "sky:p3=1, 1, 1\nomni{ pos:p3=0, 4, 5; range:r=6; bodyRadius:r=1; lobe{ color:p3=300, 300, 300; } }\n";
+  const std::string map = "lights:t=\"lights.blk\"\ntrafficJoint:p3=0,0,5\ntrafficJoint:p3=20,0,5\n"
+                          "joint:p3=0,0,0\njoint:p3=0,0,10\njoint:p3=20,0,0\nborder:ip2=0,1\nborder:ip2=1,2\nborder:ip2=2,0\n"
+                          "pedPoint{ pos:p3=20, 0, 0; light:p3=5, 5, 5; }\n"
+                          "road{\ntag:t=\"drrd\"\nborder:i=0\nborder:i=1\nborder:i=2\n"
+                          "rail{\nfrom:i=0\nto:i=1\npoint:p3=0,0,5\npoint:p3=20,0,5\nstep:r=10\n}\n}\n";
+  ASSERT_TRUE(write_bytes_file("lights.blk", std::vector<uint8_t>(lights.begin(), lights.end())));
+  ASSERT_TRUE(write_bytes_file("map.blk", std::vector<uint8_t>(map.begin(), map.end())));
+  ASSERT_TRUE(write_text_road_map("map.blk", "map.RdMp"));
+
+  DataBlock b;
+  ASSERT_TRUE(b.loadTextCopy(map.data(), int(map.size()), "map.blk"));
+  RoadMapDesc m = road_map_from_text(b);
+  const std::unique_ptr<LevelLights> set = load_described_lights(read_text_level_lights("lights.blk"));
+  light_road_map(m, *set);
+  const std::vector<RailSampleDesc> &samples = m.roads[0].rails[0].samples;
+  ASSERT_EQ(samples.size(), 4u); // the last one at or past the end
+  float want[27];
+  sample_level_lights(*set, Point3(20, 0.7f, 5), want);
+  EXPECT_FLOAT_EQ(samples[2].lighting[0], want[0]);
+  EXPECT_FLOAT_EQ(samples[2].lighting[3], want[3]);
+  EXPECT_GT(samples[0].lighting[0], samples[2].lighting[0] * 1.2f); // under the lamp
+  sample_level_lights(*set, Point3(20, 1, 0), want);
+  EXPECT_FLOAT_EQ(m.pedPoints[0].lighting[0], want[0]); // the set's, not the text's 5
+  load(m, true);
+  EXPECT_FLOAT_EQ(traffic_manager()->railRoads[0]->rails[0]->getLighting(nullptr, 20)[0], samples[2].lighting[0]);
+
+  const std::string missing = "lights:t=\"none.blk\"\n";
+  ASSERT_TRUE(write_bytes_file("missing.blk", std::vector<uint8_t>(missing.begin(), missing.end())));
+  EXPECT_FALSE(write_text_road_map("missing.blk", "missing.RdMp"));
 }
