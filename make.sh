@@ -2,6 +2,7 @@
 # The project's two commands:
 #   bash make.sh run  [frames]  install what is missing, build, make the demo data, start the game on it
 #   bash make.sh test           install what is missing, build, run every test
+#   bash make.sh build          install what is missing and build (CI builds ahead of the tests)
 # MVU_BUILD=asan selects the AddressSanitizer/UBSan build (clang, with the fuzz targets).
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -43,6 +44,10 @@ case "${1:-}" in
     configure_and_build game
     cd "$top/build/${MVU_BUILD:-default}/data/demo"
     exec "$build/prog/game/main/Kestrovan2" -quiet "${@:2}"
+    ;;
+  build)
+    install_packages
+    configure_and_build
     ;;
   test)
     install_packages

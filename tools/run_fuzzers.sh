@@ -14,6 +14,14 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   exit 0
 fi
 jobs=${FUZZ_JOBS:-$(nproc)}
+# The stage as a whole keeps to MVU_FUZZ_STAGE_SECONDS (default 6 minutes): on a machine with fewer
+# cores each target gets less time, never under 20 s.
+stage=${MVU_FUZZ_STAGE_SECONDS:-360}
+rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+share=$((stage / rounds))
+((share < 20)) && share=20
+((share < seconds)) && seconds=$share
+echo "fuzz: ${#targets[@]} targets, $jobs at a time, ${seconds} s each"
 # Targets that draw use Mesa's software renderer: its worker threads, one set per context, cost
 # them a gigabyte and a tenth of their speed.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
