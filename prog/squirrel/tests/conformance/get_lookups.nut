@@ -10,6 +10,9 @@ erring <- delegate { _get = function(k) { return ::nosuchfunction(k); } } : {};
 helper <- function(k) { throw null; };
 nested <- delegate { _get = function(k) { if (k == "n") return 9; return ::helper(k); } } : {};
 trapped <- delegate { _get = function(k) { try { throw null; } catch (e) { return "caught " + e; } } } : {};
+trappedCallee <- delegate { _get = function(k) { try { ::helper(k); } catch (e) { return "callee " + e; } } } : {};
+viaNative <- delegate { _get = function(k) { [2, 1].sort(function(a, b) { throw null; }); return "unreached"; } } : {};
+outer <- delegate { _get = function(k) { local n = ::probe.len(); return "outer " + k + " " + n; } } : {};
 class Base { bval = "base"; static sval = "static"; function bm() { return "bm"; } }
 class Derived extends Base {
   dval = "derived";
@@ -36,6 +39,9 @@ local cases = [
   ["_get helper throws null", function() { return nested.z; }],
   ["_get helper value", function() { return nested.n; }],
   ["_get catches its own null", function() { return trapped.q; }],
+  ["_get catches a callee's null", function() { return trappedCallee.q; }],
+  ["_get throws null from a native's callback", function() { return viaNative.q; }],
+  ["_get whose own read misses in another _get", function() { return outer.q; }],
   ["raw get misses", function() { return probe.rawget("missing"); }],
   ["in with _get", function() { return ("fromGet" in probe) + " " + ("own" in probe); }],
   ["instance field", function() { return inst.dval; }],
