@@ -72,7 +72,65 @@ const Case kCases[] = {
      "function run() local a = {} local x = 12345 for i = 1, 30000 do "
      "x = (x * 75 + 74) % 65537 a[i] = x end qsort(a, 1, 30000) "
      "local b = {} for i = 1, 30000 do b[i] = a[i] end table.sort(b) return a[101] + b[201] end"},
+    // Globals read from methods of objects whose _get does not know them: the _get says "not
+    // found" and the read goes on to the root table (Lua: an __index function falling back to _G).
+    {"get_miss_delegate",
+     "g <- 1; finder <- delegate { _get = function(k) { throw null; } } : { function sum() { local s = 0; "
+     "for (local i = 0; i < 20000; i++) s += g; return s; } };\n"
+     "function run() { return finder.sum(); }",
+     "g = 1 local finder = setmetatable({}, { __index = function(t, k) return _G[k] end })\n"
+     "function finder.sum() local s = 0 for i = 1, 20000 do s = s + finder.g end return s end\n"
+     "function run() return finder.sum() end"},
+    {"get_miss_class",
+     "g <- 1; class Finder { function _get(k) { throw null; } function sum() { local s = 0; "
+     "for (local i = 0; i < 20000; i++) s += g; return s; } } finder <- Finder();\n"
+     "function run() { return finder.sum(); }",
+     "g = 1 local finder = setmetatable({}, { __index = function(t, k) return _G[k] end })\n"
+     "function finder.sum() local s = 0 for i = 1, 20000 do s = s + finder.g end return s end\n"
+     "function run() return finder.sum() end"},
+    // the binding layer's member variables: a native _get that knows only its own names
+    {"get_miss_native",
+     "g <- 1; class Finder extends Host { function sum() { local s = 0; "
+     "for (local i = 0; i < 20000; i++) s += g + num; return s; } } finder <- Finder();\n"
+     "function run() { return finder.sum(); }",
+     "g = 1 local finder = setmetatable({}, { __index = hostget })\n"
+     "function finder.sum() local s = 0 for i = 1, 20000 do s = s + finder.g + finder.num end return s end\n"
+     "function run() return finder.sum() end"},
 };
+
+// "num" is the host's member; any other name is not found, which a lookup takes as a miss.
+SQInteger sqHostGet(HSQUIRRELVM v) {
+  const SQChar* k = "";
+  if (sq_gettype(v, 2) == OT_STRING) sq_getstring(v, 2, &k);
+  if (std::strcmp(k, "num") == 0) {
+    sq_pushinteger(v, 2);
+    return 1;
+  }
+  sq_reseterror(v);
+  return SQ_ERROR;
+}
+
+void sqDefineHost(HSQUIRRELVM v) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "Host", -1);
+  sq_newclass(v, SQFalse);
+  sq_pushstring(v, "_get", -1);
+  sq_newclosure(v, sqHostGet, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_newslot(v, -3, SQFalse);
+  sq_pop(v, 1);
+}
+
+int luaHostGet(lua_State* L) {
+  const char* k = lua_tostring(L, 2);
+  if (k && std::strcmp(k, "num") == 0) {
+    lua_pushinteger(L, 2);
+    return 1;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, LUA_GLOBALSINDEX);
+  return 1;
+}
 
 void sqPrint(HSQUIRRELVM, const SQChar* fmt, ...) {
   va_list ap;
@@ -84,6 +142,7 @@ void sqPrint(HSQUIRRELVM, const SQChar* fmt, ...) {
 void BM_Squirrel(benchmark::State& state, const Case* c) {
   HSQUIRRELVM v = sq_open(1024);
   sq_setprintfunc(v, sqPrint);
+  sqDefineHost(v);
   if (SQ_FAILED(sq_compilebuffer(v, c->squirrel, SQInteger(std::strlen(c->squirrel)), c->name, SQTrue))) {
     state.SkipWithError("compile failed");
     sq_close(v);
@@ -109,6 +168,7 @@ void BM_Squirrel(benchmark::State& state, const Case* c) {
 void BM_Lua(benchmark::State& state, const Case* c) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
+  lua_register(L, "hostget", luaHostGet);
   if (luaL_dostring(L, c->lua) != 0) {
     state.SkipWithError(lua_tostring(L, -1));
     lua_close(L);

@@ -78,7 +78,11 @@ struct SQVM : SQCollectable {
   bool callProtected(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result, bool raiseError);
   // Pushes this and args, calls, pops; for metamethods and library helpers.
   void callWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs, SqVal& result);
+  // The same, but a native that returns an error returns false here instead of throwing; the
+  // error is in _lasterror.
+  bool tryCallWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs, SqVal& result);
   void callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result);
+  bool tryCallNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result);
   void execute(SQInteger frameIndex, SqVal& result);  // runs until that root frame returns
   void run(SQInteger entryFrame, SqVal& result);
   bool handleError(SQInteger entryFrame);
@@ -155,6 +159,10 @@ struct SQVM : SQCollectable {
   bool _stackExhausted = false;
   bool _errorHandled = false;  // the handler already saw the current error
   bool _raiseError = false;    // the innermost protected call reports uncaught errors
+  // A lookup's _get runs in the loop whose root frame is _missEntry: a null thrown there and
+  // caught by nothing ends that loop as a plain return with _missed set, not as an exception.
+  SQInteger _missEntry = -1;
+  bool _missed = false;
 };
 
 // What a VM's calls look like at one moment (frames, traps, varargs, stack top and base, nesting

@@ -142,6 +142,10 @@ bool SQVM::startCall(const SQObject& closure, SQInteger argbase, SQInteger nargs
 }
 
 void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result) {
+  if (!tryCallNative(nc, argbase, nargs, result)) throw sq::ScriptError{};
+}
+
+bool SQVM::tryCallNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, SqVal& result) {
   if (_ss->_nesting >= sq::kMaxNativeDepth) raise("stack overflow");
   if (argbase + nargs + SQInteger(nc->_outers.size()) + sq::kStackReserve > SQInteger(_stack.size()))
     raise("stack overflow");
@@ -210,8 +214,9 @@ void SQVM::callNative(SQNativeClosure* nc, SQInteger argbase, SQInteger nargs, S
   _top = oldTop;
   if (r < 0) {
     if (r != -2) _errorHandled = false;
-    throw sq::ScriptError{};
+    return false;
   }
+  return true;
 }
 
 void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result) {
@@ -277,6 +282,11 @@ void SQVM::call(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqV
 }
 
 void SQVM::callWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs, SqVal& result) {
+  if (!tryCallWith(closure, self, args, nargs, result)) throw sq::ScriptError{};
+}
+
+bool SQVM::tryCallWith(const SQObject& closure, const SQObject& self, const SQObject* args, int nargs,
+                       SqVal& result) {
   SqVal fn(closure);
   SQInteger base = _top;
   if (base + nargs + 1 + sq::kStackReserve > SQInteger(_stack.size())) raise("stack overflow");
@@ -284,8 +294,10 @@ void SQVM::callWith(const SQObject& closure, const SQObject& self, const SQObjec
   for (int i = 0; i < nargs; i++) _stack[size_t(base + 1 + i)] = args[i];
   _top = base + nargs + 1;
   SqVal r;
+  bool ok = true;
   try {
-    call(fn, base, nargs + 1, r);
+    if (sq_type(fn) == OT_NATIVECLOSURE) ok = tryCallNative(_nativeclosure(fn), base, nargs + 1, r);
+    else call(fn, base, nargs + 1, r);
   } catch (...) {
     for (SQInteger i = base; i < base + nargs + 1; i++) _stack[size_t(i)].null();
     _top = base;
@@ -293,7 +305,8 @@ void SQVM::callWith(const SQObject& closure, const SQObject& self, const SQObjec
   }
   for (SQInteger i = base; i < base + nargs + 1; i++) _stack[size_t(i)].null();
   _top = base;
-  result = static_cast<SqVal&&>(r);
+  if (ok) result = static_cast<SqVal&&>(r);
+  return ok;
 }
 
 bool SQVM::callProtected(const SQObject& closure, SQInteger argbase, SQInteger nargs, SqVal& result, bool raiseError) {

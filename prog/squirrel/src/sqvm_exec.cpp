@@ -189,7 +189,6 @@ static_assert(offsetof(SQInstruction, op) == 0 && offsetof(SQInstruction, a) == 
 }  // namespace
 
 void SQVM::run(SQInteger entry, SqVal& result) {
-  (void)entry;
   // the VM's shared state never changes; a local saves reloading it at each backward jump
   SQSharedState* const ss = _ss;
   SQCallInfo* ci;
@@ -788,7 +787,16 @@ dispatch:
       L_OP_POPTRAP:
         for (int n = 0; n < i.d() && !_traps.empty(); n++) _traps.pop_back();
         DISPATCH();
-      L_OP_THROW: raiseValue(R[i.a()]);
+      L_OP_THROW:
+        if (entry == _missEntry && sq_type(R[i.a()]) == OT_NULL) {
+          // a lookup's "not found": handled as the exception would be, without it
+          _lasterror.null();
+          _errorHandled = false;
+          if (handleError(entry)) goto newframe;
+          _missed = true;
+          return;
+        }
+        raiseValue(R[i.a()]);
       L_OP_YIELD: {
         SQGenerator* g = ci->generator;
         if (!g) raise("internal error: yield outside a generator");

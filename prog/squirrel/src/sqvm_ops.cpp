@@ -30,6 +30,26 @@ SQTable* defaultDelegate(SQSharedState* ss, SQObjectType t) {
   }
   return sq_type(*d) == OT_TABLE ? _table(*d) : nullptr;
 }
+// A lookup's _get call: its loop ends on an uncaught null without a throw; the scope of an
+// outer lookup comes back on the way out, whichever way that is.
+class LookupScope {
+ public:
+  explicit LookupScope(SQVM* v) : _v(v), _entry(v->_missEntry), _missed(v->_missed) {
+    v->_missEntry = SQInteger(v->_frames.size());
+    v->_missed = false;
+  }
+  ~LookupScope() {
+    _v->_missEntry = _entry;
+    _v->_missed = _missed;
+  }
+  LookupScope(const LookupScope&) = delete;
+  LookupScope& operator=(const LookupScope&) = delete;
+
+ private:
+  SQVM* _v;
+  SQInteger _entry;
+  bool _missed;
+};
 }  // namespace
 
 void SQVM::raise(const char* fmt, ...) {
@@ -161,17 +181,23 @@ bool SQVM::get(const SQObject& self, const SQObject& key, SqVal& out, bool raw, 
       // and a real error is reported where it ends up
       bool raiseError = _raiseError;
       _raiseError = false;
-      try {
-        callWith(mm, self, &key, 1, res);
-        _raiseError = raiseError;
+      bool found;
+      {
+        LookupScope scope(this);
+        try {
+          found = tryCallWith(mm, self, &key, 1, res) && !_missed;
+        } catch (sq::ScriptError&) {
+          found = false;
+        }
+      }
+      _raiseError = raiseError;
+      if (found) {
         out = res;
         return true;
-      } catch (sq::ScriptError&) {
-        _raiseError = raiseError;
-        _top = top;
-        while (SQInteger(_frames.size()) > frames) _frames.pop_back();
-        if (!_lasterror.isNull()) throw;
       }
+      _top = top;
+      while (SQInteger(_frames.size()) > frames) _frames.pop_back();
+      if (!_lasterror.isNull()) throw sq::ScriptError{};
     }
     if (t != OT_USERDATA && getDefault(self, key, out)) return true;
   }

@@ -171,3 +171,21 @@ TEST_F(SqUnwindTest, HostErrorInAThreadLeavesBothVmsUsable) {
   sq_pop(v, 1);  // the thread
   expectUsable();
 }
+
+TEST_F(SqVmTest, HostErrorInALookupsGetLeavesNullThrowsAsErrors) {
+  sq_pushroottable(v);
+  sq_pushstring(v, "hostThrow", -1);
+  sq_newclosure(v, nativeThrows, 0);
+  sq_newslot(v, -3, SQFalse);
+  sq_settop(v, 0);
+  ASSERT_TRUE(run("class T { function _get(k) { ::hostThrow(); } } t <- T();"));
+  // read from the host with no frame under it: the _get runs at the frame a later call starts at
+  sq_pushroottable(v);
+  sq_pushstring(v, "t", -1);
+  ASSERT_TRUE(SQ_SUCCEEDED(sq_get(v, -2)));
+  sq_pushstring(v, "x", -1);
+  EXPECT_THROW(sq_get(v, -2), HostError);
+  sq_settop(v, 0);
+  EXPECT_FALSE(run("throw null;"));
+  EXPECT_TRUE(run("function f() { try { throw null; } catch (e) { ::r <- e; } } f();"));
+}
