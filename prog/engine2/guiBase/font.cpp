@@ -121,7 +121,7 @@ void send_gathered()
 {
   guirender::RenderState &s = guirender::state();
   if (!s.textVerts.empty())
-    StdGuiRender::render_faces(s.textVerts.data(), int(s.textVerts.size()), gathered_indices(),
+    guirender::render_logical_faces(s.textVerts.data(), int(s.textVerts.size()), gathered_indices(),
       int(s.textVerts.size() / 4) * 2);
   s.textVerts.clear();
 }

@@ -11,7 +11,7 @@
 #include <shaders/mvu_shaders.h>
 
 #include <algorithm>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -38,7 +38,13 @@ public:
   {
     if (!valid_box(r))
       return {0, 0, -1, -1};
-    return {cell_of(r.lim[0].x), cell_of(r.lim[0].y), cell_of(r.lim[1].x), cell_of(r.lim[1].y)};
+    // All four cells at once; a valid box holds no NaN, and clamping to the grid's last pixel gives
+    // the edge cells for boxes beyond it. CELL is a power of two: the product is exact.
+    const __m128 v = _mm_setr_ps(r.lim[0].x, r.lim[0].y, r.lim[1].x, r.lim[1].y);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(GRID * CELL - 1));
+    alignas(16) int c[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(c), _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(1 / CELL))));
+    return {c[0], c[1], c[2], c[3]};
   }
 
   void clear()
@@ -92,9 +98,6 @@ private:
   static constexpr float CELL = 32;
   std::vector<Entry> cells[GRID * GRID];
   std::vector<int> usedCells;
-
-  // CELL is a power of two: the product is exact.
-  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v * (1 / CELL)); }
 };
 
 struct Batch
@@ -197,6 +200,21 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
   return nullptr;
 }
 
+// The indices go into the batch's buffer at once; the caller writes the vertices where it is told,
+// which saves a copy of them.
+GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
+{
+  void *verts = nullptr;
+  uint16_t *to = nullptr;
+  int base = 0;
+  b.buffer->reserveFaces(&verts, vertexCount, &to, faceCount, &base);
+  b.faces += faceCount;
+  if (to)
+    for (int i = 0; i < faceCount * 3; i++)
+      to[i] = uint16_t(indices[i] + base);
+  return static_cast<GuiVertex *>(verts);
+}
+
 void draw_batches()
 {
   if (cache.batches.empty())
@@ -243,29 +261,26 @@ void cache_set_material(ShaderMaterial *material)
     b->setCurrentShader(cache.element);
 }
 
-void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount, const BBox2 &box,
-  int texture, bool blend)
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend)
 {
   if (!cache.element)
-    return; // no device to draw on
+    return nullptr; // no device to draw on
   const BoxGrid::Span span = BoxGrid::span(box);
   Batch *target = find_target(box, span, texture, blend, vertexCount, faceCount);
   if (!target)
     target = &open_batch(texture, blend, true, vertexCount, faceCount);
-  target->buffer->addFaces(verts, vertexCount, indices, faceCount);
-  target->faces += faceCount;
   cache.boxes.add(box, span, int(target - cache.batches.data()));
+  return reserve(*target, vertexCount, indices, faceCount);
 }
 
-void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount)
+GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount)
 {
   if (!cache.element || cache.batches.empty())
-    return;
+    return nullptr;
   Batch *open = &cache.batches.back();
   if (!has_room(*open, vertexCount, faceCount))
     open = &open_batch(open->texture, open->blend, false, vertexCount, faceCount);
-  open->buffer->addFaces(verts, vertexCount, indices, faceCount);
-  open->faces += faceCount;
+  return reserve(*open, vertexCount, indices, faceCount);
 }
 
 void cache_set_open_blend()

@@ -142,7 +142,8 @@ void DynamicShadersBuffer::reserveFaces(void **vertices, int nv, uint16_t **indi
   *baseVertex = batchVerts;
   if (!vb.buf)
     return;
-  makeRoom(nv, nf);
+  if (nv > maxVerts - batchVerts || nf > maxFaces - batchFaces)
+    makeRoom(nv, nf);
   *baseVertex = batchVerts;
   *vertices = lockVertices(nv);
   *indices = lockIndices(nf * 3);
