@@ -122,8 +122,9 @@ void send_gathered()
   guirender::RenderState &s = guirender::state();
   if (!s.textVerts.empty())
     guirender::render_logical_faces(s.textVerts.data(), int(s.textVerts.size()), gathered_indices(),
-      int(s.textVerts.size() / 4) * 2);
+      int(s.textVerts.size() / 4) * 2, s.textBox);
   s.textVerts.clear();
+  s.textBox = BBox2();
 }
 
 void render_glyph(const GuiFont &f, unsigned char code, bool gather)
@@ -154,6 +155,9 @@ void render_glyph(const GuiFont &f, unsigned char code, bool gather)
   if (!gather)
     return guirender::render_axis_quad(quad, left, top, right, bottom);
   s.textVerts.insert(s.textVerts.end(), quad, quad + 4);
+  // The box of the quad's corners: its two extreme ones in the order the corners come.
+  s.textBox += Point2(left, top);
+  s.textBox += Point2(right, bottom);
   if (s.textVerts.size() >= size_t(MAX_GLYPHS_PER_CALL) * 4)
     send_gathered();
 }

@@ -33,6 +33,7 @@ struct RenderState
   int spacing = 0;
   Point2 pen{0, 0};
   std::vector<GuiVertex> textVerts; // glyphs gathered for one call, four vertices each
+  BBox2 textBox; // of the gathered glyphs
 };
 RenderState &state();
 
@@ -43,8 +44,9 @@ bool touches_viewport(float left, float top, float right, float bottom);
 // render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t), whose colours and texture
 // coordinates are set: the same vertices and box, each side converted once.
 void render_axis_quad(GuiVertex *quad, float l, float t, float r, float b);
-// render_faces of vertices the caller keeps in logical pixels: they go to the batch converted.
-void render_logical_faces(GuiVertex *verts, int count, const int *indices, int faces);
+// render_faces of vertices the caller keeps in logical pixels, whose box it knows: they go to the
+// batch converted.
+void render_logical_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
 // The current texture becomes a code the caller knows (font textures carry alpha).
 void select_texture_code(int code, bool hasAlpha);
 

@@ -183,12 +183,12 @@ void render_axis_quad(GuiVertex *q, float l, float t, float r, float b)
     to[i] = {xs[i], ys[i], q[i].color, q[i].u, q[i].v};
 }
 
-void render_logical_faces(GuiVertex *v, int count, const int *indices, int faces)
+void render_logical_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
 {
   const BBox2 &vp = render.viewport;
   if (is_empty_viewport(vp) || count == 0)
     return;
-  GuiVertex *to = send_faces(v, count, indices, faces, cache_mode() ? BBox2() : logical_box(v, count));
+  GuiVertex *to = send_faces(v, count, indices, faces, box);
   if (!to)
     return;
   const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
