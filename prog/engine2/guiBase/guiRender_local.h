@@ -32,8 +32,6 @@ struct RenderState
   int fontId = -1;
   int spacing = 0;
   Point2 pen{0, 0};
-  std::vector<GuiVertex> textVerts; // glyphs gathered for one call, four vertices each
-  BBox2 textBox; // of the gathered glyphs
 };
 RenderState &state();
 

@@ -135,7 +135,7 @@ void DynamicShadersBuffer::addFaces(const void *vertices, int nv, const int *ind
   batchFaces += nf;
 }
 
-void DynamicShadersBuffer::reserveFaces(void **vertices, int nv, uint16_t **indices, int nf, int *baseVertex)
+void DynamicShadersBuffer::reserveLocking(void **vertices, int nv, uint16_t **indices, int nf, int *baseVertex)
 {
   *vertices = nullptr;
   *indices = nullptr;
