@@ -55,14 +55,13 @@ public:
   }
   void add(const BBox2 &r, const Span &s, int batch)
   {
-    const Entry e{{r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y}, batch};
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        std::vector<Entry> &cell = cells[size_t(c)];
-        if (cell.empty())
+        Cell &cell = cells[size_t(c)];
+        if (cell.count == 0)
           usedCells.push_back(c);
-        cell.push_back(e);
+        cell.add(r, batch);
       }
   }
   // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
@@ -70,16 +69,19 @@ public:
   int newest_overlap(const BBox2 &r, const Span &s, int floor, int enough) const
   {
     int found = floor;
-    // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
-    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
+    // The four strict tests, four boxes at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
+    const __m128 right = _mm_set1_ps(r.lim[1].x), bottom = _mm_set1_ps(r.lim[1].y);
+    const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        // No branches in the scan, which mostly finds nothing.
-        for (const Entry &e : cells[size_t(c)])
+        for (const Block &b : cells[size_t(c)].blocks)
         {
-          const bool hit = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(e.box), query)) == 15;
-          found = hit & (e.batch > found) ? e.batch : found;
+          const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
+          const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
+          // Most blocks hold no overlapping box.
+          for (int hits = _mm_movemask_ps(_mm_and_ps(x, y)); hits; hits &= hits - 1)
+            found = std::max(found, b.batch[__builtin_ctz(unsigned(hits))]);
         }
         if (found >= enough)
           return found;
@@ -88,15 +90,42 @@ public:
   }
 
 private:
-  // The box as left, top, -right, -bottom (negation is exact); boxes held are never NaN.
-  struct Entry
+  // Four boxes as columns of left, top, -right, -bottom (negation is exact). A lane not yet used
+  // has left +inf, which overlaps nothing; boxes held are never NaN.
+  struct Block
   {
-    float box[4];
-    int batch;
+    __m128 left, top, negRight, negBottom;
+    int batch[4];
+  };
+  struct Cell
+  {
+    std::vector<Block> blocks;
+    int count = 0;
+
+    void clear()
+    {
+      blocks.clear();
+      count = 0;
+    }
+    void add(const BBox2 &r, int batch)
+    {
+      const int lane = count++ & 3;
+      if (lane == 0)
+      {
+        const __m128 none = _mm_set1_ps(__builtin_inff());
+        blocks.push_back({none, none, none, none, {0, 0, 0, 0}});
+      }
+      Block &b = blocks.back();
+      reinterpret_cast<float *>(&b.left)[lane] = r.lim[0].x;
+      reinterpret_cast<float *>(&b.top)[lane] = r.lim[0].y;
+      reinterpret_cast<float *>(&b.negRight)[lane] = -r.lim[1].x;
+      reinterpret_cast<float *>(&b.negBottom)[lane] = -r.lim[1].y;
+      b.batch[lane] = batch;
+    }
   };
   static constexpr int GRID = 64;
   static constexpr float CELL = 32;
-  std::vector<Entry> cells[GRID * GRID];
+  Cell cells[GRID * GRID];
   std::vector<int> usedCells;
 };
 
