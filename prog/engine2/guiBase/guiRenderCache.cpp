@@ -229,6 +229,30 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
   return nullptr;
 }
 
+// uint16_t(from[i] + base), several at once: the low halves are sign-extended so that the signed
+// pack keeps their bits.
+__m128i low_halves(const int *from, __m128i base)
+{
+  const __m128i v = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), base);
+  return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+void copy_indices(uint16_t *to, const int *from, int count, int base)
+{
+  const __m128i b = _mm_set1_epi32(base);
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_packs_epi32(low_halves(from + i, b), low_halves(from + i + 4, b)));
+  if (i + 4 <= count)
+  {
+    const __m128i four = low_halves(from + i, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_packs_epi32(four, four));
+    i += 4;
+  }
+  for (; i < count; i++)
+    to[i] = uint16_t(from[i] + base);
+}
+
 // The indices go into the batch's buffer at once; the caller writes the vertices where it is told,
 // which saves a copy of them.
 GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
@@ -239,8 +263,7 @@ GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
   b.buffer->reserveFaces(&verts, vertexCount, &to, faceCount, &base);
   b.faces += faceCount;
   if (to)
-    for (int i = 0; i < faceCount * 3; i++)
-      to[i] = uint16_t(indices[i] + base);
+    copy_indices(to, indices, faceCount * 3, base);
   return static_cast<GuiVertex *>(verts);
 }
 
