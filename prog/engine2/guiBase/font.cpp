@@ -23,6 +23,15 @@ constexpr int MAX_GLYPHS_PER_CALL = 2048;
 constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
 constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
 
+// The glyphs gathered for one call, four vertices each, and their box.
+struct Gathered
+{
+  GuiVertex verts[MAX_GLYPHS_PER_CALL * 4];
+  int count = 0;
+  BBox2 box;
+};
+Gathered gathered;
+
 // Native pointers into the checked block.
 void relocate(GuiFont &f)
 {
@@ -119,11 +128,10 @@ const int *gathered_indices()
 
 void send_gathered()
 {
-  guirender::RenderState &s = guirender::state();
-  if (!s.textVerts.empty())
-    StdGuiRender::render_faces(s.textVerts.data(), int(s.textVerts.size()), gathered_indices(),
-      int(s.textVerts.size() / 4) * 2);
-  s.textVerts.clear();
+  if (gathered.count)
+    guirender::render_logical_faces(gathered.verts, gathered.count, gathered_indices(), gathered.count / 4 * 2, gathered.box);
+  gathered.count = 0;
+  gathered.box = BBox2();
 }
 
 void render_glyph(const GuiFont &f, unsigned char code, bool gather)
@@ -149,12 +157,19 @@ void render_glyph(const GuiFont &f, unsigned char code, bool gather)
       send_gathered();
     guirender::select_texture_code(code2, true);
   }
-  GuiVertex quad[4] = {{left, top, s.color, g.tu0, g.tv0}, {left, bottom, s.color, g.tu0, g.tv1},
-    {right, bottom, s.color, g.tu1, g.tv1}, {right, top, s.color, g.tu1, g.tv0}};
+  GuiVertex single[4];
+  GuiVertex *quad = gather ? gathered.verts + gathered.count : single;
+  quad[0] = {left, top, s.color, g.tu0, g.tv0};
+  quad[1] = {left, bottom, s.color, g.tu0, g.tv1};
+  quad[2] = {right, bottom, s.color, g.tu1, g.tv1};
+  quad[3] = {right, top, s.color, g.tu1, g.tv0};
   if (!gather)
     return guirender::render_axis_quad(quad, left, top, right, bottom);
-  s.textVerts.insert(s.textVerts.end(), quad, quad + 4);
-  if (s.textVerts.size() >= size_t(MAX_GLYPHS_PER_CALL) * 4)
+  gathered.count += 4;
+  // The box of the quad's corners: its two extreme ones in the order the corners come.
+  gathered.box += Point2(left, top);
+  gathered.box += Point2(right, bottom);
+  if (gathered.count == MAX_GLYPHS_PER_CALL * 4)
     send_gathered();
 }
 } // namespace

@@ -11,7 +11,7 @@
 #include <shaders/mvu_shaders.h>
 
 #include <algorithm>
-#include <xmmintrin.h>
+#include <emmintrin.h>
 #include <memory>
 #include <vector>
 
@@ -38,7 +38,13 @@ public:
   {
     if (!valid_box(r))
       return {0, 0, -1, -1};
-    return {cell_of(r.lim[0].x), cell_of(r.lim[0].y), cell_of(r.lim[1].x), cell_of(r.lim[1].y)};
+    // All four cells at once; a valid box holds no NaN, and clamping to the grid's last pixel gives
+    // the edge cells for boxes beyond it. CELL is a power of two: the product is exact.
+    const __m128 v = _mm_setr_ps(r.lim[0].x, r.lim[0].y, r.lim[1].x, r.lim[1].y);
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(GRID * CELL - 1));
+    alignas(16) int c[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(c), _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(1 / CELL))));
+    return {c[0], c[1], c[2], c[3]};
   }
 
   void clear()
@@ -49,14 +55,13 @@ public:
   }
   void add(const BBox2 &r, const Span &s, int batch)
   {
-    const Entry e{{r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y}, batch};
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        std::vector<Entry> &cell = cells[size_t(c)];
-        if (cell.empty())
+        Cell &cell = cells[size_t(c)];
+        if (cell.count == 0)
           usedCells.push_back(c);
-        cell.push_back(e);
+        cell.add(r, batch);
       }
   }
   // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
@@ -64,16 +69,19 @@ public:
   int newest_overlap(const BBox2 &r, const Span &s, int floor, int enough) const
   {
     int found = floor;
-    // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
-    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
+    // The four strict tests, four boxes at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
+    const __m128 right = _mm_set1_ps(r.lim[1].x), bottom = _mm_set1_ps(r.lim[1].y);
+    const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        // No branches in the scan, which mostly finds nothing.
-        for (const Entry &e : cells[size_t(c)])
+        for (const Block &b : cells[size_t(c)].blocks)
         {
-          const bool hit = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(e.box), query)) == 15;
-          found = hit & (e.batch > found) ? e.batch : found;
+          const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
+          const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
+          // Most blocks hold no overlapping box.
+          for (int hits = _mm_movemask_ps(_mm_and_ps(x, y)); hits; hits &= hits - 1)
+            found = std::max(found, b.batch[__builtin_ctz(unsigned(hits))]);
         }
         if (found >= enough)
           return found;
@@ -82,19 +90,43 @@ public:
   }
 
 private:
-  // The box as left, top, -right, -bottom (negation is exact); boxes held are never NaN.
-  struct Entry
+  // Four boxes as columns of left, top, -right, -bottom (negation is exact). A lane not yet used
+  // has left +inf, which overlaps nothing; boxes held are never NaN.
+  struct Block
   {
-    float box[4];
-    int batch;
+    __m128 left, top, negRight, negBottom;
+    int batch[4];
+  };
+  struct Cell
+  {
+    std::vector<Block> blocks;
+    int count = 0;
+
+    void clear()
+    {
+      blocks.clear();
+      count = 0;
+    }
+    void add(const BBox2 &r, int batch)
+    {
+      const int lane = count++ & 3;
+      if (lane == 0)
+      {
+        const __m128 none = _mm_set1_ps(__builtin_inff());
+        blocks.push_back({none, none, none, none, {0, 0, 0, 0}});
+      }
+      Block &b = blocks.back();
+      reinterpret_cast<float *>(&b.left)[lane] = r.lim[0].x;
+      reinterpret_cast<float *>(&b.top)[lane] = r.lim[0].y;
+      reinterpret_cast<float *>(&b.negRight)[lane] = -r.lim[1].x;
+      reinterpret_cast<float *>(&b.negBottom)[lane] = -r.lim[1].y;
+      b.batch[lane] = batch;
+    }
   };
   static constexpr int GRID = 64;
   static constexpr float CELL = 32;
-  std::vector<Entry> cells[GRID * GRID];
+  Cell cells[GRID * GRID];
   std::vector<int> usedCells;
-
-  // CELL is a power of two: the product is exact.
-  static int cell_of(float v) { return v < 0 ? 0 : v >= GRID * CELL ? GRID - 1 : int(v * (1 / CELL)); }
 };
 
 struct Batch
@@ -197,6 +229,44 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
   return nullptr;
 }
 
+// uint16_t(from[i] + base), several at once: the low halves are sign-extended so that the signed
+// pack keeps their bits.
+__m128i low_halves(const int *from, __m128i base)
+{
+  const __m128i v = _mm_add_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(from)), base);
+  return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16);
+}
+
+void copy_indices(uint16_t *to, const int *from, int count, int base)
+{
+  const __m128i b = _mm_set1_epi32(base);
+  int i = 0;
+  for (; i + 8 <= count; i += 8)
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(to + i), _mm_packs_epi32(low_halves(from + i, b), low_halves(from + i + 4, b)));
+  if (i + 4 <= count)
+  {
+    const __m128i four = low_halves(from + i, b);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(to + i), _mm_packs_epi32(four, four));
+    i += 4;
+  }
+  for (; i < count; i++)
+    to[i] = uint16_t(from[i] + base);
+}
+
+// The indices go into the batch's buffer at once; the caller writes the vertices where it is told,
+// which saves a copy of them.
+GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
+{
+  void *verts = nullptr;
+  uint16_t *to = nullptr;
+  int base = 0;
+  b.buffer->reserveFaces(&verts, vertexCount, &to, faceCount, &base);
+  b.faces += faceCount;
+  if (to)
+    copy_indices(to, indices, faceCount * 3, base);
+  return static_cast<GuiVertex *>(verts);
+}
+
 void draw_batches()
 {
   if (cache.batches.empty())
@@ -243,29 +313,26 @@ void cache_set_material(ShaderMaterial *material)
     b->setCurrentShader(cache.element);
 }
 
-void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount, const BBox2 &box,
-  int texture, bool blend)
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend)
 {
   if (!cache.element)
-    return; // no device to draw on
+    return nullptr; // no device to draw on
   const BoxGrid::Span span = BoxGrid::span(box);
   Batch *target = find_target(box, span, texture, blend, vertexCount, faceCount);
   if (!target)
     target = &open_batch(texture, blend, true, vertexCount, faceCount);
-  target->buffer->addFaces(verts, vertexCount, indices, faceCount);
-  target->faces += faceCount;
   cache.boxes.add(box, span, int(target - cache.batches.data()));
+  return reserve(*target, vertexCount, indices, faceCount);
 }
 
-void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount)
+GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount)
 {
   if (!cache.element || cache.batches.empty())
-    return;
+    return nullptr;
   Batch *open = &cache.batches.back();
   if (!has_room(*open, vertexCount, faceCount))
     open = &open_batch(open->texture, open->blend, false, vertexCount, faceCount);
-  open->buffer->addFaces(verts, vertexCount, indices, faceCount);
-  open->faces += faceCount;
+  return reserve(*open, vertexCount, indices, faceCount);
 }
 
 void cache_set_open_blend()

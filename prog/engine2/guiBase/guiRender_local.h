@@ -32,7 +32,6 @@ struct RenderState
   int fontId = -1;
   int spacing = 0;
   Point2 pen{0, 0};
-  std::vector<GuiVertex> textVerts; // glyphs gathered for one call, four vertices each
 };
 RenderState &state();
 
@@ -43,14 +42,18 @@ bool touches_viewport(float left, float top, float right, float bottom);
 // render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t), whose colours and texture
 // coordinates are set: the same vertices and box, each side converted once.
 void render_axis_quad(GuiVertex *quad, float l, float t, float r, float b);
+// render_faces of vertices the caller keeps in logical pixels, whose box it knows: they go to the
+// batch converted.
+void render_logical_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
 // The current texture becomes a code the caller knows (font textures carry alpha).
 void select_texture_code(int code, bool hasAlpha);
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
-void cache_add_faces(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount, const BBox2 &box,
-  int texture, bool blend);
-void cache_add_to_open(const GuiVertex *verts, int vertexCount, const int *indices, int faceCount);
+// Both add the indices to the chosen batch and return where the caller writes its vertices in clip
+// space; null when nothing is drawn.
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend);
+GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
 bool cache_mode();
 void cache_release();

@@ -95,19 +95,25 @@ void set_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2
 float clip_x(float x, const BBox2 &vp, float w) { return ((x - 0.5f - vp.lim[0].x) / w) * 2 - 1; }
 float clip_y(float y, const BBox2 &vp, float h) { return ((y - 0.5f - vp.lim[0].y) / h) * -2 + 1; }
 
-// What follows the conversion to clip space; the box is unused in cache mode.
-void send_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
+// The batch's room for the primitive's vertices, after the conversion's box; the box is unused in
+// cache mode. The vertices' texture coordinates may change (the white block).
+GuiVertex *send_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
 {
   if (guirender::cache_mode())
-  {
-    guirender::cache_add_to_open(v, count, indices, faces);
-    return;
-  }
+    return guirender::cache_add_to_open(count, indices, faces);
   int texture = render.texture;
   bool blend = render.alphaBlend;
   if (texture == -1 && plain_on_white_block(v, count, texture))
     blend = true;
-  guirender::cache_add_faces(v, count, indices, faces, box, texture, blend);
+  return guirender::cache_add_faces(count, indices, faces, box, texture, blend);
+}
+
+BBox2 logical_box(const GuiVertex *v, int count)
+{
+  BBox2 box;
+  for (int i = 0; i < count; i++)
+    box += Point2(v[i].x, v[i].y);
+  return box;
 }
 
 void deselect_texture()
@@ -164,16 +170,30 @@ void render_axis_quad(GuiVertex *q, float l, float t, float r, float b)
   const BBox2 &vp = render.viewport;
   if (is_empty_viewport(vp))
     return;
-  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
-  const float cl = clip_x(l, vp, w), cr = clip_x(r, vp, w), ct = clip_y(t, vp, h), cb = clip_y(b, vp, h);
-  q[0].x = q[1].x = cl;
-  q[2].x = q[3].x = cr;
-  q[0].y = q[3].y = ct;
-  q[1].y = q[2].y = cb;
   BBox2 box;
   box += Point2(l, t);
   box += Point2(r, b);
-  send_faces(q, 4, QUAD_INDICES, 2, box);
+  GuiVertex *to = send_faces(q, 4, QUAD_INDICES, 2, box);
+  if (!to)
+    return;
+  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
+  const float cl = clip_x(l, vp, w), cr = clip_x(r, vp, w), ct = clip_y(t, vp, h), cb = clip_y(b, vp, h);
+  const float xs[4] = {cl, cl, cr, cr}, ys[4] = {ct, cb, cb, ct};
+  for (int i = 0; i < 4; i++)
+    to[i] = {xs[i], ys[i], q[i].color, q[i].u, q[i].v};
+}
+
+void render_logical_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
+{
+  const BBox2 &vp = render.viewport;
+  if (is_empty_viewport(vp) || count == 0)
+    return;
+  GuiVertex *to = send_faces(v, count, indices, faces, box);
+  if (!to)
+    return;
+  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
+  for (int i = 0; i < count; i++)
+    to[i] = {clip_x(v[i].x, vp, w), clip_y(v[i].y, vp, h), v[i].color, v[i].u, v[i].v};
 }
 
 void select_texture_code(int code, bool hasAlpha)
@@ -444,16 +464,14 @@ void render_faces(GuiVertex *v, int count, const int *indices, int faces)
   const BBox2 &vp = render.viewport;
   if (guirender::is_empty_viewport(vp) || count == 0)
     return;
-  const bool cached = guirender::cache_mode();
-  BBox2 box;
+  const BBox2 box = guirender::cache_mode() ? BBox2() : logical_box(v, count);
   const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
   for (int i = 0; i < count; i++)
   {
-    if (!cached)
-      box += Point2(v[i].x, v[i].y);
     v[i].x = clip_x(v[i].x, vp, w);
     v[i].y = clip_y(v[i].y, vp, h);
   }
-  send_faces(v, count, indices, faces, box);
+  if (GuiVertex *to = send_faces(v, count, indices, faces, box))
+    memcpy(to, v, size_t(count) * sizeof(GuiVertex));
 }
 } // namespace StdGuiRender

@@ -135,14 +135,15 @@ void DynamicShadersBuffer::addFaces(const void *vertices, int nv, const int *ind
   batchFaces += nf;
 }
 
-void DynamicShadersBuffer::reserveFaces(void **vertices, int nv, uint16_t **indices, int nf, int *baseVertex)
+void DynamicShadersBuffer::reserveLocking(void **vertices, int nv, uint16_t **indices, int nf, int *baseVertex)
 {
   *vertices = nullptr;
   *indices = nullptr;
   *baseVertex = batchVerts;
   if (!vb.buf)
     return;
-  makeRoom(nv, nf);
+  if (nv > maxVerts - batchVerts || nf > maxFaces - batchFaces)
+    makeRoom(nv, nf);
   *baseVertex = batchVerts;
   *vertices = lockVertices(nv);
   *indices = lockIndices(nf * 3);

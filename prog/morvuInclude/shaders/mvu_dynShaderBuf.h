@@ -28,8 +28,21 @@ public:
   // does not fit in the remaining space draws the pending one first, one larger than the buffer is fatal.
   void addFaces(const void *vertices, int vertexCount, const int *indices, int faceCount);
   // The same, but the caller writes into the locked buffers (a null pointer for a buffer that does
-  // not fit), adding *baseVertex to its indices.
-  void reserveFaces(void **vertices, int vertexCount, uint16_t **indices, int faceCount, int *baseVertex);
+  // not fit), adding *baseVertex to its indices. Inline while the buffers are locked and have room,
+  // which is the common case for callers that add many small batches.
+  void reserveFaces(void **vertices, int vertexCount, uint16_t **indices, int faceCount, int *baseVertex)
+  {
+    if (!vb.ptr || !ib.ptr || vertexCount > maxVerts - batchVerts || faceCount > maxFaces - batchFaces ||
+        vertexCount > vb.capacity - vb.used || faceCount * 3 > ib.capacity - ib.used)
+      return reserveLocking(vertices, vertexCount, indices, faceCount, baseVertex);
+    *baseVertex = batchVerts;
+    *vertices = static_cast<uint8_t *>(vb.ptr) + size_t(vb.used) * size_t(vb.stride);
+    *indices = ib.ptr + ib.used;
+    vb.used += vertexCount;
+    ib.used += faceCount * 3;
+    batchVerts += vertexCount;
+    batchFaces += faceCount;
+  }
   void flush();
   // Releases both buffers and the current element.
   void close();
@@ -62,6 +75,7 @@ private:
 
   // Steps shared by adding and reserving: the size checks and the flush of a batch that would overflow.
   void makeRoom(int vertexCount, int faceCount);
+  void reserveLocking(void **vertices, int vertexCount, uint16_t **indices, int faceCount, int *baseVertex);
   void startBatch();
   void *lockVertices(int vertexCount);
   uint16_t *lockIndices(int indexCount);

@@ -221,3 +221,36 @@ TEST_F(GuiPixelsTest, AHalfSizeFrameIsScaledToTheDevice)
   EXPECT_PRED2(near_rgb, at(f, 80, 30), 0x000000u);
   EXPECT_PRED2(near_rgb, at(f, 70, 40), 0x000000u); // the device viewport ends at 40
 }
+
+// Index lists of every length reach the buffer with the batch's earlier vertices added: quads of
+// several colours after a rectangle of the same batch, drawn in lists of 1, 3 and 5 quads.
+TEST_F(GuiPixelsTest, TrianglesOfAnyIndexCountLandWhereTheirVerticesAre)
+{
+  const uint32_t colours[5] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0xFFFF00u, 0x00FFFFu};
+  for (int quads : {1, 3, 5})
+  {
+    SCOPED_TRACE(quads);
+    std::vector<GuiVertex> v;
+    std::vector<int> idx;
+    for (int k = 0; k < quads; k++)
+    {
+      const float l = 20 + 30 * float(k), r = l + 20;
+      const E3DCOLOR c(0xFF000000u | colours[k]);
+      v.insert(v.end(), {{l, 40, c, 0, 0}, {l, 60, c, 0, 0}, {r, 60, c, 0, 0}, {r, 40, c, 0, 0}});
+      for (int i : {0, 2, 1, 2, 0, 3})
+        idx.push_back(4 * k + i);
+    }
+    int batches = 0;
+    const std::vector<uint32_t> f = draw_frame([&] {
+      set_color(E3DCOLOR(0xFFFFFFFFu));
+      render_rect(0, 0, 10, 10);
+      render_faces(v.data(), int(v.size()), idx.data(), int(idx.size() / 3));
+      batches = get_batch_count();
+    });
+    EXPECT_EQ(batches, 1);
+    EXPECT_PRED2(near_rgb, at(f, 5, 5), 0xFFFFFFu);
+    for (int k = 0; k < quads; k++)
+      EXPECT_PRED2(near_rgb, at(f, 30 + 30 * k, 50), colours[k]) << "quad " << k;
+    EXPECT_PRED2(near_rgb, at(f, 30 + 30 * quads, 50), 0x000000u);
+  }
+}
