@@ -148,6 +148,7 @@ void CubTex::release()
     texmgr_release_target(f.oldTex, f.oldTexId);
     texmgr_release_target(f.newTex, f.newTexId);
     f.blendElapsed = f.blendTime = 0;
+    f.settled = false;
   }
   if (activeTexId != BAD_TEXTUREID)
     texmgr_release(activeTexId);
@@ -267,6 +268,7 @@ void CubTex::renderFace(int face, float fadeTime)
   Driver3d::endscene();
   f.blendElapsed = 0;
   f.blendTime = fadeTime;
+  f.settled = false;
 }
 
 void CubTex::crossFade(float dt)
@@ -284,11 +286,14 @@ void CubTex::crossFade(float dt)
       if (f.blendElapsed > f.blendTime)
         f.blendElapsed = f.blendTime = 0;
     }
+    else if (f.settled)
+      continue;
     Driver3d::set_cube_render_target(activeTex, i, 0, false);
     blendRenderer.material->setTextureVariable(tex0_var, f.oldTexId);
     blendRenderer.material->setTextureVariable(tex1_var, f.newTexId);
     blendRenderer.material->setRealVariable(factor_var, blendFactor(f));
     blendRenderer.render();
+    f.settled = f.blendTime == 0;
   }
   Driver3d::restore_render_target(saved);
 }

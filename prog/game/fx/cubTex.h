@@ -17,6 +17,8 @@ struct CubTexFace
   BaseTexture *oldTex = nullptr, *newTex = nullptr;
   TextureId oldTexId = BAD_TEXTUREID, newTexId = BAD_TEXTUREID;
   float blendElapsed = 0, blendTime = 0;
+  // The cube's face already holds the newest image at full weight: blending it again changes nothing.
+  bool settled = false;
 };
 
 class CubTex

@@ -244,6 +244,45 @@ TEST_F(EnvTexturesTest, SeparateUpdatesDrawOneFaceAPeriodWithItsFade)
   EXPECT_EQ(sky.skyDraws, drawn + 6);
 }
 
+// The blend pass's inputs after an update: the last face it blended, or none (BAD_TEXTUREID).
+TEST_F(EnvTexturesTest, CrossFadeBlendsOnlyFacesWhoseImageChanged)
+{
+  OutsideScene outside;
+  CubTex &cube = initCube();
+  cube.forceUpdate(true); // every face drawn and blended at full weight
+  const int tex0 = get_shader_variable_id("tex0"), tex1 = get_shader_variable_id("tex1"), factor = get_shader_variable_id("factor");
+  const float period = cube.updatePeriod;
+  const auto blended = [&] {
+    int id = BAD_TEXTUREID;
+    EXPECT_TRUE(cube.blendRenderer.material->getTextureVariable(tex1, id));
+    cube.blendRenderer.material->setTextureVariable(tex1, BAD_TEXTUREID);
+    return id;
+  };
+  ShaderMaterial *m = cube.blendRenderer.material;
+  blended();
+  cube.update(period / 2, false); // no face drawn, every face settled: nothing to blend
+  EXPECT_EQ(blended(), BAD_TEXTUREID);
+
+  cube.update(period, false); // the rotation draws face 2 with a fade of 20 periods
+  const CubTexFace &f = cube.faces[2];
+  EXPECT_EQ(blended(), f.newTexId);
+  int old_id = BAD_TEXTUREID;
+  EXPECT_TRUE(m->getTextureVariable(tex0, old_id));
+  EXPECT_EQ(old_id, f.oldTexId);
+
+  cube.update(period / 4, false); // still fading: blended again, further on
+  EXPECT_EQ(blended(), f.newTexId);
+  float k = 0;
+  EXPECT_TRUE(m->getRealVariable(factor, k));
+  EXPECT_NEAR(k, 1.25f / 20, 1e-4f);
+
+  cube.release(); // the next level's faces are new: all blended again once activated
+  initCube();
+  blended();
+  cube.forceUpdate(true);
+  EXPECT_EQ(blended(), cube.faces[CUBE_FACES - 1].newTexId);
+}
+
 namespace
 {
 // What the car lights' pass of a face sees.
