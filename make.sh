@@ -52,8 +52,10 @@ case "${1:-}" in
   test)
     install_packages
     configure_and_build
-    # The program runs look for leaks (their tests' own options); the system libraries' own are not counted.
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=0}
+    # Every test program looks for leaks when it ends; the system libraries' own are not counted.
+    # Dynamic TLS blocks are scanned as the heap blocks they are: this toolchain's own record of
+    # them can hold a bogus range that crashes the leak check.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/deps/lsan-suppressions.txt:print_suppressions=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" --timeout 300

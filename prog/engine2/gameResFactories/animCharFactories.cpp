@@ -11,8 +11,15 @@
 #include "animBundle.h"
 #include "countedResources.h"
 
+#include <memory>
+
 namespace
 {
+struct DestroyCharacter
+{
+  void operator()(IAnimCharacter2 *character) const { character->destroy(); }
+};
+
 struct AnimCharData
 {
   explicit AnimCharData(int id) : dataId(id) {}
@@ -219,17 +226,17 @@ public:
     characters.append({resId, nullptr, 0});
     if (refCount < 2)
       return;
-    IAnimCharacter2 *character = create_anim_char(false);
+    // Also gone when the set-up raises a fatal error that a caller catches.
+    std::unique_ptr<IAnimCharacter2, DestroyCharacter> character(create_anim_char(false));
+    if (!character)
+      return;
     const CharacterData data = *d; // nested loads may move the records
     // Without a model (or with a reference of another class) there is no character to hand out.
     if (!character->setupByIds(data.params[0], data.params[1], data.params[2], data.rootNode.str(), refIds[0], refIds[1],
           refCount > 2 ? refIds[2] : -1, refCount > 3 ? refIds[3] : -1, true))
-    {
-      character->destroy();
       return;
-    }
     get_game_resource_name(resId, character->getNames()->resourceName);
-    characters.find(resId)->object = character; // the list may have moved during the set-up
+    characters.find(resId)->object = character.release(); // the list may have moved during the set-up
   }
   void reset() override
   {

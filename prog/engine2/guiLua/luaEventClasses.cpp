@@ -45,11 +45,19 @@ void *lua_script_event(Event *event)
 
 int lua_dispatch_event(EventHandlerNode &receiver, Event &event)
 {
-  event.luaDispatches++;
-  int result = receiver.handleEvent(event, nullptr);
-  if (--event.luaDispatches == 0 && event.deletePending)
-    delete &event;
-  return result;
+  // Counted out also when the send is left by an exception (a Lua error, a fatal error thrown to a
+  // catcher): the event's delete asked for meanwhile is still carried out.
+  struct Send
+  {
+    explicit Send(Event &e) : event(e) { event.luaDispatches++; }
+    ~Send()
+    {
+      if (--event.luaDispatches == 0 && event.deletePending)
+        delete &event;
+    }
+    Event &event;
+  } send(event);
+  return receiver.handleEvent(event, nullptr);
 }
 
 void Event::pushToLua(lua_State *L) { lua_gui_push(L, this, "Event"); }

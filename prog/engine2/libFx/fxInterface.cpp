@@ -11,6 +11,7 @@
 #include <shaders/mvu_shaderMesh.h>
 #include <shaders/mvu_shaders.h>
 
+#include <memory>
 #include <stdio.h>
 #include <string.h>
 #include <utility>
@@ -53,7 +54,8 @@ void reset_texture_cache()
     t = BAD_TEXTUREID;
 }
 
-void make_material(MaterialEntry &e) { e.shader->init(e.name ? e.name : "", FX_CHANNELS, 3, "FxInterface"); }
+void init_material(DynamicShaderHelper &shader, const char *name) { shader.init(name ? name : "", FX_CHANNELS, 3, "FxInterface"); }
+void make_material(MaterialEntry &e) { init_material(*e.shader, e.name); }
 
 // The cache state before the batch.
 bool open_batch()
@@ -170,8 +172,11 @@ int FxInterface::get_material_id(const char *shaderName)
         make_material(materials[i]);
       return i;
     }
-  MaterialEntry e = {new DynamicShaderHelper, clone_string(name, main_allocator)};
-  make_material(e);
+  // The entry is made once its material is: a fatal error thrown from a class without the
+  // effect channels leaves nothing behind.
+  auto shader = std::make_unique<DynamicShaderHelper>();
+  init_material(*shader, name);
+  MaterialEntry e = {shader.release(), clone_string(name, main_allocator)};
   return materials.append(e);
 }
 

@@ -60,19 +60,41 @@ void RenderSceneNode::setName(const char *n)
   name = n ? strdup(n) : nullptr;
 }
 
+namespace
+{
+void release_decal(RenderScene &scene)
+{
+  if (scene.decalElement)
+    scene.decalElement->delRef();
+  if (scene.decalMaterial)
+    scene.decalMaterial->delRef();
+  scene.decalElement = nullptr;
+  scene.decalMaterial = nullptr;
+}
+} // namespace
+
 RenderScene::RenderScene()
 {
   global_transp_r_vid = required_shader_variable("global_transp_r");
   lightmap_scale_vid = required_shader_variable("lightmap_scale");
   lightmapTypeVid = required_shader_variable("lightmap_type");
-  if (render_scene_options & 1)
-    initDecalAndLightVars();
-  const char *const bumpNames[BUMP_COMPONENTS] = {"ambient_color_tex", "directional_color_tex", "direction_and_size_tex",
-    "direction_z_tex"};
-  for (int c = 0; c < BUMP_COMPONENTS; c++)
-    bumpVarIds[c] = required_shader_variable(bumpNames[c]);
-  dirLightmapScaleVid = required_shader_variable("directional_lightmap_scale");
-  worldViewPosVid = required_shader_variable("world_view_pos");
+  // A fatal error thrown out of the set-up (where a caller catches fatal errors) runs no destructor.
+  try
+  {
+    if (render_scene_options & 1)
+      initDecalAndLightVars();
+    const char *const bumpNames[BUMP_COMPONENTS] = {"ambient_color_tex", "directional_color_tex", "direction_and_size_tex",
+      "direction_z_tex"};
+    for (int c = 0; c < BUMP_COMPONENTS; c++)
+      bumpVarIds[c] = required_shader_variable(bumpNames[c]);
+    dirLightmapScaleVid = required_shader_variable("directional_lightmap_scale");
+    worldViewPosVid = required_shader_variable("world_view_pos");
+  }
+  catch (...)
+  {
+    release_decal(*this);
+    throw;
+  }
 }
 
 void RenderScene::initDecalAndLightVars()
@@ -81,8 +103,7 @@ void RenderScene::initDecalAndLightVars()
     return;
   MaterialData d;
   d.setClassName("decal");
-  if (decalMaterial)
-    decalMaterial->delRef();
+  release_decal(*this);
   decalMaterial = new_shader_material(d);
   if (!decalMaterial)
     return;
@@ -125,10 +146,7 @@ RenderScene::~RenderScene() noexcept(false)
   for (RenderSceneNode *n : nodes)
     delete n;
   release_shader_material_pool(SHADER_POOL_RSCN, false);
-  if (decalElement)
-    decalElement->delRef();
-  if (decalMaterial)
-    decalMaterial->delRef();
+  release_decal(*this);
 }
 
 void RenderScene::releaseShadows()

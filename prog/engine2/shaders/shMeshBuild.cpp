@@ -214,12 +214,14 @@ public:
     if (flags & 1)
       e.flags |= 1;
     GlobalVertexDataSrc &vd = chooseBlock(c, n);
+    e.vdOrderIndex = vd.numElems++;
+    fill(e, vd, c.sources, start, n);
+    // Held once the element is filled: a fatal error thrown for a channel the mesh lacks (where a
+    // caller catches it) leaves no reference behind.
     e.mat = &mat;
     mat.addRef();
     e.vertexData = &vd;
     vd.addRef();
-    e.vdOrderIndex = vd.numElems++;
-    fill(e, vd, c.sources, start, n);
     list.append(e);
   }
 

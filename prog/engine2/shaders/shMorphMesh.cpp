@@ -114,8 +114,7 @@ void ShaderMorphMeshResource::buildMesh(ShaderMorphMeshData *data, GlobalVertexD
   auto built = std::make_unique<ShaderMorphMesh>();
   built->build(*data, cache);
   mesh = built.release();
-  if (data != source)
-    delete source;
+  delete source; // also when it was the data built from: the mesh holds copies of what it needs
   source = nullptr;
 }
 

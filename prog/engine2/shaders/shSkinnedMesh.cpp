@@ -168,8 +168,7 @@ void ShaderSkinnedMeshResource::buildMesh(ShaderSkinnedMeshData *data, GlobalVer
   auto built = std::make_unique<ShaderSkinnedMesh>();
   built->build(*data, cache);
   mesh = built.release();
-  if (data != source)
-    delete source;
+  delete source; // also when it was the data built from: the mesh holds copies of what it needs
   source = nullptr;
 }
 

@@ -21,7 +21,9 @@ void register_folder(const char *folder)
   if (snprintf(path, sizeof(path), "%s", folder) >= int(sizeof(path)))
     return; // a folder cut short would be another folder
   normalize_path(path);
-  add_base_path(clone_string(path, string_allocator));
+  char *copy = clone_string(path, string_allocator);
+  if (!add_base_path(copy))
+    string_allocator->free(copy); // already listed, or no place left: the list keeps no pointer to it
 }
 } // namespace
 

@@ -636,10 +636,13 @@ TEST_F(Factories, AnimCharsShareTheirGraphPluginAndReleaseItWhenFreed)
   EXPECT_EQ(none->graph->getBlendNode("pose"), nullptr);
   EXPECT_NE(none->graph->getRoot(), nullptr);
   AnimationGraph *kept = a->graph;
+  AnimationGraph *const graphs[] = {a->graph, b->graph, bad->graph, none->graph};
   const int plugin = a->pluginSlot - 1;
   free_unused_game_resources(); // counts of 1 go, and with them the records
   EXPECT_EQ(AnimGraphPlugins::refCount(plugin), 0);
   EXPECT_EQ(kept->getRefCount(), 1); // graphs stay
+  for (AnimationGraph *g : graphs)
+    g->delRef(); // the references the records held, which the test gives back
 }
 
 // Last: a fatal error leaves the pack loader inside its request.

@@ -2,6 +2,7 @@
 #include "luaRun.h"
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_luaGuiCore.h>
+#include <guiLua/mvu_guiRenderer.h>
 #include <guiLua/mvu_scriptEventHandler.h>
 #include <bindLua/mvu_luaColorVector3.h>
 #include <bindLua/mvu_scriptSys.h>
@@ -25,6 +26,29 @@ int button_press(GuiTestButton &b, lua_State *)
   return 0;
 }
 
+// own(value): the test keeps the value's object and deletes it at its end; returns the value.
+int own_object(lua_State *L)
+{
+  auto &owned = *static_cast<std::vector<std::function<void()>> *>(lua_touserdata(L, lua_upvalueindex(1)));
+  lua_settop(L, 1);
+  void **slot = nullptr;
+  if ((slot = lua_find_class_udata(L, 1, "GuiNode")) && *slot)
+    owned.push_back([node = *slot] { lua_gui_node_destroy(node); });
+  else if ((slot = lua_find_class_udata(L, 1, "GuiVisual")) && *slot)
+    owned.push_back([visual = *slot] { lua_gui_visual_destroy(visual); });
+  else if ((slot = lua_find_class_udata(L, 1, "Event")) && *slot)
+    owned.push_back([event = *slot] { lua_gui_event_destroy(event); });
+  else if ((slot = lua_find_class_udata(L, 1, "GuiRenderer")) && *slot)
+  {
+    GuiRenderer *renderer = static_cast<GuiRenderer *>(*slot);
+    renderer->addRef(); // outlives the nodes that use it
+    owned.push_back([renderer] { renderer->delRef(); });
+  }
+  else
+    return luaL_error(L, "own: a node, visual, renderer or event expected");
+  return 1;
+}
+
 void *construct_button(lua_State *) { return static_cast<EventHandlerNode *>(new GuiTestButton); }
 
 const LuaGuiMethod button_methods[] = {{"press", lua_gui_method<GuiTestButton, button_press>}, {nullptr, nullptr}};
@@ -44,10 +68,17 @@ void GuiLuaState::SetUp()
   lua_register_gui_core_classes(L);
   lua_register_gui_class(L, button_class);
   set_gui_lua_error_capture(true);
+  lua_pushlightuserdata(L, &owned);
+  lua_pushcclosure(L, own_object, 1);
+  lua_setglobal(L, "own");
 }
 
 void GuiLuaState::TearDown()
 {
+  // Before the state closes: handlers of a node give their functions back to it.
+  for (const std::function<void()> &release : owned)
+    release();
+  owned.clear();
   close_gui_lua_state(L);
   set_gui_lua_error_capture(false);
 }

@@ -5,7 +5,9 @@
 #include <guiLua/mvu_guiVisual.h>
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <functional>
 #include <string>
+#include <vector>
 
 class GuiNode;
 
@@ -24,6 +26,9 @@ protected:
   // Pushes a native node as a global of that name.
   void setGlobalNode(const char *name, GuiNode *node);
   lua_State *L = nullptr;
+  // What snippets handed over with `own(value)` (a node or visual tree, a renderer, a script
+  // event): a Lua value owns nothing, so the fixture deletes these when the test ends.
+  std::vector<std::function<void()>> owned;
 };
 
 // Counts its deletions, so tests see who deleted a visual and that it went once.

@@ -23,13 +23,13 @@ INSTANTIATE_TEST_SUITE_P(Input, LuaEventClasses,
                 "e.x, e.y, tostring(e.leftMB), tostring(e.rightMB), tostring(e.middleMB), e.buttonId, tostring(e:isKeyPressed(1))} "
                 "e:delete() return table.concat(r, ' ')",
       "KEYBOARD_DOWN_EVENT -1 [] 0 0 false false false -1 false"},
-    SnippetCase{"local e = StdPcInputEvent('x') e.x = 1", "error: can't set 'x' in class 'StdPcInputEvent'!"},
-    SnippetCase{"local e = Event('x') return e:isKeyPressed(1)", "error: field or method 'isKeyPressed' in class 'Event' does not exist!"},
+    SnippetCase{"local e = own(StdPcInputEvent('x')) e.x = 1", "error: can't set 'x' in class 'StdPcInputEvent'!"},
+    SnippetCase{"local e = own(Event('x')) return e:isKeyPressed(1)", "error: field or method 'isKeyPressed' in class 'Event' does not exist!"},
     SnippetCase{"local e = JoystickInputEvent('JOYSTICK_BUTTON_DOWN_EVENT') local r = {e.className, tostring(e.firstB), e.buttonId, "
                 "tostring(e:isKeyPressed(3)), tostring(e):sub(1, 19)} e:delete() return table.concat(r, ' ')",
       "JOYSTICK_BUTTON_DOWN_EVENT nil -1 false <JoystickInputEvent"},
     SnippetCase{"local e = JoystickInputEvent('x') local n = GuiNode() local r = n:handleEvent(e) e:delete() n:delete() return r", "0"},
-    SnippetCase{"local e = JoystickInputEvent('x') return StdPcInputEvent.isKeyPressed(e, 1)",
+    SnippetCase{"local e = own(JoystickInputEvent('x')) return StdPcInputEvent.isKeyPressed(e, 1)",
       "error: StdPcInputEvent expected, got userdata"}));
 
 INSTANTIATE_TEST_SUITE_P(Widgets, LuaEventClasses,
@@ -37,26 +37,26 @@ INSTANTIATE_TEST_SUITE_P(Widgets, LuaEventClasses,
     SnippetCase{"local v = GuiVisual() local e = GuiVisualListEvent('pick', nil, v) local a = {tostring(e.item == v), tostring(e.canSelect), "
                 "e.itemIndex} e.canSelect = false a[4] = tostring(e.canSelect) e:delete() v:delete() return table.concat(a, ' ')",
       "true true 0 false"},
-    SnippetCase{"local e = GuiVisualListEvent('pick') return e.item, e.canSelect", "nil true"},
-    SnippetCase{"GuiVisualListEvent('pick', nil, GuiNode())", "error: GuiVisual expected, got userdata"},
-    SnippetCase{"GuiVisualListEvent('pick').item = 1", "error: can't set 'item' in class 'GuiVisualListEvent'!"},
-    SnippetCase{"local n = GuiNode() local e = GuiPropEditEvent('edit', nil, nil, n.__properties) return e.properties, '[' .. e.propName .. ']'",
+    SnippetCase{"local e = own(GuiVisualListEvent('pick')) return e.item, e.canSelect", "nil true"},
+    SnippetCase{"GuiVisualListEvent('pick', nil, own(GuiNode()))", "error: GuiVisual expected, got userdata"},
+    SnippetCase{"own(GuiVisualListEvent('pick')).item = 1", "error: can't set 'item' in class 'GuiVisualListEvent'!"},
+    SnippetCase{"local n = own(GuiNode()) local e = own(GuiPropEditEvent('edit', nil, nil, n.__properties)) return e.properties, '[' .. e.propName .. ']'",
       "nil []"},
-    SnippetCase{"local n = GuiNode() local e = GuiPropEditEvent('edit', n, 'x', n.__properties, 'name') "
+    SnippetCase{"local n = own(GuiNode()) local e = own(GuiPropEditEvent('edit', n, 'x', n.__properties, 'name')) "
                 "return e.properties == n.__properties, e.propName, e.from == n, e.properties:getPropName(1)",
       "true name true name"},
-    SnippetCase{"local n = GuiNode() local e = GuiPropEditEvent('edit', nil, nil, n, 'name') "
+    SnippetCase{"local n = own(GuiNode()) local e = own(GuiPropEditEvent('edit', nil, nil, n, 'name')) "
                 "return e.properties == n.__properties, e.properties:getPropName(1)",
       "true name"},
-    SnippetCase{"local e = GuiPropEditEvent('edit', nil, nil, {}, 'p') return e.properties, e.propName", "nil p"},
+    SnippetCase{"local e = own(GuiPropEditEvent('edit', nil, nil, {}, 'p')) return e.properties, e.propName", "nil p"},
     SnippetCase{"GuiPropEditEvent('edit', nil, nil, 5, 'p')", "error: PropertiesAccess expected, got number"},
-    SnippetCase{"GuiPropEditEvent('edit').propName = 'p'", "error: can't set 'propName' in class 'GuiPropEditEvent'!"}));
+    SnippetCase{"own(GuiPropEditEvent('edit')).propName = 'p'", "error: can't set 'propName' in class 'GuiPropEditEvent'!"}));
 
 INSTANTIATE_TEST_SUITE_P(Ids, LuaEventClasses,
-  ::testing::Values(SnippetCase{"return Event(3.9).classId, Event(3.9).className == Event(3).className, Event(3).className ~= ''", "3 true true"},
-    SnippetCase{"return Event(true).classId, Event({}).className, Event('').classId, Event(-1.5).classId", "-1  -1 -1"},
-    SnippetCase{"local e = EventWithText('x', 12) return e.text, TimeStepEvent().dt, TimeStepEvent().className", "12 0 TIMESTEP_EVENT"},
-    SnippetCase{"local t = TimeStepEvent(1) t.dt = 'abc' return t.dt", "0"}));
+  ::testing::Values(SnippetCase{"return own(Event(3.9)).classId, own(Event(3.9)).className == own(Event(3)).className, own(Event(3)).className ~= ''", "3 true true"},
+    SnippetCase{"return own(Event(true)).classId, own(Event({})).className, own(Event('')).classId, own(Event(-1.5)).classId", "-1  -1 -1"},
+    SnippetCase{"local e = own(EventWithText('x', 12)) return e.text, own(TimeStepEvent()).dt, own(TimeStepEvent()).className", "12 0 TIMESTEP_EVENT"},
+    SnippetCase{"local t = own(TimeStepEvent(1)) t.dt = 'abc' return t.dt", "0"}));
 
 namespace
 {

@@ -13,58 +13,58 @@ TEST_P(LuaGuiMethods, Snippet) { expect_snippet(run(GetParam().code), GetParam()
 
 INSTANTIATE_TEST_SUITE_P(Nodes, LuaGuiMethods,
   ::testing::Values(
-    SnippetCase{"local n = GuiNode() n:show(false) local a = n:isVisible() n:hide(false) return a, n:isVisible()", "false true"},
-    SnippetCase{"local n = GuiNode() n:hide() n.hidden = false local a = n:isVisible() n:show() return a, n:handleEvent(Event('GUI_MOUSE_EVENT'))",
+    SnippetCase{"local n = own(GuiNode()) n:show(false) local a = n:isVisible() n:hide(false) return a, n:isVisible()", "false true"},
+    SnippetCase{"local n = own(GuiNode()) n:hide() n.hidden = false local a = n:isVisible() n:show() return a, n:handleEvent(own(Event('GUI_MOUSE_EVENT')))",
       "true 0"},
-    SnippetCase{"local p = GuiNode() p.name = 'p' local c = GuiNode() p:addChild(c) return p:findNode(nil) == c, p:findNode('p') == p, "
+    SnippetCase{"local p = own(GuiNode()) p.name = 'p' local c = GuiNode() p:addChild(c) return p:findNode(nil) == c, p:findNode('p') == p, "
                 "p:findNode(123456) == c, p:findNode('none')",
       "true true true nil"},
-    SnippetCase{"local p = GuiNode() p.name = 'top' p:getNode('missing')", "error: Can't find GuiNode 'missing' in sub-tree of 'top'"},
-    SnippetCase{"local p = GuiNode() p:getVisual('gone')", "error: Can't find GuiVisual 'gone' in sub-tree of ''"},
-    SnippetCase{"local p = GuiNode() local v = GuiVisual() v.name = 'bg' p:setBackVisual(v) return p:getVisual('bg') == v, p:getBackVisual() == v, p:getFrontVisual()",
+    SnippetCase{"local p = own(GuiNode()) p.name = 'top' p:getNode('missing')", "error: Can't find GuiNode 'missing' in sub-tree of 'top'"},
+    SnippetCase{"local p = own(GuiNode()) p:getVisual('gone')", "error: Can't find GuiVisual 'gone' in sub-tree of ''"},
+    SnippetCase{"local p = own(GuiNode()) local v = GuiVisual() v.name = 'bg' p:setBackVisual(v) return p:getVisual('bg') == v, p:getBackVisual() == v, p:getFrontVisual()",
       "true true nil"},
-    SnippetCase{"local n = GuiNode() n:overrideScreen(800.9, 600.2) n.rect.xSize.screenWidth = 50 n:recalcRect() return n.rect.width", "400"},
-    SnippetCase{"local n = GuiNode() n:overrideScreen(5) n.rect.xSize.screenWidth = 100 n:recalcRect() return n.rect.width", "0"},
-    SnippetCase{"local n = GuiNode() n:overrideScreen() return n.rect.width", "0"},
-    SnippetCase{"local p = GuiNode() p:overrideScreen(200, 100) local c = GuiNode() p:addChild(c) "
+    SnippetCase{"local n = own(GuiNode()) n:overrideScreen(800.9, 600.2) n.rect.xSize.screenWidth = 50 n:recalcRect() return n.rect.width", "400"},
+    SnippetCase{"local n = own(GuiNode()) n:overrideScreen(5) n.rect.xSize.screenWidth = 100 n:recalcRect() return n.rect.width", "0"},
+    SnippetCase{"local n = own(GuiNode()) n:overrideScreen() return n.rect.width", "0"},
+    SnippetCase{"local p = own(GuiNode()) p:overrideScreen(200, 100) local c = GuiNode() p:addChild(c) "
                 "return c:evalX(GuiDistance({parentWidth = 50})), p:evalX(GuiDistance({parentWidth = 50}))",
       "0 100"},
-    SnippetCase{"return GuiNode():evalX(nil)", "error: GuiDistance expected"},
-    SnippetCase{"local a, b = GuiNode(), GuiNode() return a:getUID() ~= b:getUID(), a:getUID() == a:getUID()", "true true"},
-    SnippetCase{"local p = GuiNode() local a, b = GuiNode(), GuiNode() p:addChild(a) p:addChild(b) a:moveToFront() return p.child[2] == a, p.child.count",
+    SnippetCase{"return own(GuiNode()):evalX(nil)", "error: GuiDistance expected"},
+    SnippetCase{"local a, b = own(GuiNode()), own(GuiNode()) return a:getUID() ~= b:getUID(), a:getUID() == a:getUID()", "true true"},
+    SnippetCase{"local p = own(GuiNode()) local a, b = GuiNode(), GuiNode() p:addChild(a) p:addChild(b) a:moveToFront() return p.child[2] == a, p.child.count",
       "true 2"},
-    SnippetCase{"local p = GuiNode() local a = GuiNode() p:addChild(a) a:unlink() return p.child.count, a.parent", "0 nil"},
-    SnippetCase{"local n = GuiNode() n:setRenderer('LuaGuiMethods_none') n:makeModal() n:makeModal(false) return n:handleEvent(Event('GUI_MOUSE_EVENT'))", "0"}));
+    SnippetCase{"local p = own(GuiNode()) local a = own(GuiNode()) p:addChild(a) a:unlink() return p.child.count, a.parent", "0 nil"},
+    SnippetCase{"local n = own(GuiNode()) n:setRenderer('LuaGuiMethods_none') n:makeModal() n:makeModal(false) return n:handleEvent(own(Event('GUI_MOUSE_EVENT')))", "0"}));
 
 INSTANTIATE_TEST_SUITE_P(Properties, LuaGuiMethods,
   ::testing::Values(
-    SnippetCase{"local n = GuiNode() n.rect.alignX = 7 return n.rect.alignX, n.rect.alignY", "1 0"},
-    SnippetCase{"local n = GuiNode() n.rect.left = 1", "error: cannot assign read-only property 'left'"},
-    SnippetCase{"local n = GuiNode() n.rect = 1", "error: cannot assign read-only property 'rect'"},
-    SnippetCase{"local n = GuiNode() n.rect.xSize.pixels = 2.9 n.rect.alignX = -2.9 return n.rect.xSize.pixels, n.rect.alignX", "2.9000000953674 -1"},
-    SnippetCase{"local p = GuiNode() return p.child.count, pcall(function() return p.child[1] end)",
+    SnippetCase{"local n = own(GuiNode()) n.rect.alignX = 7 return n.rect.alignX, n.rect.alignY", "1 0"},
+    SnippetCase{"local n = own(GuiNode()) n.rect.left = 1", "error: cannot assign read-only property 'left'"},
+    SnippetCase{"local n = own(GuiNode()) n.rect = 1", "error: cannot assign read-only property 'rect'"},
+    SnippetCase{"local n = own(GuiNode()) n.rect.xSize.pixels = 2.9 n.rect.alignX = -2.9 return n.rect.xSize.pixels, n.rect.alignX", "2.9000000953674 -1"},
+    SnippetCase{"local p = own(GuiNode()) return p.child.count, pcall(function() return p.child[1] end)",
       "error: array index '1' out of bounds <empty array>!"},
-    SnippetCase{"local p = GuiNode() p:addChild(GuiNode()) return p.child[0]", "error: array index '0' out of bounds [1..1]!"},
-    SnippetCase{"local p = GuiNode() p:addChild(GuiNode()) p.child.count = 3", "error: cannot assign to this field!"},
-    SnippetCase{"local p = GuiNode() p:addChild(GuiNode()) p.child[1] = 3", "error: cannot assign read-only property '1'"},
-    SnippetCase{"local p = GuiNode() local c = GuiNode() p:addChild(c) return p.child[1] == c, c.parent == p, p.parent", "true true nil"},
-    SnippetCase{"local n = GuiNode() return n:getPropCount(), n.__properties:getPropCount(), GuiVisual():getPropCount(), n:getPropName(1), n:getPropType(2)",
+    SnippetCase{"local p = own(GuiNode()) p:addChild(GuiNode()) return p.child[0]", "error: array index '0' out of bounds [1..1]!"},
+    SnippetCase{"local p = own(GuiNode()) p:addChild(GuiNode()) p.child.count = 3", "error: cannot assign to this field!"},
+    SnippetCase{"local p = own(GuiNode()) p:addChild(GuiNode()) p.child[1] = 3", "error: cannot assign read-only property '1'"},
+    SnippetCase{"local p = own(GuiNode()) local c = GuiNode() p:addChild(c) return p.child[1] == c, c.parent == p, p.parent", "true true nil"},
+    SnippetCase{"local n = own(GuiNode()) return n:getPropCount(), n.__properties:getPropCount(), own(GuiVisual()):getPropCount(), n:getPropName(1), n:getPropType(2)",
       "8 8 5 name 7"},
-    SnippetCase{"local n = GuiNode() return n:getPropName(9), n:getPropType(0), n:isArray(), n.child:isArray(), n:subpropIsArray(4), n:subpropIsArray(2)",
+    SnippetCase{"local n = own(GuiNode()) return n:getPropName(9), n:getPropType(0), n:isArray(), n.child:isArray(), n:subpropIsArray(4), n:subpropIsArray(2)",
       "nil 0 false true true false"},
-    SnippetCase{"local v = GuiVisual() v.hidden = true local c = GuiVisual() v:addChild(c) return v.hidden, c.parent == v, v.child.count", "true true 1"},
-    SnippetCase{"local n = GuiNode() return n.rect.width, n.rect.xOffset.fontHeight", "0 0"}));
+    SnippetCase{"local v = own(GuiVisual()) v.hidden = true local c = GuiVisual() v:addChild(c) return v.hidden, c.parent == v, v.child.count", "true true 1"},
+    SnippetCase{"local n = own(GuiNode()) return n.rect.width, n.rect.xOffset.fontHeight", "0 0"}));
 
 INSTANTIATE_TEST_SUITE_P(Visuals, LuaGuiMethods,
   ::testing::Values(
-    SnippetCase{"local v = GuiVisual() v:hide() local a = v.hidden v:show() return a, v.hidden, (function() v:show(false) return v.hidden end)()",
+    SnippetCase{"local v = own(GuiVisual()) v:hide() local a = v.hidden v:show() return a, v.hidden, (function() v:show(false) return v.hidden end)()",
       "true false true"},
-    SnippetCase{"local v = GuiVisual() v.name = 'me' local c = GuiVisual() c.name = 'me' v:addChild(c) return v:findVisual('me') == v, v:findVisual('x')",
+    SnippetCase{"local v = own(GuiVisual()) v.name = 'me' local c = GuiVisual() c.name = 'me' v:addChild(c) return v:findVisual('me') == v, v:findVisual('x')",
       "true nil"},
-    SnippetCase{"local v = GuiVisual() v.name = 'root' v:getVisual('x')", "error: Can't find GuiVisual 'x' in sub-tree of 'root'"},
-    SnippetCase{"local v = GuiVisual() v:deleteChildren() v:addChild(GuiVisual()) v:deleteChildren() return v.child.count", "0"},
-    SnippetCase{"local v = GuiVisual() v:addChild(GuiNode())", "error: GuiVisual expected, got userdata"},
-    SnippetCase{"local r = GuiRenderer() local v = GuiVisual() r:setBackVisual(v) return r:getBackVisual() == v, r:getFrontVisual()", "true nil"}));
+    SnippetCase{"local v = own(GuiVisual()) v.name = 'root' v:getVisual('x')", "error: Can't find GuiVisual 'x' in sub-tree of 'root'"},
+    SnippetCase{"local v = own(GuiVisual()) v:deleteChildren() v:addChild(GuiVisual()) v:deleteChildren() return v.child.count", "0"},
+    SnippetCase{"local v = own(GuiVisual()) v:addChild(own(GuiNode()))", "error: GuiVisual expected, got userdata"},
+    SnippetCase{"local r = own(GuiRenderer()) local v = GuiVisual() r:setBackVisual(v) return r:getBackVisual() == v, r:getFrontVisual()", "true nil"}));
 
 INSTANTIATE_TEST_SUITE_P(Distances, LuaGuiMethods,
   ::testing::Values(
@@ -83,16 +83,16 @@ INSTANTIATE_TEST_SUITE_P(Distances, LuaGuiMethods,
 
 INSTANTIATE_TEST_SUITE_P(Events, LuaGuiMethods,
   ::testing::Values(
-    SnippetCase{"local e = Event('LuaGuiMethods_new_event') return e.className, e.classId >= 0, e.from", "LuaGuiMethods_new_event true nil"},
-    SnippetCase{"local e = Event(1e9) return e.classId, e.className", "-1 "},
-    SnippetCase{"local n = GuiNode() local e = Event('GUI_HIDE_EVENT', n) return e.from == n", "true"},
-    SnippetCase{"return Event('x', GuiVisual())", "error: EventHandlerNode expected, got userdata"},
-    SnippetCase{"local a, b = PassUpEvent('x'), PassUpEvent('x', nil, false) return a.className, tostring(a):sub(1, 12)", "x <PassUpEvent"},
-    SnippetCase{"local t = TimeStepEvent(0.5) t.dt = 2 return t.dt, t.className", "2 TIMESTEP_EVENT"},
-    SnippetCase{"local t = EventWithText('x') local a = t.text t.text = 'hi' return '[' .. a .. ']', t.text", "[] hi"},
-    SnippetCase{"Event('x').classId = 1", "error: can't set 'classId' in class 'Event'!"},
-    SnippetCase{"return TimeStepEvent(1).nope", "error: field or method 'nope' in class 'TimeStepEvent' does not exist!"},
-    SnippetCase{"return GuiNode():handleEvent(nil)", "error: handleEvent: an event expected"}));
+    SnippetCase{"local e = own(Event('LuaGuiMethods_new_event')) return e.className, e.classId >= 0, e.from", "LuaGuiMethods_new_event true nil"},
+    SnippetCase{"local e = own(Event(1e9)) return e.classId, e.className", "-1 "},
+    SnippetCase{"local n = own(GuiNode()) local e = own(Event('GUI_HIDE_EVENT', n)) return e.from == n", "true"},
+    SnippetCase{"return own(Event('x', own(GuiVisual())))", "error: EventHandlerNode expected, got userdata"},
+    SnippetCase{"local a, b = own(PassUpEvent('x')), own(PassUpEvent('x', nil, false)) return a.className, tostring(a):sub(1, 12)", "x <PassUpEvent"},
+    SnippetCase{"local t = own(TimeStepEvent(0.5)) t.dt = 2 return t.dt, t.className", "2 TIMESTEP_EVENT"},
+    SnippetCase{"local t = own(EventWithText('x')) local a = t.text t.text = 'hi' return '[' .. a .. ']', t.text", "[] hi"},
+    SnippetCase{"own(Event('x')).classId = 1", "error: can't set 'classId' in class 'Event'!"},
+    SnippetCase{"return own(TimeStepEvent(1)).nope", "error: field or method 'nope' in class 'TimeStepEvent' does not exist!"},
+    SnippetCase{"return own(GuiNode()):handleEvent(nil)", "error: handleEvent: an event expected"}));
 
 // Pass-up is a native field: read it through a handler's view of the event.
 TEST_F(GuiLuaState, PassUpEventTakesItsThirdArgument)
