@@ -12,16 +12,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MVU_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MVU_LEAK_CHECK 1
-#endif
-#endif
-#ifdef MVU_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
+#include <debug/mvu_leakCheck.h>
 
 static bool is_death_test_child(int argc, char **argv)
 {

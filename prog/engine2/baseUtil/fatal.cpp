@@ -10,16 +10,7 @@
 #include <string.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define MVU_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MVU_LEAK_CHECK 1
-#endif
-#endif
-#ifdef MVU_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
+#include <debug/mvu_leakCheck.h>
 
 namespace
 {
