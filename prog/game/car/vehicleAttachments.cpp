@@ -8,6 +8,7 @@
 #include <soundEvent.h>
 #include <gameMode.h>
 #include <gameScene.h>
+#include <shLighting.h>
 #include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_commonFx.h>
 #include <fx/mvu_islLight.h>
@@ -536,6 +537,17 @@ void collect_player_car_lights(IslLightRender &render, SceneVisibility *visibili
     if (IPhysCar *car = players[i] ? players[i]->getCar() : nullptr)
       if (VehicleAttachments *set = VehicleAttachments::of(car))
         set->collectLights(render, visibility, maps, 1.0f);
+}
+
+void add_player_car_lights(BaseCarPlayer *player, const Point3 &point, float sh[27], const ShLightProvider *excluded)
+{
+  IPhysCar *car = player->getCar();
+  if (!car || car->getPhysState() == CAR_PHYS_DISABLED)
+    return;
+  if (excluded && car_light_probe_provider(car->getLightProbe()) == excluded)
+    return;
+  if (VehicleAttachments *set = VehicleAttachments::of(car))
+    set->addLightsAtPoint(point, *reinterpret_cast<SH3Lighting *>(sh));
 }
 
 void VehicleAttachments::addLightsAtPoint(const Point3 &point, SH3Lighting &lighting)

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+class BaseCarPlayer;
+class ShLightProvider;
+
 class DataBlock;
 class CollisionFxTable;
 class PhysSounds;
@@ -134,3 +137,6 @@ Point3 deformed_point(const ModelDeformer &deformer, const Point3 &p);
 
 // The world renderer's car lights: those of the current game mode's players' cars.
 void collect_player_car_lights(IslLightRender &render, SceneVisibility *visibility, ShadowMaps *maps);
+// The lamps of the player's car at a point (27 floats of lighting), unless the car is disabled, has no
+// attachments, or its light provider is the excluded one.
+void add_player_car_lights(BaseCarPlayer *player, const Point3 &point, float sh[27], const ShLightProvider *excluded);

@@ -2,6 +2,7 @@
 #include "gameModules.h"
 
 #include <animChar/mvu_animCharacter2.h>
+#include <animObjects.h>
 #include <bindSquirrel/mvu_sqBind.h>
 #include <cameraFilters.h>
 #include <carControl.h>
@@ -377,6 +378,17 @@ static void install_car_hooks()
   s.compressCarPaint = compress_car_paint;
   s.addToCarPlayerSpace = CarPlayerSpace::add;
   s.flushPlayerDamage = [](BaseCarPlayer *p) { p->flushDamage(); };
+  s.addPlayerCarLights = add_player_car_lights;
+  // The players' headlights light the dynamic objects, the loose level objects, the crowd fans and
+  // the pedestrians near them.
+  add_player_car_lights_at = [](const Point3 &pos, const ShLightProvider *excluded, float sh[27]) {
+    if (current_game_mode)
+      current_game_mode->addPlayerCarLightsAt(pos, sh, excluded);
+  };
+  fans_add_car_lights_at = [](const Point3 &pos, float sh[27]) {
+    if (current_game_mode)
+      current_game_mode->addPlayerCarLightsAt(pos, sh, nullptr);
+  };
   car_player_hooks.playersChanged = GameMode::resetPlayerCaches;
   car_player_hooks.localCarController = []() -> ICarController * { return &car_control(); };
   level_ray_tracers_hook = get_level_ray_tracers;

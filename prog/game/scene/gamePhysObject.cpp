@@ -148,10 +148,15 @@ Point3 GamePhysObject::getCenter() const
 void GamePhysObject::beforeRender()
 {
   visible = true;
-  light->update(getCenter(), false);
+  const Point3 centre = getCenter();
+  light->update(centre, false);
   float sh[27];
   memcpy(sh, light->getSh(), sizeof(sh));
   apply_cloudy_lighting(sh);
+  if (add_player_car_lights_at)
+    add_player_car_lights_at(centre, nullptr, sh);
+  if (add_car_lights_at)
+    add_car_lights_at(centre, nullptr, sh);
   for (int i = 0; i < instance->partCount(); i++)
     instance->getPart(i)->setLighting(sh);
   instance->beforeRender();

@@ -1,6 +1,7 @@
 // The game's physical world: its lists, its step and its passes.
 #include "gamePhysWorld.h"
 
+#include "carShadows.h"
 #include "debugRender.h"
 #include "gamePhysInstancing.h"
 #include "gamePhysObject.h"
@@ -26,6 +27,9 @@ namespace
 constexpr int FRT_TAG = int(make_dump_tag('\0', 'F', 'R', 'T'));
 constexpr int NXRT_TAG = int(make_dump_tag('N', 'X', 'R', 'T'));
 constexpr float FAR_CAR_DISTANCE_SQ = 8.f * 8.f;
+constexpr float CAR_SHADOW_RANGE_SQ = 50.f * 50.f;
+// The decal fades out over 7.9 m below the car, from 0.1 m under its origin; its box reaches 5 m down.
+constexpr float SHADOW_FADE_DEPTH = 7.9f, SHADOW_FADE_START = 0.1f, SHADOW_BOX_DEPTH = 5.f;
 
 enum TrafficRenderMode
 {
@@ -273,6 +277,29 @@ void GamePhysWorld::renderTrans()
   for (GameScriptedObject *o : scriptedObjects)
     o->renderTrans();
   shadermesh_end_render();
+}
+
+void GamePhysWorld::renderCarShadows(IPhysCar *localCar)
+{
+  carShadows.clear();
+  for (IPhysCar *car : cars)
+  {
+    const TMatrix tm = car->getTm();
+    const Point3 d = tm.col[3] - current_camera_pos;
+    ICarRenderObject *caster = car->getShadowCaster();
+    if (d * d > CAR_SHADOW_RANGE_SQ || !caster || !caster->isVisible() || car == localCar)
+      continue;
+    CarShadowRecord r;
+    r.gradient = TMatrix::ZERO;
+    r.gradient.col[1].x = -1.f / SHADOW_FADE_DEPTH;
+    r.gradient.col[3].x = (tm.col[3].y - SHADOW_FADE_START) / SHADOW_FADE_DEPTH;
+    r.box = car->getBoundBox();
+    r.box += Point3{tm.col[3].x, tm.col[3].y - SHADOW_BOX_DEPTH, tm.col[3].z};
+    CarShadows::calcProjectionTm(tm, car->getBoxSize(), r.projection);
+    carShadows.append(r);
+  }
+  for (int i = 0; i < rayTracers.entryCount(); i++)
+    CarShadows::renderObjectShadow(rayTracers.getEntry(i).tracer, carShadows);
 }
 
 void GamePhysWorld::renderDebug() {}

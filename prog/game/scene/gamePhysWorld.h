@@ -4,6 +4,8 @@
 // game_phys_world; creating one deletes the previous. It joins the game scene's physical-world slot and
 // the debug-render group "phys".
 #pragma once
+#include "carShadows.h"
+
 #include <generic/mvu_dynArray.h>
 #include <math/mvu_math3d.h>
 #include <scene/mvu_sceneRayTracers.h>
@@ -55,6 +57,9 @@ public:
   void render();
   void renderTrans();
   void renderDebug();
+  // The car-shadow decals of the cars within 50 m of the camera that were visible, the local car
+  // (which casts an object shadow) left out, on the level's ray-tracer geometry.
+  void renderCarShadows(IPhysCar *localCar);
 
   // Pushes the loose objects within the radius away from the centre, by force x (1 - distance /
   // radius); one at the centre has no way to go and stays.
@@ -90,6 +95,7 @@ public:
   bool paused = false;
   SceneRayTracers rayTracers;
   bool debugRender = false;
+  Tab<CarShadowRecord> carShadows; // the last frame's, reused
 
 private:
   void renderCars();

@@ -17,11 +17,11 @@ constexpr float LOCAL_CAR_RANGE_SQ = 50 * 50, OBJECT_RANGE_SQ = 25 * 25;
 // The local car as a caster: its render object's sphere, visibility and lighting, drawn whole.
 struct CarShadowCaster final : ShadowCaster
 {
-  void getBoundingSphere(BSphere3 &out) override { out = car->getVisObject()->getBoundingSphere(); }
+  void getBoundingSphere(BSphere3 &out) override { out = car->getShadowCaster()->getBoundingSphere(); }
   bool castsShadow() override { return car->isVisible(); }
   void getLighting(SH3Lighting &out) override
   {
-    const float *c = car->getVisObject()->getLightingCoeffs();
+    const float *c = car->getShadowCaster()->getLightingCoeffs();
     for (int i = 0; i < 9; i++)
       out.sh[i] = Color3{c[3 * i], c[3 * i + 1], c[3 * i + 2]};
   }
@@ -39,15 +39,19 @@ struct ObjectShadowsPart final : GameScenePart
 {
   void renderTrans() override
   {
-    if (!shadows || !game_phys_world)
+    if (!game_phys_world)
       return;
     localCar.car = object_shadows_local_car ? object_shadows_local_car() : nullptr;
-    if (localCar.car && localCar.car->getVisObject() && distance_sq(localCar.car->getTm().col[3]) < LOCAL_CAR_RANGE_SQ)
-      shadows->addCaster(casters, &localCar);
-    for (GamePhysObject *o : game_phys_world->objects)
-      if (distance_sq(o->getTm().col[3]) < OBJECT_RANGE_SQ)
-        shadows->addCaster(casters, o);
-    shadows->renderAll(casters);
+    if (shadows)
+    {
+      if (localCar.car && localCar.car->getShadowCaster() && distance_sq(localCar.car->getTm().col[3]) < LOCAL_CAR_RANGE_SQ)
+        shadows->addCaster(casters, &localCar);
+      for (GamePhysObject *o : game_phys_world->objects)
+        if (distance_sq(o->getTm().col[3]) < OBJECT_RANGE_SQ)
+          shadows->addCaster(casters, o);
+      shadows->renderAll(casters);
+    }
+    game_phys_world->renderCarShadows(localCar.car);
   }
   ObjectShadows *shadows = nullptr;
   ShadowCasterList casters;

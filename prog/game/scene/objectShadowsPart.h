@@ -1,6 +1,7 @@
 // The game scene's object-shadow slot while a level is loaded: in the transparent pass, before the
 // world's own, the local car within 50 m of the camera and the visible loose objects within 25 m cast
-// their projected shadows onto the level's receivers (the static scene's shadow tree, the land).
+// their projected shadows onto the level's receivers (the static scene's shadow tree, the land); then
+// the other cars nearby get their shadow decals.
 #pragma once
 
 class IPhysCar;

@@ -12,6 +12,7 @@
 #include <string.h>
 
 void (*add_car_lights_at)(const Point3 &, const ShLightProvider *, float[27]) = nullptr;
+void (*add_player_car_lights_at)(const Point3 &, const ShLightProvider *, float[27]) = nullptr;
 
 namespace
 {
@@ -142,8 +143,13 @@ public:
     memcpy(smoothed_output, current, sizeof(current));
     apply_cloudy_lighting(smoothed_output);
     const Point3 d = last - current_camera_pos;
-    if (d.x * d.x + d.y * d.y + d.z * d.z < 2500.f && add_car_lights_at)
-      add_car_lights_at(last, this, smoothed_output);
+    if (d.x * d.x + d.y * d.y + d.z * d.z < 2500.f)
+    {
+      if (add_car_lights_at)
+        add_car_lights_at(last, this, smoothed_output);
+      if (add_player_car_lights_at)
+        add_player_car_lights_at(last, this, smoothed_output);
+    }
     for (int k = 0; k < 3; k++)
       smoothed_output[k] = std::min(smoothed_output[k], 1.f);
     return smoothed_output;
@@ -175,8 +181,7 @@ public:
     delete this;
   }
 
-private:
-  ShLightProvider *provider = create_smoothed_sh_light(0.2f, 3.f);
+  ShLightProvider *const provider = create_smoothed_sh_light(0.2f, 3.f);
 };
 
 Color3 read_color3(IGenLoad &stream)
@@ -230,6 +235,12 @@ void clamp_color_to_one(Point3 &c)
 ShLightProvider *create_grid_sh_light(float cell_size) { return new GridProvider(cell_size); }
 ShLightProvider *create_point_sh_light(float radius) { return new PointProvider(radius); }
 ShLightProvider *create_smoothed_sh_light(float factor, float radius) { return new SmoothedProvider(factor, radius); }
+
+const ShLightProvider *car_light_probe_provider(ICarLightProbe *probe)
+{
+  CarLightProbe *own = dynamic_cast<CarLightProbe *>(probe);
+  return own ? own->provider : nullptr;
+}
 
 ICarLightProbe *create_car_light_probe(const Point3 &pos)
 {

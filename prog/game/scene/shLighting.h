@@ -40,4 +40,9 @@ void release_sh_volume();
 bool sh_volume_loaded();
 
 // The smoothed providers' extra lights: (position, excluded provider, lighting to add to). Null: none.
+// The traffic's cars, then the players' cars.
 extern void (*add_car_lights_at)(const Point3 &pos, const ShLightProvider *exclude, float sh[27]);
+extern void (*add_player_car_lights_at)(const Point3 &pos, const ShLightProvider *exclude, float sh[27]);
+
+// The provider behind a light probe of create_car_light_probe (null for another probe or none).
+const ShLightProvider *car_light_probe_provider(ICarLightProbe *probe);

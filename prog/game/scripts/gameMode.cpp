@@ -184,6 +184,14 @@ Tab<BaseCarPlayer *> &GameMode::getPlayers()
   return player_list;
 }
 
+void GameMode::addPlayerCarLightsAt(const Point3 &pos, float sh[27], const ShLightProvider *excluded)
+{
+  Tab<BaseCarPlayer *> &players = getPlayers();
+  for (int i = 0; i < players.size(); i++)
+    if (players[i] && game_script_hooks.addPlayerCarLights)
+      game_script_hooks.addPlayerCarLights(players[i], pos, sh, excluded);
+}
+
 BaseCarPlayer *GameMode::createTrafficPlayer(BaseCarPlayer *player, bool flag, float value, SquirrelObject &held)
 {
   held = SquirrelObject();

@@ -13,6 +13,7 @@ class BaseCarPlayer;
 class ICarCamera;
 class IPhysCar;
 class MinimapVisual;
+class ShLightProvider;
 
 class GameMode final : public SqAutoWrapper
 {
@@ -32,6 +33,9 @@ public:
   void makeMinimapRoute();
   ICarCamera *getCamera();
   BaseCarPlayer *getCamViewPlayer();
+  // The lamps of the players' cars within 20 m added to the lighting at a point (27 floats); the car
+  // whose light provider is excluded (null: none) does not light itself.
+  void addPlayerCarLightsAt(const Point3 &pos, float sh[27], const ShLightProvider *excluded);
   // Whether the script class has the method getLocalCar.
   bool hasLocalCarMethod() const { return !getLocalCarFn.IsNull(); }
   // The script's getLocalCar called directly, past the cache.

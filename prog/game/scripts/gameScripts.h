@@ -10,6 +10,7 @@ class BaseCarPlayer;
 class GameMode;
 class IPhysCar;
 class PhysWorld;
+class ShLightProvider;
 
 struct GameScriptHooks
 {
@@ -32,6 +33,9 @@ struct GameScriptHooks
   // Cars and players: a car's player lets go of it; a player's queued damage goes to its script.
   void (*releaseCarPlayer)(IPhysCar *car);
   void (*flushPlayerDamage)(BaseCarPlayer *player);
+  // A player's car's lamps at a point added to a lighting (27 floats), unless excluded is the car's own
+  // light provider.
+  void (*addPlayerCarLights)(BaseCarPlayer *player, const Point3 &pos, float sh[27], const ShLightProvider *excluded);
   void (*resetBatchedAttachmentEffects)();
   // optimizeResources: a car's paintable models compress (or restore) their paint textures; a player
   // joins the registry through which the AI sees the cars.

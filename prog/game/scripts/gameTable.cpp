@@ -136,7 +136,7 @@ bool may_reset_car(IPhysCar *car, const TMatrix &target)
     return false; // no car: nothing to move
   ResetProbe probe;
   probe.box = car->getBoundBox();
-  if (ICarRenderObject *shape = car->getVisObject())
+  if (ICarRenderObject *shape = car->getShadowCaster())
     probe.sphere = shape->getBoundingSphere();
   probe.sphere.r *= 2;
   probe.sphere.r2 *= 2;

@@ -86,7 +86,7 @@ public:
   TMatrix getRenderTm() override;
   bool isVisible() override { return visible; }
   float getMass() override { return totalMass; }
-  Point3 getSize() override { return box.lim[1] - box.lim[0]; }
+  Point3 getBoxSize() override { return box.lim[1] - box.lim[0]; }
   float getWidth() override { return box.lim[1].x - box.lim[0].x; }
   CarBounds *updateBounds(CarBounds *out) override;
   BBox3 getBoundBox() override;
@@ -100,7 +100,7 @@ public:
   PhysRenderInstance *getBodyModel(int part) override;
   PhysRenderInstance *getWheelModel(int wheel) override;
   ModelDeformer *getDeformer() override { return deformer; }
-  ICarRenderObject *getVisObject() override { return this; }
+  ICarRenderObject *getShadowCaster() override { return this; }
   void setWheelParamsPreset(const char *name) override;
   void updateTimers(float dt) override;
   void update(float dt) override;

@@ -120,7 +120,7 @@ protected:
   ~ICarContactListener() = default;
 };
 
-// The car's render-object interface.
+// The car's shadow-caster part: its world sphere, visibility, lighting and low-detail drawing.
 class ICarRenderObject
 {
 public:
@@ -178,7 +178,7 @@ public:
   virtual TMatrix getRenderTm() = 0;
   virtual bool isVisible() = 0;
   virtual float getMass() = 0;
-  virtual Point3 getSize() = 0;
+  virtual Point3 getBoxSize() = 0; // of the local box
   virtual float getWidth() = 0;
   virtual CarBounds *updateBounds(CarBounds *out) = 0;
   virtual BBox3 getBoundBox() = 0;
@@ -192,7 +192,7 @@ public:
   virtual PhysRenderInstance *getBodyModel(int part) = 0;
   virtual PhysRenderInstance *getWheelModel(int wheel) = 0;
   virtual ModelDeformer *getDeformer() = 0;
-  virtual ICarRenderObject *getVisObject() = 0;
+  virtual ICarRenderObject *getShadowCaster() = 0;
   virtual void setWheelParamsPreset(const char *name) = 0;
   virtual void updateTimers(float dt) = 0;
   virtual void update(float dt) = 0;

@@ -61,7 +61,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   TMatrix getRenderTm() override { return tm; }
   bool isVisible() override { return visible; }
   float getMass() override { return mass; }
-  Point3 getSize() override { return {}; }
+  Point3 getBoxSize() override { return {}; }
   float getWidth() override { return 2; }
   CarBounds *updateBounds(CarBounds *out) override;
   BBox3 getBoundBox() override { return box; }
@@ -75,7 +75,7 @@ struct FakeCar final : IPhysCar, ICarMachinery
   PhysRenderInstance *getBodyModel(int i) override { return i == 0 ? body : nullptr; }
   PhysRenderInstance *getWheelModel(int) override { return nullptr; }
   ModelDeformer *getDeformer() override { return deformer; }
-  ICarRenderObject *getVisObject() override { return nullptr; }
+  ICarRenderObject *getShadowCaster() override { return nullptr; }
   void setWheelParamsPreset(const char *) override {}
   void updateTimers(float) override {}
   void update(float) override {}

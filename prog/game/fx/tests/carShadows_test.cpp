@@ -56,9 +56,9 @@ RtSoup ground_soup(int n)
   return s;
 }
 
-ShadowCaster caster_over_ground()
+CarShadowRecord caster_over_ground()
 {
-  ShadowCaster c;
+  CarShadowRecord c;
   TMatrix car = TMatrix::IDENT;
   car.col[3] = {5, 1, 5};
   CarShadows::calcProjectionTm(car, {2, 1, 4}, c.projection);
@@ -94,7 +94,7 @@ TEST_F(CarShadowsTest, OffWithoutTheBlockOrWithEnableFalseAndThenDrawsNothing)
     EXPECT_FALSE(CarShadows::init()) << text;
     EXPECT_FALSE(CarShadows::enabled());
     auto mesh = load_mesh(ground_soup(4));
-    Tab<ShadowCaster> casters;
+    Tab<CarShadowRecord> casters;
     casters.append(caster_over_ground());
     const Driver3d::DrawStats before = Driver3d::get_draw_stats();
     CarShadows::renderObjectShadow(mesh.get(), casters);
@@ -143,7 +143,7 @@ TEST(CarShadowsFaces, UpwardAndVerticalFacesGetVerticesDownwardOnesNone)
   s.addTriangle({4, 0, 4}, {6, 0, 4}, {4, 2, 4});   // vertical: normal (0, 0, -1)
   s.addTriangle({4, 1, 4}, {6, 1, 4}, {4, 1, 6});   // down
   auto mesh = load_mesh(s);
-  ShadowCaster c = caster_over_ground();
+  CarShadowRecord c = caster_over_ground();
   ShadowVertex v[3];
   ASSERT_TRUE(CarShadows::make_face_vertices(*mesh, 0, c, 0.1f, v));
   // (4, 0, 4) from a car at (5, 1, 5) with side -X of size 2 and length +Z of size 4:
@@ -169,7 +169,7 @@ TEST_F(CarShadowsTest, MoreThanOneBufferOfFacesDrawsFullBatchesAndTheRest)
   for (const auto &c : cases)
   {
     auto mesh = load_mesh(ground_soup(c.faces));
-    Tab<ShadowCaster> casters;
+    Tab<CarShadowRecord> casters;
     casters.append(caster_over_ground());
     Driver3d::beginscene();
     const Driver3d::DrawStats before = Driver3d::get_draw_stats();
@@ -181,8 +181,8 @@ TEST_F(CarShadowsTest, MoreThanOneBufferOfFacesDrawsFullBatchesAndTheRest)
   }
   // A caster over empty space writes and draws nothing.
   auto mesh = load_mesh(ground_soup(10));
-  Tab<ShadowCaster> casters;
-  ShadowCaster far = caster_over_ground();
+  Tab<CarShadowRecord> casters;
+  CarShadowRecord far = caster_over_ground();
   far.box.lim[0] = {100, -4, 100};
   far.box.lim[1] = {110, 2, 110};
   casters.append(far);

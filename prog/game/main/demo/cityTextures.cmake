@@ -4,7 +4,7 @@
 set(demo_texture_source ${CMAKE_SOURCE_DIR}/data/demo/textures/city.tex.blk)
 set(demo_texture_folder ${CMAKE_BINARY_DIR}/data/demo/levels/tex)
 set(demo_texture_files)
-foreach(name asphalt grass facade lampPole lampHead sky border)
+foreach(name asphalt grass facade lampPole lampHead sky border carShadow carShadowFade)
   list(APPEND demo_texture_files ${demo_texture_folder}/${name}.dds)
 endforeach()
 add_custom_command(OUTPUT ${demo_texture_files}

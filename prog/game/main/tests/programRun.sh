@@ -296,6 +296,26 @@ car_shadow)
   test "$shade_on" -le $((shade_off - 24)) || fail "the street behind the car is not darker with its shadow"
   test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the car"
   ;;
+other_car_shadow)
+  # A second car's shadow decal darkens the street under its tail in the player's view: the same still
+  # frame with the car shadows switched off (car_common "carshadows", "enable" no, here over the
+  # demo's) is the comparison, which the streets away from the cars match.
+  quiet_city
+  run_autotest "$4" otherCarShadow -autotest-onestep
+  mv log.txt on.txt
+  mv frame.jpg on.jpg
+  mkdir -p config && sed '/^carshadows{/,/^}/s/enable:b=yes/enable:b=no/' "$demo/config/car_common.blk" >config/car_common.blk
+  grep -q 'enable:b=no' config/car_common.blk || fail "the car shadows were not switched off"
+  run_autotest "$4" otherCarShadow -autotest-onestep
+  rm -r config
+  value() { sed -n "s/^$1 //p" "$2"; }
+  shade_on=$(value shade on.txt) shade_off=$(value shade log.txt) far_on=$(value far on.txt) far_off=$(value far log.txt)
+  echo "car shadows on: shade $shade_on, far $far_on; off: shade $shade_off, far $far_off"
+  test -n "$shade_on" && test -n "$shade_off" && test -n "$far_on" && test -n "$far_off" || fail "no readings: $(cat on.txt log.txt)"
+  # Eight street points under the tail, at least 8 darker each on average; four far ones within 2 each.
+  test "$shade_on" -le $((shade_off - 64)) || fail "the street under the other car is not darker with its shadow"
+  test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the cars"
+  ;;
 paint)
   # The demo car's paint shows the environment cube's reflection.
   run_autotest "$4" paint

@@ -7,9 +7,9 @@
 
 class StaticSceneRayTracer;
 
-// One car's shadow: world to car-box coordinates, world to fade coordinate (first output only),
-// and the world box whose collision faces receive it.
-struct ShadowCaster
+// One car's shadow: world to car-box coordinates, world to fade coordinate (first output only), and
+// the world box whose collision faces receive it.
+struct CarShadowRecord
 {
   TMatrix projection;
   TMatrix gradient;
@@ -34,11 +34,11 @@ bool init();
 void release();
 bool enabled();
 TMatrix &calcProjectionTm(const TMatrix &objTm, const Point3 &size, TMatrix &result);
-void renderObjectShadow(StaticSceneRayTracer *mesh, const Tab<ShadowCaster> &casters);
+void renderObjectShadow(StaticSceneRayTracer *mesh, const Tab<CarShadowRecord> &casters);
 void beginRender();
 void endRender();
 
 // The three vertices of one receiving face; false for a face that points downwards.
-bool make_face_vertices(const StaticSceneRayTracer &mesh, int face, const ShadowCaster &caster, float ground,
+bool make_face_vertices(const StaticSceneRayTracer &mesh, int face, const CarShadowRecord &caster, float ground,
   ShadowVertex out[3]);
 } // namespace CarShadows

@@ -119,7 +119,7 @@ TMatrix &CarShadows::calcProjectionTm(const TMatrix &objTm, const Point3 &size, 
   return result;
 }
 
-bool CarShadows::make_face_vertices(const StaticSceneRayTracer &mesh, int face, const ShadowCaster &caster,
+bool CarShadows::make_face_vertices(const StaticSceneRayTracer &mesh, int face, const CarShadowRecord &caster,
   float lift, ShadowVertex out[3])
 {
   if (mesh.getFaceRecords()[face].normal.y < 0)
@@ -135,7 +135,7 @@ bool CarShadows::make_face_vertices(const StaticSceneRayTracer &mesh, int face, 
   return true;
 }
 
-void CarShadows::renderObjectShadow(StaticSceneRayTracer *mesh, const Tab<ShadowCaster> &casters)
+void CarShadows::renderObjectShadow(StaticSceneRayTracer *mesh, const Tab<CarShadowRecord> &casters)
 {
   if (!shadows_on || !vbuffer || !mesh || !casters.size())
     return;
@@ -143,7 +143,7 @@ void CarShadows::renderObjectShadow(StaticSceneRayTracer *mesh, const Tab<Shadow
   Driver3d::setvsrc(0, vbuffer, STRIDE);
   ShadowVertex *out = lock_all();
   int room = BUFFER_FACES;
-  for (const ShadowCaster &c : casters)
+  for (const CarShadowRecord &c : casters)
   {
     faces.clear();
     mesh->getFacesInBox(faces, c.box);
@@ -172,7 +172,9 @@ void CarShadows::beginRender()
   IDirect3DDevice9 *d = Driver3d::get_device();
   Driver3d::set_pixel_shader(-1);
   Driver3d::set_vertex_shader(-1);
-  Driver3d::set_cull(D3DCULL_CCW);
+  // The collision faces do not keep the drawn faces' winding; those facing down are already left
+  // out by their normals, so culling would only lose the road.
+  Driver3d::set_cull(D3DCULL_NONE);
   Driver3d::set_z_write(false);
   Driver3d::set_fvf_vdecl(SHADOW_FVF);
   for (DWORD s = 0; s < 2; s++)
@@ -203,6 +205,10 @@ void CarShadows::beginRender()
 
 void CarShadows::endRender()
 {
+  // What is drawn after the decals sets no blend or alpha test of its own: left on, the darkening
+  // blend would make every dark surface drawn later vanish.
+  Driver3d::set_alpha_blend(false);
+  Driver3d::set_alpha_test(false);
   Driver3d::set_z_write(true);
   Driver3d::set_fog_color(current_fog_color);
 }
