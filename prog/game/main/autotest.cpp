@@ -463,7 +463,7 @@ SQInteger car_lighting(HSQUIRRELVM v)
     return sq_throwerror(v, "Incorrect function argument");
   IPhysCar *car = static_cast<IPhysCar *>(SqPlus::instance_up(v, 2, SqPlus::ClassType<IPhysCar>::tag()));
   sq_newarray(v, 0);
-  if (const float *l = car ? car->getVisObject()->getLightingCoeffs() : nullptr)
+  if (const float *l = car ? car->getShadowCaster()->getLightingCoeffs() : nullptr)
     for (int i = 0; i < 27; i++)
       push_floats(v, {l[i]});
   return 1;
@@ -479,7 +479,7 @@ SQInteger traffic_lighting(HSQUIRRELVM v)
       if (const TrafficCar *c = b->car.get(); c && c->frontRail && b->physCar)
       {
         const Point3 p = b->physCar->getPos();
-        const float *drawn = b->physCar->getVisObject()->getLightingCoeffs(), *rail = c->centreLighting();
+        const float *drawn = b->physCar->getShadowCaster()->getLightingCoeffs(), *rail = c->centreLighting();
         push_floats(v, {p.x, p.z, drawn[0], drawn[1], drawn[2], rail[0], rail[1], rail[2]});
       }
   return 1;
