@@ -32,6 +32,26 @@ run_autotest() {
 # still or whose checks another car would disturb.
 quiet_city() { { test_settings; printf 'cityai{\n  traffic:b=no\n  pedestrians:b=no\n}\n'; } >settings.blk; }
 
+# shadow_against_none FOLDER SCRIPT SWITCH_OFF DARKER TEXT: SCRIPT's still frame in the quiet city, then
+# again with the config file SWITCH_OFF writes over the demo's; the script logs the sum of the street
+# points in the shadow ("shade") and of four far ones ("far"). The shade must be DARKER lower with the
+# shadow (else TEXT), the far points within 2 each.
+shadow_against_none() {
+  quiet_city
+  run_autotest "$1" "$2" -autotest-onestep
+  mv log.txt on.txt
+  if [ -e frame.jpg ]; then mv frame.jpg on.jpg; fi # the frame a script saved, kept for a look
+  mkdir -p config && $3
+  run_autotest "$1" "$2" -autotest-onestep
+  rm -r config
+  value() { sed -n "s/^$1 //p" "$2"; }
+  shade_on=$(value shade on.txt) shade_off=$(value shade log.txt) far_on=$(value far on.txt) far_off=$(value far log.txt)
+  echo "shadows on: shade $shade_on, far $far_on; off: shade $shade_off, far $far_off"
+  test -n "$shade_on" && test -n "$shade_off" && test -n "$far_on" && test -n "$far_off" || fail "no readings: $(cat on.txt log.txt)"
+  test "$shade_on" -le $((shade_off - $4)) || fail "$5"
+  test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the cars"
+}
+
 case $case in
 headless)
   # The demo folder: start, 30 frames, quit; exit code 0 and no marker left behind (old ones go at start).
@@ -282,39 +302,20 @@ car_shadow)
   # The local car's object shadow darkens the street behind its tail: the same still frame with the
   # object shadows switched off (GameParams "shadows", "enabled" no, here over the demo's) is the
   # comparison, which the streets away from the car match. No traffic to drive through the frame.
-  quiet_city
-  run_autotest "$4" carShadow -autotest-onestep
-  mv log.txt on.txt
-  mkdir -p config && { cat "$demo/config/GameParams.blk"; printf 'shadows{\n  enabled:b=no\n}\n'; } >config/GameParams.blk
-  run_autotest "$4" carShadow -autotest-onestep
-  rm -r config
-  value() { sed -n "s/^$1 //p" "$2"; }
-  shade_on=$(value shade on.txt) shade_off=$(value shade log.txt) far_on=$(value far on.txt) far_off=$(value far log.txt)
-  echo "shadows on: shade $shade_on, far $far_on; off: shade $shade_off, far $far_off"
-  test -n "$shade_on" && test -n "$shade_off" && test -n "$far_on" && test -n "$far_off" || fail "no readings: $(cat on.txt log.txt)"
-  # Six street points in the shadow, at least 4 darker each on average; four far ones within 2 each.
-  test "$shade_on" -le $((shade_off - 24)) || fail "the street behind the car is not darker with its shadow"
-  test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the car"
+  # Six street points in the shadow, at least 4 darker each on average.
+  object_shadows_off() { { cat "$demo/config/GameParams.blk"; printf 'shadows{\n  enabled:b=no\n}\n'; } >config/GameParams.blk; }
+  shadow_against_none "$4" carShadow object_shadows_off 24 "the street behind the car is not darker with its shadow"
   ;;
 other_car_shadow)
   # A second car's shadow decal darkens the street under its tail in the player's view: the same still
   # frame with the car shadows switched off (car_common "carshadows", "enable" no, here over the
   # demo's) is the comparison, which the streets away from the cars match.
-  quiet_city
-  run_autotest "$4" otherCarShadow -autotest-onestep
-  mv log.txt on.txt
-  mv frame.jpg on.jpg
-  mkdir -p config && sed '/^carshadows{/,/^}/s/enable:b=yes/enable:b=no/' "$demo/config/car_common.blk" >config/car_common.blk
-  grep -q 'enable:b=no' config/car_common.blk || fail "the car shadows were not switched off"
-  run_autotest "$4" otherCarShadow -autotest-onestep
-  rm -r config
-  value() { sed -n "s/^$1 //p" "$2"; }
-  shade_on=$(value shade on.txt) shade_off=$(value shade log.txt) far_on=$(value far on.txt) far_off=$(value far log.txt)
-  echo "car shadows on: shade $shade_on, far $far_on; off: shade $shade_off, far $far_off"
-  test -n "$shade_on" && test -n "$shade_off" && test -n "$far_on" && test -n "$far_off" || fail "no readings: $(cat on.txt log.txt)"
-  # Eight street points under the tail, at least 8 darker each on average; four far ones within 2 each.
-  test "$shade_on" -le $((shade_off - 64)) || fail "the street under the other car is not darker with its shadow"
-  test $((far_on - far_off)) -le 8 && test $((far_off - far_on)) -le 8 || fail "the frames differ away from the cars"
+  # Eight street points under the tail, at least 8 darker each on average.
+  car_shadows_off() {
+    sed '/^carshadows{/,/^}/s/enable:b=yes/enable:b=no/' "$demo/config/car_common.blk" >config/car_common.blk
+    grep -q 'enable:b=no' config/car_common.blk || fail "the car shadows were not switched off"
+  }
+  shadow_against_none "$4" otherCarShadow car_shadows_off 64 "the street under the other car is not darker with its shadow"
   ;;
 paint)
   # The demo car's paint shows the environment cube's reflection.
