@@ -4,7 +4,6 @@
 
 #include <shLighting.h>
 #include <shaders/mvu_sh3Lighting.h>
-#include <vehicleAttachments.h>
 #include <algorithm>
 #include <cstring>
 
@@ -12,12 +11,6 @@ namespace
 {
 constexpr float EASE = 0.05f;
 constexpr float LIGHT_SOURCE_RADIUS = 10.f;
-
-void add_lamps_of(IPhysCar *car, const Point3 &pos, float sh[27])
-{
-  if (VehicleAttachments *a = car ? VehicleAttachments::of(car) : nullptr; a && !a->lightList.empty())
-    a->addLightsAtPoint(pos, *reinterpret_cast<SH3Lighting *>(sh));
-}
 } // namespace
 
 void TrafficBody::sampleLightAt(const Point3 &pos)
@@ -60,12 +53,10 @@ const float *TrafficBody::getLighting()
   memcpy(litOutput, lighting, sizeof(litOutput));
   apply_cloudy_lighting(litOutput);
   const Point3 pos = physCar ? physCar->getPos() : tm.col[3];
+  if (add_player_car_lights_at)
+    add_player_car_lights_at(pos, nullptr, litOutput);
   if (TrafficManager *m = traffic_manager())
-  {
-    for (IPhysCar *player : m->playerCars)
-      add_lamps_of(player, pos, litOutput);
     m->addCarLightsAt(pos, litOutput, physCar);
-  }
   Point3 ambient(litOutput[0], litOutput[1], litOutput[2]);
   clamp_color_to_one(ambient);
   litOutput[0] = ambient.x, litOutput[1] = ambient.y, litOutput[2] = ambient.z;
