@@ -3,16 +3,21 @@
 // sees past it the traffic car that stops before it: first in the street lamp's pool (the rails' light
 // there is warm and bright), then well south of it (the dusk sky alone).
 // - Every car driving a body is drawn with the lighting of the rail under its centre (coefficient 0
-//   within 0.03 once it has stood a second);
-// - the car standing under the lamp is drawn brighter than the one standing in the dusk: the summed
-//   channels about its body's middle are 15 % higher at least (all traffic is white here).
+//   within 0.03 once it has stood a second), and the rail under the lamp is the brighter one;
+// - the frame follows that lighting: with the scene's cloudy blend towards the pit the car under the
+//   lamp stands in, the same pixels of its body are 20 % darker at least. (Its faces seen here look
+//   north, away from the lamp, and its own headlamps glare over them: only the same pixels before
+//   and after tell its lighting apart.)
 // Logs what it saw and "passed", quits 0; quits 1 at the first failure.
 steps <- 0
 since <- 0
 done <- false
 placed <- false
 spot <- 0
-readings <- []  // [summed channels, rail's coefficient 0 red] at the two spots
+readings <- []  // the rail's coefficient 0 red at the two spots
+lit <- null  // the lamp spot's body pixels as [frame point, summed channels of each] before the blend
+// Low in the pit under the land's hole: most of the sky is kept out.
+SHUT_IN <- Point3(-76, -5, 76)
 // Where the local car stands (z) and where a car stopped behind it is looked for (z range).
 SPOTS <- [[-21, -36, -24], [-37, -52, -40]]
 
@@ -66,15 +71,35 @@ function look()
   return found
 }
 
-// The median of the summed channels over 9 x 9 pixels 2 apart about the frame point: the body's
-// paint, whatever bit of grille or glass lies at the very middle.
-function body_sum(s)
+// The summed channels of 17 x 17 pixels 2 apart about the frame point.
+function body_sums(s)
 {
   local sums = []
-  foreach (c in autotest.frameColors(s[0] - 8, s[1] - 8, 2, 9, 9))
+  foreach (c in autotest.frameColors(s[0] - 16, s[1] - 16, 2, 17, 17))
     sums.append(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255))
-  sums.sort()
-  return sums[sums.len() / 2]
+  return sums
+}
+
+// The lamp spot's car half a second under the cloudy blend (steps outrun drawn frames): its paint
+// (neither glass nor glare) against the same pixels before; then the blend off, on to the next spot.
+function check_cloudy(c)
+{
+  local now = body_sums(lit[0]), before = 0, after = 0
+  foreach (i, v in lit[1])
+    if (v >= 150 && v < 700)
+    {
+      before += v
+      after += now[i]
+    }
+  scene.setCloudyLighting(SHUT_IN, 0)
+  autotest.log(format("cloudy towards the pit: the body's paint sums %d, %d before", after, before))
+  if (before == 0)
+    return fail("no painted pixel of the traffic car under the lamp")
+  if (after > before * 0.8)
+    return fail("the traffic car is not drawn darker under the cloudy blend")
+  lit = null
+  place(c, SPOTS[++spot][0])
+  since = 0
 }
 
 function autotest_step(dt)
@@ -95,6 +120,12 @@ function autotest_step(dt)
     placed = true
     return
   }
+  if (lit != null)
+  {
+    if (since == 30)
+      check_cloudy(c)
+    return
+  }
   local found = look()
   if (found == null)
   {
@@ -111,21 +142,19 @@ function autotest_step(dt)
   local s = project(found[0])
   if (s == null)
     return fail("the standing traffic car is out of the frame")
-  local sum = body_sum(s)
-  autotest.log(format("a traffic car stands at %.1f, %.1f: drawn with %.3f %.3f %.3f, body middle %d", found[0].x, found[0].z,
-    found[1][0], found[1][1], found[1][2], sum))
+  autotest.log(format("a traffic car stands at %.1f, %.1f: drawn with %.3f %.3f %.3f", found[0].x, found[0].z, found[1][0],
+    found[1][1], found[1][2]))
   autotest.saveFrame(format("spot%d.png", spot))
-  readings.append([sum, found[2][0]])
-  if (++spot < SPOTS.len())
+  readings.append(found[2][0])
+  if (spot == 0)
   {
-    place(c, SPOTS[spot][0])
+    lit = [s, body_sums(s)]
+    scene.setCloudyLighting(SHUT_IN, 1.0)
     since = 0
     return
   }
-  if (readings[0][1] < readings[1][1] + 0.1)
+  if (readings[0] < readings[1] + 0.1)
     return fail("the rail under the lamp is not brighter")
-  if (readings[0][0] < readings[1][0] * 1.15)
-    return fail("the traffic car under the lamp is not drawn brighter")
   autotest.log("passed")
   autotest.quit(0)
   done = true
