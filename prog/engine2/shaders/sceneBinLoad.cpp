@@ -551,10 +551,10 @@ bool read_section(RenderScene &sc, Section &sec, Tab<TextureId> &ids, bool scene
     stall->markPoint(MVU_SOURCE_UNIT, __LINE__);
     RenderSceneNode *n = new RenderSceneNode;
     sc.nodes.append(n);
-    // No loading step between nodes: a loading screen drawn after a node's vertex buffers are made
-    // and before the scene's shadow receiver reads them loses the level's object shadows.
     if (!read_node(sec, version, sceneFlag, cb, vars, *n))
       return false;
+    if (i % 16 == 0)
+      notify_load_progress();
     if (n->fileFlags & 5)
       sc.revealList.append(i);
     if (n->renderFlags & RSN_WATER)

@@ -505,17 +505,29 @@ TEST_F(SceneLoad, ADamagedShadowTreeIsItsFatalError)
   }
 }
 
-// The loading screen's steps: the start and the end of a scene and each lightmap.
+// The loading screen's steps: the start and the end of a scene, every 16th node from the first, and
+// each lightmap.
 TEST_F(SceneLoad, TheLoadReportsItsProgress)
 {
   static int steps;
-  steps = 0;
-  load_progress_cb = [] { steps++; };
-  BinaryDump *dump = load(V_DIR_SCALE, base_record()); // two lightmaps
-  load_progress_cb = nullptr;
-  ASSERT_TRUE(dump);
-  EXPECT_EQ(steps, 1 + 2 + 1);
-  EXPECT_TRUE(unload_binary_dump(dump, true));
+  struct Case
+  {
+    size_t nodes;
+    int nodeSteps;
+  };
+  for (const Case &c : {Case{2, 1}, Case{16, 1}, Case{17, 2}, Case{33, 3}})
+  {
+    SceneBodyRecord r = base_record(); // two lightmaps
+    r.nodes.resize(c.nodes, r.nodes[1]);
+    steps = 0;
+    load_progress_cb = [] { steps++; };
+    BinaryDump *dump = load(V_DIR_SCALE, r);
+    load_progress_cb = nullptr;
+    ASSERT_TRUE(dump) << c.nodes;
+    ASSERT_EQ(client.scenes.back()->nodes.size(), int(c.nodes));
+    EXPECT_EQ(steps, 1 + c.nodeSteps + 2 + 1) << c.nodes << " nodes";
+    EXPECT_TRUE(unload_binary_dump(dump, true));
+  }
 
   // One step for every 64 texture names.
   std::vector<uint8_t> bytes;

@@ -1,7 +1,7 @@
 // A level reload in the drive: scene.load with no mode while W is held; the drive's mode starts again on
 // the new level with a car of its own, which then drives forward under W. The sound is muted and the
 // scene hidden all through the loading screen, and both back once the load returns; the engine's
-// loaders advance that screen too. Quits 0 when all
+// loaders advance that screen too, through the scenes' nodes as well. Quits 0 when all
 // holds, 1 at the first failure (logged).
 KEY_W <- 0x11
 
@@ -45,8 +45,10 @@ function autotest_step(dt)
     if (autotest.soundCategoryMuted("master") || autotest.sceneHidden())
       return fail("still muted or hidden after the reload")
     autotest.log(format("the engine's loaders gave %d loading steps", autotest.engineLoadingSteps()))
-    if (autotest.engineLoadingSteps() < 2) // a scene dump's start and end at least
-      return fail("the loading screen had no steps from the engine's loaders")
+    // The demo city's two scene dumps (the city and its sky) give 18: the start and the end of each,
+    // twelve lightmaps, and a step at each one's first node (every 16th node from the first).
+    if (autotest.engineLoadingSteps() < 18)
+      return fail("the loading screen did not advance through the scenes' nodes and lightmaps")
   }
   else if (steps == 130)
     startPos = car().getPos()
