@@ -2,6 +2,7 @@
 // console output through GuiConsoleList.
 #include <guiLua/mvu_guiConsole.h>
 #include <guiLua/mvu_luaGuiScene.h>
+#include <guiLua/mvu_scriptEventHandler.h>
 #include <guiBase/mvu_shortcuts.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
@@ -91,7 +92,7 @@ public:
     delete consoleHandler;
     delete consoleRoot;
     if (L)
-      lua_close(L);
+      close_gui_lua_state(L);
     L = nullptr;
     consoleRoot = consoleHandler = edConsole = savedFocus = nullptr;
     list = nullptr;

@@ -1,5 +1,6 @@
 // LuaGuiScene: its state, the watched files and the time-step sweep over them.
 #include <guiLua/mvu_luaGuiScene.h>
+#include <guiLua/mvu_scriptEventHandler.h>
 #include <guiBase/mvu_guiOsWindow.h>
 #include <guiLua/mvu_guiNode.h>
 #include <debug/mvu_fatal.h>
@@ -42,7 +43,7 @@ void LuaGuiScene::onScriptLoadFailed(lua_State *L, const char *path) { record(L,
 void LuaGuiScene::closeOwnState()
 {
   if (luaState)
-    lua_close(luaState);
+    close_gui_lua_state(luaState);
   luaState = nullptr;
 }
 

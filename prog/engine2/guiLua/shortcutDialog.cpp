@@ -2,6 +2,7 @@
 #include <guiLua/mvu_shortcutDialog.h>
 #include <guiBase/mvu_controlMode.h>
 #include <guiLua/mvu_luaGuiScene.h>
+#include <guiLua/mvu_scriptEventHandler.h>
 #include <guiLua/mvu_guiNode.h>
 #include <bindLua/mvu_scriptSys.h>
 #include <debug/mvu_fatal.h>
@@ -72,7 +73,7 @@ void close_shortcut_dialog()
   delete dialog_root;
   dialog_root = nullptr;
   if (dialog_state)
-    lua_close(dialog_state);
+    close_gui_lua_state(dialog_state);
   dialog_state = nullptr;
 }
 

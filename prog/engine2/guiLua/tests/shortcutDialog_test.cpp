@@ -3,10 +3,12 @@
 #include <guiBase/mvu_controlMode.h>
 #include <guiBase/mvu_guiOsWindow.h>
 #include <guiBase/mvu_userInput.h>
+#include <guiLua/mvu_eventSys.h>
 #include <guiLua/mvu_guiNode.h>
 #include <guiLua/mvu_inputEventIds.h>
 #include <guiLua/mvu_inputEvents.h>
 #include <guiLua/mvu_shortcutDialog.h>
+#include <nameMap/mvu_nameMap.h>
 #include <osApiWrappers/mvu_basePath.h>
 #include <workCycle/mvu_workCycle.h>
 #include <gtest/gtest.h>
@@ -188,4 +190,17 @@ TEST_F(ShortcutDialog, EscapeInTheDialogQueuesTheClose)
   EXPECT_TRUE(is_shortcut_dialog_open());
   perform_delayed_actions();
   EXPECT_FALSE(is_shortcut_dialog_open());
+}
+
+// A handler the dialog's script hangs outside the dialog's own tree outlives the dialog: once the
+// dialog's state is closed it must answer nothing rather than call into that state.
+TEST_F(ShortcutDialog, AHandlerLeftOnTheWindowAnswersNothingOnceTheDialogIsClosed)
+{
+  open_shortcut_dialog("gui/shortcutdlg.gui");
+  ASSERT_EQ(luaL_dostring(get_shortcut_dialog_lua_state(), "root_node.parent:addHandler('E', function() return 1 end)"), 0);
+  Event e(event_class_name_map().addNameId("E"));
+  event_class_name_map().delRef(e.eventId);
+  EXPECT_EQ(window->rootNode->handleEvent(e, nullptr), 1);
+  close_shortcut_dialog();
+  EXPECT_EQ(window->rootNode->handleEvent(e, nullptr), 0);
 }
