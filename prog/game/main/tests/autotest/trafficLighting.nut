@@ -16,6 +16,8 @@ placed <- false
 spot <- 0
 readings <- []  // the rail's coefficient 0 red at the two spots
 lit <- null  // the lamp spot's body pixels as [frame point, summed channels of each] before the blend
+frames <- 0  // frames presented since the blend went on
+lastFrame <- ""
 // Low in the pit under the land's hole: most of the sky is kept out.
 SHUT_IN <- Point3(-76, -5, 76)
 // Where the local car stands (z) and where a car stopped behind it is looked for (z range).
@@ -80,7 +82,7 @@ function body_sums(s)
   return sums
 }
 
-// The lamp spot's car half a second under the cloudy blend (steps outrun drawn frames): its paint
+// The lamp spot's car five frames under the cloudy blend (the read-back lags the steps): its paint
 // (neither glass nor glare) against the same pixels before; then the blend off, on to the next spot.
 function check_cloudy(c)
 {
@@ -122,8 +124,12 @@ function autotest_step(dt)
   }
   if (lit != null)
   {
-    if (since == 30)
-      check_cloudy(c)
+    if (autotest.lastPresentUs() != lastFrame)
+    {
+      lastFrame = autotest.lastPresentUs()
+      if (++frames == 5)
+        check_cloudy(c)
+    }
     return
   }
   local found = look()
@@ -150,7 +156,8 @@ function autotest_step(dt)
   {
     lit = [s, body_sums(s)]
     scene.setCloudyLighting(SHUT_IN, 1.0)
-    since = 0
+    lastFrame = autotest.lastPresentUs()
+    frames = 0
     return
   }
   if (readings[0] < readings[1] + 0.1)
