@@ -444,8 +444,9 @@ desktop)
     game=$!
     tries=0
     until grep -q "^ready$" log.txt 2>/dev/null || [ $tries -gt 600 ]; do tries=$((tries + 1)); sleep 0.1; done
-    # The window can be between a reset and its new title: look again a few times.
-    for try in 1 2 3 4 5 6 7 8; do import -window Kestrovan2 window.png && break; sleep 0.5; done
+    # The window can be between a reset and its new title: look again a few times. A look can also
+    # hang on a loaded machine (one never came back in a CI run): each gets 20 seconds.
+    for try in 1 2 3 4 5 6 7 8; do timeout 20 import -window Kestrovan2 window.png && break; sleep 0.5; done
     wait $game' sh "$program" "$demo" "$drive" >out.txt 2>&1; code=$?
   test $code -eq 0 || fail "exit code $code: $(cat log.txt out.txt)"
   test -s window.png || fail "no window captured: $(cat out.txt)"
