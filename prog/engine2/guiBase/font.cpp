@@ -200,9 +200,7 @@ void gather_str(const GuiFont &f, const char *text, int length)
     quad[2] = {cr, cb, color, g.tu1, g.tv1};
     quad[3] = {cr, ct, color, g.tu1, g.tv0};
     gathered.count += 4;
-    // The box of the quad's corners: its two extreme ones in the order the corners come.
-    box += q.lim[0];
-    box += q.lim[1];
+    guirender::grow_by_quad(box, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y);
     if (gathered.count == MAX_GLYPHS_PER_CALL * 4)
       send_gathered(box);
   }

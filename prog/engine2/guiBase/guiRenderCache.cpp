@@ -72,10 +72,15 @@ public:
     // The four strict tests, four boxes at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
     const __m128 right = _mm_set1_ps(r.lim[1].x), bottom = _mm_set1_ps(r.lim[1].y);
     const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
+    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
       for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
       {
-        for (const Block &b : cells[size_t(c)].blocks)
+        const Cell &cell = cells[size_t(c)];
+        // A box that misses the cell's bounds misses every box in it.
+        if (_mm_movemask_ps(_mm_cmplt_ps(cell.bounds, query)) != 15)
+          continue;
+        for (const Block &b : cell.blocks)
         {
           const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
           const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
@@ -97,18 +102,23 @@ private:
     __m128 left, top, negRight, negBottom;
     int batch[4];
   };
+  // The bounds of a cell's boxes: left, top, -right, -bottom, each the least of its boxes'; no
+  // box at all overlaps nothing.
   struct Cell
   {
     std::vector<Block> blocks;
+    __m128 bounds = _mm_set1_ps(__builtin_inff());
     int count = 0;
 
     void clear()
     {
       blocks.clear();
+      bounds = _mm_set1_ps(__builtin_inff());
       count = 0;
     }
     void add(const BBox2 &r, int batch)
     {
+      bounds = _mm_min_ps(bounds, _mm_setr_ps(r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y));
       const int lane = count++ & 3;
       if (lane == 0)
       {

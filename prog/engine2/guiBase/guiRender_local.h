@@ -3,6 +3,7 @@
 #include <guiBase/mvu_guiFont.h>
 #include <guiBase/mvu_stdGuiRender.h>
 
+#include <algorithm>
 #include <vector>
 
 class ShaderMaterial;
@@ -62,6 +63,14 @@ inline bool touches(const BBox2 &vp, float left, float top, float right, float b
 inline bool touches_viewport(float left, float top, float right, float bottom)
 {
   return touches(state().viewport, left, top, right, bottom);
+}
+// Grows the box by the corners (l, t) and (r, b) of a quad that touches the viewport: no side is NaN
+// or infinite towards the inside, so this is the box the two corners give one by one (zeros aside,
+// whose sign no overlap test sees).
+inline void grow_by_quad(BBox2 &box, float l, float t, float r, float b)
+{
+  box.lim[0] = Point2(std::min(box.lim[0].x, std::min(l, r)), std::min(box.lim[0].y, std::min(t, b)));
+  box.lim[1] = Point2(std::max(box.lim[1].x, std::max(l, r)), std::max(box.lim[1].y, std::max(t, b)));
 }
 // render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t) in the current colour with
 // the texture coordinates uv[0..3]: the same vertices and box, each side converted once.

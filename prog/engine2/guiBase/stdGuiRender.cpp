@@ -165,8 +165,7 @@ void render_axis_quad(float l, float t, float r, float b, const Point2 *uv)
   else
   {
     BBox2 box;
-    box += Point2(l, t);
-    box += Point2(r, b);
+    grow_by_quad(box, l, t, r, b);
     int texture = render.texture;
     bool blend = render.alphaBlend;
     if (texture == -1 && (blend || render.color.a() == 255))
