@@ -49,20 +49,19 @@ public:
 
   void clear()
   {
-    for (int c : usedCells)
-      cells[size_t(c)].clear();
+    for (Cell *c : usedCells)
+      c->clear();
     usedCells.clear();
   }
   void add(const BBox2 &r, const Span &s, int batch)
   {
     const __m128 columns = _mm_setr_ps(r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y);
     for (int y = s.y0; y <= s.y1; y++)
-      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
       {
-        Cell &cell = cells[size_t(c)];
-        if (cell.count == 0)
-          usedCells.push_back(c);
-        cell.add(columns, batch);
+        if (cell->count == 0)
+          usedCells.push_back(cell);
+        cell->add(columns, batch);
       }
   }
   // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
@@ -75,13 +74,12 @@ public:
     const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
     const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
-      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      for (const Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
       {
-        const Cell &cell = cells[size_t(c)];
         // A box that misses the cell's bounds misses every box in it.
-        if (_mm_movemask_ps(_mm_cmplt_ps(cell.bounds, query)) != 15)
+        if (_mm_movemask_ps(_mm_cmplt_ps(cell->bounds, query)) != 15)
           continue;
-        for (const Block &b : cell.blocks)
+        for (const Block &b : cell->blocks)
         {
           const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
           const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
@@ -140,7 +138,7 @@ private:
   static constexpr int GRID = 64;
   static constexpr float CELL = 32;
   Cell cells[GRID * GRID];
-  std::vector<int> usedCells;
+  std::vector<Cell *> usedCells;
 };
 
 struct Batch
