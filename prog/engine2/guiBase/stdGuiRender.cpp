@@ -15,7 +15,7 @@
 
 namespace
 {
-guirender::RenderState &render = guirender::state();
+guirender::RenderState &render = guirender::the_state; // bound before any dynamic initialisation
 
 constexpr float TINY = 5.421011e-20f; // 2^-64
 constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
