@@ -23,12 +23,12 @@ constexpr int MAX_GLYPHS_PER_CALL = 2048;
 constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
 constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
 
-// The glyphs gathered for one call, four vertices each, and their box.
+// The glyphs gathered for one call, four vertices each in clip space of the viewport (which no glyph
+// changes).
 struct Gathered
 {
   GuiVertex verts[MAX_GLYPHS_PER_CALL * 4];
   int count = 0;
-  BBox2 box;
 };
 Gathered gathered;
 
@@ -126,51 +126,86 @@ const int *gathered_indices()
   return table.data();
 }
 
-void send_gathered()
+void send_gathered(BBox2 &box)
 {
   if (gathered.count)
-    guirender::render_logical_faces(gathered.verts, gathered.count, gathered_indices(), gathered.count / 4 * 2, gathered.box);
+    guirender::render_clip_faces(gathered.verts, gathered.count, gathered_indices(), gathered.count / 4 * 2, box);
   gathered.count = 0;
-  gathered.box = BBox2();
+  box = BBox2();
 }
 
-void render_glyph(const GuiFont &f, unsigned char code, bool gather)
+// A glyph's quad at the pen, which moves by its advance plus the spacing; false for a glyph without
+// a texture, which only moves the pen.
+bool place_glyph(const GuiFont &f, const GuiFontGlyph &g, int spacing, Point2 &pen, BBox2 &quad)
 {
-  guirender::RenderState &s = guirender::state();
-  const GuiFontGlyph &g = f.glyph(code);
-  const float advance = float(g.advance + s.spacing);
+  const float advance = float(g.advance + spacing);
   if (g.texture >= f.textures.size())
   {
-    s.pen.x += advance;
-    return;
+    pen.x += advance;
+    return false;
   }
-  const float left = float(f.header.biasX + g.x0) + s.pen.x, top = float(f.header.biasY + g.y0) + s.pen.y;
-  const float right = float(f.header.biasX + g.x1) + s.pen.x, bottom = float(f.header.biasY + g.y1) + s.pen.y;
-  s.pen.x += advance;
-  if (!guirender::touches_viewport(left, top, right, bottom))
+  quad.lim[0] = Point2(float(f.header.biasX + g.x0) + pen.x, float(f.header.biasY + g.y0) + pen.y);
+  quad.lim[1] = Point2(float(f.header.biasX + g.x1) + pen.x, float(f.header.biasY + g.y1) + pen.y);
+  pen.x += advance;
+  return true;
+}
+
+int glyph_texture_code(const GuiFont &f, const GuiFontGlyph &g) { return guirender::font_texture_code(f.textures[g.texture].id); }
+
+void draw_glyph(const GuiFont &f, unsigned char character)
+{
+  guirender::RenderState &s = guirender::state();
+  const GuiFontGlyph &g = f.glyph(character);
+  BBox2 q;
+  if (!place_glyph(f, g, s.spacing, s.pen, q) || !guirender::touches(s.viewport, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y))
     return;
-  const int code2 = guirender::font_texture_code(f.textures[g.texture].id);
-  if (s.texture != code2)
+  const int code = glyph_texture_code(f, g);
+  if (s.texture != code)
+    guirender::select_texture_code(code, true); // text is always alpha blended
+  const Point2 uv[4] = {{g.tu0, g.tv0}, {g.tu0, g.tv1}, {g.tu1, g.tv1}, {g.tu1, g.tv0}};
+  guirender::render_axis_quad(q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, uv);
+}
+
+// The glyphs of a string gathered in clip space, sent in one call per run of one texture. Nothing
+// they call moves the viewport or reads the pen, which therefore live in locals here.
+void gather_str(const GuiFont &f, const char *text, int length)
+{
+  guirender::RenderState &s = guirender::state();
+  const BBox2 vp = s.viewport;
+  const guirender::ClipMap clip(vp);
+  const bool drawn = !guirender::is_empty_viewport(vp); // else its sides have no clip space
+  const E3DCOLOR color = s.color;
+  const int spacing = s.spacing;
+  Point2 pen = s.pen;
+  BBox2 box;
+  for (int i = 0; (length < 0 || i < length) && text[i]; i++)
   {
-    // The glyphs gathered so far were on the previous texture.
-    if (gather)
-      send_gathered();
-    guirender::select_texture_code(code2, true);
+    const GuiFontGlyph &g = f.glyph((unsigned char)text[i]);
+    BBox2 q;
+    if (!place_glyph(f, g, spacing, pen, q) || !guirender::touches(vp, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y))
+      continue;
+    const int code = glyph_texture_code(f, g);
+    if (s.texture != code)
+    {
+      send_gathered(box); // the glyphs gathered so far were on the previous texture
+      guirender::select_texture_code(code, true);
+    }
+    if (!drawn)
+      continue;
+    // Each side once: the same values as converting every corner.
+    const float cl = clip.x(q.lim[0].x), cr = clip.x(q.lim[1].x), ct = clip.y(q.lim[0].y), cb = clip.y(q.lim[1].y);
+    GuiVertex *quad = gathered.verts + gathered.count;
+    quad[0] = {cl, ct, color, g.tu0, g.tv0};
+    quad[1] = {cl, cb, color, g.tu0, g.tv1};
+    quad[2] = {cr, cb, color, g.tu1, g.tv1};
+    quad[3] = {cr, ct, color, g.tu1, g.tv0};
+    gathered.count += 4;
+    guirender::grow_by_quad(box, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y);
+    if (gathered.count == MAX_GLYPHS_PER_CALL * 4)
+      send_gathered(box);
   }
-  GuiVertex single[4];
-  GuiVertex *quad = gather ? gathered.verts + gathered.count : single;
-  quad[0] = {left, top, s.color, g.tu0, g.tv0};
-  quad[1] = {left, bottom, s.color, g.tu0, g.tv1};
-  quad[2] = {right, bottom, s.color, g.tu1, g.tv1};
-  quad[3] = {right, top, s.color, g.tu1, g.tv0};
-  if (!gather)
-    return guirender::render_axis_quad(quad, left, top, right, bottom);
-  gathered.count += 4;
-  // The box of the quad's corners: its two extreme ones in the order the corners come.
-  gathered.box += Point2(left, top);
-  gathered.box += Point2(right, bottom);
-  if (gathered.count == MAX_GLYPHS_PER_CALL * 4)
-    send_gathered();
+  s.pen = pen;
+  send_gathered(box);
 }
 } // namespace
 
@@ -256,7 +291,7 @@ float get_font_line_spacing(int fontId)
 void goto_xy(const Point2 &pen) { guirender::state().pen = pen; }
 Point2 get_pen() { return guirender::state().pen; }
 
-void draw_char(unsigned char code) { render_glyph(current_font(), code, false); }
+void draw_char(unsigned char code) { draw_glyph(current_font(), code); }
 
 void draw_str(const char *text, int length)
 {
@@ -264,9 +299,7 @@ void draw_str(const char *text, int length)
   guirender::RenderState &s = guirender::state();
   if (!text || s.pen.x >= s.viewport.lim[1].x || s.pen.y - f.header.ascent >= s.viewport.lim[1].y)
     return;
-  for (int i = 0; (length < 0 || i < length) && text[i]; i++)
-    render_glyph(f, (unsigned char)text[i], true);
-  send_gathered();
+  gather_str(f, text, length);
 }
 
 BBox2 get_char_bbox(unsigned char code)

@@ -49,19 +49,19 @@ public:
 
   void clear()
   {
-    for (int c : usedCells)
-      cells[size_t(c)].clear();
+    for (Cell *c : usedCells)
+      c->clear();
     usedCells.clear();
   }
   void add(const BBox2 &r, const Span &s, int batch)
   {
+    const __m128 columns = _mm_setr_ps(r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y);
     for (int y = s.y0; y <= s.y1; y++)
-      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
       {
-        Cell &cell = cells[size_t(c)];
-        if (cell.count == 0)
-          usedCells.push_back(c);
-        cell.add(r, batch);
+        if (cell->count == 0)
+          usedCells.push_back(cell);
+        cell->add(columns, batch);
       }
   }
   // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
@@ -72,10 +72,14 @@ public:
     // The four strict tests, four boxes at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
     const __m128 right = _mm_set1_ps(r.lim[1].x), bottom = _mm_set1_ps(r.lim[1].y);
     const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
+    const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
     for (int y = s.y0; y <= s.y1; y++)
-      for (int c = y * GRID + s.x0, end = y * GRID + s.x1; c <= end; c++)
+      for (const Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
       {
-        for (const Block &b : cells[size_t(c)].blocks)
+        // A box that misses the cell's bounds misses every box in it.
+        if (_mm_movemask_ps(_mm_cmplt_ps(cell->bounds, query)) != 15)
+          continue;
+        for (const Block &b : cell->blocks)
         {
           const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
           const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
@@ -97,18 +101,24 @@ private:
     __m128 left, top, negRight, negBottom;
     int batch[4];
   };
+  // The bounds of a cell's boxes: left, top, -right, -bottom, each the least of its boxes'; no
+  // box at all overlaps nothing.
   struct Cell
   {
     std::vector<Block> blocks;
+    __m128 bounds = _mm_set1_ps(__builtin_inff());
     int count = 0;
 
     void clear()
     {
       blocks.clear();
+      bounds = _mm_set1_ps(__builtin_inff());
       count = 0;
     }
-    void add(const BBox2 &r, int batch)
+    // The box as its columns: left, top, -right, -bottom.
+    void add(__m128 columns, int batch)
     {
+      bounds = _mm_min_ps(bounds, columns);
       const int lane = count++ & 3;
       if (lane == 0)
       {
@@ -116,17 +126,19 @@ private:
         blocks.push_back({none, none, none, none, {0, 0, 0, 0}});
       }
       Block &b = blocks.back();
-      reinterpret_cast<float *>(&b.left)[lane] = r.lim[0].x;
-      reinterpret_cast<float *>(&b.top)[lane] = r.lim[0].y;
-      reinterpret_cast<float *>(&b.negRight)[lane] = -r.lim[1].x;
-      reinterpret_cast<float *>(&b.negBottom)[lane] = -r.lim[1].y;
+      alignas(16) float c[4];
+      _mm_store_ps(c, columns);
+      reinterpret_cast<float *>(&b.left)[lane] = c[0];
+      reinterpret_cast<float *>(&b.top)[lane] = c[1];
+      reinterpret_cast<float *>(&b.negRight)[lane] = c[2];
+      reinterpret_cast<float *>(&b.negBottom)[lane] = c[3];
       b.batch[lane] = batch;
     }
   };
   static constexpr int GRID = 64;
   static constexpr float CELL = 32;
   Cell cells[GRID * GRID];
-  std::vector<int> usedCells;
+  std::vector<Cell *> usedCells;
 };
 
 struct Batch
@@ -202,11 +214,33 @@ Batch &open_batch(int texture, int blend, bool withRects, int vertexCount = 0, i
   return cache.batches.back();
 }
 
-bool takes(const Batch &b, int texture, int blend, int vertexCount, int faceCount)
+// Whether a batch takes the primitive: its state, and room in its buffer. Neighbouring batches of one
+// state share a buffer, whose room is asked once.
+class Taker
 {
-  // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
-  return b.texture == texture && b.blend == blend && has_room(b, vertexCount, faceCount);
-}
+public:
+  Taker(int texture, int blend, int vertexCount, int faceCount)
+    : texture(texture), blend(blend), vertexCount(vertexCount), faceCount(faceCount)
+  {
+  }
+  bool operator()(const Batch &b)
+  {
+    if (b.texture != texture || b.blend != blend)
+      return false;
+    if (b.buffer != asked)
+    {
+      asked = b.buffer;
+      room = has_room(b, vertexCount, faceCount);
+    }
+    // A full batch would draw early with whatever the material holds: the primitive goes elsewhere.
+    return room;
+  }
+
+private:
+  int texture, blend, vertexCount, faceCount;
+  const DynamicShadersBuffer *asked = nullptr;
+  bool room = false;
+};
 
 // The oldest batch of this state reachable without passing one that overlaps the primitive. Only
 // batches from the oldest one that could take it up to the newest one that could matter to the walk.
@@ -214,8 +248,9 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
 {
   const int newest = int(cache.batches.size()) - 1;
   int first = -1, last = -1;
+  Taker takes(texture, blend, vertexCount, faceCount);
   for (int i = cache.newestCacheBatch + 1; i <= newest; i++)
-    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+    if (takes(cache.batches[size_t(i)]))
     {
       first = first < 0 ? i : first;
       last = i;
@@ -224,7 +259,7 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
     return nullptr;
   const int stop = cache.boxes.newest_overlap(box, span, first - 1, last);
   for (int i = stop + 1; i <= last; i++)
-    if (takes(cache.batches[size_t(i)], texture, blend, vertexCount, faceCount))
+    if (takes(cache.batches[size_t(i)]))
       return &cache.batches[size_t(i)];
   return nullptr;
 }
@@ -255,7 +290,7 @@ void copy_indices(uint16_t *to, const int *from, int count, int base)
 
 // The indices go into the batch's buffer at once; the caller writes the vertices where it is told,
 // which saves a copy of them.
-GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
+inline GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
 {
   void *verts = nullptr;
   uint16_t *to = nullptr;

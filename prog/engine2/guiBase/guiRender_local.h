@@ -3,6 +3,7 @@
 #include <guiBase/mvu_guiFont.h>
 #include <guiBase/mvu_stdGuiRender.h>
 
+#include <algorithm>
 #include <vector>
 
 class ShaderMaterial;
@@ -33,18 +34,50 @@ struct RenderState
   int spacing = 0;
   Point2 pen{0, 0};
 };
-RenderState &state();
+// One for the program (stdGuiRender.cpp); inline, since every primitive reads it.
+extern RenderState the_state;
+inline RenderState &state() { return the_state; }
+
+// Logical pixels to clip space of a viewport, the half-pixel offset being half a logical pixel.
+struct ClipMap
+{
+  float left, top, width, height;
+  explicit ClipMap(const BBox2 &vp)
+    : left(vp.lim[0].x), top(vp.lim[0].y), width(vp.lim[1].x - vp.lim[0].x), height(vp.lim[1].y - vp.lim[0].y)
+  {
+  }
+  float x(float v) const { return ((v - 0.5f - left) / width) * 2 - 1; }
+  float y(float v) const { return ((v - 0.5f - top) / height) * -2 + 1; }
+};
 
 // The empty rectangle {0, 0, 0, 0}.
-bool is_empty_viewport(const BBox2 &r);
-// Whether the rectangle touches the current viewport (inclusive).
-bool touches_viewport(float left, float top, float right, float bottom);
-// render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t), whose colours and texture
-// coordinates are set: the same vertices and box, each side converted once.
-void render_axis_quad(GuiVertex *quad, float l, float t, float r, float b);
-// render_faces of vertices the caller keeps in logical pixels, whose box it knows: they go to the
-// batch converted.
-void render_logical_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
+inline bool is_empty_viewport(const BBox2 &r)
+{
+  return r.lim[0].x == 0 && r.lim[0].y == 0 && r.lim[1].x == 0 && r.lim[1].y == 0;
+}
+// Whether the rectangle touches the viewport (inclusive).
+inline bool touches(const BBox2 &vp, float left, float top, float right, float bottom)
+{
+  return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
+}
+inline bool touches_viewport(float left, float top, float right, float bottom)
+{
+  return touches(state().viewport, left, top, right, bottom);
+}
+// Grows the box by the corners (l, t) and (r, b) of a quad that touches the viewport: no side is NaN
+// or infinite towards the inside, so this is the box the two corners give one by one (zeros aside,
+// whose sign no overlap test sees).
+inline void grow_by_quad(BBox2 &box, float l, float t, float r, float b)
+{
+  box.lim[0] = Point2(std::min(box.lim[0].x, std::min(l, r)), std::min(box.lim[0].y, std::min(t, b)));
+  box.lim[1] = Point2(std::max(box.lim[1].x, std::max(l, r)), std::max(box.lim[1].y, std::max(t, b)));
+}
+// render_faces of the quad with corners (l, t), (l, b), (r, b), (r, t) in the current colour with
+// the texture coordinates uv[0..3]: the same vertices and box, each side converted once.
+void render_axis_quad(float l, float t, float r, float b, const Point2 *uv);
+// render_faces of vertices the caller converted to clip space of the current viewport (ClipMap),
+// whose logical box it knows (their texture coordinates may change, as in render_faces).
+void render_clip_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
 // The current texture becomes a code the caller knows (font textures carry alpha).
 void select_texture_code(int code, bool hasAlpha);
 

@@ -15,7 +15,7 @@
 
 namespace
 {
-guirender::RenderState render;
+guirender::RenderState &render = guirender::the_state; // bound before any dynamic initialisation
 
 constexpr float TINY = 5.421011e-20f; // 2^-64
 constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
@@ -63,12 +63,20 @@ float scale_of(float device, float logical)
   return fabsf(logical) < TINY ? device : device / logical;
 }
 
-// Untextured triangles drawn with the current font's white block instead, so that they join the
+// Untextured triangles are drawn with the current font's white block instead, so that they join the
 // text's batches: the same colours, since the font variant blends and opaque ones stay opaque.
-bool plain_on_white_block(GuiVertex *v, int count, int &texture)
+const GuiFont *white_block_font()
 {
   const GuiFont *f = render.defaultShader ? guirender::font(render.fontId) : nullptr;
-  if (!f || f->whiteTexture < 0)
+  return f && f->whiteTexture >= 0 ? f : nullptr;
+}
+
+int white_block_code(const GuiFont &f) { return guirender::font_texture_code(f.textures[size_t(f.whiteTexture)].id); }
+
+bool plain_on_white_block(GuiVertex *v, int count, int &texture)
+{
+  const GuiFont *f = white_block_font();
+  if (!f)
     return false;
   if (!render.alphaBlend)
     for (int i = 0; i < count; i++)
@@ -79,7 +87,7 @@ bool plain_on_white_block(GuiVertex *v, int count, int &texture)
     v[i].u = f->whiteU;
     v[i].v = f->whiteV;
   }
-  texture = guirender::font_texture_code(f->textures[size_t(f->whiteTexture)].id);
+  texture = white_block_code(*f);
   return true;
 }
 
@@ -90,10 +98,6 @@ void set_quad(const Point2 &p0, const Point2 &p1, const Point2 &p2, const Point2
   for (int i = 0; i < 4; i++)
     quad[i] = {p[i]->x, p[i]->y, render.color, t[i]->x, t[i]->y};
 }
-
-// Logical pixels to clip space of the viewport vp, w and h wide and high.
-float clip_x(float x, const BBox2 &vp, float w) { return ((x - 0.5f - vp.lim[0].x) / w) * 2 - 1; }
-float clip_y(float y, const BBox2 &vp, float h) { return ((y - 0.5f - vp.lim[0].y) / h) * -2 + 1; }
 
 // The batch's room for the primitive's vertices, after the conversion's box; the box is unused in
 // cache mode. The vertices' texture coordinates may change (the white block).
@@ -140,60 +144,57 @@ void emit_rect(const SortedRect &s, TC tc)
 {
   const float fl = s.swapX ? 1.f : 0.f, fr = 1.f - fl, ft = s.swapY ? 1.f : 0.f, fb = 1.f - ft;
   const Point2 uv[4] = {tc(fl, ft), tc(fl, fb), tc(fr, fb), tc(fr, ft)};
-  for (int i = 0; i < 4; i++)
-  {
-    quad[i].color = render.color;
-    quad[i].u = uv[i].x;
-    quad[i].v = uv[i].y;
-  }
-  guirender::render_axis_quad(quad, s.l, s.t, s.r, s.b);
+  guirender::render_axis_quad(s.l, s.t, s.r, s.b, uv);
 }
 } // namespace
 
 namespace guirender
 {
-RenderState &state() { return render; }
+RenderState the_state;
 
-bool is_empty_viewport(const BBox2 &r)
-{
-  return r.lim[0].x == 0 && r.lim[0].y == 0 && r.lim[1].x == 0 && r.lim[1].y == 0;
-}
-
-bool touches_viewport(float left, float top, float right, float bottom)
-{
-  const BBox2 &vp = render.viewport;
-  return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
-}
-
-void render_axis_quad(GuiVertex *q, float l, float t, float r, float b)
+// The quad's vertices all have the current colour, so the white block's test is the colour's alpha.
+void render_axis_quad(float l, float t, float r, float b, const Point2 *uv)
 {
   const BBox2 &vp = render.viewport;
   if (is_empty_viewport(vp))
     return;
-  BBox2 box;
-  box += Point2(l, t);
-  box += Point2(r, b);
-  GuiVertex *to = send_faces(q, 4, QUAD_INDICES, 2, box);
+  GuiVertex *to = nullptr;
+  Point2 white[4];
+  if (cache_mode())
+    to = cache_add_to_open(4, QUAD_INDICES, 2);
+  else
+  {
+    BBox2 box;
+    grow_by_quad(box, l, t, r, b);
+    int texture = render.texture;
+    bool blend = render.alphaBlend;
+    if (texture == -1 && (blend || render.color.a() == 255))
+      if (const GuiFont *f = white_block_font())
+      {
+        texture = white_block_code(*f);
+        blend = true;
+        std::fill(white, white + 4, Point2(f->whiteU, f->whiteV));
+        uv = white;
+      }
+    to = cache_add_faces(4, QUAD_INDICES, 2, box, texture, blend);
+  }
   if (!to)
     return;
-  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
-  const float cl = clip_x(l, vp, w), cr = clip_x(r, vp, w), ct = clip_y(t, vp, h), cb = clip_y(b, vp, h);
-  const float xs[4] = {cl, cl, cr, cr}, ys[4] = {ct, cb, cb, ct};
-  for (int i = 0; i < 4; i++)
-    to[i] = {xs[i], ys[i], q[i].color, q[i].u, q[i].v};
+  const ClipMap clip(vp);
+  const float cl = clip.x(l), cr = clip.x(r), ct = clip.y(t), cb = clip.y(b);
+  const E3DCOLOR c = render.color;
+  to[0] = {cl, ct, c, uv[0].x, uv[0].y};
+  to[1] = {cl, cb, c, uv[1].x, uv[1].y};
+  to[2] = {cr, cb, c, uv[2].x, uv[2].y};
+  to[3] = {cr, ct, c, uv[3].x, uv[3].y};
 }
 
-void render_logical_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
+void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
 {
-  const BBox2 &vp = render.viewport;
-  if (is_empty_viewport(vp) || count == 0)
+  if (is_empty_viewport(render.viewport) || count == 0)
     return;
-  GuiVertex *to = send_faces(v, count, indices, faces, box);
-  if (!to)
-    return;
-  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
-  for (int i = 0; i < count; i++)
-    to[i] = {clip_x(v[i].x, vp, w), clip_y(v[i].y, vp, h), v[i].color, v[i].u, v[i].v};
+  if (GuiVertex *to = send_faces(v, count, indices, faces, box))
+    memcpy(to, v, size_t(count) * sizeof(GuiVertex));
 }
 
 void select_texture_code(int code, bool hasAlpha)
@@ -465,13 +466,12 @@ void render_faces(GuiVertex *v, int count, const int *indices, int faces)
   if (guirender::is_empty_viewport(vp) || count == 0)
     return;
   const BBox2 box = guirender::cache_mode() ? BBox2() : logical_box(v, count);
-  const float w = vp.lim[1].x - vp.lim[0].x, h = vp.lim[1].y - vp.lim[0].y;
+  const guirender::ClipMap clip(vp);
   for (int i = 0; i < count; i++)
   {
-    v[i].x = clip_x(v[i].x, vp, w);
-    v[i].y = clip_y(v[i].y, vp, h);
+    v[i].x = clip.x(v[i].x);
+    v[i].y = clip.y(v[i].y);
   }
-  if (GuiVertex *to = send_faces(v, count, indices, faces, box))
-    memcpy(to, v, size_t(count) * sizeof(GuiVertex));
+  guirender::render_clip_faces(v, count, indices, faces, box);
 }
 } // namespace StdGuiRender

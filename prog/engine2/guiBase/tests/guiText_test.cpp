@@ -1,5 +1,6 @@
 // Fonts on the device: the font list, ids and names, cell sizes, the pen and its culling, string
-// lengths, measuring, glyphs with nothing to draw, and strings longer than one buffer holds.
+// lengths, measuring, glyphs with nothing to draw, strings over two textures, and strings longer than
+// one buffer holds.
 #include "guiDevice.h"
 
 using namespace StdGuiRender;
@@ -120,6 +121,34 @@ TEST_F(GuiTextTest, MeasuringUsesAdvancesAndSpacing)
   const BBox2 c = get_char_bbox('y');
   EXPECT_EQ(c.lim[1].x, 8.f);
   EXPECT_EQ(c.lim[0].y, -12.f);
+}
+
+TEST_F(GuiTextTest, AStringOverTwoTexturesIsSentInRunsOfOneTexture)
+{
+  // 'B' lies on a second texture: "ABAB" is sent as four runs, and the later runs join the batches
+  // of the earlier ones, which they do not overlap.
+  GuiFontDesc f = box_font("gui/system", 12, 5);
+  GuiFontGlyph onSecond = f.glyphs[1];
+  onSecond.texture = 1;
+  f.glyphs.push_back(onSecond);
+  f.glyphIndex[int('B')] = 2;
+  f.textures.push_back(f.textures[0]);
+  load_box_fonts({f});
+  start_render(0, 0);
+  goto_xy(Point2(10, 50));
+  draw_str("ABAB");
+  EXPECT_EQ(get_pen().x, 10 + 4 * 7.f);
+  ASSERT_EQ(get_batch_count(), 2);
+  const BatchInfo a = get_batch_info(0), b = get_batch_info(1);
+  EXPECT_LE(a.texture, -2);
+  EXPECT_LE(b.texture, -2);
+  EXPECT_NE(a.texture, b.texture);
+  EXPECT_EQ(get_texture_code(), b.texture);
+  EXPECT_EQ(a.faces, 4);
+  EXPECT_EQ(b.faces, 4);
+  EXPECT_EQ(a.blend, 1);
+  EXPECT_EQ(b.blend, 1);
+  end_render();
 }
 
 TEST_F(GuiTextTest, StringsOfMoreThan2048GlyphsAreSentInPieces)
