@@ -47,6 +47,7 @@ ShadowGeometry *LandShadowReceiver::prepareForCaster(const BBox3 &casterBox, con
     local.lim[i] = Point3(p.x / xzScale, p.y, p.z / xzScale);
   }
   drawList.pieces.clear();
+  drawList.bounds.setEmpty();
   for (int i = 0; i < std::min(SHADOW_RINGS, renderer.ringCount()); i++)
   {
     const LandRing &ring = renderer.ring(i);
@@ -59,8 +60,13 @@ ShadowGeometry *LandShadowReceiver::prepareForCaster(const BBox3 &casterBox, con
       for (int a = 0; a < 3; a++)
         overlaps = overlaps && patch->center[a] + patch->radius >= local.lim[0][a] &&
                    patch->center[a] - patch->radius <= local.lim[1][a];
-      if (overlaps)
-        drawList.pieces.push_back({patch->ib, patch->vb, renderer.getVdecl(), int(sizeof(LandVertex)), patch->triangles});
+      if (!overlaps)
+        continue;
+      drawList.pieces.push_back({patch->ib, patch->vb, renderer.getVdecl(), int(sizeof(LandVertex)), patch->triangles});
+      // The patch sphere's box, land-local X and Z scaled back to the world.
+      const Point3 r(patch->radius, patch->radius, patch->radius);
+      for (const Point3 &corner : {patch->center - r, patch->center + r})
+        drawList.bounds += Point3(corner.x * xzScale, corner.y, corner.z * xzScale) + origin;
     }
   }
   return drawList.pieces.empty() ? nullptr : &drawList;

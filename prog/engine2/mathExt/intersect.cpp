@@ -143,3 +143,20 @@ bool sphere_outside_clip(const Point3 &c, float radius, const Matrix44 &m, const
   return z + rz <= 0 || z - rz > w - rw || x + rx <= -(w + rw) || x - rx > w + rw || y + ry <= -(w + rw) ||
          y - ry > w + rw;
 }
+
+bool box_outside_clip(const BBox3 &box, const Matrix44 &m)
+{
+  // One bit per plane a corner lies beyond: -x, +x, -y, +y, near, far.
+  unsigned beyondAll = 0x3F;
+  for (int i = 0; i < 8 && beyondAll; i++)
+  {
+    const Point3 p(box.lim[i & 1].x, box.lim[(i >> 1) & 1].y, box.lim[i >> 2].z);
+    float clip[4];
+    for (int j = 0; j < 4; j++)
+      clip[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+    const float x = clip[0], y = clip[1], z = clip[2], w = clip[3];
+    beyondAll &= (x < -w ? 1u : 0u) | (x > w ? 2u : 0u) | (y < -w ? 4u : 0u) | (y > w ? 8u : 0u) | (z < 0 ? 16u : 0u) |
+                 (z > w ? 32u : 0u);
+  }
+  return beyondAll != 0;
+}

@@ -56,8 +56,9 @@ Point3 vertex_position(const uint8_t *vertices, int stride, int index)
 }
 
 // The faces of the run copied into the piece's indices (all, or those lit from lightDir); their count.
+// With lightDir the copied faces' corners are added to bounds.
 int copy_faces(const ShadowTreeElement *const *run, int runLength, const uint16_t *src, const uint8_t *vertices, int vertexCount,
-  const Point3 *lightDir, uint16_t *out)
+  const Point3 *lightDir, uint16_t *out, BBox3 &bounds)
 {
   const Point3 toLight = lightDir ? -lightDir->normalized() : Point3();
   int copied = 0;
@@ -70,10 +71,14 @@ int copy_faces(const ShadowTreeElement *const *run, int runLength, const uint16_
         const int stride = run[r]->stride;
         if (tri[0] >= vertexCount || tri[1] >= vertexCount || tri[2] >= vertexCount)
           continue;
-        const Point3 p0 = vertex_position(vertices, stride, tri[0]);
-        const Point3 n = ((vertex_position(vertices, stride, tri[1]) - p0) % (vertex_position(vertices, stride, tri[2]) - p0)).normalized();
+        const Point3 p0 = vertex_position(vertices, stride, tri[0]), p1 = vertex_position(vertices, stride, tri[1]),
+                     p2 = vertex_position(vertices, stride, tri[2]);
+        const Point3 n = ((p1 - p0) % (p2 - p0)).normalized();
         if (n * toLight < MIN_LIT_COSINE)
           continue;
+        bounds += p0;
+        bounds += p1;
+        bounds += p2;
       }
       memcpy(out + 3 * copied, tri, 3 * sizeof(uint16_t));
       copied++;
@@ -96,7 +101,8 @@ void build_piece(ShadowGeomEntry &entry, const ShadowTreeElement *const *run, in
   if (lightDir && !first.vb->lock(0, 0, &vertices, VBLOCK_READONLY))
     driver_failure(__LINE__);
   const int vertexCount = lightDir ? first.vb->ressize() / first.stride : 0;
-  const int copied = copy_faces(run, runLength, src, static_cast<const uint8_t *>(vertices), vertexCount, lightDir, out);
+  const int copied =
+    copy_faces(run, runLength, src, static_cast<const uint8_t *>(vertices), vertexCount, lightDir, out, entry.bounds);
   ib->unlock();
   first.ib->unlock();
   if (lightDir)
@@ -141,6 +147,9 @@ ShadowGeomEntry *SceneShadowReceiver::buildEntry(const BBox3 &casterBox, const P
   entry->box.lim[1] = casterBox.lim[1] + grow;
   entry->casterDiagSq = diagonal_sq(casterBox);
   reset_shadow_expiry(entry->expiry);
+  // Without a light direction no vertex is read: the entry stays unbounded.
+  if (lightDir)
+    entry->bounds.setEmpty();
   if (!root)
     return entry;
 

@@ -9,6 +9,7 @@
 #include <debug/mvu_fatal.h>
 #include <fx/mvu_gameView.h>
 #include <fx/mvu_islLightRender.h>
+#include <mathExt/mvu_intersect.h>
 #include <shaders/mvu_rElemCache.h>
 #include <shaders/mvu_shElement.h>
 #include <shaders/mvu_shMaterial.h>
@@ -17,6 +18,7 @@
 #include <shaders/mvu_vertexChannels.h>
 
 #include <algorithm>
+#include <float.h>
 #include <math.h>
 #include <string.h>
 
@@ -68,6 +70,66 @@ Point3 shadow_right(const Point3 &c, const Point3 &dir, const Point3 &f)
     return right;
   const Point3 reference = fabsf(f.y) < 0.9f ? Point3(0, 1, 0) : Point3(1, 0, 0);
   return safe_normalize(reference % f);
+}
+
+// Beyond this a receiver's bounds count as unknown.
+constexpr float UNBOUNDED = 1e30f;
+// The view's clip volume grown across the screen, so that Direct3D's half-pixel offset cannot bring in
+// a pixel the test left out.
+const Matrix44 CLIP_MARGIN = {{{1 / 1.02f, 0, 0, 0}, {0, 1 / 1.02f, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+
+bool bounded(const BBox3 &b)
+{
+  for (const Point3 &p : b.lim)
+    for (int a = 0; a < 3; a++)
+      if (!(fabsf(p[a]) < UNBOUNDED))
+        return false;
+  return true;
+}
+
+// The part of bounds inside the prism the shadow texture projects: along f through the square of
+// half-size r about c (right and up across it), taken over the depths bounds spans along f.
+BBox3 prism_part(const BBox3 &bounds, const Point3 &c, const Point3 &right, const Point3 &up, const Point3 &f, float r)
+{
+  float t0 = FLT_MAX, t1 = -FLT_MAX;
+  for (int i = 0; i < 8; i++)
+  {
+    const float t = (Point3(bounds.lim[i & 1].x, bounds.lim[(i >> 1) & 1].y, bounds.lim[i >> 2].z) - c) * f;
+    t0 = std::min(t0, t);
+    t1 = std::max(t1, t);
+  }
+  const Point3 mid = c + f * ((t0 + t1) * 0.5f);
+  BBox3 part;
+  for (int a = 0; a < 3; a++)
+  {
+    const float e = fabsf(f[a]) * (t1 - t0) * 0.5f + r * (fabsf(right[a]) + fabsf(up[a]));
+    part.lim[0][a] = std::max(bounds.lim[0][a], mid[a] - e);
+    part.lim[1][a] = std::min(bounds.lim[1][a], mid[a] + e);
+  }
+  return part;
+}
+
+// Whether the receivers' geometry prepared for the shadow can show any of it in the current view.
+// Outside the texture's square the border colour leaves receivers as they are, so only the prism
+// through the square counts (grown by a texel for the filter). Unknown bounds always count.
+bool shadow_in_view(const Point3 &c, const Point3 &right, const Point3 &up, const Point3 &f, float r, int textureSize)
+{
+  if (!(r > 0) || f.length() == 0)
+    return true;
+  BBox3 bounds;
+  for (int i = 0; i < shadow_receivers_count(); i++)
+    if (const ShadowGeometry *geometry = shadow_receiver_get_result(i))
+      bounds += geometry->bounds;
+  if (!bounded(bounds))
+    return true;
+  const BBox3 part = prism_part(bounds, c, right, up, f, r * (1 + 2.0f / float(std::max(textureSize, 1))));
+  for (int a = 0; a < 3; a++)
+    if (part.lim[0][a] > part.lim[1][a])
+      return false;
+  Matrix44 view, proj;
+  if (!Driver3d::gettm(Driver3d::TM_VIEW, &view) || !Driver3d::gettm(Driver3d::TM_PROJ, &proj))
+    return true;
+  return !box_outside_clip(part, view * proj * CLIP_MARGIN);
 }
 
 void load_settings(ShadowSettings &s)
@@ -400,6 +462,9 @@ bool ObjectShadows::drawTexture(ShadowCasterGroup &g, const Point3 &dir, float i
   for (int i = 0; i < 4; i++)
     for (int j = 0; j < 4; j++)
       g.worldToTexture[i][j] = m.m[j][i];
+  // A shadow no pixel of the frame can take is not worth its texture and blur.
+  if (!shadow_in_view(c, right, up, f, r, textureSize))
+    return false;
 
   RenderTarget saved;
   Driver3d::get_render_target(saved);

@@ -23,3 +23,6 @@ bool test_triangle_sphere(const Point3 &a, const Point3 &b, const Point3 &c, con
 // D3D depth 0..w); extent is the clip-space size of a unit radius per component (the driver's
 // world-view-projection extent).
 bool sphere_outside_clip(const Point3 &centre, float radius, const Matrix44 &worldViewProj, const Point4 &extent);
+// True when every corner of the box lies beyond the same plane of the clip volume of worldViewProj
+// (row vectors, D3D depth 0..w), so nothing of it can be drawn.
+bool box_outside_clip(const BBox3 &box, const Matrix44 &worldViewProj);

@@ -4,6 +4,7 @@
 #pragma once
 #include <math/mvu_math3d.h>
 
+#include <float.h>
 #include <stdint.h>
 #include <vector>
 
@@ -23,10 +24,12 @@ struct ShadowGeomPiece
   int faceCount;
 };
 
-// What a receiver offers for one caster.
+// What a receiver offers for one caster. bounds holds every face the pieces draw, in world space; a
+// receiver that cannot tell leaves it unbounded (its shadows are then drawn wherever the view is).
 struct ShadowGeometry
 {
   std::vector<ShadowGeomPiece> pieces;
+  BBox3 bounds = {{Point3(-FLT_MAX, -FLT_MAX, -FLT_MAX), Point3(FLT_MAX, FLT_MAX, FLT_MAX)}};
 };
 
 // A cached shadow geometry for casters inside its box; the pieces' index buffers are its own.

@@ -135,3 +135,38 @@ TEST(SphereOutsideClip, OnePlaneDecides)
   for (const Case &k : cases)
     EXPECT_EQ(sphere_outside_clip(k.c, k.r, m, unit), k.outside) << k.c.x << " " << k.c.y << " " << k.c.z;
 }
+
+// The same clip volume for boxes: outside only when all corners are beyond one plane, so a box that
+// spans a corner of the volume from outside two planes still counts as reaching it.
+TEST(BoxOutsideClip, AllCornersBeyondOnePlane)
+{
+  struct Case
+  {
+    Point3 c;
+    float half;
+    bool outside;
+  } cases[] = {
+    {{0, 0, 0.5f}, 0.1f, false},     // inside
+    {{1.2f, 0, 0.5f}, 0.1f, true},   // beyond x = w
+    {{1.05f, 0, 0.5f}, 0.1f, false}, // straddles x = w
+    {{0, -1.2f, 0.5f}, 0.1f, true},
+    {{0, 0, -0.2f}, 0.1f, true},     // behind the near plane
+    {{0, 0, 1.2f}, 0.1f, true},      // beyond the far plane
+    {{1.2f, 1.2f, 0.5f}, 0.3f, false}, // beyond x and y by turns, one corner beyond neither
+    {{0, 0, 0.5f}, 5.f, false},      // holds the whole volume
+  };
+  for (const Case &k : cases)
+    EXPECT_EQ(box_outside_clip(box_at(k.c, k.half), Matrix44::IDENT), k.outside) << k.c.x << " " << k.c.y << " " << k.c.z;
+}
+
+// A perspective view: w grows with depth, and a box behind the eye (w < 0) is beyond the near plane.
+TEST(BoxOutsideClip, PerspectiveDepth)
+{
+  const float q = 10.f / 9.f; // near 1, far 10
+  const Matrix44 persp = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, q, 1}, {0, 0, -q, 0}}};
+  EXPECT_FALSE(box_outside_clip(box_at({4, 0, 5}, 0.5f), persp)); // x 4.5 within w 5.5 at the far side
+  EXPECT_TRUE(box_outside_clip(box_at({7, 0, 5}, 0.5f), persp));
+  EXPECT_TRUE(box_outside_clip(box_at({0, 0, -5}, 1), persp));
+  EXPECT_FALSE(box_outside_clip(box_at({0, 0, 0}, 2), persp)); // round the eye, reaching past the near plane
+  EXPECT_TRUE(box_outside_clip(box_at({0, 0, 12}, 1), persp));
+}

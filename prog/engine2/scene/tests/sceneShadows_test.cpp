@@ -216,6 +216,22 @@ TEST_F(SceneShadows, WithALightOnlyFacesTurnedToItAreCut)
   EXPECT_EQ(r->entryCount(), 3);
 }
 
+// The object shadows leave out shadows whose receiving faces lie off the view: with a light the entry
+// holds the box of the faces it cut; without one it reads no vertex and cannot tell.
+TEST_F(SceneShadows, AnEntryCutForALightIsBoundedByItsFaces)
+{
+  std::unique_ptr<SceneShadowReceiver> r = floorReceiver();
+  const Point3 down(0, -1, 0);
+  const ShadowGeomEntry *lit = r->prepareForCaster(box({0.2f, 0, 0.2f}, {0.8f, 1, 0.8f}), &down);
+  ASSERT_NE(lit, nullptr);
+  EXPECT_EQ(lit->bounds.lim[0], Point3(0, 0, 0));
+  EXPECT_EQ(lit->bounds.lim[1], Point3(2, 0, 2));
+  const ShadowGeomEntry *unlit = r->prepareForCaster(box({4.2f, 0, 4.2f}, {4.8f, 1, 4.8f}), nullptr);
+  ASSERT_NE(unlit, nullptr);
+  EXPECT_EQ(unlit->bounds.lim[0].x, -FLT_MAX);
+  EXPECT_EQ(unlit->bounds.lim[1].y, FLT_MAX);
+}
+
 TEST_F(SceneShadows, ElementsThatTakeNoShadowsAreLeftOutExceptInTheOldVersion)
 {
   std::vector<ShadowFaceDesc> faces = floor_faces(8);

@@ -29,11 +29,12 @@ inline SH3Lighting light_from_above(float ambient)
   return l;
 }
 
-// A box of the "isl_lit" class, drawn white while it renders into a shadow texture.
+// A box of the "isl_lit" class, drawn white while it renders into a shadow texture; lit from above
+// unless the test changes its lighting.
 class BoxCaster final : public ShadowCaster
 {
 public:
-  BoxCaster(const Point3 &c, float half, float ambient = 0.1f) : centre(c), half(half), ambient(ambient) {}
+  BoxCaster(const Point3 &c, float half, float ambient = 0.1f) : centre(c), half(half), lighting(light_from_above(ambient)) {}
   ~BoxCaster()
   {
     if (material)
@@ -46,7 +47,7 @@ public:
     out.r2 = out.r * out.r;
   }
   bool castsShadow() override { return true; }
-  void getLighting(SH3Lighting &out) override { out = light_from_above(ambient); }
+  void getLighting(SH3Lighting &out) override { out = lighting; }
   void renderShadowCaster() override
   {
     draws++;
@@ -71,7 +72,8 @@ public:
   }
 
   Point3 centre;
-  float half, ambient;
+  float half;
+  SH3Lighting lighting;
   int draws = 0;
 
 private:

@@ -1,6 +1,7 @@
 // The whole of object shadows with the demo's classes: a level floor read through the level loader
-// with its shadow tree and a patch of heightmap land, each under a box lit from above; the frame is
-// read back with and without the casters.
+// with its shadow tree and a patch of heightmap land, each under a box; the frame is read back with
+// and without the casters, and with receivers that hide their bounds, whose shadows are never left
+// out of the view.
 #include "objectShadowsFixture.h"
 
 #include <3d/mvu_drv3d.h>
@@ -59,6 +60,40 @@ Lnd1Land grey_land()
   return land;
 }
 
+// Looking straight down on the square of half-size half about (x, z).
+struct TopView
+{
+  float x, z, half;
+};
+constexpr TopView WHOLE_VIEW = {0, 16, 32};
+
+// Another receiver's geometry without its bounds.
+class Unbounded final : public ShadowReceiver
+{
+public:
+  explicit Unbounded(ShadowReceiver &r) : inner(r) {}
+  ~Unbounded() override { unregisterReceiver(); }
+  const char *getShaderName() override { return inner.getShaderName(); }
+  bool checkChannels(ShaderMaterial *m) override { return inner.checkChannels(m); }
+  int onRegister() override { return 0; }
+  void onUnregister() override {}
+  ShadowGeometry *prepareForCaster(const BBox3 &box, const Point3 *dir) override
+  {
+    const ShadowGeometry *g = inner.prepareForCaster(box, dir);
+    if (!g)
+      return nullptr;
+    copy.pieces = g->pieces;
+    return &copy;
+  }
+  void setupTransform() override { inner.setupTransform(); }
+  void update(int t) override { inner.update(t); }
+  bool wantsShadow(const BSphere3 &c) override { return inner.wantsShadow(c); }
+
+private:
+  ShadowReceiver &inner;
+  ShadowGeometry copy;
+};
+
 class LevelClient final : public BinDumpLoadClientBase
 {
 public:
@@ -107,15 +142,15 @@ protected:
     ObjectShadowsDevice::TearDown();
   }
 
-  // Grey levels (green channel) at world (x, z) of a frame looking straight down on x -32..32,
-  // z -16..48; with casters, a box over each ground.
-  std::vector<int> frame(bool casters, const std::vector<Point2> &points)
+  // Grey levels (green channel) at world (x, z) of a frame looking straight down (on x -32..32,
+  // z -16..48 unless given); with casters, a box over each ground. shadowCalls: the draws of renderAll.
+  std::vector<int> frame(bool casters, const std::vector<Point2> &points, const TopView &v = WHOLE_VIEW)
   {
-    const Matrix44 view = {{{1 / 32.f, 0, 0, 0}, {0, 0, -0.001f, 0}, {0, 1 / 32.f, 0, 0}, {0, -0.5f, 0.5f, 1}}};
+    const float k = 1 / v.half;
+    const Matrix44 view = {{{k, 0, 0, 0}, {0, 0, -0.001f, 0}, {0, k, 0, 0}, {-v.x * k, -v.z * k, 0.5f, 1}}};
     Driver3d::settm(Driver3d::TM_VIEW, &view);
     Driver3d::settm(Driver3d::TM_PROJ, &Matrix44::IDENT);
     Driver3d::settm43(Driver3d::TM_WORLD, TMatrix::IDENT);
-    BoxCaster onFloor(Point3(-12, 1, 12), 1), onLand(Point3(20, 1, 12), 1);
     EXPECT_TRUE(Driver3d::beginscene());
     Driver3d::clearview(Driver3d::CLEAR_TARGET | Driver3d::CLEAR_ZBUFFER, E3DCOLOR(0, 0, 0), 1.f, 0);
     shadermesh_reset_state();
@@ -127,7 +162,9 @@ protected:
       shadows->addCaster(list, &onFloor);
       shadows->addCaster(list, &onLand);
       EXPECT_EQ(list.groups.size(), 2);
+      const int before = Driver3d::get_draw_stats().calls;
       shadows->renderAll(list);
+      shadowCalls = Driver3d::get_draw_stats().calls - before;
     }
     EXPECT_TRUE(Driver3d::endscene());
     int w = 0, h = 0, stride = 0;
@@ -135,13 +172,42 @@ protected:
     std::vector<int> out;
     for (const Point2 &p : points)
     {
-      const int x = int((p.x / 32 * 0.5f + 0.5f) * float(w)), y = int((0.5f - (p.y - 16) / 32 * 0.5f) * float(h));
+      const int x = int(((p.x - v.x) * k * 0.5f + 0.5f) * float(w)), y = int((0.5f - (p.y - v.z) * k * 0.5f) * float(h));
       out.push_back(px ? int(px[size_t(y) * size_t(stride) + size_t(x) * 4 + 1]) : -1);
     }
     Driver3d::end_fast_capture_screen();
     return out;
   }
 
+  // Every point of a 48 x 48 grid over the view.
+  static std::vector<Point2> view_grid(const TopView &v)
+  {
+    std::vector<Point2> points;
+    for (int i = 0; i < 48; i++)
+      for (int j = 0; j < 48; j++)
+        points.push_back(Point2(v.x + v.half * (float(i) + 0.5f) / 24 - v.half, v.z + v.half * (float(j) + 0.5f) / 24 - v.half));
+    return points;
+  }
+  // The same frame with both receivers stood in for by ones that hide their bounds.
+  std::vector<int> unbounded_frame(const std::vector<Point2> &points, const TopView &v)
+  {
+    ShadowReceiver *scene = shadow_receiver_get(0), *landReceiver = shadow_receiver_get(1);
+    scene->unregisterReceiver();
+    landReceiver->unregisterReceiver();
+    std::vector<int> out;
+    {
+      Unbounded a(*scene), b(*landReceiver);
+      a.registerReceiver();
+      b.registerReceiver();
+      out = frame(true, points, v);
+    }
+    scene->registerReceiver();
+    landReceiver->registerReceiver();
+    return out;
+  }
+
+  BoxCaster onFloor{Point3(-12, 1, 12), 1}, onLand{Point3(20, 1, 12), 1};
+  int shadowCalls = 0;
   LevelClient client;
   BinaryDump *dump = nullptr;
   std::vector<uint8_t> landBytes;
@@ -165,4 +231,52 @@ TEST_F(ShadowedWorld, BoxesDarkenTheFloorAndTheLandBelowThemAndNothingBeside)
     EXPECT_NEAR(shadowed[i], plain[i] * (1 - 0.5 * 0.325), 6) << "under box " << i;
   for (size_t i = 2; i < points.size(); i++)
     EXPECT_NEAR(shadowed[i], plain[i], 3) << "beside, point " << i;
+}
+
+// The view's test leaves out only what no pixel shows: the frame is the same as with receivers whose
+// bounds are unknown, over the whole view and where a box off the view casts into it (lit from +x, its
+// shadow falls towards -x and lands in a view that ends short of the box).
+TEST_F(ShadowedWorld, ShadowsInTheViewAreDrawnWhereverTheirCastersAre)
+{
+  shadow_settings().distance = 12;
+  onFloor.centre = Point3(-12, 8, 12);
+  onFloor.lighting = SH3Lighting();
+  onFloor.lighting.sh[3] = {1, 1, 1};
+  const TopView views[] = {WHOLE_VIEW, {-20, 12, 6}};
+  for (const TopView &v : views)
+  {
+    const std::vector<Point2> points = view_grid(v);
+    const std::vector<int> plain = frame(false, points, v), shadowed = frame(true, points, v);
+    const int floorDraws = onFloor.draws;
+    const std::vector<int> reference = unbounded_frame(points, v);
+    EXPECT_EQ(onFloor.draws, 2 * floorDraws) << "the floor's box cast in both frames";
+    int darker = 0;
+    for (size_t i = 0; i < points.size(); i++)
+    {
+      EXPECT_NEAR(shadowed[i], reference[i], 1) << v.x << ": at " << points[i].x << ", " << points[i].y;
+      darker += shadowed[i] < plain[i] - 8;
+    }
+    EXPECT_GT(darker, 0) << v.x << ": a shadow in the view";
+    onFloor.draws = 0;
+  }
+}
+
+// A box whose shadow lies off the view draws no shadow texture, no blur and no receiver; the other,
+// in the view, still does.
+TEST_F(ShadowedWorld, ShadowsOffTheViewCostNoDraws)
+{
+  const std::vector<Point2> none;
+  frame(true, none, {0, 200, 16});
+  EXPECT_EQ(shadowCalls, 0);
+  EXPECT_EQ(onFloor.draws, 0);
+  EXPECT_EQ(onLand.draws, 0);
+
+  frame(true, none, {-12, 12, 8}); // the floor's box alone
+  EXPECT_EQ(onFloor.draws, 1);
+  EXPECT_EQ(onLand.draws, 0);
+  EXPECT_GT(shadowCalls, 0);
+  const int oneGroup = shadowCalls;
+  frame(true, none, WHOLE_VIEW);
+  EXPECT_EQ(onLand.draws, 1);
+  EXPECT_GT(shadowCalls, oneGroup);
 }
