@@ -3,6 +3,7 @@
 #include <debug/mvu_fatal.h>
 #include <memory/mvu_mem.h>
 #include <linux/futex.h>
+#include <sched.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -69,51 +70,56 @@ void UserInputBuffer::endMessage()
 }
 
 // Room for the whole message after the last claimed, and its number, or false when the unread and
-// claimed bytes leave less. The freed count read first is never ahead of the claimed one read after
-// it (nor after a failed claim, which brings the newer count), but it may be behind by more than the
-// capacity when other writers claimed meanwhile: then it is read again.
+// claimed bytes leave less. The freed count lags the reader by up to a batch and may be behind by
+// more than the capacity when other writers claimed meanwhile, so too little room by it is checked
+// again with what was read, taken before the claimed count (which it is then never ahead of).
 bool UserInputBuffer::claim(uint32_t size, uint32_t &at, uint32_t &number)
 {
+  const auto fits = [size](uint64_t claims, uint32_t read) {
+    return int64_t(size) <= int64_t(CAPACITY) - int64_t(uint32_t(claims) - read);
+  };
   uint32_t from = freed.load(std::memory_order_acquire);
   // Read by a write that changes nothing, so the line is already this core's for the claim.
   uint64_t was = 0;
   claimed.compare_exchange_strong(was, 0, std::memory_order_relaxed);
   for (bool waited = false;;)
   {
-    at = uint32_t(was);
-    if (int64_t(size) <= int64_t(CAPACITY) - int64_t(at - from))
+    if (fits(was, from))
     {
       if (claimed.compare_exchange_weak(was, was + ONE_MESSAGE + size, std::memory_order_relaxed))
       {
+        at = uint32_t(was);
         number = uint32_t(was >> 32);
         return true;
       }
       continue;
     }
-    if (freed.load(std::memory_order_acquire) == from)
-    {
-      if (waited)
-        return false;
-      waitForReader(from);
-      waited = true;
-    }
-    from = freed.load(std::memory_order_acquire);
+    from = readDone.load(std::memory_order_acquire);
+    was = claimed.load(std::memory_order_relaxed);
+    if (fits(was, from))
+      continue;
+    if (waited)
+      return false;
+    waitForReader();
+    waited = true;
+    from = readDone.load(std::memory_order_acquire);
     was = claimed.load(std::memory_order_relaxed);
   }
 }
 
-// A full ring gives the reader a moment to free room from another core, then sleeps until it does
-// (or the moment has passed): a writer spinning on a loaded machine kept the processor from the
+// A full ring gives the reader a moment to give room back from another core, then sleeps until it
+// does (or the moment has passed): a writer spinning on a loaded machine kept the processor from the
 // writer whose claimed message the reader waits for, as a writer waiting for a lock would not.
-void UserInputBuffer::waitForReader(uint32_t from)
+void UserInputBuffer::waitForReader()
 {
-  for (int i = 0; i < 64 && freed.load(std::memory_order_relaxed) == from; i++)
+  const uint32_t given = freed.load(std::memory_order_acquire);
+  for (int i = 0; i < 64 && freed.load(std::memory_order_relaxed) == given; i++)
     spin_pause();
-  if (freed.load(std::memory_order_relaxed) != from)
+  if (freed.load(std::memory_order_relaxed) != given)
     return;
   sleepers.fetch_add(1);
   const timespec moment{0, 50000};
-  syscall(SYS_futex, &freed, FUTEX_WAIT_PRIVATE, from, &moment, nullptr, 0);
+  syscall(SYS_futex, &freed, FUTEX_WAIT_PRIVATE, given, &moment, nullptr, 0);
   sleepers.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -142,7 +148,9 @@ void UserInputBuffer::findReady()
   }
 }
 
-// With nothing more to read, whatever was taken goes back.
+// With nothing more to read, whatever was taken goes back. A message claimed and not yet placed
+// holds back every one behind it: its writer gets a moment, then the reader's processor, which on a
+// loaded machine it is likely waiting for.
 bool UserInputBuffer::available(int n)
 {
   if (int64_t(n) <= int64_t(readySeen - readAt))
@@ -151,7 +159,16 @@ bool UserInputBuffer::available(int n)
   if (int64_t(n) <= int64_t(readySeen - readAt))
     return true;
   giveBack();
-  return false;
+  if (uint32_t(claimed.load(std::memory_order_relaxed) >> 32) == readyCount)
+    return false;
+  for (int i = 0; i < 64; i++)
+    spin_pause();
+  findReady();
+  if (int64_t(n) <= int64_t(readySeen - readAt))
+    return true;
+  sched_yield();
+  findReady();
+  return int64_t(n) <= int64_t(readySeen - readAt);
 }
 
 void UserInputBuffer::giveBack()

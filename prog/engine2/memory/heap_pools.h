@@ -23,10 +23,11 @@ void heap_free_slow(void *block);
 
 inline HeapBlock heap_alloc(size_t size)
 {
-  void *block = own_cache.cache.take(size);
+  size_t usable = 0;
+  void *block = own_cache.cache.take(size, usable);
   if (!block) [[unlikely]]
     return heap_alloc_slow(size);
-  return {block, PoolHeap::usableSize(block)};
+  return {block, usable};
 }
 
 inline void heap_free(void *block)

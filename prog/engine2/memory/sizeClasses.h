@@ -32,8 +32,10 @@ constexpr Table make_table()
   for (int i = 0; i < COUNT; i++)
   {
     // About 64 KB of each class: enough that a thread's usual working set never meets the lock.
+    // At least 16 of the large ones: with fewer, a thread whose working set holds a dozen of a class
+    // traded half-arrays of it through the depot every round, taking other threads' chunks.
     uint32_t keep = 65536 / t.chunk[i];
-    t.keep[i] = uint8_t(keep < 8 ? 8 : keep > MAX_KEEP ? MAX_KEEP : keep);
+    t.keep[i] = uint8_t(keep < 16 ? 16 : keep > MAX_KEEP ? MAX_KEEP : keep);
   }
   int cls = 0;
   for (size_t i = 0; i <= MAX_CHUNK / 16; i++)

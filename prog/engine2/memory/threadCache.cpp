@@ -17,7 +17,8 @@ constexpr size_t SLOTS = total_keep();
 
 void *ThreadCache::alloc(size_t size, CacheDepot &depot)
 {
-  if (void *block = take(size))
+  size_t usable;
+  if (void *block = take(size, usable))
     return block;
   return size > size_classes::MAX_REQUEST || !storage ? nullptr : refill(size_classes::of_request(size), depot);
 }
@@ -34,9 +35,12 @@ bool ThreadCache::free(void *block, CacheDepot &depot)
 }
 
 // Called with the array empty; the first chunk of the batch is the caller's, the rest go out in order.
+// Every chunk the array holds is of exactly its class, as take tells without reading the chunk: the
+// last chunk of a fresh run, which takes what the run's free space had to spare, goes back at once
+// when it is larger.
 void *ThreadCache::refill(int cls, CacheDepot &depot)
 {
-  const int count = CacheDepot::batchSize(cls);
+  int count = CacheDepot::batchSize(cls);
   Bin &bin = bins[cls];
   void *batch[size_classes::MAX_KEEP];
   if (!depot.take(cls, batch))
@@ -46,6 +50,9 @@ void *ThreadCache::refill(int cls, CacheDepot &depot)
     {
       AllocGuard guard;
       run = static_cast<char *>(depot.heap.allocRun(chunk, count));
+      char *last = run ? run + chunk * size_t(count - 1) : nullptr;
+      if (last && PoolHeap::chunkSize(last) != chunk)
+        depot.heap.free(last), count--;
     }
     if (!run)
       return nullptr;

@@ -10,15 +10,18 @@
 class ThreadCache
 {
 public:
-  // A cached chunk for the size; null when the size has no class or its array is empty.
-  void *take(size_t size)
+  // A cached chunk for the size, and its usable bytes, known from its class: the chunk itself is
+  // not read, its lines may be another core's. Null when the size has no class or its array is empty.
+  void *take(size_t size, size_t &usable)
   {
     if (size > size_classes::MAX_REQUEST)
       return nullptr;
-    Bin &bin = bins[size_classes::of_request(size)];
+    const int cls = size_classes::of_request(size);
+    Bin &bin = bins[cls];
     if (!bin.count)
       return nullptr;
     bin.room++;
+    usable = size_classes::TABLE.chunk[cls] - sizeof(size_t);
     return bin.slots[--bin.count];
   }
 

@@ -24,9 +24,10 @@ enum
 // the message's room and number are claimed with one atomic step (none, and it is dropped, when it
 // does not fit whole, after giving the reader a moment and a turn to free room), the bytes copied in
 // and the message's end marked under its number. Writers never wait for one another, the reader (the
-// main thread) never for them; it takes the ready messages in the order of their numbers and frees
-// their bytes once copied out, a batch at a time. A message that wrote more than fits is rolled
-// back; the earlier ones stay.
+// main thread) only briefly for one placing the next message; it takes the ready messages in the
+// order of their numbers and frees their bytes once copied out, a batch at a time (a writer finding
+// too little room sees each read). A message that wrote more than fits is rolled back; the earlier
+// ones stay.
 class UserInputBuffer
 {
 public:
@@ -84,24 +85,23 @@ private:
     uint8_t bytes[CAPACITY];
   };
   static Draft &threadDraft();
-  // Where a message number's mark goes: neighbouring numbers lie on different cache lines, so
-  // writers placing at once do not share one.
-  static constexpr uint32_t LINE_SLOTS = 64 / sizeof(uint32_t);
-  static uint32_t slot(uint32_t number)
-  {
-    return number % (SLOTS / LINE_SLOTS) * LINE_SLOTS + number / (SLOTS / LINE_SLOTS) % LINE_SLOTS;
-  }
+  // Where a message number's mark goes: the marks of neighbouring numbers share a line, so a reader
+  // behind the writers finds many messages per line it fetches (the writers placing at once share
+  // it, as they share the lines of neighbouring messages anyway).
+  static uint32_t slot(uint32_t number) { return number % SLOTS; }
   bool claim(uint32_t size, uint32_t &at, uint32_t &number);
-  void waitForReader(uint32_t from);
+  void waitForReader();
   void place(const uint8_t *bytes, uint32_t size, uint32_t at, uint32_t number);
   void findReady();
   bool available(int n);
   bool readSlow(void *dst, int n);
   void take(void *dst, int n);
-  // Space goes back a batch at a time while more is read, so the writers' line moves less often.
+  // Space goes back a batch at a time while more is read, so the writers' line moves less often; a
+  // writer that finds too little room by it looks at what was read, on the reader's own line.
   void advance(uint32_t n)
   {
     readAt += n;
+    readDone.store(readAt, std::memory_order_release);
     if (readAt - givenBack >= GIVE_BACK_BATCH)
       giveBack();
   }
@@ -119,6 +119,7 @@ private:
   std::atomic<uint32_t> sleepers{0};
   // The reader's own.
   alignas(64) uint32_t readAt = 0;
+  std::atomic<uint32_t> readDone{0}; // readAt, for writers finding too little room
   uint32_t readySeen = 0;  // the end of the ready messages found
   uint32_t readyCount = 0; // the messages found
   uint32_t givenBack = 0;

@@ -56,6 +56,28 @@ TEST(UserInputRing, ExactFitIsKeptOneByteMoreIsDroppedWithTheEarlierMessagesKept
   EXPECT_EQ(read_message(*b).first, -1);
 }
 
+// The room a read frees is the writers' at once, also when the reader has not finished the ring:
+// a message that fits after the read is kept, for small messages and for ones the size of a batch
+// of freed room.
+TEST(UserInputRing, RoomFreedByAReadTakesTheNextMessageAtOnce)
+{
+  for (const int payload : {41, 4088})
+  {
+    SCOPED_TRACE(payload);
+    auto b = std::make_unique<UserInputBuffer>();
+    const int per_ring = UserInputBuffer::CAPACITY / (HEAD + payload);
+    for (int i = 0; i < per_ring; i++)
+      write_message(*b, i, pattern(payload, uint8_t(i)));
+    write_message(*b, -2, pattern(payload, 0)); // no room: dropped
+    ASSERT_EQ(read_message(*b), std::make_pair(0, pattern(payload, 0)));
+    write_message(*b, per_ring, pattern(payload, uint8_t(per_ring)));
+    EXPECT_EQ(b->readableBytes(), per_ring * (HEAD + payload));
+    for (int i = 1; i <= per_ring; i++)
+      ASSERT_EQ(read_message(*b), std::make_pair(i, pattern(payload, uint8_t(i)))) << i;
+    EXPECT_TRUE(b->empty());
+  }
+}
+
 TEST(UserInputRing, MessageWrappingTheEndReadsBackUnchanged)
 {
   auto b = std::make_unique<UserInputBuffer>();

@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -43,6 +44,28 @@ TEST_F(MemStatsTest, AllocAndFreeCountBlocksAndUsableBytes)
   mark();
   string_allocator->free(block);
   expect_delta(delta(), 0, 0, 1, -usable, -1);
+}
+
+// Memory now moves by the block's usable bytes whether the block is a fresh one or one the thread's
+// cache gives again, in every class and past them.
+TEST_F(MemStatsTest, CachedBlocksCountTheirUsableBytes)
+{
+  for (size_t size : {size_t(1), size_t(24), size_t(100), size_t(1000), size_t(1017), size_t(5000), size_t(17000),
+         size_t(32760), size_t(40000)})
+    for (int round = 0; round < 3; round++)
+    {
+      SCOPED_TRACE(size);
+      std::vector<void *> blocks;
+      blocks.reserve(40); // the test's own blocks are not counted
+      for (int i = 0; i < 40; i++)
+      {
+        mark();
+        blocks.push_back(default_allocator->alloc(size));
+        expect_delta(delta(), 1, 0, 0, int64_t(default_allocator->getSize(blocks.back())), 1);
+      }
+      for (void *block : blocks)
+        default_allocator->free(block);
+    }
 }
 
 TEST_F(MemStatsTest, FreeOfNullCountsOnlyTheCall)

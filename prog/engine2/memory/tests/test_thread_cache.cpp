@@ -12,6 +12,18 @@ namespace
 {
 constexpr size_t HEADER = 8;
 
+// A cached chunk, whose usable bytes as the cache tells them are the chunk's own.
+void *take(ThreadCache &cache, size_t size)
+{
+  size_t usable = 0;
+  void *block = cache.take(size, usable);
+  if (block)
+  {
+    EXPECT_EQ(usable, PoolHeap::usableSize(block)) << size;
+  }
+  return block;
+}
+
 // A cache, its depot and a heap of their own over real pages, apart from the process heap.
 class ThreadCacheTest : public ::testing::Test
 {
@@ -45,7 +57,7 @@ TEST(SizeClasses, EachRequestGetsTheSmallestClassThatHoldsIt)
   {
     EXPECT_EQ(TABLE.chunk[cls] % 16, 0u);
     EXPECT_EQ(size_classes::of_chunk(TABLE.chunk[cls]), cls);
-    EXPECT_GE(TABLE.keep[cls], 8);
+    EXPECT_GE(TABLE.keep[cls], 16);
   }
   // Chunks between classes, and beyond the largest, belong to none.
   EXPECT_EQ(size_classes::of_chunk(1040), -1);
@@ -81,7 +93,7 @@ TEST(ThreadCacheClosed, TakesAndKeepsNothing)
   PoolHeap heap{core};
   ThreadCache cache;
   void *block = heap.alloc(40);
-  EXPECT_EQ(cache.take(40), nullptr);
+  EXPECT_EQ(take(cache, 40), nullptr);
   EXPECT_FALSE(cache.put(block));
   EXPECT_EQ(cache.cached(size_classes::of_request(40)), 0);
   heap.free(block);
@@ -93,10 +105,10 @@ TEST_F(ThreadCacheTest, TheLastFreedChunkComesBackFirst)
   void *b = cache.alloc(100, depot);
   EXPECT_NE(a, b);
   EXPECT_TRUE(cache.free(a, depot));
-  EXPECT_EQ(cache.take(100), a);
+  EXPECT_EQ(take(cache, 100), a);
   // Another size of the same class shares the list.
   EXPECT_TRUE(cache.free(b, depot));
-  EXPECT_EQ(cache.take(97), b);
+  EXPECT_EQ(take(cache, 97), b);
   EXPECT_TRUE(cache.free(a, depot));
   EXPECT_TRUE(cache.free(b, depot));
 }
@@ -139,7 +151,7 @@ TEST_F(ThreadCacheTest, ChunksOfNoClassStayWithTheHeap)
   heap.shrink(shrunk, 100);
   EXPECT_EQ(PoolHeap::chunkSize(shrunk), 112u);
   EXPECT_TRUE(cache.free(shrunk, depot));
-  EXPECT_EQ(cache.take(100), shrunk);
+  EXPECT_EQ(take(cache, 100), shrunk);
   EXPECT_TRUE(cache.free(shrunk, depot));
 }
 
@@ -161,7 +173,7 @@ TEST_F(ThreadCacheTest, FlushAndDrainGiveEveryChunkBack)
   EXPECT_LE(core.committed(), 3u << 20);
   // A flushed cache keeps nothing until it is opened again.
   void *block = heap.alloc(40);
-  EXPECT_EQ(cache.take(40), nullptr);
+  EXPECT_EQ(take(cache, 40), nullptr);
   EXPECT_FALSE(cache.put(block));
   cache.open();
   EXPECT_TRUE(cache.put(block));
@@ -186,7 +198,7 @@ TEST_F(ThreadCacheTest, SpilledBatchesGoWholeToAnotherCache)
   EXPECT_NE(std::find(blocks.begin(), blocks.end(), p), blocks.end());
   EXPECT_EQ(other.cached(cls), keep / 2 - 1);
   for (int i = 0; i < keep / 2 - 1; i++)
-    EXPECT_NE(std::find(blocks.begin(), blocks.end(), other.take(40)), blocks.end());
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), take(other, 40)), blocks.end());
   ASSERT_TRUE(other.free(p, depot));
   other.flush(heap);
 }
