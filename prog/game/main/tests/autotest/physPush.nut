@@ -65,6 +65,22 @@ function autotest_step(dt)
       if (i != crate && d > 0.05)
         return fail(format("object %d beyond the radius moved %.2f m", i, d))
     start = autotest.physObjects()
+    phase = "rest"
+    since = 0
+  }
+  // The crate may still slide or rock: the short push waits until no object has moved for 30 steps.
+  else if (phase == "rest")
+  {
+    foreach (d in moved())
+      if (d > 0.005)
+      {
+        start = autotest.physObjects()
+        since = 0
+      }
+    if (steps > 3000)
+      return fail("the objects did not come to rest after the push")
+    if (since < 30)
+      return
     scene.physPushObjects(centre, FORCE, 0.4) // the crate is farther than that from the centre
     phase = "short"
     since = 0
