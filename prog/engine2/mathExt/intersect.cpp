@@ -150,7 +150,7 @@ bool box_outside_clip(const BBox3 &box, const Matrix44 &m)
   unsigned beyondAll = 0x3F;
   for (int i = 0; i < 8 && beyondAll; i++)
   {
-    const Point3 p(box.lim[i & 1].x, box.lim[(i >> 1) & 1].y, box.lim[i >> 2].z);
+    const Point3 p = box.point(i);
     float clip[4];
     for (int j = 0; j < 4; j++)
       clip[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];

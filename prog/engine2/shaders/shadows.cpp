@@ -94,7 +94,7 @@ BBox3 prism_part(const BBox3 &bounds, const Point3 &c, const Point3 &right, cons
   float t0 = FLT_MAX, t1 = -FLT_MAX;
   for (int i = 0; i < 8; i++)
   {
-    const float t = (Point3(bounds.lim[i & 1].x, bounds.lim[(i >> 1) & 1].y, bounds.lim[i >> 2].z) - c) * f;
+    const float t = (bounds.point(i) - c) * f;
     t0 = std::min(t0, t);
     t1 = std::max(t1, t);
   }

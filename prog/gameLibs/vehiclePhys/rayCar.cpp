@@ -547,7 +547,7 @@ BBox3 RayCar::getBoundBox()
   if (box.isEmpty())
     return out;
   for (int i = 0; i < 8; i++)
-    out += carTm * Point3(box.lim[i & 1].x, box.lim[(i >> 1) & 1].y, box.lim[(i >> 2) & 1].z);
+    out += carTm * box.point(i);
   return out;
 }
 

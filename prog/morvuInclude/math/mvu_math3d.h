@@ -129,6 +129,8 @@ struct BBox3
   }
   void operator+=(const BBox3 &b);
   Point3 center() const { return (lim[0] + lim[1]) * 0.5f; }
+  // Corner i of 8: bit 0 picks x's limit, bit 1 y's, bit 2 z's.
+  Point3 point(int i) const { return Point3(lim[i & 1].x, lim[(i >> 1) & 1].y, lim[(i >> 2) & 1].z); }
 };
 
 // Empty: r and r2 both -1.

@@ -54,11 +54,6 @@ void flush_cached()
   cached_count = 0;
 }
 
-Point3 corner(const BBox3 &b, int i)
-{
-  return Point3(b.lim[i & 1].x, b.lim[(i >> 1) & 1].y, b.lim[(i >> 2) & 1].z);
-}
-
 bool box_empty(const BBox3 &b) { return b.lim[0].x > b.lim[1].x || b.lim[0].y > b.lim[1].y || b.lim[0].z > b.lim[1].z; }
 
 void immediate_line(const Point3 &a, const Point3 &b)
@@ -126,7 +121,7 @@ void end_draw_cached_debug_lines()
 void draw_cached_debug_box(const BBox3 &box, E3DCOLOR color)
 {
   for (int e = 0; e < 24; e += 2)
-    draw_cached_debug_line(corner(box, box_edges[e]), corner(box, box_edges[e + 1]), color);
+    draw_cached_debug_line(box.point(box_edges[e]), box.point(box_edges[e + 1]), color);
 }
 
 void draw_cached_debug_circle(const Point3 &c, const Point3 &axis1, const Point3 &axis2, float r, E3DCOLOR color,
@@ -206,7 +201,7 @@ void draw_debug_box_tm(const BBox3 &box, const TMatrix &tm, E3DCOLOR color)
     return;
   LineVertex v[8];
   for (int i = 0; i < 8; i++)
-    v[i] = {tm * corner(box, i), color};
+    v[i] = {tm * box.point(i), color};
   Driver3d::set_fvf_vdecl(fvf_xyz_diffuse);
   dev()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
   Driver3d::drawind_up(Driver3d::PRIM_LINELIST, 0, 8, 12, box_edges, v, sizeof(LineVertex));
