@@ -361,7 +361,7 @@ struct Builder
         textures.push_back(out.varBindings[i].ofs);
     for (int i = 0; i < out.initWordCount / 2 && rd.ok; i++)
       if (stcode_op(out.initCode[i].code) == SHCOD_TEXTURE && out.initCode[i].ofs != v.lightmapOfs)
-        textures.push_back(out.initCode[i].ofs);
+        textures.push_back(int(out.initCode[i].ofs)); // a copy: the record is packed
     for (int i = 0; i < out.dynVariantCount && rd.ok; i++)
     {
       for (const ShaderPassCode *pass : out.dynVariants[i].pass)

@@ -328,6 +328,14 @@ class{ name:t="c"
     cases[k].apply(bytes);
     EXPECT_FALSE(load_dump_bytes(bytes)) << cases[k].name;
   }
+  // Records are packed and read at any alignment: init pairs moved two bytes on still load.
+  std::vector<uint8_t> moved = good;
+  VariantCode shifted = v;
+  shifted.initCode.ofs += 2;
+  poke(moved, c.variants.ofs, shifted);
+  std::copy_n(good.begin() + v.initCode.ofs, 16, moved.begin() + shifted.initCode.ofs);
+  ASSERT_TRUE(load_dump_bytes(moved));
+  EXPECT_EQ(int(shader_dump.classes.data[0].variants[0].initCode[1].ofs), 0);
   // The array's binding moved before the others: the draw program's array would read a real.
   std::vector<uint8_t> bytes = good;
   const GlobalVarBinding first = peek<GlobalVarBinding>(bytes, d.bindings.ofs), last = peek<GlobalVarBinding>(bytes, d.bindings.ofs + 16);
