@@ -26,6 +26,7 @@
 #include <math/mvu_random.h>
 #include <osApiWrappers/mvu_loadProgress.h>
 #include <musicRadio.h>
+#include <scene/mvu_visibility.h>
 #include <screenShot/mvu_screenShot.h>
 #include <sound/mvu_fmodSound.h>
 #include <sparkTrails.h>
@@ -271,6 +272,21 @@ void stall(int ms) { SDL_Delay(Uint32(ms > 0 ? ms : 0)); }
 
 // The frame's camera (camera to world), for placing things in view.
 TMatrix camera_tm() { return current_camera_tm; }
+// The camera the scene visibility last culled with (that of the last pass drawn), as cameraTm gives it;
+// the game's camera while there is no visibility.
+TMatrix visibility_camera_tm()
+{
+  const SceneVisibility *vis = get_scene_visibility();
+  if (!vis)
+    return current_camera_tm;
+  const Frustum &f = vis->cameraFrustum();
+  TMatrix tm;
+  tm.col[0] = f.side1;
+  tm.col[1] = f.side2;
+  tm.col[2] = f.dir;
+  tm.col[3] = f.origin;
+  return tm;
+}
 // The horizontal field of view in degrees the last frame was drawn with.
 float field_of_view() { return game_scene().frameFov; }
 bool game_paused() { return is_game_paused(); }
@@ -339,6 +355,19 @@ SQInteger phys_objects(HSQUIRRELVM v)
     for (GamePhysObject *o : game_phys_world->objects)
     {
       SqPlus::Push(v, o->getTm().col[3]);
+      sq_arrayappend(v, -2);
+    }
+  return 1;
+}
+
+// Whether the last frame's visibility found each of them, in the same order.
+SQInteger phys_objects_seen(HSQUIRRELVM v)
+{
+  sq_newarray(v, 0);
+  if (game_phys_world)
+    for (GamePhysObject *o : game_phys_world->objects)
+    {
+      sq_pushbool(v, o->visible);
       sq_arrayappend(v, -2);
     }
   return 1;
@@ -730,11 +759,13 @@ void start_autotest(const CommandLine &cmd)
   Register(table, &close_window, "closeWindow");
   Register(table, &stall, "stall");
   Register(table, &camera_tm, "cameraTm");
+  Register(table, &visibility_camera_tm, "visibilityCameraTm");
   SqPlus::RegisterVarArgs(table, &frame_colors, "frameColors");
   Register(table, &field_of_view, "fieldOfView");
   SqPlus::RegisterVarArgs(table, &traffic_cars, "trafficCars");
   Register(table, &traffic_phase, "trafficPhase");
   SqPlus::RegisterVarArgs(table, &phys_objects, "physObjects");
+  SqPlus::RegisterVarArgs(table, &phys_objects_seen, "physObjectsSeen");
   SqPlus::RegisterVarArgs(table, &pedestrian_positions, "pedestrians");
   SqPlus::RegisterVarArgs(table, &traffic_bodies, "trafficBodies");
   Register(table, &traffic_render_mode, "trafficRenderMode");

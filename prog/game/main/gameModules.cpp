@@ -235,6 +235,7 @@ public:
     delete scene.sceneVisibility;
     DataBlock params("config/GameParams.blk"); // a tree of its own: the global one stays as loaded
     scene.sceneVisibility = new SceneVisibility(params);
+    set_scene_visibility(scene.sceneVisibility); // the engine's culling reaches it through the global
     set_level_name(get_settings_blk()->getBlockByNameEx("general")->getStr("scene", ""));
     begin_level_loading_screen();
     if (h.loadLevel)

@@ -147,8 +147,15 @@ Point3 GamePhysObject::getCenter() const
 
 void GamePhysObject::beforeRender()
 {
-  visible = true;
+  const SceneVisibility *scene = get_scene_visibility();
+  visible = !scene || scene->isVisible(this);
+  if (!visible)
+    return;
   const Point3 centre = getCenter();
+  BBox3 box;
+  getBoundingBox(box);
+  for (int i = 0; i < instance->partCount(); i++)
+    instance->getPart(i)->setBoundingBox(box);
   light->update(centre, false);
   float sh[27];
   memcpy(sh, light->getSh(), sizeof(sh));
@@ -182,6 +189,22 @@ void GamePhysObject::getBoundingSphere(BSphere3 &out)
   out.c = getCenter() + sphereCenter;
   out.r = sphereRadius;
   out.r2 = sphereRadius * sphereRadius;
+}
+
+void GamePhysObject::getBoundingBox(BBox3 &out)
+{
+  out = BBox3();
+  if (sphereRadius < 0)
+    return;
+  BSphere3 s;
+  getBoundingSphere(s);
+  out.lim[0] = s.c - Point3(s.r, s.r, s.r);
+  out.lim[1] = s.c + Point3(s.r, s.r, s.r);
+}
+
+float GamePhysObject::getVisibilityRange()
+{
+  return instance->partCount() == 1 ? phys_render_visibility_range(instance->getPart(0)) : -1;
 }
 
 void GamePhysObject::getLighting(SH3Lighting &out)

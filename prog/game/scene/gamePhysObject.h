@@ -3,13 +3,15 @@
 #pragma once
 #include <fx/mvu_objectShadows.h>
 #include <math/mvu_math3d.h>
+#include <scene/mvu_visibility.h>
 
 class PhysSystemInstance;
 class ShLightProvider;
 struct PhysObjSource;
 
-// Also a caster of the object shadows: its shapes' sphere, while visible, with its own lighting.
-class GamePhysObject final : public ShadowCaster
+// Also a caster of the object shadows (its shapes' sphere, while visible, with its own lighting) and
+// an object of the scene visibility, which decides each frame whether it is drawn.
+class GamePhysObject final : public ShadowCaster, public IVisObject
 {
 public:
   // Null when the resource makes no instance.
@@ -28,6 +30,9 @@ public:
   const float *getLighting() const;
 
   void getBoundingSphere(BSphere3 &out) override;
+  // The cube round the bounding sphere; empty without shapes, so that such an object is never seen.
+  void getBoundingBox(BBox3 &out) override;
+  float getVisibilityRange() override;
   bool castsShadow() override { return visible; }
   void getLighting(SH3Lighting &out) override;
   void renderShadowCaster() override { render(); }

@@ -22,6 +22,7 @@ public:
   // The owner culls the whole object before it draws.
   bool testSphere(const BSphere3 &, int) override { return true; }
   void finishNodeUpdate() override { update(); }
+  void setBoundingBox(const BBox3 &box) override { DynamicRenderableSceneInstance::setBoundingBox(box); }
   void setLighting(const float *coeffs) override
   {
     SH3Lighting sh;
@@ -50,6 +51,14 @@ PhysRenderInstance *make_part(DObject *model)
 } // namespace
 
 void install_phys_render_instances() { set_phys_render_instance_maker(make_part); }
+
+float phys_render_visibility_range(PhysRenderInstance *instance)
+{
+  const ModelPart *part = dynamic_cast<ModelPart *>(instance);
+  if (!part || part->getLods()->lods.empty())
+    return -1;
+  return part->getLods()->lods.back().range;
+}
 
 void set_phys_render_lod(PhysRenderInstance *instance, int lod)
 {

@@ -122,6 +122,8 @@ public:
   virtual void setMainNode(int node) = 0;
   virtual void finishNodeUpdate() {}
   virtual void beforeRender() {}
+  // The box the owner culled the whole object by.
+  virtual void setBoundingBox(const BBox3 &) {}
   // The light the model is drawn in: 27 spherical-harmonics coefficients (nine colours).
   virtual void setLighting(const float *) {}
   virtual void render() {}

@@ -1,13 +1,15 @@
 // The demo city as the game draws it: the level loaded by the game's own load, the world renderer's
 // frame through "WorldRenderer@targtex" and the post chain into the back buffer, from a fixed camera;
 // the street lamp's light, the water targets of the frame after water was seen, a loose object's
-// projected shadow on the street, and the loose objects' resources returned by the unload.
+// projected shadow on the street, loose objects drawn only while seen, and the loose objects'
+// resources returned by the unload.
 #include "demoCityFixture.h"
 
 #include <gamePhysObject.h>
 #include <gamePhysWorld.h>
 #include <levelLights.h>
 
+#include <dataBlock/mvu_dataBlock.h>
 #include <fx/mvu_islLightRender.h>
 #include <gameRes/mvu_gameResSystem.h>
 #include <generic/mvu_DObject.h>
@@ -15,6 +17,7 @@
 #include <heightMapLand/mvu_heightmapLand.h>
 #include <heightMapLand/mvu_hmlRender.h>
 #include <phys/mvu_physResource.h>
+#include <scene/mvu_visibility.h>
 #include <shaders/mvu_waterRender.h>
 #include <testing/mvu_testing.h>
 #include <texPack/mvu_texPack.h>
@@ -168,6 +171,45 @@ TEST_F(WorldRendererCity, ALooseObjectsShadowFallsOnTheStreetAwayFromItsLight)
   EXPECT_LE(lum_at(with, shade), lum_at(without, shade) - 5);
   EXPECT_NEAR(lum_at(with, lit), lum_at(without, lit), 1);
   EXPECT_NEAR(lum_at(with, far), lum_at(without, far), 1);
+}
+
+// A loose object is drawn, lit and casts only in frames whose view the scene visibility finds it in:
+// looking away from the crate leaves it out; looking back brings it in again.
+TEST_F(WorldRendererCity, ALooseObjectIsDrawnOnlyWhileTheViewSeesIt)
+{
+  ASSERT_TRUE(game_phys_world);
+  GamePhysObject *crate = nullptr;
+  for (GamePhysObject *o : game_phys_world->objects)
+    if ((o->getTm().col[3] - Point3(-24, 0, 1.5f)).length() < 1)
+      crate = o;
+  ASSERT_NE(crate, nullptr);
+  GameScene &scene = game_scene();
+  ASSERT_FALSE(scene.sceneVisibility); // the game's module makes it, as here
+  scene.sceneVisibility = new SceneVisibility(DataBlock());
+  set_scene_visibility(scene.sceneVisibility);
+  const Point3 eye(-24, 10, -1);
+  const struct
+  {
+    Point3 target;
+    bool seen;
+  } views[] = {{Point3(-24, 0, 1.5f), true}, {Point3(-24, 10, -20), false}, {Point3(-24, 0, 1.5f), true}};
+  for (const auto &v : views)
+  {
+    frame(eye, v.target);
+    frame(eye, v.target); // the visibility the frame's own camera gives
+    EXPECT_EQ(crate->castsShadow(), v.seen) << v.target.z;
+  }
+  delete scene.sceneVisibility; // and with it the global
+  scene.sceneVisibility = nullptr;
+  // Without shapes the box is empty, so nothing is ever seen of it.
+  BBox3 box;
+  crate->getBoundingBox(box);
+  EXPECT_FALSE(box.isEmpty());
+  const float radius = crate->sphereRadius;
+  crate->sphereRadius = -1;
+  crate->getBoundingBox(box);
+  crate->sphereRadius = radius;
+  EXPECT_TRUE(box.isEmpty());
 }
 
 // The level's loose objects hold their physics-object resources only while the level lives: after the
