@@ -43,6 +43,15 @@ protected:
       scene.land->finishLoading();
     }
   }
+  // The demo's crate on the east-west street; null when the level has none there.
+  static GamePhysObject *demoCrate()
+  {
+    if (game_phys_world)
+      for (GamePhysObject *o : game_phys_world->objects)
+        if ((o->getTm().col[3] - Point3(-24, 0, 1.5f)).length() < 1)
+          return o;
+    return nullptr;
+  }
 };
 
 TEST_F(WorldRendererCity, TheFrameShowsTheCityThroughThePostChain)
@@ -135,11 +144,7 @@ struct OneCasterShadows final : GameScenePart
 // far from both. Seen from above.
 TEST_F(WorldRendererCity, ALooseObjectsShadowFallsOnTheStreetAwayFromItsLight)
 {
-  ASSERT_TRUE(game_phys_world);
-  GamePhysObject *crate = nullptr;
-  for (GamePhysObject *o : game_phys_world->objects)
-    if ((o->getTm().col[3] - Point3(-24, 0, 1.5f)).length() < 1)
-      crate = o;
+  GamePhysObject *crate = demoCrate();
   ASSERT_NE(crate, nullptr);
   TMatrix held = TMatrix::IDENT;
   held.col[3] = Point3(-24, 0.3f, 1.5f);
@@ -177,11 +182,7 @@ TEST_F(WorldRendererCity, ALooseObjectsShadowFallsOnTheStreetAwayFromItsLight)
 // looking away from the crate leaves it out; looking back brings it in again.
 TEST_F(WorldRendererCity, ALooseObjectIsDrawnOnlyWhileTheViewSeesIt)
 {
-  ASSERT_TRUE(game_phys_world);
-  GamePhysObject *crate = nullptr;
-  for (GamePhysObject *o : game_phys_world->objects)
-    if ((o->getTm().col[3] - Point3(-24, 0, 1.5f)).length() < 1)
-      crate = o;
+  GamePhysObject *crate = demoCrate();
   ASSERT_NE(crate, nullptr);
   GameScene &scene = game_scene();
   ASSERT_FALSE(scene.sceneVisibility); // the game's module makes it, as here
