@@ -18,6 +18,7 @@ constexpr uint32_t LEAF_SAME = 16;  // faces a leaf holds when no plane parts th
 constexpr double FACE_COST = 1.0;   // a face test, against a box test of 1
 constexpr uint32_t NOT_LISTED = ~0u;
 
+
 struct Item
 {
   float lo[3], hi[3];
@@ -44,6 +45,36 @@ struct Bounds
     return x < 0 ? 0 : x * y + y * z + z * x;
   }
 };
+
+// The four children's ranges on one axis as steps of a power of two above their lowest point, each
+// rounded outwards so that origin + step * scale, in the float arithmetic of the rays' box test,
+// holds the range.
+void quantize_boxes(const float lo[4], const float hi[4], float &origin, float &scale, uint8_t qlo[4], uint8_t qhi[4])
+{
+  origin = std::min({lo[0], lo[1], lo[2], lo[3]});
+  const float top = std::max({hi[0], hi[1], hi[2], hi[3]});
+  auto at = [&](int q) { return origin + float(q) * scale; };
+  int exponent;
+  std::frexp((double(top) - origin) / 255, &exponent);
+  for (;; exponent++)
+  {
+    scale = std::ldexp(1.0f, exponent);
+    bool fits = true;
+    for (int i = 0; i < 4 && fits; i++)
+    {
+      int l = std::clamp(int(std::floor((double(lo[i]) - origin) / scale)), 0, 255);
+      while (l > 0 && at(l) > lo[i])
+        l--;
+      int h = std::clamp(int(std::ceil((double(hi[i]) - origin) / scale)), l, 255);
+      while (h < 255 && at(h) < hi[i])
+        h++;
+      fits = at(h) >= hi[i];
+      qlo[i] = uint8_t(l), qhi[i] = uint8_t(h);
+    }
+    if (fits)
+      return;
+  }
+}
 
 // Centres in bins below bin go left.
 struct Split
@@ -106,6 +137,29 @@ struct StaticSceneRayTracer::BinaryNode
   Bounds box;
   uint32_t first = 0, count = 0;
 };
+
+void StaticSceneRayTracer::addRayGroup(const uint32_t faces[4], const uint32_t refs[4], uint32_t n)
+{
+  RayTriangles &g = rayTriangles.emplace_back();
+  for (uint32_t i = 0; i < n; i++)
+  {
+    const uint32_t face = faces[i];
+    const int32_t *fv = faceVerts + 3 * face;
+    const Point3 &v0 = verts[fv[0]], e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0;
+    const RtFaceRecord &r = faceRecords[face];
+    for (int a = 0; a < 3; a++)
+    {
+      g.center[a][i] = r.center[a];
+      g.v0[a][i] = v0[a], g.e1[a][i] = e1[a], g.e2[a][i] = e2[a];
+    }
+    g.radius2[i] = r.radius2;
+    g.face[i] = face;
+    g.ref[i] = refs[i];
+    g.flags[i] = faceRefs[refs[i]] >> REF_FLAGS_SHIFT;
+  }
+  for (uint32_t i = n; i < 4; i++)
+    g.ref[i] = NOT_LISTED;
+}
 
 void StaticSceneRayTracer::buildRayTree()
 {
@@ -209,19 +263,20 @@ void StaticSceneRayTracer::buildRayTree()
     uint32_t middle = t.begin;
     if (split.axis >= 0 && (n > LEAF_MOST || 1 + split.cost / box.area() * FACE_COST < n * FACE_COST))
       middle = uint32_t(std::partition(items.data() + t.begin, items.data() + t.end, [&](const Item &it) { return split.binOf(it) < split.bin; }) - items.data());
-    else if (split.axis < 0 && n > LEAF_SAME)
-      middle = t.begin + n / 2; // centres in one point: any halves keep the tree shallow
+    // Centres in one point: any halves keep the tree shallow and the leaves small.
+    if ((middle == t.begin || middle == t.end) && n > LEAF_SAME)
+      middle = t.begin + n / 2;
     if (middle == t.begin || middle == t.end)
     {
       binary[t.node].first = uint32_t(rayTriangles.size());
       binary[t.node].count = n;
-      for (uint32_t i = t.begin; i < t.end; i++)
+      for (uint32_t i = t.begin; i < t.end; i += 4)
       {
-        const Item &it = items[i];
-        const int32_t *fv = faceVerts + 3 * it.face;
-        const Point3 &v0 = verts[fv[0]];
-        const RtFaceRecord &r = faceRecords[it.face];
-        rayTriangles.push_back({r.center, r.radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0, it.face, it.ref, faceRefs[it.ref] >> REF_FLAGS_SHIFT});
+        uint32_t faces[4], refs[4];
+        const uint32_t k = std::min(4u, t.end - i);
+        for (uint32_t j = 0; j < k; j++)
+          faces[j] = items[i + j].face, refs[j] = items[i + j].ref;
+        addRayGroup(faces, refs, k);
       }
       continue;
     }
@@ -269,25 +324,25 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
       kids[n++] = binary[split].first + 1;
     }
     RayNode node{};
-    for (int i = 0; i < 4; i++)
+    float lo[3][4], hi[3][4];
+    for (uint32_t i = 0; i < 4; i++)
     {
-      // An empty place: a point beyond every ray's reach, and no child.
+      const BinaryNode &kid = binary[kids[std::min(i, n - 1)]]; // places without a child repeat a box
       for (int a = 0; a < 3; a++)
-        node.lo[a][i] = node.hi[a][i] = std::numeric_limits<float>::max();
-      if (uint32_t(i) >= n)
+        lo[a][i] = kid.box.lo[a], hi[a][i] = kid.box.hi[a];
+      if (i >= n)
         continue;
-      const BinaryNode &kid = binary[kids[i]];
-      for (int a = 0; a < 3; a++)
-        node.lo[a][i] = kid.box.lo[a], node.hi[a][i] = kid.box.hi[a];
-      node.count[i] = kid.count;
-      node.child[i] = kid.first;
-      if (!kid.count)
+      if (kid.count)
+        node.child[i] = RAY_LEAF | ((kid.count + 3) / 4 - 1) << RAY_LEAF_GROUPS_SHIFT | kid.first;
+      else
       {
         node.child[i] = uint32_t(rayNodes.size());
         rayNodes.emplace_back();
         folds.push_back({kids[i], node.child[i], f.depth + 1});
       }
     }
+    for (int a = 0; a < 3; a++)
+      quantize_boxes(lo[a], hi[a], node.origin[a], node.scale[a], node.lo[a], node.hi[a]);
     rayNodes[f.node] = node;
   }
   rayStack.resize(3 * depth + 4);
@@ -295,6 +350,8 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
 
 void StaticSceneRayTracer::copyRayFlags()
 {
-  for (RayTriangle &tri : rayTriangles)
-    tri.flags = faceRefs[tri.ref] >> REF_FLAGS_SHIFT;
+  for (RayTriangles &g : rayTriangles)
+    for (int i = 0; i < 4; i++)
+      if (g.ref[i] != NOT_LISTED)
+        g.flags[i] = faceRefs[g.ref[i]] >> REF_FLAGS_SHIFT;
 }

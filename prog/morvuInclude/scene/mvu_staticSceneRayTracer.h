@@ -102,29 +102,33 @@ private:
   };
   struct BlockCache;
   struct RayState;
-  // What a ray test reads of a face, in one cache line: its sphere, V0, the edges to V1 and V2, and
-  // the flags of its first reference.
-  struct alignas(64) RayTriangle
+  // Four faces of a leaf side by side, one per lane, for one four-wide test: what the test reads of
+  // them (sphere, V0, the edges to V1 and V2, the flags of their first references). A lane without
+  // a face has flags 0, which no ray takes.
+  struct alignas(64) RayTriangles
   {
-    Point3 center;
-    float radius2;
-    Point3 v0, e1, e2;
-    uint32_t face;
-    uint32_t ref;   // index into faceRefs
-    uint32_t flags; // of that reference
+    float center[3][4], radius2[4];
+    float v0[3][4], e1[3][4], e2[3][4];
+    uint32_t flags[4];
+    uint32_t face[4];
+    uint32_t ref[4]; // index into faceRefs
   };
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
-  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes,
-  // axis by axis, so one ray meets all four at once. A child of count n > 0 is a leaf of
-  // rayTriangles[child, child + n); of count 0, node child; child and count 0, no child.
+  // for box queries, and a long ray crosses many of them. A node holds its four children's boxes
+  // in one cache line, in steps of scale above origin on each axis, rounded outwards, so one ray
+  // meets all four at once. A child is 0 (none), a node, or RAY_LEAF with the first of its groups
+  // of four faces and their count.
   struct alignas(64) RayNode
   {
-    float lo[3][4], hi[3][4];
-    uint32_t child[4], count[4];
+    float origin[3], scale[3];
+    uint8_t lo[3][4], hi[3][4];
+    uint32_t child[4];
   };
+  static constexpr uint32_t RAY_LEAF = 1u << 31;
+  static constexpr int RAY_LEAF_GROUPS_SHIFT = 28; // groups - 1, above the first group's index
   struct RayEntry
   {
-    uint32_t child, count;
+    uint32_t child;
     float enter;
   };
 
@@ -155,7 +159,7 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
-  std::vector<RayTriangle> rayTriangles; // per listed face, in the order of the tree's leaves
+  std::vector<RayTriangles> rayTriangles; // the listed faces by fours, in the order of the tree's leaves
   std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
   std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
@@ -167,11 +171,12 @@ private:
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
   void buildRayTree();
   struct BinaryNode;
+  void addRayGroup(const uint32_t faces[4], const uint32_t refs[4], uint32_t n);
   void foldRayTree(const std::vector<BinaryNode> &binary);
   void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void walkRayTree(RayState &ray);
-  bool testRayFace(const RayTriangle &tri, RayState &ray);
+  bool testRayFaces(const RayTriangles &tris, RayState &ray);
   template <class Visit>
   void walkBoxCells(const BBox3 &query, Visit &&visit_ref);
 };
