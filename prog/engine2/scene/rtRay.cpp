@@ -252,7 +252,15 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
       const RayEntry e{node.child[i], enter[i]};
       if (!e.child)
         continue;
-      __builtin_prefetch(e.child & RAY_LEAF ? static_cast<const void *>(&rayTriangles[e.child & FIRST_GROUP]) : &rayNodes[e.child]);
+      if (e.child & RAY_LEAF)
+      {
+        // The whole of the first group: its lines are read one after the other.
+        const char *g = reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP]);
+        for (int line = 0; line < 4; line++)
+          __builtin_prefetch(g + 64 * line);
+      }
+      else
+        __builtin_prefetch(&rayNodes[e.child]);
       int k = n++;
       for (; k > below && stack[k - 1].enter < e.enter; k--)
         stack[k] = stack[k - 1];

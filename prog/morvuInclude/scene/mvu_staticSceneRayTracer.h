@@ -105,14 +105,17 @@ private:
   // Four faces of a leaf side by side, one per lane, for one four-wide test: what the test reads of
   // them (sphere, V0, the edges to V1 and V2, the flags of their first references). A lane without
   // a face has flags 0, which no ray takes.
+  // Laid out in the order the test reads them, a cache line at a time.
   struct alignas(64) RayTriangles
   {
-    float center[3][4], radius2[4];
-    float v0[3][4], e1[3][4], e2[3][4];
     uint32_t flags[4];
+    float center[3][4], radius2[4];
+    float v0[3][4], e1[3][4];
     uint32_t face[4];
+    float e2[3][4];
     uint32_t ref[4]; // index into faceRefs
   };
+  static_assert(sizeof(RayTriangles) == 256);
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
   // for box queries, and a long ray crosses many of them. A node holds its four children's boxes
   // in one cache line, in steps of scale above origin on each axis, rounded outwards, so one ray
