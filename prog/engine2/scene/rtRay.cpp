@@ -136,21 +136,27 @@ struct BoxRay
   // Bit i: the ray enters box i before far, at enter[i]. Boxes are origin + step * scale per axis,
   // as the tree's builder rounded them.
   template <class Node>
-  int enters(const Node &node, float far, float enter[4]) const
+  int enters(const Node &node, float far, float *enter) const
   {
-    __m128 near = _mm_setzero_ps(), until = _mm_set1_ps(far);
-    for (int a = 0; a < 3; a++)
+    const __m128 until0 = _mm_set1_ps(far);
+    int mask = 0;
+    for (int half = 0; half < int(sizeof(node.child) / sizeof(node.child[0])); half += 4)
     {
-      const __m128 origin = _mm_set1_ps(node.origin[a]), scale = _mm_set1_ps(node.scale[a]);
-      const __m128 lo = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.lo[a]), scale));
-      const __m128 hi = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.hi[a]), scale));
-      const __m128 t0 = _mm_mul_ps(_mm_sub_ps(lo, start[a]), inverse[a]);
-      const __m128 t1 = _mm_mul_ps(_mm_sub_ps(hi, start[a]), inverse[a]);
-      near = _mm_max_ps(near, _mm_min_ps(t0, t1));
-      until = _mm_min_ps(until, _mm_max_ps(t0, t1));
+      __m128 near = _mm_setzero_ps(), until = until0;
+      for (int a = 0; a < 3; a++)
+      {
+        const __m128 origin = _mm_set1_ps(node.origin[a]), scale = _mm_set1_ps(node.scale[a]);
+        const __m128 lo = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.lo[a] + half), scale));
+        const __m128 hi = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.hi[a] + half), scale));
+        const __m128 t0 = _mm_mul_ps(_mm_sub_ps(lo, start[a]), inverse[a]);
+        const __m128 t1 = _mm_mul_ps(_mm_sub_ps(hi, start[a]), inverse[a]);
+        near = _mm_max_ps(near, _mm_min_ps(t0, t1));
+        until = _mm_min_ps(until, _mm_max_ps(t0, t1));
+      }
+      _mm_storeu_ps(enter + half, near);
+      mask |= _mm_movemask_ps(_mm_cmple_ps(near, until)) << half;
     }
-    _mm_storeu_ps(enter, near);
-    return _mm_movemask_ps(_mm_cmple_ps(near, until));
+    return mask;
   }
 };
 } // namespace
@@ -244,7 +250,7 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
   {
     // The children the ray enters go on the stack nearest on top.
     const RayNode &node = rayNodes[at];
-    float enter[4];
+    float enter[RAY_WIDTH];
     const int below = n;
     for (int hits = box.enters(node, ray.best, enter); hits; hits &= hits - 1)
     {
@@ -252,15 +258,11 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
       const RayEntry e{node.child[i], enter[i]};
       if (!e.child)
         continue;
-      if (e.child & RAY_LEAF)
-      {
-        // The whole of the first group: its lines are read one after the other.
-        const char *g = reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP]);
-        for (int line = 0; line < 4; line++)
-          __builtin_prefetch(g + 64 * line);
-      }
-      else
-        __builtin_prefetch(&rayNodes[e.child]);
+      // The whole of the node or of the leaf's first group: their lines are read one after the other.
+      const char *next = e.child & RAY_LEAF ? reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP])
+                                            : reinterpret_cast<const char *>(&rayNodes[e.child]);
+      for (int line = 0; line < (e.child & RAY_LEAF ? 4 : int(sizeof(RayNode) / 64)); line++)
+        __builtin_prefetch(next + 64 * line);
       int k = n++;
       for (; k > below && stack[k - 1].enter < e.enter; k--)
         stack[k] = stack[k - 1];

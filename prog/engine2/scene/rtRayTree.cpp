@@ -49,10 +49,11 @@ struct Bounds
 // The four children's ranges on one axis as steps of a power of two above their lowest point, each
 // rounded outwards so that origin + step * scale, in the float arithmetic of the rays' box test,
 // holds the range.
-void quantize_boxes(const float lo[4], const float hi[4], float &origin, float &scale, uint8_t qlo[4], uint8_t qhi[4])
+template <int N>
+void quantize_boxes(const float (&lo)[N], const float (&hi)[N], float &origin, float &scale, uint8_t (&qlo)[N], uint8_t (&qhi)[N])
 {
-  origin = std::min({lo[0], lo[1], lo[2], lo[3]});
-  const float top = std::max({hi[0], hi[1], hi[2], hi[3]});
+  origin = *std::min_element(lo, lo + N);
+  const float top = *std::max_element(hi, hi + N);
   auto at = [&](int q) { return origin + float(q) * scale; };
   int exponent;
   std::frexp((double(top) - origin) / 255, &exponent);
@@ -60,7 +61,7 @@ void quantize_boxes(const float lo[4], const float hi[4], float &origin, float &
   {
     scale = std::ldexp(1.0f, exponent);
     bool fits = true;
-    for (int i = 0; i < 4 && fits; i++)
+    for (int i = 0; i < N && fits; i++)
     {
       int l = std::clamp(int(std::floor((double(lo[i]) - origin) / scale)), 0, 255);
       while (l > 0 && at(l) > lo[i])
@@ -289,8 +290,8 @@ void StaticSceneRayTracer::buildRayTree()
   foldRayTree(binary);
 }
 
-// Each node of four takes a binary node's children, and splits the largest inner one among them
-// until it holds four.
+// Each node takes a binary node's children, and splits the largest inner one among them until it
+// holds RAY_WIDTH.
 void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
 {
   struct Fold
@@ -306,12 +307,12 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
     const Fold f = folds.back();
     folds.pop_back();
     depth = std::max(depth, f.depth);
-    uint32_t kids[4], n = 0;
+    uint32_t kids[RAY_WIDTH], n = 0;
     if (binary[f.from].count)
       kids[n++] = f.from;
     else
       kids[n++] = binary[f.from].first, kids[n++] = binary[f.from].first + 1;
-    while (n < 4)
+    while (n < RAY_WIDTH)
     {
       int widest = -1;
       for (uint32_t i = 0; i < n; i++)
@@ -324,8 +325,8 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
       kids[n++] = binary[split].first + 1;
     }
     RayNode node{};
-    float lo[3][4], hi[3][4];
-    for (uint32_t i = 0; i < 4; i++)
+    float lo[3][RAY_WIDTH], hi[3][RAY_WIDTH];
+    for (uint32_t i = 0; i < RAY_WIDTH; i++)
     {
       const BinaryNode &kid = binary[kids[std::min(i, n - 1)]]; // places without a child repeat a box
       for (int a = 0; a < 3; a++)
@@ -345,7 +346,7 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
       quantize_boxes(lo[a], hi[a], node.origin[a], node.scale[a], node.lo[a], node.hi[a]);
     rayNodes[f.node] = node;
   }
-  rayStack.resize(3 * depth + 4);
+  rayStack.resize((RAY_WIDTH - 1) * depth + RAY_WIDTH);
 }
 
 void StaticSceneRayTracer::copyRayFlags()

@@ -117,15 +117,16 @@ private:
   };
   static_assert(sizeof(RayTriangles) == 256);
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
-  // for box queries, and a long ray crosses many of them. A node holds its four children's boxes
-  // in one cache line, in steps of scale above origin on each axis, rounded outwards, so one ray
-  // meets all four at once. A child is 0 (none), a node, or RAY_LEAF with the first of its groups
-  // of four faces and their count.
+  // for box queries, and a long ray crosses many of them. A node holds its children's boxes (up to
+  // RAY_WIDTH) in two cache lines, in steps of scale above origin on each axis, rounded outwards, so
+  // that one ray meets four at once and a walk down the tree reads few nodes. A child is 0 (none), a
+  // node, or RAY_LEAF with the first of its groups of four faces and their count.
+  static constexpr int RAY_WIDTH = 8;
   struct alignas(64) RayNode
   {
     float origin[3], scale[3];
-    uint8_t lo[3][4], hi[3][4];
-    uint32_t child[4];
+    uint8_t lo[3][RAY_WIDTH], hi[3][RAY_WIDTH];
+    uint32_t child[RAY_WIDTH];
   };
   static constexpr uint32_t RAY_LEAF = 1u << 31;
   static constexpr int RAY_LEAF_GROUPS_SHIFT = 28; // groups - 1, above the first group's index
