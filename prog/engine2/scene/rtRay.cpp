@@ -164,13 +164,16 @@ struct BoxRay
 // Four faces at once, each by the rules of its solid sides; of the faces that pass, in lane order,
 // each is taken as a face tested on its own would be. Inlined into the leaf loop: the call was a
 // good part of the walk.
-__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFaces(const RayTriangles &g, RayState &ray)
+__attribute__((always_inline)) inline bool StaticSceneRayTracer::testRayFaces(const RayTriangles &g, int lanes, RayState &ray)
 {
+  const __m128i lane_bits = _mm_set_epi32(8, 4, 2, 1);
   const __m128i flags = _mm_load_si128(reinterpret_cast<const __m128i *>(g.flags));
   const __m128i zero = _mm_setzero_si128();
   auto without = [&](int32_t bits) { return _mm_cmpeq_epi32(_mm_and_si128(flags, _mm_set1_epi32(bits)), zero); };
   const __m128i ignored = _mm_cmpeq_epi32(_mm_load_si128(reinterpret_cast<const __m128i *>(g.face)), _mm_set1_epi32(ray.ignoreFace));
-  const __m128 taken = _mm_castsi128_ps(_mm_andnot_si128(_mm_or_si128(_mm_or_si128(without(includeMask), without(3)), ignored), without(excludeMask)));
+  const __m128i other = _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(lanes), lane_bits), zero); // another leaf's
+  const __m128i skipped = _mm_or_si128(_mm_or_si128(without(includeMask), without(3)), _mm_or_si128(ignored, other));
+  const __m128 taken = _mm_castsi128_ps(_mm_andnot_si128(skipped, without(excludeMask)));
   if (!_mm_movemask_ps(taken))
     return false;
 
@@ -243,7 +246,7 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
 {
   const BoxRay box(ray.start, ray.dir);
   RayEntry *stack = rayStack.data();
-  constexpr uint32_t FIRST_GROUP = (1u << RAY_LEAF_GROUPS_SHIFT) - 1;
+  constexpr uint32_t FIRST_GROUP = (1u << RAY_LEAF_LANE_SHIFT) - 1;
   int n = 0;
   uint32_t at = 0;
   for (;;)
@@ -281,10 +284,15 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
         at = e.child;
         break;
       }
-      const RayTriangles *g = &rayTriangles[e.child & FIRST_GROUP], *end = g + ((e.child & ~RAY_LEAF) >> RAY_LEAF_GROUPS_SHIFT) + 1;
-      for (; g < end; g++)
-        if (testRayFaces(*g, ray) && ray.anyHit)
+      // Lanes first .. last of the groups from the first one on.
+      const RayTriangles *g = &rayTriangles[e.child & FIRST_GROUP];
+      const int first = e.child >> RAY_LEAF_LANE_SHIFT & 3, last = first + int(e.child >> RAY_LEAF_COUNT_SHIFT & 15);
+      for (int lane = first & ~3; lane <= last; lane += 4, g++)
+      {
+        const int from = std::max(first - lane, 0), to = std::min(last - lane, 3);
+        if (testRayFaces(*g, (2 << to) - (1 << from), ray) && ray.anyHit)
           return;
+      }
     }
   }
 }

@@ -139,32 +139,43 @@ struct StaticSceneRayTracer::BinaryNode
   uint32_t first = 0, count = 0;
 };
 
-void StaticSceneRayTracer::addRayGroup(const uint32_t faces[4], const uint32_t refs[4], uint32_t n)
+// A leaf of n faces (at most 16) in the lanes after the last leaf's; one of four faces or fewer
+// does not straddle two groups, as it would be tested twice over.
+uint32_t StaticSceneRayTracer::addRayLeaf(const uint32_t *faces, const uint32_t *refs, uint32_t n)
 {
-  RayTriangles &g = rayTriangles.emplace_back();
-  for (uint32_t i = 0; i < n; i++)
+  if (rayLanes % 4 + n > 4)
+    rayLanes = (rayLanes + 3) & ~3u;
+  const uint32_t first = rayLanes;
+  for (uint32_t i = 0; i < n; i++, rayLanes++)
   {
-    const uint32_t face = faces[i];
+    if (rayLanes % 4 == 0)
+    {
+      RayTriangles &fresh = rayTriangles.emplace_back();
+      for (uint32_t &ref : fresh.ref)
+        ref = NOT_LISTED;
+    }
+    RayTriangles &g = rayTriangles[rayLanes / 4];
+    const uint32_t lane = rayLanes % 4, face = faces[i];
     const int32_t *fv = faceVerts + 3 * face;
     const Point3 &v0 = verts[fv[0]], e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0;
     const RtFaceRecord &r = faceRecords[face];
     for (int a = 0; a < 3; a++)
     {
-      g.center[a][i] = r.center[a];
-      g.v0[a][i] = v0[a], g.e1[a][i] = e1[a], g.e2[a][i] = e2[a];
+      g.center[a][lane] = r.center[a];
+      g.v0[a][lane] = v0[a], g.e1[a][lane] = e1[a], g.e2[a][lane] = e2[a];
     }
-    g.radius2[i] = r.radius2;
-    g.face[i] = face;
-    g.ref[i] = refs[i];
-    g.flags[i] = faceRefs[refs[i]] >> REF_FLAGS_SHIFT;
+    g.radius2[lane] = r.radius2;
+    g.face[lane] = face;
+    g.ref[lane] = refs[i];
+    g.flags[lane] = faceRefs[refs[i]] >> REF_FLAGS_SHIFT;
   }
-  for (uint32_t i = n; i < 4; i++)
-    g.ref[i] = NOT_LISTED;
+  return RAY_LEAF | (n - 1) << RAY_LEAF_COUNT_SHIFT | (first % 4) << RAY_LEAF_LANE_SHIFT | first / 4;
 }
 
 void StaticSceneRayTracer::buildRayTree()
 {
   rayTriangles.clear();
+  rayLanes = 0;
   rayNodes.clear();
   rayStack.clear();
   if (!cellRecordCount)
@@ -247,7 +258,7 @@ void StaticSceneRayTracer::buildRayTree()
   };
   std::vector<Task> tasks = {{0, 0, uint32_t(items.size())}};
   std::vector<BinaryNode> binary(1);
-  rayTriangles.reserve(items.size());
+  rayTriangles.reserve(items.size() / 4 + 1);
   while (!tasks.empty())
   {
     const Task t = tasks.back();
@@ -269,16 +280,8 @@ void StaticSceneRayTracer::buildRayTree()
       middle = t.begin + n / 2;
     if (middle == t.begin || middle == t.end)
     {
-      binary[t.node].first = uint32_t(rayTriangles.size());
+      binary[t.node].first = t.begin;
       binary[t.node].count = n;
-      for (uint32_t i = t.begin; i < t.end; i += 4)
-      {
-        uint32_t faces[4], refs[4];
-        const uint32_t k = std::min(4u, t.end - i);
-        for (uint32_t j = 0; j < k; j++)
-          faces[j] = items[i + j].face, refs[j] = items[i + j].ref;
-        addRayGroup(faces, refs, k);
-      }
       continue;
     }
     const uint32_t children = uint32_t(binary.size());
@@ -287,12 +290,16 @@ void StaticSceneRayTracer::buildRayTree()
     tasks.push_back({children + 1, middle, t.end});
     tasks.push_back({children, t.begin, middle});
   }
-  foldRayTree(binary);
+  // The leaves' faces stay where the splits left them.
+  std::vector<uint32_t> faces(items.size()), refs(items.size());
+  for (size_t i = 0; i < items.size(); i++)
+    faces[i] = items[i].face, refs[i] = items[i].ref;
+  foldRayTree(binary, faces, refs);
 }
 
 // Each node takes a binary node's children, and splits the largest inner one among them until it
 // holds RAY_WIDTH.
-void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
+void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, const std::vector<uint32_t> &faces, const std::vector<uint32_t> &refs)
 {
   struct Fold
   {
@@ -334,7 +341,7 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
       if (i >= n)
         continue;
       if (kid.count)
-        node.child[i] = RAY_LEAF | ((kid.count + 3) / 4 - 1) << RAY_LEAF_GROUPS_SHIFT | kid.first;
+        node.child[i] = addRayLeaf(&faces[kid.first], &refs[kid.first], kid.count);
       else
       {
         node.child[i] = uint32_t(rayNodes.size());

@@ -120,7 +120,8 @@ private:
   // for box queries, and a long ray crosses many of them. A node holds its children's boxes (up to
   // RAY_WIDTH) in two cache lines, in steps of scale above origin on each axis, rounded outwards, so
   // that one ray meets four at once and a walk down the tree reads few nodes. A child is 0 (none), a
-  // node, or RAY_LEAF with the first of its groups of four faces and their count.
+  // node, or RAY_LEAF with the group and lane of its first face and its face count; the leaves of
+  // a node share groups.
   static constexpr int RAY_WIDTH = 8;
   struct alignas(64) RayNode
   {
@@ -129,7 +130,8 @@ private:
     uint32_t child[RAY_WIDTH];
   };
   static constexpr uint32_t RAY_LEAF = 1u << 31;
-  static constexpr int RAY_LEAF_GROUPS_SHIFT = 28; // groups - 1, above the first group's index
+  static constexpr int RAY_LEAF_COUNT_SHIFT = 27; // faces - 1, four bits
+  static constexpr int RAY_LEAF_LANE_SHIFT = 25;  // two bits, above the first group's index
   struct RayEntry
   {
     uint32_t child;
@@ -163,7 +165,8 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
-  std::vector<RayTriangles> rayTriangles; // the listed faces by fours, in the order of the tree's leaves
+  std::vector<RayTriangles> rayTriangles; // the listed faces by fours, leaf after leaf
+  uint32_t rayLanes = 0;                  // lanes of rayTriangles taken
   std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
   std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
@@ -175,12 +178,12 @@ private:
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
   void buildRayTree();
   struct BinaryNode;
-  void addRayGroup(const uint32_t faces[4], const uint32_t refs[4], uint32_t n);
-  void foldRayTree(const std::vector<BinaryNode> &binary);
+  uint32_t addRayLeaf(const uint32_t *faces, const uint32_t *refs, uint32_t n);
+  void foldRayTree(const std::vector<BinaryNode> &binary, const std::vector<uint32_t> &faces, const std::vector<uint32_t> &refs);
   void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void walkRayTree(RayState &ray);
-  bool testRayFaces(const RayTriangles &tris, RayState &ray);
+  bool testRayFaces(const RayTriangles &tris, int lanes, RayState &ray);
   template <class Visit>
   void walkBoxCells(const BBox3 &query, Visit &&visit_ref);
 };
