@@ -248,12 +248,10 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
   RayEntry *stack = rayStack.data();
   constexpr uint32_t FIRST_GROUP = (1u << RAY_LEAF_LANE_SHIFT) - 1;
   int n = 0;
-  uint32_t at = 0;
-  for (;;)
-  {
-    // The children the ray enters go on the stack nearest on top.
-    const RayNode &node = rayNodes[at];
-    float enter[RAY_WIDTH];
+  // The children the ray enters go on the stack nearest on top.
+  auto push_children = [&](const auto &node) {
+    constexpr int W = sizeof(node.child) / sizeof(node.child[0]);
+    float enter[W];
     const int below = n;
     for (int hits = box.enters(node, ray.best, enter); hits; hits &= hits - 1)
     {
@@ -263,14 +261,23 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
         continue;
       // The whole of the node or of the leaf's first group: their lines are read one after the other.
       const char *next = e.child & RAY_LEAF ? reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP])
-                                            : reinterpret_cast<const char *>(&rayNodes[e.child]);
-      for (int line = 0; line < (e.child & RAY_LEAF ? 4 : int(sizeof(RayNode) / 64)); line++)
+                                            : reinterpret_cast<const char *>(&rayLines[e.child & ~RAY_WIDE]);
+      for (int line = 0; line < (e.child & RAY_LEAF ? 4 : e.child & RAY_WIDE ? 2 : 1); line++)
         __builtin_prefetch(next + 64 * line);
       int k = n++;
       for (; k > below && stack[k - 1].enter < e.enter; k--)
         stack[k] = stack[k - 1];
       stack[k] = e;
     }
+  };
+  uint32_t at = rayRoot;
+  for (;;)
+  {
+    const RayLine *line = &rayLines[at & ~RAY_WIDE];
+    if (at & RAY_WIDE)
+      push_children(*reinterpret_cast<const RayNodeOf<RAY_WIDTH> *>(line));
+    else
+      push_children(*reinterpret_cast<const RayNodeOf<4> *>(line));
     // The nearest node put aside that still begins before the best hit; leaves on the way are tested.
     for (;;)
     {
@@ -287,7 +294,7 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
       // Lanes first .. last of the groups from the first one on.
       const RayTriangles *g = &rayTriangles[e.child & FIRST_GROUP];
       const int first = e.child >> RAY_LEAF_LANE_SHIFT & 3, last = first + int(e.child >> RAY_LEAF_COUNT_SHIFT & 15);
-      for (int lane = first & ~3; lane <= last; lane += 4, g++)
+      for (int lane = 0; lane <= last; lane += 4, g++)
       {
         const int from = std::max(first - lane, 0), to = std::min(last - lane, 3);
         if (testRayFaces(*g, (2 << to) - (1 << from), ray) && ray.anyHit)
@@ -299,7 +306,7 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
 
 int StaticSceneRayTracer::rayQuery(const Point3 &p, const Point3 &d, float &dist, int ignore_face, bool any_hit)
 {
-  if (!(dist > 0) || rayNodes.empty())
+  if (!(dist > 0) || rayLines.empty())
     return -1;
   const Point3 e = p + d * dist;
   float s = 0;

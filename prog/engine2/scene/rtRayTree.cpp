@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -176,7 +177,7 @@ void StaticSceneRayTracer::buildRayTree()
 {
   rayTriangles.clear();
   rayLanes = 0;
-  rayNodes.clear();
+  rayLines.clear();
   rayStack.clear();
   if (!cellRecordCount)
     return;
@@ -298,60 +299,76 @@ void StaticSceneRayTracer::buildRayTree()
 }
 
 // Each node takes a binary node's children, and splits the largest inner one among them until it
-// holds RAY_WIDTH.
+// holds RAY_WIDTH. A node of four children or fewer takes one line, a wider one two.
 void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, const std::vector<uint32_t> &faces, const std::vector<uint32_t> &refs)
 {
   struct Fold
   {
-    uint32_t from; // binary node, or a leaf at the root of a one-leaf tree
     uint32_t node, depth;
+    uint32_t kids[RAY_WIDTH], n;
   };
-  std::vector<Fold> folds = {{0, 0, 1}};
-  rayNodes.resize(1);
+  auto kids_of = [&](uint32_t from, uint32_t node, uint32_t depth) {
+    Fold f{node, depth, {}, 0};
+    if (binary[from].count)
+      f.kids[f.n++] = from; // the root of a one-leaf tree
+    else
+      f.kids[f.n++] = binary[from].first, f.kids[f.n++] = binary[from].first + 1;
+    while (f.n < RAY_WIDTH)
+    {
+      int widest = -1;
+      for (uint32_t i = 0; i < f.n; i++)
+        if (!binary[f.kids[i]].count && (widest < 0 || binary[f.kids[i]].box.area() > binary[f.kids[widest]].box.area()))
+          widest = int(i);
+      if (widest < 0)
+        break;
+      const uint32_t split = f.kids[widest];
+      f.kids[widest] = binary[split].first;
+      f.kids[f.n++] = binary[split].first + 1;
+    }
+    const uint32_t at = uint32_t(rayLines.size());
+    f.node = f.n > 4 ? at | RAY_WIDE : at;
+    rayLines.resize(rayLines.size() + (f.n > 4 ? 2 : 1));
+    return f;
+  };
+  std::vector<Fold> folds = {kids_of(0, 0, 1)};
+  rayRoot = folds[0].node;
   uint32_t depth = 1;
+  auto fill = [&]<int W>(RayNodeOf<W> &node, const Fold &f) {
+    float lo[3][W], hi[3][W];
+    for (uint32_t i = 0; i < W; i++)
+    {
+      const uint32_t kid = f.kids[std::min(i, f.n - 1)]; // places without a child repeat a box
+      for (int a = 0; a < 3; a++)
+        lo[a][i] = binary[kid].box.lo[a], hi[a][i] = binary[kid].box.hi[a];
+      if (i >= f.n)
+        continue;
+      if (binary[kid].count)
+        node.child[i] = addRayLeaf(&faces[binary[kid].first], &refs[binary[kid].first], binary[kid].count);
+      else
+      {
+        folds.push_back(kids_of(kid, 0, f.depth + 1));
+        node.child[i] = folds.back().node;
+      }
+    }
+    for (int a = 0; a < 3; a++)
+      quantize_boxes(lo[a], hi[a], node.origin[a], node.scale[a], node.lo[a], node.hi[a]);
+    memcpy(&rayLines[f.node & ~RAY_WIDE], &node, sizeof(node));
+  };
   while (!folds.empty())
   {
     const Fold f = folds.back();
     folds.pop_back();
     depth = std::max(depth, f.depth);
-    uint32_t kids[RAY_WIDTH], n = 0;
-    if (binary[f.from].count)
-      kids[n++] = f.from;
+    if (f.node & RAY_WIDE)
+    {
+      RayNodeOf<RAY_WIDTH> node{};
+      fill(node, f);
+    }
     else
-      kids[n++] = binary[f.from].first, kids[n++] = binary[f.from].first + 1;
-    while (n < RAY_WIDTH)
     {
-      int widest = -1;
-      for (uint32_t i = 0; i < n; i++)
-        if (!binary[kids[i]].count && (widest < 0 || binary[kids[i]].box.area() > binary[kids[widest]].box.area()))
-          widest = int(i);
-      if (widest < 0)
-        break;
-      const uint32_t split = kids[widest];
-      kids[widest] = binary[split].first;
-      kids[n++] = binary[split].first + 1;
+      RayNodeOf<4> node{};
+      fill(node, f);
     }
-    RayNode node{};
-    float lo[3][RAY_WIDTH], hi[3][RAY_WIDTH];
-    for (uint32_t i = 0; i < RAY_WIDTH; i++)
-    {
-      const BinaryNode &kid = binary[kids[std::min(i, n - 1)]]; // places without a child repeat a box
-      for (int a = 0; a < 3; a++)
-        lo[a][i] = kid.box.lo[a], hi[a][i] = kid.box.hi[a];
-      if (i >= n)
-        continue;
-      if (kid.count)
-        node.child[i] = addRayLeaf(&faces[kid.first], &refs[kid.first], kid.count);
-      else
-      {
-        node.child[i] = uint32_t(rayNodes.size());
-        rayNodes.emplace_back();
-        folds.push_back({kids[i], node.child[i], f.depth + 1});
-      }
-    }
-    for (int a = 0; a < 3; a++)
-      quantize_boxes(lo[a], hi[a], node.origin[a], node.scale[a], node.lo[a], node.hi[a]);
-    rayNodes[f.node] = node;
   }
   rayStack.resize((RAY_WIDTH - 1) * depth + RAY_WIDTH);
 }

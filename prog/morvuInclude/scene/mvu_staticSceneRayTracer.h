@@ -118,17 +118,24 @@ private:
   static_assert(sizeof(RayTriangles) == 256);
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
   // for box queries, and a long ray crosses many of them. A node holds its children's boxes (up to
-  // RAY_WIDTH) in two cache lines, in steps of scale above origin on each axis, rounded outwards, so
-  // that one ray meets four at once and a walk down the tree reads few nodes. A child is 0 (none), a
-  // node, or RAY_LEAF with the group and lane of its first face and its face count; the leaves of
-  // a node share groups.
+  // RAY_WIDTH) in steps of scale above origin on each axis, rounded outwards, so that one ray meets
+  // four at once and a walk down the tree reads few nodes; one of four children or fewer fits in a
+  // cache line. A child is 0 (none), a node (its first line, and RAY_WIDE for one of two lines), or
+  // RAY_LEAF with the group and lane of its first face and its face count; the leaves of a node
+  // share groups.
   static constexpr int RAY_WIDTH = 8;
-  struct alignas(64) RayNode
+  template <int W>
+  struct alignas(64) RayNodeOf
   {
     float origin[3], scale[3];
-    uint8_t lo[3][RAY_WIDTH], hi[3][RAY_WIDTH];
-    uint32_t child[RAY_WIDTH];
+    uint8_t lo[3][W], hi[3][W];
+    uint32_t child[W];
   };
+  struct alignas(64) RayLine
+  {
+    unsigned char bytes[64];
+  };
+  static constexpr uint32_t RAY_WIDE = 1u << 30;
   static constexpr uint32_t RAY_LEAF = 1u << 31;
   static constexpr int RAY_LEAF_COUNT_SHIFT = 27; // faces - 1, four bits
   static constexpr int RAY_LEAF_LANE_SHIFT = 25;  // two bits, above the first group's index
@@ -167,7 +174,8 @@ private:
   uint8_t *image = nullptr;
   std::vector<RayTriangles> rayTriangles; // the listed faces by fours, leaf after leaf
   uint32_t rayLanes = 0;                  // lanes of rayTriangles taken
-  std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
+  std::vector<RayLine> rayLines;         // the nodes; empty when no cell lists a face
+  uint32_t rayRoot = 0;
   std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
