@@ -133,28 +133,30 @@ struct BoxRay
     }
   }
 
-  // Bit i: the ray enters box i before far, at enter[i]. Boxes are origin + step * scale per axis,
-  // as the tree's builder rounded them.
-  template <class Node>
+  // Bit i: the ray enters child i's box before far, at enter[i]. Boxes are origin + step * scale
+  // per axis, as the tree's builder rounded them.
+  template <class Node, int W = sizeof(Node::child) / sizeof(Node::child[0])>
   int enters(const Node &node, float far, float *enter) const
   {
     const __m128 until0 = _mm_set1_ps(far);
     int mask = 0;
-    for (int half = 0; half < int(sizeof(node.child) / sizeof(node.child[0])); half += 4)
+#pragma GCC unroll 2
+    for (int h = 0; h < W / 4; h++)
     {
       __m128 near = _mm_setzero_ps(), until = until0;
+#pragma GCC unroll 3
       for (int a = 0; a < 3; a++)
       {
         const __m128 origin = _mm_set1_ps(node.origin[a]), scale = _mm_set1_ps(node.scale[a]);
-        const __m128 lo = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.lo[a] + half), scale));
-        const __m128 hi = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.hi[a] + half), scale));
+        const __m128 lo = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.lo[a] + 4 * h), scale));
+        const __m128 hi = _mm_add_ps(origin, _mm_mul_ps(steps_of(node.hi[a] + 4 * h), scale));
         const __m128 t0 = _mm_mul_ps(_mm_sub_ps(lo, start[a]), inverse[a]);
         const __m128 t1 = _mm_mul_ps(_mm_sub_ps(hi, start[a]), inverse[a]);
         near = _mm_max_ps(near, _mm_min_ps(t0, t1));
         until = _mm_min_ps(until, _mm_max_ps(t0, t1));
       }
-      _mm_storeu_ps(enter + half, near);
-      mask |= _mm_movemask_ps(_mm_cmple_ps(near, until)) << half;
+      _mm_storeu_ps(enter + 4 * h, near);
+      mask |= _mm_movemask_ps(_mm_cmple_ps(near, until)) << 4 * h;
     }
     return mask;
   }
@@ -260,10 +262,18 @@ void StaticSceneRayTracer::walkRayTree(RayState &ray)
       if (!e.child)
         continue;
       // The whole of the node or of the leaf's first group: their lines are read one after the other.
-      const char *next = e.child & RAY_LEAF ? reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP])
-                                            : reinterpret_cast<const char *>(&rayLines[e.child & ~RAY_WIDE]);
-      for (int line = 0; line < (e.child & RAY_LEAF ? 4 : e.child & RAY_WIDE ? 2 : 1); line++)
-        __builtin_prefetch(next + 64 * line);
+      if (e.child & RAY_LEAF)
+      {
+        const char *g = reinterpret_cast<const char *>(&rayTriangles[e.child & FIRST_GROUP]);
+        __builtin_prefetch(g), __builtin_prefetch(g + 64), __builtin_prefetch(g + 128), __builtin_prefetch(g + 192);
+      }
+      else
+      {
+        const char *next = reinterpret_cast<const char *>(&rayLines[e.child & ~RAY_WIDE]);
+        __builtin_prefetch(next);
+        if (e.child & RAY_WIDE)
+          __builtin_prefetch(next + 64);
+      }
       int k = n++;
       for (; k > below && stack[k - 1].enter < e.enter; k--)
         stack[k] = stack[k - 1];
