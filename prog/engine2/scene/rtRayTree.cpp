@@ -18,7 +18,7 @@ constexpr uint32_t LEAF_MOST = 4;   // faces a leaf may hold when a split does n
 constexpr uint32_t LEAF_SAME = 16;  // faces a leaf holds when no plane parts their centres
 constexpr double FACE_COST = 1.0;   // a face test, against a box test of 1
 constexpr uint32_t NOT_LISTED = ~0u;
-
+static_assert(LEAF_MOST <= LEAF_SAME && LEAF_SAME <= 16, "a leaf's face count takes four bits");
 
 struct Item
 {
@@ -47,7 +47,7 @@ struct Bounds
   }
 };
 
-// The four children's ranges on one axis as steps of a power of two above their lowest point, each
+// A node's children's ranges on one axis as steps of a power of two above their lowest point, each
 // rounded outwards so that origin + step * scale, in the float arithmetic of the rays' box test,
 // holds the range.
 template <int N>
@@ -307,8 +307,9 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, co
     uint32_t node, depth;
     uint32_t kids[RAY_WIDTH], n;
   };
-  auto kids_of = [&](uint32_t from, uint32_t node, uint32_t depth) {
-    Fold f{node, depth, {}, 0};
+  // The children of binary node from, and the lines of their node.
+  auto kids_of = [&](uint32_t from, uint32_t depth) {
+    Fold f{0, depth, {}, 0};
     if (binary[from].count)
       f.kids[f.n++] = from; // the root of a one-leaf tree
     else
@@ -330,7 +331,7 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, co
     rayLines.resize(rayLines.size() + (f.n > 4 ? 2 : 1));
     return f;
   };
-  std::vector<Fold> folds = {kids_of(0, 0, 1)};
+  std::vector<Fold> folds = {kids_of(0, 1)};
   rayRoot = folds[0].node;
   uint32_t depth = 1;
   auto fill = [&]<int W>(RayNodeOf<W> &node, const Fold &f) {
@@ -346,7 +347,7 @@ void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, co
         node.child[i] = addRayLeaf(&faces[binary[kid].first], &refs[binary[kid].first], binary[kid].count);
       else
       {
-        folds.push_back(kids_of(kid, 0, f.depth + 1));
+        folds.push_back(kids_of(kid, f.depth + 1));
         node.child[i] = folds.back().node;
       }
     }

@@ -102,10 +102,9 @@ private:
   };
   struct BlockCache;
   struct RayState;
-  // Four faces of a leaf side by side, one per lane, for one four-wide test: what the test reads of
-  // them (sphere, V0, the edges to V1 and V2, the flags of their first references). A lane without
-  // a face has flags 0, which no ray takes.
-  // Laid out in the order the test reads them, a cache line at a time.
+  // Four faces side by side, one per lane, for one four-wide test: what the test reads of them
+  // (sphere, V0, the edges to V1 and V2, the flags of their first references), in the order it
+  // reads them, a cache line at a time. A lane without a face has flags 0, which no ray takes.
   struct alignas(64) RayTriangles
   {
     uint32_t flags[4];
@@ -174,9 +173,9 @@ private:
   uint8_t *image = nullptr;
   std::vector<RayTriangles> rayTriangles; // the listed faces by fours, leaf after leaf
   uint32_t rayLanes = 0;                  // lanes of rayTriangles taken
-  std::vector<RayLine> rayLines;         // the nodes; empty when no cell lists a face
+  std::vector<RayLine> rayLines;          // the nodes; empty when no cell lists a face
   uint32_t rayRoot = 0;
-  std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
+  std::vector<RayEntry> rayStack;         // RAY_WIDTH - 1 per level of the tree, and the root's
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
