@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -146,7 +147,12 @@ struct Scene
   Scene(std::unique_ptr<StaticSceneRayTracer> t, std::vector<Ray> r) : tracer(std::move(t)), rays(std::move(r))
   {
     tracer->forcedSides = rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID;
-    device = rtcNewDevice("threads=1");
+    // MVU_EMBREE_ISA=sse2 holds Embree to the instruction set our build targets; by default it
+    // picks its widest kernels for the processor.
+    std::string config = "threads=1";
+    if (const char *isa = getenv("MVU_EMBREE_ISA"))
+      config += std::string(",isa=") + isa;
+    device = rtcNewDevice(config.c_str());
     embree = rtcNewScene(device);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
     const Point3 *verts = tracer->getVerts();
