@@ -21,7 +21,6 @@ std::vector<std::unique_ptr<GuiFont>> fonts;
 // One draw_str call never sends more glyphs than one buffer of the render cache holds.
 constexpr int MAX_GLYPHS_PER_CALL = 2048;
 constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
-constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
 
 // The glyphs gathered for one call, four vertices each in clip space of the viewport (which no glyph
 // changes).
@@ -113,23 +112,10 @@ const GuiFont &current_font()
   return *f;
 }
 
-// The indices of gathered glyphs are the same for every call: quad k uses vertices 4k .. 4k + 3.
-const int *gathered_indices()
-{
-  static const std::vector<int> table = [] {
-    std::vector<int> t;
-    for (int k = 0; k < MAX_GLYPHS_PER_CALL; k++)
-      for (int i : QUAD_INDICES)
-        t.push_back(4 * k + i);
-    return t;
-  }();
-  return table.data();
-}
-
 void send_gathered(BBox2 &box)
 {
   if (gathered.count)
-    guirender::render_clip_faces(gathered.verts, gathered.count, gathered_indices(), gathered.count / 4 * 2, box);
+    guirender::render_clip_faces(gathered.verts, gathered.count, nullptr, gathered.count / 4 * 2, box);
   gathered.count = 0;
   box = BBox2();
 }

@@ -76,15 +76,16 @@ inline void grow_by_quad(BBox2 &box, float l, float t, float r, float b)
 // the texture coordinates uv[0..3]: the same vertices and box, each side converted once.
 void render_axis_quad(float l, float t, float r, float b, const Point2 *uv);
 // render_faces of vertices the caller converted to clip space of the current viewport (ClipMap),
-// whose logical box it knows (their texture coordinates may change, as in render_faces).
+// whose logical box it knows (their texture coordinates may change, as in render_faces). Null
+// indices: the vertices are quads, four each, drawn as render_axis_quad draws one.
 void render_clip_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
 // The current texture becomes a code the caller knows (font textures carry alpha).
 void select_texture_code(int code, bool hasAlpha);
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
-// Both add the indices to the chosen batch and return where the caller writes its vertices in clip
-// space; null when nothing is drawn.
+// Both add the indices (null ones: quads, as in render_clip_faces) to the chosen batch and return
+// where the caller writes its vertices in clip space; null when nothing is drawn.
 GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
