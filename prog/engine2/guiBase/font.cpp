@@ -173,7 +173,8 @@ void gather_str(const GuiFont &f, const char *text, int length)
     const int code = glyph_texture_code(f, g);
     if (s.texture != code)
     {
-      send_gathered(box); // the glyphs gathered so far were on the previous texture
+      if (gathered.count)
+        send_gathered(box); // the glyphs gathered so far were on the previous texture
       guirender::select_texture_code(code, true);
     }
     if (!drawn)

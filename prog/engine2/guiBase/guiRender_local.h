@@ -79,8 +79,20 @@ void render_axis_quad(float l, float t, float r, float b, const Point2 *uv);
 // whose logical box it knows (their texture coordinates may change, as in render_faces). Null
 // indices: the vertices are quads, four each, drawn as render_axis_quad draws one.
 void render_clip_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
-// The current texture becomes a code the caller knows (font textures carry alpha).
-void select_texture_code(int code, bool hasAlpha);
+// Blending as the colour's alpha and the texture's alpha ask (update_alpha_blend).
+inline void refresh_alpha_blend()
+{
+  RenderState &s = state();
+  s.alphaBlend = s.color.a() != 255 || s.textureHasAlpha;
+}
+// The current texture becomes a code the caller knows (font textures carry alpha); inline, since
+// text changes it for every string drawn after a rectangle.
+inline void select_texture_code(int code, bool hasAlpha)
+{
+  state().textureHasAlpha = hasAlpha;
+  state().texture = code;
+  refresh_alpha_blend();
+}
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);

@@ -175,14 +175,17 @@ void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, 
   }
   if (!to)
     return;
-  Point2 white[4];
-  if (q.white)
-  {
-    std::fill(white, white + 4, Point2(q.white->whiteU, q.white->whiteV));
-    uv = white;
-  }
   const float cl = clip.x(l), cr = clip.x(r), ct = clip.y(t), cb = clip.y(b);
   const E3DCOLOR c = render.color;
+  if (q.white)
+  {
+    const float u = q.white->whiteU, v = q.white->whiteV;
+    to[0] = {cl, ct, c, u, v};
+    to[1] = {cl, cb, c, u, v};
+    to[2] = {cr, cb, c, u, v};
+    to[3] = {cr, ct, c, u, v};
+    return;
+  }
   to[0] = {cl, ct, c, uv[0].x, uv[0].y};
   to[1] = {cl, cb, c, uv[1].x, uv[1].y};
   to[2] = {cr, cb, c, uv[2].x, uv[2].y};
@@ -240,13 +243,6 @@ void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, c
     return;
   if (GuiVertex *to = send_faces(v, count, indices, faces, box))
     memcpy(to, v, size_t(count) * sizeof(GuiVertex));
-}
-
-void select_texture_code(int code, bool hasAlpha)
-{
-  render.textureHasAlpha = hasAlpha;
-  render.texture = code;
-  StdGuiRender::update_alpha_blend();
 }
 } // namespace guirender
 
@@ -405,7 +401,7 @@ void set_texture(TextureId id)
 int get_texture_code() { return render.texture; }
 void set_alpha_blend(bool on) { render.alphaBlend = on; }
 bool get_alpha_blend() { return render.alphaBlend; }
-void update_alpha_blend() { render.alphaBlend = render.color.a() != 255 || render.textureHasAlpha; }
+void update_alpha_blend() { guirender::refresh_alpha_blend(); }
 
 void set_shader(const char *className)
 {
