@@ -180,7 +180,8 @@ void gather_str(const GuiFont &f, const char *text, int length)
     if (!drawn)
       continue;
     // Each side once: the same values as converting every corner.
-    const float cl = clip.x(q.lim[0].x), cr = clip.x(q.lim[1].x), ct = clip.y(q.lim[0].y), cb = clip.y(q.lim[1].y);
+    float cl, ct, cr, cb;
+    clip.sides(q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, cl, ct, cr, cb);
     GuiVertex *quad = gathered.verts + gathered.count;
     quad[0] = {cl, ct, color, g.tu0, g.tv0};
     quad[1] = {cl, cb, color, g.tu0, g.tv1};

@@ -226,12 +226,12 @@ class Taker
 {
 public:
   Taker(int texture, int blend, int vertexCount, int faceCount)
-    : texture(texture), blend(blend), vertexCount(vertexCount), faceCount(faceCount)
+    : state(state_key(texture, blend)), vertexCount(vertexCount), faceCount(faceCount)
   {
   }
   bool operator()(const Batch &b)
   {
-    if (b.texture != texture || b.blend != blend)
+    if (state_key(b.texture, b.blend) != state)
       return false;
     if (b.buffer != asked)
     {
@@ -243,7 +243,12 @@ public:
   }
 
 private:
-  int texture, blend, vertexCount, faceCount;
+  // Both fields in one word made once: a word built anew for every batch went through memory, and
+  // its halves' stores could not forward to the compare's load.
+  static uint64_t state_key(int texture, int blend) { return uint64_t(uint32_t(blend)) << 32 | uint32_t(texture); }
+
+  uint64_t state;
+  int vertexCount, faceCount;
   const DynamicShadersBuffer *asked = nullptr;
   bool room = false;
 };
@@ -377,7 +382,7 @@ void cache_set_material(ShaderMaterial *material)
     b->setCurrentShader(cache.element);
 }
 
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend)
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend)
 {
   if (!cache.element)
     return nullptr; // no device to draw on

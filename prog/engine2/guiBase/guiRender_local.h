@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <xmmintrin.h>
 
 class ShaderMaterial;
 
@@ -48,6 +49,16 @@ struct ClipMap
   }
   float x(float v) const { return ((v - 0.5f - left) / width) * 2 - 1; }
   float y(float v) const { return ((v - 0.5f - top) / height) * -2 + 1; }
+  // x(l), x(r), y(t), y(b) in one go: lane by lane the same operations, so the same values, for one
+  // division's wait instead of four.
+  void sides(float l, float t, float r, float b, float &cl, float &ct, float &cr, float &cb) const
+  {
+    const __m128 from = _mm_sub_ps(_mm_sub_ps(_mm_setr_ps(l, r, t, b), _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
+    const __m128 q = _mm_div_ps(from, _mm_setr_ps(width, width, height, height));
+    alignas(16) float c[4];
+    _mm_store_ps(c, _mm_add_ps(_mm_mul_ps(q, _mm_setr_ps(2, 2, -2, -2)), _mm_setr_ps(-1, -1, 1, 1)));
+    cl = c[0], cr = c[1], ct = c[2], cb = c[3];
+  }
 };
 
 // The empty rectangle {0, 0, 0, 0}.
@@ -97,8 +108,9 @@ inline void select_texture_code(int code, bool hasAlpha)
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
 // Both add the indices (null ones: quads, as in render_clip_faces) to the chosen batch and return
-// where the caller writes its vertices in clip space; null when nothing is drawn.
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend);
+// where the caller writes its vertices in clip space; null when nothing is drawn. The box comes in
+// registers: read whole from the caller's fresh stores, it waited for them.
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
 bool cache_mode();

@@ -175,7 +175,8 @@ void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, 
   }
   if (!to)
     return;
-  const float cl = clip.x(l), cr = clip.x(r), ct = clip.y(t), cb = clip.y(b);
+  float cl, ct, cr, cb;
+  clip.sides(l, t, r, b, cl, ct, cr, cb);
   const E3DCOLOR c = render.color;
   if (q.white)
   {
