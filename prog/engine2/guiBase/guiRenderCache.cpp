@@ -165,7 +165,6 @@ struct Cache
   ShaderElement *element = nullptr;
   ShaderChannel channels[3] = {};
   int texVar = -1, transparentVar = -1, hasTextureVar = -1;
-  bool cacheMode = false;
   int drawnBatches = 0;
 };
 Cache cache;
@@ -408,8 +407,6 @@ void cache_set_open_blend()
     cache.batches.back().blend = 1;
 }
 
-bool cache_mode() { return cache.cacheMode; }
-
 void cache_release()
 {
   forget_batches();
@@ -418,7 +415,7 @@ void cache_release()
     b->close();
   cache.buffers.clear();
   cache.nextBuffer = 0;
-  cache.cacheMode = false;
+  guirender::state().cacheMode = false;
 }
 } // namespace guirender
 
@@ -429,21 +426,21 @@ void start_cache()
   flush_cache();
   if (cache.element)
     open_batch(guirender::state().texture, 0, false);
-  cache.cacheMode = true;
+  guirender::state().cacheMode = true;
 }
 
 void end_cache()
 {
   if (cache.material)
     draw_batches();
-  cache.cacheMode = false;
+  guirender::state().cacheMode = false;
 }
 
 void flush_cache()
 {
   if (cache.material)
     draw_batches();
-  if (cache.cacheMode && cache.element)
+  if (guirender::state().cacheMode && cache.element)
     open_batch(guirender::state().texture, 0, false);
 }
 

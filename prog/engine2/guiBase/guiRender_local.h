@@ -29,6 +29,7 @@ struct RenderState
   bool textureHasAlpha = false;
   const char *shaderClass = nullptr; // the material's own name; null when none
   bool defaultShader = false; // "gui_default", whose font variant the white block suits
+  bool cacheMode = false; // the render cache's, kept here for the primitives that ask it every time
 
   // Text.
   int fontId = -1;
@@ -113,7 +114,7 @@ void cache_set_material(ShaderMaterial *material);
 GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
-bool cache_mode();
+inline bool cache_mode() { return state().cacheMode; }
 void cache_release();
 
 // Fonts (font.cpp).
