@@ -88,9 +88,12 @@ inline void grow_by_quad(BBox2 &box, float l, float t, float r, float b)
 // the texture coordinates uv[0..3]: the same vertices and box, each side converted once.
 void render_axis_quad(float l, float t, float r, float b, const Point2 *uv);
 // render_faces of vertices the caller converted to clip space of the current viewport (ClipMap),
-// whose logical box it knows (their texture coordinates may change, as in render_faces). Null
-// indices: the vertices are quads, four each, drawn as render_axis_quad draws one.
+// whose logical box it knows (their texture coordinates may change, as in render_faces).
 void render_clip_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
+// render_clip_faces of quads on the current texture, which is not -1, before their vertices exist:
+// where the caller writes them in clip space (four a quad, drawn as render_axis_quad draws one), or
+// null. The viewport is not empty.
+GuiVertex *reserve_textured_quads(int quads, const BBox2 &box);
 // Blending as the colour's alpha and the texture's alpha ask (update_alpha_blend).
 inline void refresh_alpha_blend()
 {
@@ -108,9 +111,9 @@ inline void select_texture_code(int code, bool hasAlpha)
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
-// Both add the indices (null ones: quads, as in render_clip_faces) to the chosen batch and return
-// where the caller writes its vertices in clip space; null when nothing is drawn. The box comes in
-// registers: read whole from the caller's fresh stores, it waited for them.
+// Both add the indices (null ones: quads, four vertices each, as render_axis_quad draws one) to the
+// chosen batch and return where the caller writes its vertices in clip space; null when nothing is
+// drawn. The box comes in registers: read whole from the caller's fresh stores, it waited for them.
 GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
