@@ -168,7 +168,7 @@ void draw_glyph(const GuiFont &f, unsigned char character)
   guirender::render_axis_quad(q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, uv);
 }
 
-// The glyphs of a string gathered in clip space, sent in one call per run of one texture. Nothing
+// The glyphs of a string gathered and sent in one call per run of one texture. Nothing
 // they call moves the viewport or reads the pen, which therefore live in locals here.
 void gather_str(const GuiFont &f, const char *text, int length)
 {

@@ -242,8 +242,8 @@ public:
   }
 
 private:
-  // Both fields in one word made once: a word built anew for every batch went through memory, and
-  // its halves' stores could not forward to the compare's load.
+  // Both fields as one word, made once per walk: made per batch, the word is put together in memory
+  // from two halves, and the load that compares it waits for their stores.
   static uint64_t state_key(int texture, int blend) { return uint64_t(uint32_t(blend)) << 32 | uint32_t(texture); }
 
   uint64_t state;

@@ -113,7 +113,8 @@ inline void select_texture_code(int code, bool hasAlpha)
 void cache_set_material(ShaderMaterial *material);
 // Both add the indices (null ones: quads, four vertices each, as render_axis_quad draws one) to the
 // chosen batch and return where the caller writes its vertices in clip space; null when nothing is
-// drawn. The box comes in registers: read whole from the caller's fresh stores, it waited for them.
+// drawn. The box is passed by value, in registers: read whole from memory the caller has just
+// written, it waits for those stores.
 GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
