@@ -21,13 +21,17 @@ std::vector<std::unique_ptr<GuiFont>> fonts;
 // One draw_str call never sends more glyphs than one buffer of the render cache holds.
 constexpr int MAX_GLYPHS_PER_CALL = 2048;
 constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
-constexpr int QUAD_INDICES[6] = {0, 2, 1, 2, 0, 3};
 
-// The glyphs gathered for one call, four vertices each in clip space of the viewport (which no glyph
-// changes).
+// The glyphs gathered for one call: their quads in logical pixels, converted to clip space of the
+// viewport (which no glyph changes) straight into the batch once it is known.
 struct Gathered
 {
-  GuiVertex verts[MAX_GLYPHS_PER_CALL * 4];
+  struct Quad
+  {
+    float l, t, r, b;
+    const GuiFontGlyph *glyph;
+  };
+  Quad quads[MAX_GLYPHS_PER_CALL];
   int count = 0;
 };
 Gathered gathered;
@@ -113,23 +117,21 @@ const GuiFont &current_font()
   return *f;
 }
 
-// The indices of gathered glyphs are the same for every call: quad k uses vertices 4k .. 4k + 3.
-const int *gathered_indices()
+// Each side once: the same values as converting every corner.
+void send_gathered(BBox2 &box, const guirender::ClipMap &clip, E3DCOLOR color)
 {
-  static const std::vector<int> table = [] {
-    std::vector<int> t;
-    for (int k = 0; k < MAX_GLYPHS_PER_CALL; k++)
-      for (int i : QUAD_INDICES)
-        t.push_back(4 * k + i);
-    return t;
-  }();
-  return table.data();
-}
-
-void send_gathered(BBox2 &box)
-{
-  if (gathered.count)
-    guirender::render_clip_faces(gathered.verts, gathered.count, gathered_indices(), gathered.count / 4 * 2, box);
+  GuiVertex *to = gathered.count ? guirender::reserve_textured_quads(gathered.count, box) : nullptr;
+  for (int k = 0; to && k < gathered.count; k++, to += 4)
+  {
+    const Gathered::Quad &q = gathered.quads[k];
+    const GuiFontGlyph &g = *q.glyph;
+    float cl, ct, cr, cb;
+    clip.sides(q.l, q.t, q.r, q.b, cl, ct, cr, cb);
+    to[0] = {cl, ct, color, g.tu0, g.tv0};
+    to[1] = {cl, cb, color, g.tu0, g.tv1};
+    to[2] = {cr, cb, color, g.tu1, g.tv1};
+    to[3] = {cr, ct, color, g.tu1, g.tv0};
+  }
   gathered.count = 0;
   box = BBox2();
 }
@@ -166,7 +168,7 @@ void draw_glyph(const GuiFont &f, unsigned char character)
   guirender::render_axis_quad(q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, uv);
 }
 
-// The glyphs of a string gathered in clip space, sent in one call per run of one texture. Nothing
+// The glyphs of a string gathered and sent in one call per run of one texture. Nothing
 // they call moves the viewport or reads the pen, which therefore live in locals here.
 void gather_str(const GuiFont &f, const char *text, int length)
 {
@@ -187,25 +189,19 @@ void gather_str(const GuiFont &f, const char *text, int length)
     const int code = glyph_texture_code(f, g);
     if (s.texture != code)
     {
-      send_gathered(box); // the glyphs gathered so far were on the previous texture
+      if (gathered.count)
+        send_gathered(box, clip, color); // the glyphs gathered so far were on the previous texture
       guirender::select_texture_code(code, true);
     }
     if (!drawn)
       continue;
-    // Each side once: the same values as converting every corner.
-    const float cl = clip.x(q.lim[0].x), cr = clip.x(q.lim[1].x), ct = clip.y(q.lim[0].y), cb = clip.y(q.lim[1].y);
-    GuiVertex *quad = gathered.verts + gathered.count;
-    quad[0] = {cl, ct, color, g.tu0, g.tv0};
-    quad[1] = {cl, cb, color, g.tu0, g.tv1};
-    quad[2] = {cr, cb, color, g.tu1, g.tv1};
-    quad[3] = {cr, ct, color, g.tu1, g.tv0};
-    gathered.count += 4;
+    gathered.quads[gathered.count++] = {q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, &g};
     guirender::grow_by_quad(box, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y);
-    if (gathered.count == MAX_GLYPHS_PER_CALL * 4)
-      send_gathered(box);
+    if (gathered.count == MAX_GLYPHS_PER_CALL)
+      send_gathered(box, clip, color);
   }
   s.pen = pen;
-  send_gathered(box);
+  send_gathered(box, clip, color);
 }
 } // namespace
 

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <emmintrin.h>
 #include <memory>
+#include <string.h>
 #include <vector>
 
 namespace
@@ -22,10 +23,11 @@ constexpr int MAX_VERTS = 32768, MAX_FACES = 16384;
 
 bool valid_box(const BBox2 &r) { return r.lim[0].x <= r.lim[1].x && r.lim[0].y <= r.lim[1].y; }
 
-// The bounding boxes of all primitives added outside cache mode, each with the index of its batch,
-// binned in a grid of logical pixels so that a query looks only at the boxes near the new one. Boxes
-// beyond the grid go to its edge cells. One query answers for every batch at once: the walk from the
-// newest batch stops at the newest one that holds an overlapping box.
+// The bounding boxes of all primitives added outside cache mode, each with the number of its
+// primitive (whose batch the cache keeps), binned in a grid of logical pixels so that a query looks
+// only at the boxes near the new one. Boxes beyond the grid go to its edge cells. One query answers
+// for every batch at once: the walk from the newest batch stops at the newest one that holds an
+// overlapping box.
 class BoxGrid
 {
 public:
@@ -53,42 +55,38 @@ public:
       c->clear();
     usedCells.clear();
   }
-  void add(const BBox2 &r, const Span &s, int batch)
+  void add(const BBox2 &r, const Span &s, int primitive)
   {
     const __m128 columns = _mm_setr_ps(r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y);
     for (int y = s.y0; y <= s.y1; y++)
       for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
-      {
-        if (cell->count == 0)
-          usedCells.push_back(cell);
-        cell->add(columns, batch);
-      }
+        addTo(*cell, columns, primitive);
   }
-  // The newest batch holding a box that overlaps r, when newer than floor, else floor. The scan ends
-  // once the answer reaches enough, past which the caller has no use for it.
-  int newest_overlap(const BBox2 &r, const Span &s, int floor, int enough) const
+  // Adds the box, and answers in the same walk: the newest batch (of the primitives' batches) holding
+  // a box that overlaps r, when newer than floor, else floor. A cell is asked before the box joins it,
+  // and no more once the answer reaches enough, past which the caller has no use for it.
+  int add_and_find(const BBox2 &r, const Span &s, int primitive, const int *batchOf, int floor, int enough)
   {
     int found = floor;
     // The four strict tests, four boxes at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
     const __m128 right = _mm_set1_ps(r.lim[1].x), bottom = _mm_set1_ps(r.lim[1].y);
     const __m128 negLeft = _mm_set1_ps(-r.lim[0].x), negTop = _mm_set1_ps(-r.lim[0].y);
     const __m128 query = _mm_setr_ps(r.lim[1].x, r.lim[1].y, -r.lim[0].x, -r.lim[0].y);
+    const __m128 columns = _mm_setr_ps(r.lim[0].x, r.lim[0].y, -r.lim[1].x, -r.lim[1].y);
     for (int y = s.y0; y <= s.y1; y++)
-      for (const Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
+      for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
       {
         // A box that misses the cell's bounds misses every box in it.
-        if (_mm_movemask_ps(_mm_cmplt_ps(cell->bounds, query)) != 15)
-          continue;
-        for (const Block &b : cell->blocks)
-        {
-          const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
-          const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
-          // Most blocks hold no overlapping box.
-          for (int hits = _mm_movemask_ps(_mm_and_ps(x, y)); hits; hits &= hits - 1)
-            found = std::max(found, b.batch[__builtin_ctz(unsigned(hits))]);
-        }
-        if (found >= enough)
-          return found;
+        if (found < enough && _mm_movemask_ps(_mm_cmplt_ps(cell->bounds, query)) == 15)
+          for (const Block &b : cell->blocks)
+          {
+            const __m128 x = _mm_and_ps(_mm_cmplt_ps(b.left, right), _mm_cmplt_ps(b.negRight, negLeft));
+            const __m128 y = _mm_and_ps(_mm_cmplt_ps(b.top, bottom), _mm_cmplt_ps(b.negBottom, negTop));
+            // Most blocks hold no overlapping box.
+            for (int hits = _mm_movemask_ps(_mm_and_ps(x, y)); hits; hits &= hits - 1)
+              found = std::max(found, batchOf[b.primitive[__builtin_ctz(unsigned(hits))]]);
+          }
+        addTo(*cell, columns, primitive);
       }
     return found;
   }
@@ -99,7 +97,7 @@ private:
   struct Block
   {
     __m128 left, top, negRight, negBottom;
-    int batch[4];
+    int primitive[4];
   };
   // The bounds of a cell's boxes: left, top, -right, -bottom, each the least of its boxes'; no
   // box at all overlaps nothing.
@@ -116,7 +114,7 @@ private:
       count = 0;
     }
     // The box as its columns: left, top, -right, -bottom.
-    void add(__m128 columns, int batch)
+    void add(__m128 columns, int primitive)
     {
       bounds = _mm_min_ps(bounds, columns);
       const int lane = count++ & 3;
@@ -132,9 +130,15 @@ private:
       reinterpret_cast<float *>(&b.top)[lane] = c[1];
       reinterpret_cast<float *>(&b.negRight)[lane] = c[2];
       reinterpret_cast<float *>(&b.negBottom)[lane] = c[3];
-      b.batch[lane] = batch;
+      b.primitive[lane] = primitive;
     }
   };
+  void addTo(Cell &cell, __m128 columns, int primitive)
+  {
+    if (cell.count == 0)
+      usedCells.push_back(&cell);
+    cell.add(columns, primitive);
+  }
   static constexpr int GRID = 64;
   static constexpr float CELL = 32;
   Cell cells[GRID * GRID];
@@ -155,12 +159,12 @@ struct Cache
   std::vector<std::unique_ptr<DynamicShadersBuffer>> buffers;
   size_t nextBuffer = 0;
   BoxGrid boxes;
+  std::vector<int> primitiveBatch; // by the primitive numbers the grid holds
   int newestCacheBatch = -1; // a cache-mode batch holds no boxes and ends every walk
   ShaderMaterial *material = nullptr;
   ShaderElement *element = nullptr;
   ShaderChannel channels[3] = {};
   int texVar = -1, transparentVar = -1, hasTextureVar = -1;
-  bool cacheMode = false;
   int drawnBatches = 0;
 };
 Cache cache;
@@ -189,6 +193,7 @@ void forget_batches()
 {
   cache.batches.clear();
   cache.boxes.clear();
+  cache.primitiveBatch.clear();
   cache.newestCacheBatch = -1;
   cache.nextBuffer = 0;
 }
@@ -220,12 +225,12 @@ class Taker
 {
 public:
   Taker(int texture, int blend, int vertexCount, int faceCount)
-    : texture(texture), blend(blend), vertexCount(vertexCount), faceCount(faceCount)
+    : state(state_key(texture, blend)), vertexCount(vertexCount), faceCount(faceCount)
   {
   }
   bool operator()(const Batch &b)
   {
-    if (b.texture != texture || b.blend != blend)
+    if (state_key(b.texture, b.blend) != state)
       return false;
     if (b.buffer != asked)
     {
@@ -237,15 +242,22 @@ public:
   }
 
 private:
-  int texture, blend, vertexCount, faceCount;
+  // Both fields as one word, made once per walk: made per batch, the word is put together in memory
+  // from two halves, and the load that compares it waits for their stores.
+  static uint64_t state_key(int texture, int blend) { return uint64_t(uint32_t(blend)) << 32 | uint32_t(texture); }
+
+  uint64_t state;
+  int vertexCount, faceCount;
   const DynamicShadersBuffer *asked = nullptr;
   bool room = false;
 };
 
-// The oldest batch of this state reachable without passing one that overlaps the primitive. Only
-// batches from the oldest one that could take it up to the newest one that could matter to the walk.
-Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int blend, int vertexCount, int faceCount)
+// The oldest batch of this state reachable without passing one that overlaps the primitive, or -1;
+// the primitive's box joins the grid on the way. Only batches from the oldest one that could take it
+// up to the newest one that could matter to the walk.
+int place(const BBox2 &box, const BoxGrid::Span &span, int texture, int blend, int vertexCount, int faceCount)
 {
+  const int primitive = int(cache.primitiveBatch.size());
   const int newest = int(cache.batches.size()) - 1;
   int first = -1, last = -1;
   Taker takes(texture, blend, vertexCount, faceCount);
@@ -256,12 +268,17 @@ Batch *find_target(const BBox2 &box, const BoxGrid::Span &span, int texture, int
       last = i;
     }
   if (first < 0)
-    return nullptr;
-  const int stop = cache.boxes.newest_overlap(box, span, first - 1, last);
+  {
+    cache.boxes.add(box, span, primitive);
+    return -1;
+  }
+  const int stop = cache.boxes.add_and_find(box, span, primitive, cache.primitiveBatch.data(), first - 1, last);
+  if (stop < first)
+    return first;
   for (int i = stop + 1; i <= last; i++)
     if (takes(cache.batches[size_t(i)]))
-      return &cache.batches[size_t(i)];
-  return nullptr;
+      return i;
+  return -1;
 }
 
 // uint16_t(from[i] + base), several at once: the low halves are sign-extended so that the signed
@@ -288,17 +305,33 @@ void copy_indices(uint16_t *to, const int *from, int count, int base)
     to[i] = uint16_t(from[i] + base);
 }
 
-// The indices go into the batch's buffer at once; the caller writes the vertices where it is told,
-// which saves a copy of them.
-inline GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
+// Quad k's triangles {0, 2, 1, 2, 0, 3} from vertex base + 4k. A batch holds fewer than 32768
+// vertices, so each index fits its 16 bits and adding the base to four at once carries into none.
+inline void write_quad_indices(uint16_t *to, int quads, int base)
+{
+  for (int k = 0; k < quads; k++, to += 6, base += 4)
+  {
+    const uint64_t b = uint64_t(uint16_t(base)) * 0x0001000100010001ull;
+    const uint64_t head = 0x0002000100020000ull + b;
+    const uint32_t tail = 0x00030000u + uint32_t(b);
+    memcpy(to, &head, sizeof(head));
+    memcpy(to + 4, &tail, sizeof(tail));
+  }
+}
+
+// The indices go into the batch's buffer at once (null ones: quads); the caller writes the vertices
+// where it is told, which saves a copy of them.
+[[gnu::always_inline]] inline GuiVertex *reserve(Batch &b, int vertexCount, const int *indices, int faceCount)
 {
   void *verts = nullptr;
   uint16_t *to = nullptr;
   int base = 0;
   b.buffer->reserveFaces(&verts, vertexCount, &to, faceCount, &base);
   b.faces += faceCount;
-  if (to)
+  if (to && indices)
     copy_indices(to, indices, faceCount * 3, base);
+  else if (to)
+    write_quad_indices(to, faceCount / 2, base);
   return static_cast<GuiVertex *>(verts);
 }
 
@@ -348,16 +381,14 @@ void cache_set_material(ShaderMaterial *material)
     b->setCurrentShader(cache.element);
 }
 
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend)
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend)
 {
   if (!cache.element)
     return nullptr; // no device to draw on
-  const BoxGrid::Span span = BoxGrid::span(box);
-  Batch *target = find_target(box, span, texture, blend, vertexCount, faceCount);
-  if (!target)
-    target = &open_batch(texture, blend, true, vertexCount, faceCount);
-  cache.boxes.add(box, span, int(target - cache.batches.data()));
-  return reserve(*target, vertexCount, indices, faceCount);
+  const int target = place(box, BoxGrid::span(box), texture, blend, vertexCount, faceCount);
+  Batch &b = target >= 0 ? cache.batches[size_t(target)] : open_batch(texture, blend, true, vertexCount, faceCount);
+  cache.primitiveBatch.push_back(int(&b - cache.batches.data()));
+  return reserve(b, vertexCount, indices, faceCount);
 }
 
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount)
@@ -376,8 +407,6 @@ void cache_set_open_blend()
     cache.batches.back().blend = 1;
 }
 
-bool cache_mode() { return cache.cacheMode; }
-
 void cache_release()
 {
   forget_batches();
@@ -386,7 +415,7 @@ void cache_release()
     b->close();
   cache.buffers.clear();
   cache.nextBuffer = 0;
-  cache.cacheMode = false;
+  guirender::state().cacheMode = false;
 }
 } // namespace guirender
 
@@ -397,21 +426,21 @@ void start_cache()
   flush_cache();
   if (cache.element)
     open_batch(guirender::state().texture, 0, false);
-  cache.cacheMode = true;
+  guirender::state().cacheMode = true;
 }
 
 void end_cache()
 {
   if (cache.material)
     draw_batches();
-  cache.cacheMode = false;
+  guirender::state().cacheMode = false;
 }
 
 void flush_cache()
 {
   if (cache.material)
     draw_batches();
-  if (cache.cacheMode && cache.element)
+  if (guirender::state().cacheMode && cache.element)
     open_batch(guirender::state().texture, 0, false);
 }
 

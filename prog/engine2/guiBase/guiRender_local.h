@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <xmmintrin.h>
 
 class ShaderMaterial;
 
@@ -28,6 +29,7 @@ struct RenderState
   bool textureHasAlpha = false;
   const char *shaderClass = nullptr; // the material's own name; null when none
   bool defaultShader = false; // "gui_default", whose font variant the white block suits
+  bool cacheMode = false; // the render cache's, kept here for the primitives that ask it every time
 
   // Text.
   int fontId = -1;
@@ -48,6 +50,16 @@ struct ClipMap
   }
   float x(float v) const { return ((v - 0.5f - left) / width) * 2 - 1; }
   float y(float v) const { return ((v - 0.5f - top) / height) * -2 + 1; }
+  // x(l), x(r), y(t), y(b) in one go: lane by lane the same operations, so the same values, for one
+  // division's wait instead of four.
+  void sides(float l, float t, float r, float b, float &cl, float &ct, float &cr, float &cb) const
+  {
+    const __m128 from = _mm_sub_ps(_mm_sub_ps(_mm_setr_ps(l, r, t, b), _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
+    const __m128 q = _mm_div_ps(from, _mm_setr_ps(width, width, height, height));
+    alignas(16) float c[4];
+    _mm_store_ps(c, _mm_add_ps(_mm_mul_ps(q, _mm_setr_ps(2, 2, -2, -2)), _mm_setr_ps(-1, -1, 1, 1)));
+    cl = c[0], cr = c[1], ct = c[2], cb = c[3];
+  }
 };
 
 // The empty rectangle {0, 0, 0, 0}.
@@ -78,17 +90,35 @@ void render_axis_quad(float l, float t, float r, float b, const Point2 *uv);
 // render_faces of vertices the caller converted to clip space of the current viewport (ClipMap),
 // whose logical box it knows (their texture coordinates may change, as in render_faces).
 void render_clip_faces(GuiVertex *verts, int count, const int *indices, int faces, const BBox2 &box);
-// The current texture becomes a code the caller knows (font textures carry alpha).
-void select_texture_code(int code, bool hasAlpha);
+// render_clip_faces of quads on the current texture, which is not -1, before their vertices exist:
+// where the caller writes them in clip space (four a quad, drawn as render_axis_quad draws one), or
+// null. The viewport is not empty.
+GuiVertex *reserve_textured_quads(int quads, const BBox2 &box);
+// Blending as the colour's alpha and the texture's alpha ask (update_alpha_blend).
+inline void refresh_alpha_blend()
+{
+  RenderState &s = state();
+  s.alphaBlend = s.color.a() != 255 || s.textureHasAlpha;
+}
+// The current texture becomes a code the caller knows (font textures carry alpha); inline, since
+// text changes it for every string drawn after a rectangle.
+inline void select_texture_code(int code, bool hasAlpha)
+{
+  state().textureHasAlpha = hasAlpha;
+  state().texture = code;
+  refresh_alpha_blend();
+}
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
-// Both add the indices to the chosen batch and return where the caller writes its vertices in clip
-// space; null when nothing is drawn.
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, const BBox2 &box, int texture, bool blend);
+// Both add the indices (null ones: quads, four vertices each, as render_axis_quad draws one) to the
+// chosen batch and return where the caller writes its vertices in clip space; null when nothing is
+// drawn. The box is passed by value, in registers: read whole from memory the caller has just
+// written, it waits for those stores.
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
-bool cache_mode();
+inline bool cache_mode() { return state().cacheMode; }
 void cache_release();
 
 // Fonts (font.cpp).

@@ -137,6 +137,85 @@ SortedRect sort_rect(float x0, float y0, float x1, float y1)
   return {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), x0 > x1, y0 > y1};
 }
 
+// The batch state of quads in the current colour: the current texture, or outside cache mode the
+// white block for an untextured quad. The quad's vertices all have the current colour, so the white
+// block's test is the colour's alpha.
+struct QuadState
+{
+  bool cached;
+  int texture;
+  bool blend;
+  const GuiFont *white; // the font whose white block replaces the texture coordinates
+};
+QuadState quad_state()
+{
+  QuadState q{guirender::cache_mode(), render.texture, render.alphaBlend, nullptr};
+  if (!q.cached && q.texture == -1 && (q.blend || render.color.a() == 255))
+    if (const GuiFont *f = white_block_font())
+    {
+      q.texture = white_block_code(*f);
+      q.blend = true;
+      q.white = f;
+    }
+  return q;
+}
+
+// The quad with corners (l, t), (l, b), (r, b), (r, t) and the texture coordinates uv[0..3], on a
+// viewport that is not empty: the same vertices and box as render_faces, each side converted once.
+void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, float t, float r, float b, const Point2 *uv)
+{
+  GuiVertex *to = nullptr;
+  if (q.cached)
+    to = guirender::cache_add_to_open(4, nullptr, 2);
+  else
+  {
+    BBox2 box;
+    guirender::grow_by_quad(box, l, t, r, b);
+    to = guirender::cache_add_faces(4, nullptr, 2, box, q.texture, q.blend);
+  }
+  if (!to)
+    return;
+  float cl, ct, cr, cb;
+  clip.sides(l, t, r, b, cl, ct, cr, cb);
+  const E3DCOLOR c = render.color;
+  if (q.white)
+  {
+    const float u = q.white->whiteU, v = q.white->whiteV;
+    to[0] = {cl, ct, c, u, v};
+    to[1] = {cl, cb, c, u, v};
+    to[2] = {cr, cb, c, u, v};
+    to[3] = {cr, ct, c, u, v};
+    return;
+  }
+  to[0] = {cl, ct, c, uv[0].x, uv[0].y};
+  to[1] = {cl, cb, c, uv[1].x, uv[1].y};
+  to[2] = {cr, cb, c, uv[2].x, uv[2].y};
+  to[3] = {cr, ct, c, uv[3].x, uv[3].y};
+}
+
+bool touches_viewport(const SortedRect &s) { return guirender::touches_viewport(s.l, s.t, s.r, s.b); }
+
+// Untextured rectangles, as render_rect draws each in turn: nothing they draw changes the state the
+// next one sees, which is therefore found once.
+void render_plain_rects(const SortedRect *rects, int count)
+{
+  int first = 0;
+  while (first < count && !touches_viewport(rects[first]))
+    first++;
+  if (first == count)
+    return;
+  deselect_texture();
+  const BBox2 &vp = render.viewport;
+  if (guirender::is_empty_viewport(vp))
+    return;
+  static const Point2 NO_UV[4] = {};
+  const QuadState q = quad_state();
+  const guirender::ClipMap clip(vp);
+  for (int i = first; i < count; i++)
+    if (touches_viewport(rects[i]))
+      add_axis_quad(q, clip, rects[i].l, rects[i].t, rects[i].r, rects[i].b, NO_UV);
+}
+
 // The quad of a sorted rectangle with the texture coordinate of fractions (fx, fy) of the caller's
 // corners from tc(fx, fy).
 template <class TC>
@@ -152,41 +231,18 @@ namespace guirender
 {
 RenderState the_state;
 
-// The quad's vertices all have the current colour, so the white block's test is the colour's alpha.
 void render_axis_quad(float l, float t, float r, float b, const Point2 *uv)
 {
   const BBox2 &vp = render.viewport;
-  if (is_empty_viewport(vp))
-    return;
-  GuiVertex *to = nullptr;
-  Point2 white[4];
+  if (!is_empty_viewport(vp))
+    add_axis_quad(quad_state(), ClipMap(vp), l, t, r, b, uv);
+}
+
+GuiVertex *reserve_textured_quads(int quads, const BBox2 &box)
+{
   if (cache_mode())
-    to = cache_add_to_open(4, QUAD_INDICES, 2);
-  else
-  {
-    BBox2 box;
-    grow_by_quad(box, l, t, r, b);
-    int texture = render.texture;
-    bool blend = render.alphaBlend;
-    if (texture == -1 && (blend || render.color.a() == 255))
-      if (const GuiFont *f = white_block_font())
-      {
-        texture = white_block_code(*f);
-        blend = true;
-        std::fill(white, white + 4, Point2(f->whiteU, f->whiteV));
-        uv = white;
-      }
-    to = cache_add_faces(4, QUAD_INDICES, 2, box, texture, blend);
-  }
-  if (!to)
-    return;
-  const ClipMap clip(vp);
-  const float cl = clip.x(l), cr = clip.x(r), ct = clip.y(t), cb = clip.y(b);
-  const E3DCOLOR c = render.color;
-  to[0] = {cl, ct, c, uv[0].x, uv[0].y};
-  to[1] = {cl, cb, c, uv[1].x, uv[1].y};
-  to[2] = {cr, cb, c, uv[2].x, uv[2].y};
-  to[3] = {cr, ct, c, uv[3].x, uv[3].y};
+    return cache_add_to_open(quads * 4, nullptr, quads * 2);
+  return cache_add_faces(quads * 4, nullptr, quads * 2, box, render.texture, render.alphaBlend);
 }
 
 void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
@@ -195,13 +251,6 @@ void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, c
     return;
   if (GuiVertex *to = send_faces(v, count, indices, faces, box))
     memcpy(to, v, size_t(count) * sizeof(GuiVertex));
-}
-
-void select_texture_code(int code, bool hasAlpha)
-{
-  render.textureHasAlpha = hasAlpha;
-  render.texture = code;
-  StdGuiRender::update_alpha_blend();
 }
 } // namespace guirender
 
@@ -360,7 +409,7 @@ void set_texture(TextureId id)
 int get_texture_code() { return render.texture; }
 void set_alpha_blend(bool on) { render.alphaBlend = on; }
 bool get_alpha_blend() { return render.alphaBlend; }
-void update_alpha_blend() { render.alphaBlend = render.color.a() != 255 || render.textureHasAlpha; }
+void update_alpha_blend() { guirender::refresh_alpha_blend(); }
 
 void set_shader(const char *className)
 {
@@ -382,10 +431,7 @@ void set_shader(const char *className)
 void render_rect(float x0, float y0, float x1, float y1)
 {
   const SortedRect s = sort_rect(x0, y0, x1, y1);
-  if (!guirender::touches_viewport(s.l, s.t, s.r, s.b))
-    return;
-  deselect_texture();
-  emit_rect(s, [](float, float) { return Point2(0, 0); });
+  render_plain_rects(&s, 1);
 }
 
 void render_rect_t(float x0, float y0, float x1, float y1, const Point2 &origin, const Point2 &du, const Point2 &dv)
@@ -440,10 +486,9 @@ void render_frame(float x0, float y0, float x1, float y1, float t)
 {
   if (fabsf(t) < TINY)
     return;
-  render_rect(x0, y0, x1, y0 + t);
-  render_rect(x0, y1 - t, x1, y1);
-  render_rect(x0, y0 + t, x0 + t, y1 - t);
-  render_rect(x1 - t, y0 + t, x1, y1 - t);
+  const SortedRect strips[4] = {sort_rect(x0, y0, x1, y0 + t), sort_rect(x0, y1 - t, x1, y1),
+    sort_rect(x0, y0 + t, x0 + t, y1 - t), sort_rect(x1 - t, y0 + t, x1, y1 - t)};
+  render_plain_rects(strips, 4);
 }
 
 void render_box(float x0, float y0, float x1, float y1, const E3DCOLOR &fill, const E3DCOLOR &border, float t)

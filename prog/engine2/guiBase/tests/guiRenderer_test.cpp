@@ -2,8 +2,11 @@
 // and scale, the fatal frame errors, clipping and culling, texture selection and blending, and the
 // clip-space conversion with its half-pixel offset.
 #include "guiDevice.h"
+#include "../guiRender_local.h"
 
 #include <shaders/mvu_shaders.h>
+
+#include <string.h>
 
 using namespace StdGuiRender;
 
@@ -131,6 +134,54 @@ TEST_F(GuiRendererTest, RectanglesSortCullAndDeselectTheTexture)
   EXPECT_EQ(get_batch_info(0).faces, 2);
   restore_viewport();
   end_render();
+}
+
+TEST_F(GuiRendererTest, AFrameCullsEachStripAndDeselectsTheTextureOnceOneIsDrawn)
+{
+  const TextureId tex = texmgr_add("gui_renderer_frame_tex");
+  start_render(0, 0);
+  set_viewport(box(0, 0, 50, 50));
+  const struct
+  {
+    const char *name;
+    float x0, y0, x1, y1;
+    int faces;
+  } frames[] = {{"all outside", 100, 100, 200, 200, 0}, {"top strip outside", 10, -100, 40, 30, 6},
+    {"only the sides", 10, -100, 40, 100, 4}, {"all inside", 10, 10, 40, 40, 8}};
+  for (const auto &c : frames)
+  {
+    SCOPED_TRACE(c.name);
+    flush_cache();
+    set_texture(tex);
+    render_frame(c.x0, c.y0, c.x1, c.y1, 2);
+    int faces = 0;
+    for (int i = 0; i < get_batch_count(); i++)
+      faces += get_batch_info(i).faces;
+    EXPECT_EQ(faces, c.faces);
+    EXPECT_EQ(get_texture_code(), c.faces ? -1 : tex);
+  }
+  restore_viewport();
+  end_render();
+  set_texture(-1);
+}
+
+TEST(GuiClipMap, FourSidesAtOnceEqualEachSideConverted)
+{
+  const BBox2 viewports[] = {box(0, 0, 1024, 768), box(100, 40, 300, 140), box(-3.25f, 7.5f, 613.7f, 411.1f), box(0, 0, 1, 1)};
+  const float values[] = {0, 0.5f, 1, -1, 17.3f, 100.5f, 333.3333f, -2048.75f, 1e7f, 3e-30f, 767.99994f};
+  for (const BBox2 &vp : viewports)
+  {
+    const guirender::ClipMap clip(vp);
+    for (float a : values)
+      for (float b : values)
+      {
+        SCOPED_TRACE(testing::Message() << a << " " << b);
+        float cl, ct, cr, cb;
+        clip.sides(a, b, b, a, cl, ct, cr, cb);
+        const float each[4] = {clip.x(a), clip.y(b), clip.x(b), clip.y(a)}, once[4] = {cl, ct, cr, cb};
+        EXPECT_EQ(memcmp(each, once, sizeof(each)), 0); // to the last bit
+      }
+  }
 }
 
 TEST_F(GuiRendererTest, LinesFramesAndBoxes)
