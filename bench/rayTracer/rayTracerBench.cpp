@@ -257,29 +257,34 @@ Scene &million_scene()
   return s;
 }
 
-// One query per ray of the scene, round after round of its rays.
-template <Scene &(*get)(), class Query>
-void each_ray(benchmark::State &state, Query query)
+template <Scene &(*get)(), bool EMBREE>
+void BM_Rays(benchmark::State &state)
 {
   Scene &s = get();
   size_t i = 0;
-  double sum = 0;
+  float sum = 0;
   for (auto _ : state)
-    sum += query(s, s.rays[i++ % s.rays.size()]);
+  {
+    const Ray &r = s.rays[i++ % s.rays.size()];
+    sum += EMBREE ? s.embreeRay(r) : s.ourRay(r);
+  }
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 template <Scene &(*get)(), bool EMBREE>
-void BM_Rays(benchmark::State &state)
-{
-  each_ray<get>(state, [](Scene &s, const Ray &r) { return EMBREE ? s.embreeRay(r) : s.ourRay(r); });
-}
-
-template <Scene &(*get)(), bool EMBREE>
 void BM_ShadowRays(benchmark::State &state)
 {
-  each_ray<get>(state, [](Scene &s, const Ray &r) { return EMBREE ? s.embreeOccluded(r) : s.ourOccluded(r); });
+  Scene &s = get();
+  size_t i = 0;
+  int sum = 0;
+  for (auto _ : state)
+  {
+    const Ray &r = s.rays[i++ % s.rays.size()];
+    sum += EMBREE ? s.embreeOccluded(r) : s.ourOccluded(r);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("demoLevel/StaticSceneRayTracer");
