@@ -286,3 +286,64 @@ TEST(RayTracer, GrazingRaysAnswerAsAWalkFaceByFace)
   EXPECT_GT(tally.hits, 5000);
   EXPECT_GT(tally.ties, 0);
 }
+
+// The orbiting camera's query, as the game makes it: the registry has rewritten every face's
+// flags after the tree was made, the direction is the whole eye-to-goal vector (t up to 1), and
+// the goal may lie inside the level or above it. From inside, the answer is the walk's to the last
+// bit; from outside, the walk starts at the box, so the same face at the same distance within a
+// micrometre.
+TEST(RayTracer, CameraRaysAfterTheFlagsChangeAnswerAsAWalkFaceByFace)
+{
+  constexpr int CELLS = 12;
+  RtSoup soup = grid_soup(41, CELLS, 30);
+  soup.addTriangle({-1, -1, -1}, {-1, 10, -1}, {-1, -1, CELLS + 1}, 3); // a wall, so the box reaches above the ground
+  auto rt = load_tracer(soup);
+  ASSERT_TRUE(rt);
+  // Sides 0 to 3 by face, some faces excluded: the tree's copies of the flags must follow.
+  rt->rewriteFaceFlags([](uint32_t ref) {
+    const uint32_t face = ref & 0xFFFFFFu;
+    return face * 5 % 4 | (face % 13 == 0 ? 8u : 0u);
+  });
+  const std::vector<uint32_t> flags = face_flags(*rt);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<float> unit(0, 1);
+  const BBox3 &box = rt->getBox();
+  int inner = 0, outer = 0, hits = 0;
+  for (int i = 0; i < 6000; i++)
+  {
+    // A goal over the inside of a face of the ground, an eye a few metres off (below the ground
+    // for some); every other goal high above the level.
+    const RtSoupFace &f = soup.faces[size_t(std::uniform_int_distribution<int>(0, int(soup.faces.size()) - 2)(rng))];
+    const Point3 &v0 = soup.verts[f.v[0]], &v1 = soup.verts[f.v[1]], &v2 = soup.verts[f.v[2]];
+    const Point3 on = v0 + (v1 - v0) * (0.1f + unit(rng) * 0.4f) + (v2 - v0) * (0.1f + unit(rng) * 0.4f);
+    const bool above = i % 2;
+    const Point3 goal = above ? on + Point3(unit(rng) - 0.5f, 20 + unit(rng) * 30, unit(rng) - 0.5f) : on + Point3(0, 0.2f + unit(rng), 0);
+    const Point3 eye = above ? on + Point3(0, -0.5f, 0) : goal + (random_unit(rng) + Point3(0, -0.8f, 0)) * (1 + unit(rng) * 6);
+    const Point3 d = eye - goal;
+    const float len = d.length(), t0 = i % 3 ? 1.f : 0.6f;
+    const Point3 u(d.x / len, d.y / len, d.z / len);
+    const Answer want = face_by_face(*rt, flags, goal, u, t0 * len, -1);
+    float t = t0;
+    const int face = rt->traceRay(goal, d, t);
+    ASSERT_EQ(face, want.face) << i;
+    hits += face >= 0;
+    EXPECT_EQ(rt->rayHit(goal, u, t0 * len), face >= 0) << i;
+    if (face < 0)
+    {
+      EXPECT_EQ(t, t0) << i;
+    }
+    else if (inside(box, goal))
+    {
+      inner++;
+      EXPECT_EQ(t, want.dist / len) << i;
+    }
+    else
+    {
+      outer++;
+      EXPECT_NEAR(t * len, want.dist, 1e-3f) << i;
+    }
+  }
+  EXPECT_GT(inner, 1000);
+  EXPECT_GT(outer, 1000);
+  EXPECT_GT(hits, 2000);
+}
