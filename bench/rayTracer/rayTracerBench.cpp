@@ -2,7 +2,8 @@
 // three scenes: the demo level's collision (the ray-tracer section of levels/city.bin as the build
 // writes it: 54 triangles, so mostly the cost per ray), a city-like level of 100,000 triangles (boxes
 // on a ground) and a soup of a million triangles (traversal). Embree gets the tracer's own vertices
-// and faces; faces are solid on both sides, as Embree's are.
+// and faces; faces are solid on both sides, as Embree's are. Nearest hits, and shadow rays (any hit
+// within the length) on the same rays.
 #include <rtDumpBuilder.h>
 #include <fairRounds.h>
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -145,7 +147,12 @@ struct Scene
   Scene(std::unique_ptr<StaticSceneRayTracer> t, std::vector<Ray> r) : tracer(std::move(t)), rays(std::move(r))
   {
     tracer->forcedSides = rtdump::FACE_FRONT_SOLID | rtdump::FACE_BACK_SOLID;
-    device = rtcNewDevice("threads=1");
+    // MVU_EMBREE_ISA=sse2 holds Embree to the instruction set our build targets; by default it
+    // picks its widest kernels for the processor.
+    std::string config = "threads=1";
+    if (const char *isa = getenv("MVU_EMBREE_ISA"))
+      config += std::string(",isa=") + isa;
+    device = rtcNewDevice(config.c_str());
     embree = rtcNewScene(device);
     RTCGeometry g = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
     const Point3 *verts = tracer->getVerts();
@@ -187,6 +194,23 @@ struct Scene
     return hit.hit.geomID == RTC_INVALID_GEOMETRY_ID ? -1 : hit.ray.tfar;
   }
 
+  // Shadow rays: whether anything lies within the length, the first face found will do.
+  bool embreeOccluded(const Ray &r) const
+  {
+    RTCIntersectContext context;
+    rtcInitIntersectContext(&context);
+    RTCRay ray{};
+    ray.org_x = r.origin.x, ray.org_y = r.origin.y, ray.org_z = r.origin.z;
+    ray.dir_x = r.dir.x, ray.dir_y = r.dir.y, ray.dir_z = r.dir.z;
+    ray.tnear = 0;
+    ray.tfar = r.length;
+    ray.mask = ~0u;
+    rtcOccluded1(embree, &context, &ray);
+    return ray.tfar < 0;
+  }
+
+  bool ourOccluded(const Ray &r) const { return tracer->rayHit(r.origin, r.dir, r.length); }
+
   float ourRay(const Ray &r) const
   {
     float dist = r.length;
@@ -196,14 +220,16 @@ struct Scene
   // Both must see the same scene: rays whose answers differ by more than a millimetre.
   void reportAgreement() const
   {
-    int differ = 0, hits = 0;
+    int differ = 0, hits = 0, occludedDiffer = 0;
     for (const Ray &r : rays)
     {
       const float a = ourRay(r), b = embreeRay(r);
       hits += a >= 0;
       differ += std::fabs(a - b) > 1e-3f;
+      occludedDiffer += ourOccluded(r) != embreeOccluded(r);
     }
-    fprintf(stderr, "%d triangles, %zu rays: %d hit, %d answers differ from Embree's\n", tracer->getFaceCount(), rays.size(), hits, differ);
+    fprintf(stderr, "%d triangles, %zu rays: %d hit, %d answers differ from Embree's, %d shadow answers differ\n", tracer->getFaceCount(),
+      rays.size(), hits, differ, occludedDiffer);
   }
 
   ~Scene()
@@ -246,14 +272,35 @@ void BM_Rays(benchmark::State &state)
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
+template <Scene &(*get)(), bool EMBREE>
+void BM_ShadowRays(benchmark::State &state)
+{
+  Scene &s = get();
+  size_t i = 0;
+  int sum = 0;
+  for (auto _ : state)
+  {
+    const Ray &r = s.rays[i++ % s.rays.size()];
+    sum += EMBREE ? s.embreeOccluded(r) : s.ourOccluded(r);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("demoLevel/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, true)->Name("demoLevel/Embree3");
 BENCHMARK_TEMPLATE(BM_Rays, city_scene, false)->Name("city100k/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, city_scene, true)->Name("city100k/Embree3");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, false)->Name("million/StaticSceneRayTracer");
 BENCHMARK_TEMPLATE(BM_Rays, million_scene, true)->Name("million/Embree3");
+BENCHMARK_TEMPLATE(BM_ShadowRays, city_scene, false)->Name("city100kShadow/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_ShadowRays, city_scene, true)->Name("city100kShadow/Embree3");
+BENCHMARK_TEMPLATE(BM_ShadowRays, million_scene, false)->Name("millionShadow/StaticSceneRayTracer");
+BENCHMARK_TEMPLATE(BM_ShadowRays, million_scene, true)->Name("millionShadow/Embree3");
 
 const bool compared = fair_compare("demoLevel/StaticSceneRayTracer", "demoLevel/Embree3") &&
                       fair_compare("city100k/StaticSceneRayTracer", "city100k/Embree3") &&
-                      fair_compare("million/StaticSceneRayTracer", "million/Embree3");
+                      fair_compare("million/StaticSceneRayTracer", "million/Embree3") &&
+                      fair_compare("city100kShadow/StaticSceneRayTracer", "city100kShadow/Embree3") &&
+                      fair_compare("millionShadow/StaticSceneRayTracer", "millionShadow/Embree3");
 } // namespace

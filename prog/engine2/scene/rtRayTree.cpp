@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -17,6 +18,7 @@ constexpr uint32_t LEAF_MOST = 4;   // faces a leaf may hold when a split does n
 constexpr uint32_t LEAF_SAME = 16;  // faces a leaf holds when no plane parts their centres
 constexpr double FACE_COST = 1.0;   // a face test, against a box test of 1
 constexpr uint32_t NOT_LISTED = ~0u;
+static_assert(LEAF_MOST <= LEAF_SAME && LEAF_SAME <= 16, "a leaf's face count takes four bits");
 
 struct Item
 {
@@ -44,6 +46,37 @@ struct Bounds
     return x < 0 ? 0 : x * y + y * z + z * x;
   }
 };
+
+// A node's children's ranges on one axis as steps of a power of two above their lowest point, each
+// rounded outwards so that origin + step * scale, in the float arithmetic of the rays' box test,
+// holds the range.
+template <int N>
+void quantize_boxes(const float (&lo)[N], const float (&hi)[N], float &origin, float &scale, uint8_t (&qlo)[N], uint8_t (&qhi)[N])
+{
+  origin = *std::min_element(lo, lo + N);
+  const float top = *std::max_element(hi, hi + N);
+  auto at = [&](int q) { return origin + float(q) * scale; };
+  int exponent;
+  std::frexp((double(top) - origin) / 255, &exponent);
+  for (;; exponent++)
+  {
+    scale = std::ldexp(1.0f, exponent);
+    bool fits = true;
+    for (int i = 0; i < N && fits; i++)
+    {
+      int l = std::clamp(int(std::floor((double(lo[i]) - origin) / scale)), 0, 255);
+      while (l > 0 && at(l) > lo[i])
+        l--;
+      int h = std::clamp(int(std::ceil((double(hi[i]) - origin) / scale)), l, 255);
+      while (h < 255 && at(h) < hi[i])
+        h++;
+      fits = at(h) >= hi[i];
+      qlo[i] = uint8_t(l), qhi[i] = uint8_t(h);
+    }
+    if (fits)
+      return;
+  }
+}
 
 // Centres in bins below bin go left.
 struct Split
@@ -107,10 +140,44 @@ struct StaticSceneRayTracer::BinaryNode
   uint32_t first = 0, count = 0;
 };
 
+// A leaf of n faces (at most 16) in the lanes after the last leaf's; one of four faces or fewer
+// does not straddle two groups, as it would be tested twice over.
+uint32_t StaticSceneRayTracer::addRayLeaf(const uint32_t *faces, const uint32_t *refs, uint32_t n)
+{
+  if (rayLanes % 4 + n > 4)
+    rayLanes = (rayLanes + 3) & ~3u;
+  const uint32_t first = rayLanes;
+  for (uint32_t i = 0; i < n; i++, rayLanes++)
+  {
+    if (rayLanes % 4 == 0)
+    {
+      RayTriangles &fresh = rayTriangles.emplace_back();
+      for (uint32_t &ref : fresh.ref)
+        ref = NOT_LISTED;
+    }
+    RayTriangles &g = rayTriangles[rayLanes / 4];
+    const uint32_t lane = rayLanes % 4, face = faces[i];
+    const int32_t *fv = faceVerts + 3 * face;
+    const Point3 &v0 = verts[fv[0]], e1 = verts[fv[1]] - v0, e2 = verts[fv[2]] - v0;
+    const RtFaceRecord &r = faceRecords[face];
+    for (int a = 0; a < 3; a++)
+    {
+      g.center[a][lane] = r.center[a];
+      g.v0[a][lane] = v0[a], g.e1[a][lane] = e1[a], g.e2[a][lane] = e2[a];
+    }
+    g.radius2[lane] = r.radius2;
+    g.face[lane] = face;
+    g.ref[lane] = refs[i];
+    g.flags[lane] = faceRefs[refs[i]] >> REF_FLAGS_SHIFT;
+  }
+  return RAY_LEAF | (n - 1) << RAY_LEAF_COUNT_SHIFT | (first % 4) << RAY_LEAF_LANE_SHIFT | first / 4;
+}
+
 void StaticSceneRayTracer::buildRayTree()
 {
   rayTriangles.clear();
-  rayNodes.clear();
+  rayLanes = 0;
+  rayLines.clear();
   rayStack.clear();
   if (!cellRecordCount)
     return;
@@ -192,7 +259,7 @@ void StaticSceneRayTracer::buildRayTree()
   };
   std::vector<Task> tasks = {{0, 0, uint32_t(items.size())}};
   std::vector<BinaryNode> binary(1);
-  rayTriangles.reserve(items.size());
+  rayTriangles.reserve(items.size() / 4 + 1);
   while (!tasks.empty())
   {
     const Task t = tasks.back();
@@ -209,20 +276,13 @@ void StaticSceneRayTracer::buildRayTree()
     uint32_t middle = t.begin;
     if (split.axis >= 0 && (n > LEAF_MOST || 1 + split.cost / box.area() * FACE_COST < n * FACE_COST))
       middle = uint32_t(std::partition(items.data() + t.begin, items.data() + t.end, [&](const Item &it) { return split.binOf(it) < split.bin; }) - items.data());
-    else if (split.axis < 0 && n > LEAF_SAME)
-      middle = t.begin + n / 2; // centres in one point: any halves keep the tree shallow
+    // Centres in one point: any halves keep the tree shallow and the leaves small.
+    if ((middle == t.begin || middle == t.end) && n > LEAF_SAME)
+      middle = t.begin + n / 2;
     if (middle == t.begin || middle == t.end)
     {
-      binary[t.node].first = uint32_t(rayTriangles.size());
+      binary[t.node].first = t.begin;
       binary[t.node].count = n;
-      for (uint32_t i = t.begin; i < t.end; i++)
-      {
-        const Item &it = items[i];
-        const int32_t *fv = faceVerts + 3 * it.face;
-        const Point3 &v0 = verts[fv[0]];
-        const RtFaceRecord &r = faceRecords[it.face];
-        rayTriangles.push_back({r.center, r.radius2, v0, verts[fv[1]] - v0, verts[fv[2]] - v0, it.face, it.ref, faceRefs[it.ref] >> REF_FLAGS_SHIFT});
-      }
       continue;
     }
     const uint32_t children = uint32_t(binary.size());
@@ -231,70 +291,93 @@ void StaticSceneRayTracer::buildRayTree()
     tasks.push_back({children + 1, middle, t.end});
     tasks.push_back({children, t.begin, middle});
   }
-  foldRayTree(binary);
+  // The leaves' faces stay where the splits left them.
+  std::vector<uint32_t> faces(items.size()), refs(items.size());
+  for (size_t i = 0; i < items.size(); i++)
+    faces[i] = items[i].face, refs[i] = items[i].ref;
+  foldRayTree(binary, faces, refs);
 }
 
-// Each node of four takes a binary node's children, and splits the largest inner one among them
-// until it holds four.
-void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary)
+// Each node takes a binary node's children, and splits the largest inner one among them until it
+// holds RAY_WIDTH. A node of four children or fewer takes one line, a wider one two.
+void StaticSceneRayTracer::foldRayTree(const std::vector<BinaryNode> &binary, const std::vector<uint32_t> &faces, const std::vector<uint32_t> &refs)
 {
   struct Fold
   {
-    uint32_t from; // binary node, or a leaf at the root of a one-leaf tree
     uint32_t node, depth;
+    uint32_t kids[RAY_WIDTH], n;
   };
-  std::vector<Fold> folds = {{0, 0, 1}};
-  rayNodes.resize(1);
+  // The children of binary node from, and the lines of their node.
+  auto kids_of = [&](uint32_t from, uint32_t depth) {
+    Fold f{0, depth, {}, 0};
+    if (binary[from].count)
+      f.kids[f.n++] = from; // the root of a one-leaf tree
+    else
+      f.kids[f.n++] = binary[from].first, f.kids[f.n++] = binary[from].first + 1;
+    while (f.n < RAY_WIDTH)
+    {
+      int widest = -1;
+      for (uint32_t i = 0; i < f.n; i++)
+        if (!binary[f.kids[i]].count && (widest < 0 || binary[f.kids[i]].box.area() > binary[f.kids[widest]].box.area()))
+          widest = int(i);
+      if (widest < 0)
+        break;
+      const uint32_t split = f.kids[widest];
+      f.kids[widest] = binary[split].first;
+      f.kids[f.n++] = binary[split].first + 1;
+    }
+    const uint32_t at = uint32_t(rayLines.size());
+    f.node = f.n > 4 ? at | RAY_WIDE : at;
+    rayLines.resize(rayLines.size() + (f.n > 4 ? 2 : 1));
+    return f;
+  };
+  std::vector<Fold> folds = {kids_of(0, 1)};
+  rayRoot = folds[0].node;
   uint32_t depth = 1;
+  auto fill = [&]<int W>(RayNodeOf<W> &node, const Fold &f) {
+    float lo[3][W], hi[3][W];
+    for (uint32_t i = 0; i < W; i++)
+    {
+      const uint32_t kid = f.kids[std::min(i, f.n - 1)]; // places without a child repeat a box
+      for (int a = 0; a < 3; a++)
+        lo[a][i] = binary[kid].box.lo[a], hi[a][i] = binary[kid].box.hi[a];
+      if (i >= f.n)
+        continue;
+      if (binary[kid].count)
+        node.child[i] = addRayLeaf(&faces[binary[kid].first], &refs[binary[kid].first], binary[kid].count);
+      else
+      {
+        folds.push_back(kids_of(kid, f.depth + 1));
+        node.child[i] = folds.back().node;
+      }
+    }
+    for (int a = 0; a < 3; a++)
+      quantize_boxes(lo[a], hi[a], node.origin[a], node.scale[a], node.lo[a], node.hi[a]);
+    memcpy(&rayLines[f.node & ~RAY_WIDE], &node, sizeof(node));
+  };
   while (!folds.empty())
   {
     const Fold f = folds.back();
     folds.pop_back();
     depth = std::max(depth, f.depth);
-    uint32_t kids[4], n = 0;
-    if (binary[f.from].count)
-      kids[n++] = f.from;
+    if (f.node & RAY_WIDE)
+    {
+      RayNodeOf<RAY_WIDTH> node{};
+      fill(node, f);
+    }
     else
-      kids[n++] = binary[f.from].first, kids[n++] = binary[f.from].first + 1;
-    while (n < 4)
     {
-      int widest = -1;
-      for (uint32_t i = 0; i < n; i++)
-        if (!binary[kids[i]].count && (widest < 0 || binary[kids[i]].box.area() > binary[kids[widest]].box.area()))
-          widest = int(i);
-      if (widest < 0)
-        break;
-      const uint32_t split = kids[widest];
-      kids[widest] = binary[split].first;
-      kids[n++] = binary[split].first + 1;
+      RayNodeOf<4> node{};
+      fill(node, f);
     }
-    RayNode node{};
-    for (int i = 0; i < 4; i++)
-    {
-      // An empty place: a point beyond every ray's reach, and no child.
-      for (int a = 0; a < 3; a++)
-        node.lo[a][i] = node.hi[a][i] = std::numeric_limits<float>::max();
-      if (uint32_t(i) >= n)
-        continue;
-      const BinaryNode &kid = binary[kids[i]];
-      for (int a = 0; a < 3; a++)
-        node.lo[a][i] = kid.box.lo[a], node.hi[a][i] = kid.box.hi[a];
-      node.count[i] = kid.count;
-      node.child[i] = kid.first;
-      if (!kid.count)
-      {
-        node.child[i] = uint32_t(rayNodes.size());
-        rayNodes.emplace_back();
-        folds.push_back({kids[i], node.child[i], f.depth + 1});
-      }
-    }
-    rayNodes[f.node] = node;
   }
-  rayStack.resize(3 * depth + 4);
+  rayStack.resize((RAY_WIDTH - 1) * depth + RAY_WIDTH);
 }
 
 void StaticSceneRayTracer::copyRayFlags()
 {
-  for (RayTriangle &tri : rayTriangles)
-    tri.flags = faceRefs[tri.ref] >> REF_FLAGS_SHIFT;
+  for (RayTriangles &g : rayTriangles)
+    for (int i = 0; i < 4; i++)
+      if (g.ref[i] != NOT_LISTED)
+        g.flags[i] = faceRefs[g.ref[i]] >> REF_FLAGS_SHIFT;
 }

@@ -43,7 +43,7 @@ void StaticSceneRayTracer::freeImage()
   default_allocator->free(image);
   image = nullptr;
   rayTriangles = {};
-  rayNodes = {};
+  rayLines = {};
   rayStack = {};
   box.setEmpty();
   sphere = BSphere3();

@@ -102,29 +102,45 @@ private:
   };
   struct BlockCache;
   struct RayState;
-  // What a ray test reads of a face, in one cache line: its sphere, V0, the edges to V1 and V2, and
-  // the flags of its first reference.
-  struct alignas(64) RayTriangle
+  // Four faces side by side, one per lane, for one four-wide test: what the test reads of them
+  // (sphere, V0, the edges to V1 and V2, the flags of their first references), in the order it
+  // reads them, a cache line at a time. A lane without a face has flags 0, which no ray takes.
+  struct alignas(64) RayTriangles
   {
-    Point3 center;
-    float radius2;
-    Point3 v0, e1, e2;
-    uint32_t face;
-    uint32_t ref;   // index into faceRefs
-    uint32_t flags; // of that reference
+    uint32_t flags[4];
+    float center[3][4], radius2[4];
+    float v0[3][4], e1[3][4];
+    uint32_t face[4];
+    float e2[3][4];
+    uint32_t ref[4]; // index into faceRefs
   };
+  static_assert(sizeof(RayTriangles) == 256);
   // Rays walk a bounding-box tree over the faces the cells list, made at load: the cells are sized
-  // for box queries, and a long ray crosses many of them. Each node holds four children's boxes,
-  // axis by axis, so one ray meets all four at once. A child of count n > 0 is a leaf of
-  // rayTriangles[child, child + n); of count 0, node child; child and count 0, no child.
-  struct alignas(64) RayNode
+  // for box queries, and a long ray crosses many of them. A node holds its children's boxes (up to
+  // RAY_WIDTH) in steps of scale above origin on each axis, rounded outwards, so that one ray meets
+  // four at once and a walk down the tree reads few nodes; one of four children or fewer fits in a
+  // cache line. A child is 0 (none), a node (its first line, and RAY_WIDE for one of two lines), or
+  // RAY_LEAF with the group and lane of its first face and its face count; the leaves of a node
+  // share groups.
+  static constexpr int RAY_WIDTH = 8;
+  template <int W>
+  struct alignas(64) RayNodeOf
   {
-    float lo[3][4], hi[3][4];
-    uint32_t child[4], count[4];
+    float origin[3], scale[3];
+    uint8_t lo[3][W], hi[3][W];
+    uint32_t child[W];
   };
+  struct alignas(64) RayLine
+  {
+    unsigned char bytes[64];
+  };
+  static constexpr uint32_t RAY_WIDE = 1u << 30;
+  static constexpr uint32_t RAY_LEAF = 1u << 31;
+  static constexpr int RAY_LEAF_COUNT_SHIFT = 27; // faces - 1, four bits
+  static constexpr int RAY_LEAF_LANE_SHIFT = 25;  // two bits, above the first group's index
   struct RayEntry
   {
-    uint32_t child, count;
+    uint32_t child;
     float enter;
   };
 
@@ -155,9 +171,11 @@ private:
   int blockSpan = 0;
 
   uint8_t *image = nullptr;
-  std::vector<RayTriangle> rayTriangles; // per listed face, in the order of the tree's leaves
-  std::vector<RayNode> rayNodes;         // root first; empty when no cell lists a face
-  std::vector<RayEntry> rayStack;        // three per level of the tree, and the root's four
+  std::vector<RayTriangles> rayTriangles; // the listed faces by fours, leaf after leaf
+  uint32_t rayLanes = 0;                  // lanes of rayTriangles taken
+  std::vector<RayLine> rayLines;          // the nodes; empty when no cell lists a face
+  uint32_t rayRoot = 0;
+  std::vector<RayEntry> rayStack;         // RAY_WIDTH - 1 per level of the tree, and the root's
   Tab<uint32_t> nodeStack; // sphere-tree walks; as deep as the deepest tree of the image
 
   void freeImage();
@@ -167,11 +185,12 @@ private:
   SlotResult findCellSlot(const int cell[3], BlockCache &cache) const;
   void buildRayTree();
   struct BinaryNode;
-  void foldRayTree(const std::vector<BinaryNode> &binary);
+  uint32_t addRayLeaf(const uint32_t *faces, const uint32_t *refs, uint32_t n);
+  void foldRayTree(const std::vector<BinaryNode> &binary, const std::vector<uint32_t> &faces, const std::vector<uint32_t> &refs);
   void copyRayFlags();
   int rayQuery(const Point3 &origin, const Point3 &dir, float &dist, int ignore_face, bool any_hit);
   void walkRayTree(RayState &ray);
-  bool testRayFace(const RayTriangle &tri, RayState &ray);
+  bool testRayFaces(const RayTriangles &tris, int lanes, RayState &ray);
   template <class Visit>
   void walkBoxCells(const BBox3 &query, Visit &&visit_ref);
 };
