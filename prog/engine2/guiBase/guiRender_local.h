@@ -111,11 +111,13 @@ inline void select_texture_code(int code, bool hasAlpha)
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
+// A box as the render cache takes it: {left, top, right, bottom} in one register.
+inline __m128 box_sides(const BBox2 &b) { return _mm_setr_ps(b.lim[0].x, b.lim[0].y, b.lim[1].x, b.lim[1].y); }
 // Both add the indices (null ones: quads, four vertices each, as render_axis_quad draws one) to the
 // chosen batch and return where the caller writes its vertices in clip space; null when nothing is
-// drawn. The box is passed by value, in registers: read whole from memory the caller has just
-// written, it waits for those stores.
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
+// drawn. The box (box_sides) is passed in a register: read whole from memory the caller has just
+// written, it would wait for those stores.
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, __m128 box, int texture, bool blend);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
 inline bool cache_mode() { return state().cacheMode; }

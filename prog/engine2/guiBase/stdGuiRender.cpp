@@ -109,7 +109,7 @@ GuiVertex *send_faces(GuiVertex *v, int count, const int *indices, int faces, co
   bool blend = render.alphaBlend;
   if (texture == -1 && plain_on_white_block(v, count, texture))
     blend = true;
-  return guirender::cache_add_faces(count, indices, faces, box, texture, blend);
+  return guirender::cache_add_faces(count, indices, faces, guirender::box_sides(box), texture, blend);
 }
 
 BBox2 logical_box(const GuiVertex *v, int count)
@@ -171,7 +171,7 @@ void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, 
   {
     BBox2 box;
     guirender::grow_by_quad(box, l, t, r, b);
-    to = guirender::cache_add_faces(4, nullptr, 2, box, q.texture, q.blend);
+    to = guirender::cache_add_faces(4, nullptr, 2, guirender::box_sides(box), q.texture, q.blend);
   }
   if (!to)
     return;
@@ -242,7 +242,7 @@ GuiVertex *reserve_textured_quads(int quads, const BBox2 &box)
 {
   if (cache_mode())
     return cache_add_to_open(quads * 4, nullptr, quads * 2);
-  return cache_add_faces(quads * 4, nullptr, quads * 2, box, render.texture, render.alphaBlend);
+  return cache_add_faces(quads * 4, nullptr, quads * 2, box_sides(box), render.texture, render.alphaBlend);
 }
 
 void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
