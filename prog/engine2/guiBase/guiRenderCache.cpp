@@ -29,68 +29,85 @@ constexpr int MAX_VERTS = 32768, MAX_FACES = 16384;
 class BoxGrid
 {
 public:
-  // The cells a box touches; empty for an empty box, which overlaps nothing.
+  // The cells a box touches: the first, and as many rows of as many cells; none for an empty box,
+  // which overlaps nothing.
   struct Span
   {
-    int x0, y0, x1, y1;
+    int first, width, rows;
   };
   // The box is {left, top, right, bottom}.
   static Span span(__m128 box)
   {
     // Left <= right and top <= bottom, false for NaN.
     if ((_mm_movemask_ps(_mm_cmple_ps(box, _mm_movehl_ps(box, box))) & 3) != 3)
-      return {0, 0, -1, -1};
+      return {0, 0, 0};
     // All four cells at once; a valid box holds no NaN, and clamping to the grid's last pixel gives
     // the edge cells for boxes beyond it. CELL is a power of two: the product is exact.
-    const __m128 clamped = _mm_min_ps(_mm_max_ps(box, _mm_setzero_ps()), _mm_set1_ps(GRID * CELL - 1));
-    const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(clamped, _mm_set1_ps(1 / CELL)));
-    return {_mm_cvtsi128_si32(c), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0x55)), _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0xAA)),
-      _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0xFF))};
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(box, _mm_setzero_ps()), LAST_PIXEL);
+    const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(clamped, PER_CELL));
+    const int x0 = _mm_cvtsi128_si32(c), y0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0x55));
+    const int x1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0xAA)), y1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(c, 0xFF));
+    return {y0 * GRID + x0, x1 - x0 + 1, y1 - y0 + 1};
   }
 
   void clear()
   {
-    for (Cell *c : usedCells)
-      c->clear();
-    usedCells.clear();
+    for (int i = 0; i < usedCells; i++)
+      cells[used[i]] = Cell();
+    usedCells = 0;
+    chunk = 0;
+    free = chunks.empty() ? nullptr : chunks[0].get();
+    freeEnd = chunks.empty() ? nullptr : free + CHUNK;
   }
   void add(__m128 box, const Span &s, int primitive)
   {
+    makeRoom(s);
     const __m128 entry = columns(box);
-    for (int y = s.y0; y <= s.y1; y++)
-      for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
-        addTo(*cell, entry, primitive);
+    int cell = s.first;
+    for (int rows = s.rows; rows > 0; rows--, cell += GRID - s.width)
+      for (const int end = cell + s.width; cell != end; cell++)
+        addTo(cell, entry, primitive);
   }
   // Adds the box, and answers in the same walk: the newest batch (of the primitives' batches) holding
   // a box that overlaps it, when newer than floor, else floor. A cell is asked before the box joins
   // it, and no more once the answer reaches enough, past which the caller has no use for it.
   int add_and_find(__m128 box, const Span &s, int primitive, const int *batchOf, int floor, int enough)
   {
+    makeRoom(s);
     int found = floor;
     const __m128 entry = columns(box);
     // The four strict tests at once: l < R.right, t < R.bottom, -r < -R.left, -b < -R.top.
     const __m128 query = negate_right_bottom(_mm_shuffle_ps(box, box, _MM_SHUFFLE(1, 0, 3, 2)));
-    for (int y = s.y0; y <= s.y1; y++)
-      for (Cell *cell = cells + y * GRID + s.x0, *end = cells + y * GRID + s.x1; cell <= end; cell++)
+    int cell = s.first;
+    for (int rows = s.rows; rows > 0; rows--, cell += GRID - s.width)
+      for (const int end = cell + s.width; cell != end; cell++)
       {
         // A box that misses the cell's bounds misses every box in it.
-        if (found < enough && below(cell->bounds, query))
-          for (const Block &b : cell->blocks)
+        if (found < enough && below(cells[cell].bounds, query))
+          for (const Block *b = cells[cell].newest; b; b = b->older)
             // Most blocks hold no overlapping box.
-            for (int hits = b.overlapping(query); hits; hits &= hits - 1)
-              found = std::max(found, batchOf[b.primitive[__builtin_ctz(unsigned(hits))]]);
-        addTo(*cell, entry, primitive);
+            for (int hits = b->overlapping(query); hits; hits &= hits - 1)
+              found = std::max(found, batchOf[b->primitive[__builtin_ctz(unsigned(hits))]]);
+        addTo(cell, entry, primitive);
       }
     return found;
   }
 
 private:
-  // Four boxes, each as its columns left, top, -right, -bottom (negation is exact). A slot not yet
-  // used is +inf, which overlaps nothing; boxes held are never NaN.
+  static constexpr int GRID = 64;
+  static constexpr float CELL = 32;
+  static constexpr __m128 INF4 = {__builtin_inff(), __builtin_inff(), __builtin_inff(), __builtin_inff()};
+  static constexpr __m128 LAST_PIXEL = {GRID * CELL - 1, GRID * CELL - 1, GRID * CELL - 1, GRID * CELL - 1};
+  static constexpr __m128 PER_CELL = {1 / CELL, 1 / CELL, 1 / CELL, 1 / CELL};
+
+  // Four boxes of a cell, each as its columns left, top, -right, -bottom (negation is exact), and
+  // the cell's block before it. A slot not yet used is +inf, which overlaps nothing; boxes held are
+  // never NaN.
   struct Block
   {
-    __m128 columns[4] = {INF4, INF4, INF4, INF4};
-    int primitive[4] = {};
+    __m128 columns[4];
+    int primitive[4];
+    const Block *older;
 
     // Bit k: box k is below the query on all four columns. The four compares are packed to one
     // byte a column, so that a box's four bytes compare as one word.
@@ -102,41 +119,57 @@ private:
     }
   };
   // The bounds of a cell's boxes: left, top, -right, -bottom, each the least of its boxes'; no
-  // box at all overlaps nothing.
+  // box at all overlaps nothing. Its blocks from the newest, in the pool.
   struct Cell
   {
-    std::vector<Block> blocks;
     __m128 bounds = INF4;
+    Block *newest = nullptr;
     int count = 0;
-
-    void clear()
-    {
-      blocks.clear();
-      bounds = INF4;
-      count = 0;
-    }
   };
-  static constexpr __m128 INF4 = {__builtin_inff(), __builtin_inff(), __builtin_inff(), __builtin_inff()};
   // Flips the signs of the right and bottom lanes.
   static __m128 negate_right_bottom(__m128 v) { return _mm_xor_ps(v, _mm_setr_ps(0.f, 0.f, -0.f, -0.f)); }
   static __m128 columns(__m128 box) { return negate_right_bottom(box); }
   static bool below(__m128 columns, __m128 query) { return _mm_movemask_ps(_mm_cmplt_ps(columns, query)) == 15; }
-  void addTo(Cell &cell, __m128 columns, int primitive)
+  // A block for every cell of the span (at most the whole grid) before the walk, which itself then
+  // calls nothing: the rest of a chunk too small is left unused.
+  void makeRoom(const Span &s)
   {
+    if (freeEnd - free < s.width * s.rows)
+      nextChunk();
+  }
+  [[gnu::noinline]] void nextChunk()
+  {
+    chunk += free != nullptr;
+    if (chunk == chunks.size())
+      chunks.push_back(std::make_unique<Block[]>(CHUNK));
+    free = chunks[chunk].get();
+    freeEnd = free + CHUNK;
+  }
+  void addTo(int index, __m128 columns, int primitive)
+  {
+    Cell &cell = cells[index];
     if (cell.count == 0)
-      usedCells.push_back(&cell);
+      used[usedCells++] = index;
     const int slot = cell.count++ & 3;
     if (slot == 0)
-      cell.blocks.emplace_back();
-    Block &b = cell.blocks.back();
-    b.columns[slot] = columns;
-    b.primitive[slot] = primitive;
+    {
+      free->columns[1] = free->columns[2] = free->columns[3] = INF4;
+      free->older = cell.newest;
+      cell.newest = free++;
+    }
+    cell.newest->columns[slot] = columns;
+    cell.newest->primitive[slot] = primitive;
     cell.bounds = _mm_min_ps(cell.bounds, columns);
   }
-  static constexpr int GRID = 64;
-  static constexpr float CELL = 32;
+
   Cell cells[GRID * GRID];
-  std::vector<Cell *> usedCells;
+  int used[GRID * GRID]; // the cells that hold boxes
+  int usedCells = 0;
+  // Every cell's blocks, in chunks that never move.
+  static constexpr int CHUNK = GRID * GRID;
+  std::vector<std::unique_ptr<Block[]>> chunks;
+  size_t chunk = 0;
+  Block *free = nullptr, *freeEnd = nullptr;
 };
 
 // Texture and blend as one word, compared whole.
@@ -226,15 +259,17 @@ bool takes(const Batch &b, uint64_t state, int vertexCount, int faceCount)
   return b.state == state && has_room(b.buffer, vertexCount, faceCount);
 }
 
-// The oldest and the newest batch in reach that take the primitive, or -1. Neighbouring batches of
-// one state share a buffer, whose room is asked once.
+// The oldest and the newest batch in reach that take the primitive, or -1; full: a batch of the
+// state in reach had no room for it. Neighbouring batches of one state share a buffer, whose room is
+// asked once.
 struct Takers
 {
   int first, last;
+  bool full;
 };
 Takers find_takers(uint64_t state, int vertexCount, int faceCount)
 {
-  Takers t{-1, -1};
+  Takers t{-1, -1, false};
   const DynamicShadersBuffer *asked = nullptr;
   bool room = false;
   const Batch *batches = cache.batches.data();
@@ -247,11 +282,13 @@ Takers find_takers(uint64_t state, int vertexCount, int faceCount)
       asked = batches[i].buffer;
       room = has_room(asked, vertexCount, faceCount);
     }
-    if (room)
+    if (!room)
     {
-      t.first = t.first < 0 ? i : t.first;
-      t.last = i;
+      t.full = true;
+      continue;
     }
+    t.first = t.first < 0 ? i : t.first;
+    t.last = i;
   }
   return t;
 }
@@ -259,11 +296,10 @@ Takers find_takers(uint64_t state, int vertexCount, int faceCount)
 // The oldest batch of this state reachable without passing one that overlaps the primitive, or -1;
 // the primitive's box joins the grid on the way. Only batches from the oldest one that could take it
 // up to the newest one that could matter to the walk.
-int place(__m128 box, uint64_t state, int vertexCount, int faceCount)
+int place(__m128 box, const Takers &t, uint64_t state, int vertexCount, int faceCount)
 {
   const int primitive = int(cache.primitiveBatch.size());
   const BoxGrid::Span span = BoxGrid::span(box);
-  const Takers t = find_takers(state, vertexCount, faceCount);
   if (t.first < 0)
   {
     cache.boxes.add(box, span, primitive);
@@ -384,11 +420,41 @@ GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, _
   if (!cache.element)
     return nullptr; // no device to draw on
   const uint64_t state = state_key(texture, blend);
-  int target = place(box, state, vertexCount, faceCount);
+  int target = place(box, find_takers(state, vertexCount, faceCount), state, vertexCount, faceCount);
   if (target < 0)
     target = open_batch(state, true, vertexCount, faceCount);
   cache.primitiveBatch.push_back(target);
   return reserve(cache.batches[size_t(target)], vertexCount, indices, faceCount);
+}
+
+void cache_add_quads(const __m128 *boxes, int count, int texture, bool blend, GuiVertex **to)
+{
+  const uint64_t state = state_key(texture, blend);
+  Takers t = cache.element ? find_takers(state, 4 * count, 2 * count) : Takers{-1, -1, true};
+  // While every batch that could take one of the quads, or lend its buffer to a new one, has room
+  // for all of them, each quad is answered as it would be alone: the batches that take the first
+  // take the others, and so does a batch one of them opens.
+  if (!t.full && !cache.batches.empty() && int(cache.batches.size()) - 1 == cache.newestCacheBatch)
+  {
+    const Batch &b = cache.batches.back();
+    t.full = b.state == state && !has_room(b.buffer, 4 * count, 2 * count);
+  }
+  int i = 0;
+  for (; i < count && !t.full; i++)
+  {
+    int target = place(boxes[i], t, state, 4, 2);
+    if (target < 0)
+    {
+      target = open_batch(state, true, 4, 2);
+      t.first = t.first < 0 ? target : t.first;
+      t.last = target;
+      t.full = !has_room(cache.batches[size_t(target)].buffer, 4 * (count - i), 2 * (count - i));
+    }
+    cache.primitiveBatch.push_back(target);
+    to[i] = reserve(cache.batches[size_t(target)], 4, nullptr, 2);
+  }
+  for (; i < count; i++)
+    to[i] = cache_add_faces(4, nullptr, 2, boxes[i], texture, blend);
 }
 
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount)

@@ -118,6 +118,9 @@ inline __m128 box_sides(const BBox2 &b) { return _mm_setr_ps(b.lim[0].x, b.lim[0
 // drawn. The box (box_sides) is passed in a register: read whole from memory the caller has just
 // written, it would wait for those stores.
 GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, __m128 box, int texture, bool blend);
+// Quads of one state, each a primitive of its own with its box, in call order: to[i] receives where
+// quad i's four vertices go, as cache_add_faces would give them one by one.
+void cache_add_quads(const __m128 *boxes, int count, int texture, bool blend, GuiVertex **to);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
 inline bool cache_mode() { return state().cacheMode; }
