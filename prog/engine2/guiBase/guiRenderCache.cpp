@@ -85,9 +85,10 @@ public:
         // A box that misses the cell's bounds misses every box in it.
         if (found < enough && below(cells[cell].bounds, query))
           for (const Block *b = cells[cell].newest; b; b = b->older)
-            // Most blocks hold no overlapping box.
-            for (int hits = b->overlapping(query); hits; hits &= hits - 1)
-              found = std::max(found, batchOf[b->primitive[__builtin_ctz(unsigned(hits))]]);
+            // Most blocks hold no overlapping box, and most of their bounds miss the box.
+            if (below(b->bounds, query))
+              for (int hits = b->overlapping(query); hits; hits &= hits - 1)
+                found = std::max(found, batchOf[b->primitive[__builtin_ctz(unsigned(hits))]]);
         addTo(cell, entry, primitive);
       }
     return found;
@@ -100,12 +101,13 @@ private:
   static constexpr __m128 LAST_PIXEL = {GRID * CELL - 1, GRID * CELL - 1, GRID * CELL - 1, GRID * CELL - 1};
   static constexpr __m128 PER_CELL = {1 / CELL, 1 / CELL, 1 / CELL, 1 / CELL};
 
-  // Four boxes of a cell, each as its columns left, top, -right, -bottom (negation is exact), and
-  // the cell's block before it. A slot not yet used is +inf, which overlaps nothing; boxes held are
-  // never NaN.
+  // Four boxes of a cell, each as its columns left, top, -right, -bottom (negation is exact), their
+  // bounds as the cell keeps its own, and the cell's block before it. A slot not yet used is +inf,
+  // which overlaps nothing; boxes held are never NaN.
   struct Block
   {
     __m128 columns[4];
+    __m128 bounds;
     int primitive[4];
     const Block *older;
 
@@ -153,12 +155,14 @@ private:
     const int slot = cell.count++ & 3;
     if (slot == 0)
     {
-      free->columns[1] = free->columns[2] = free->columns[3] = INF4;
+      free->columns[1] = free->columns[2] = free->columns[3] = free->bounds = INF4;
       free->older = cell.newest;
       cell.newest = free++;
     }
-    cell.newest->columns[slot] = columns;
-    cell.newest->primitive[slot] = primitive;
+    Block &b = *cell.newest;
+    b.columns[slot] = columns;
+    b.primitive[slot] = primitive;
+    b.bounds = _mm_min_ps(b.bounds, columns);
     cell.bounds = _mm_min_ps(cell.bounds, columns);
   }
 
@@ -296,7 +300,7 @@ Takers find_takers(uint64_t state, int vertexCount, int faceCount)
 // The oldest batch of this state reachable without passing one that overlaps the primitive, or -1;
 // the primitive's box joins the grid on the way. Only batches from the oldest one that could take it
 // up to the newest one that could matter to the walk.
-int place(__m128 box, const Takers &t, uint64_t state, int vertexCount, int faceCount)
+[[gnu::always_inline]] inline int place(__m128 box, const Takers &t, uint64_t state, int vertexCount, int faceCount)
 {
   const int primitive = int(cache.primitiveBatch.size());
   const BoxGrid::Span span = BoxGrid::span(box);
@@ -439,20 +443,36 @@ void cache_add_quads(const __m128 *boxes, int count, int texture, bool blend, Gu
     const Batch &b = cache.batches.back();
     t.full = b.state == state && !has_room(b.buffer, 4 * count, 2 * count);
   }
-  int i = 0;
+  // A run of quads that join one batch takes its room at once, before anything asks what a buffer
+  // really holds: a new batch, which chooses its buffer by that.
+  int i = 0, runStart = 0, runTarget = -1;
+  const auto reserveRun = [&](int end) {
+    if (end == runStart)
+      return;
+    GuiVertex *v = reserve(cache.batches[size_t(runTarget)], 4 * (end - runStart), nullptr, 2 * (end - runStart));
+    for (int k = runStart; k < end; k++)
+      to[k] = v ? v + 4 * (k - runStart) : nullptr;
+    runStart = end;
+  };
   for (; i < count && !t.full; i++)
   {
     int target = place(boxes[i], t, state, 4, 2);
     if (target < 0)
     {
+      reserveRun(i);
       target = open_batch(state, true, 4, 2);
       t.first = t.first < 0 ? target : t.first;
       t.last = target;
       t.full = !has_room(cache.batches[size_t(target)].buffer, 4 * (count - i), 2 * (count - i));
     }
+    if (target != runTarget)
+    {
+      reserveRun(i);
+      runTarget = target;
+    }
     cache.primitiveBatch.push_back(target);
-    to[i] = reserve(cache.batches[size_t(target)], 4, nullptr, 2);
   }
+  reserveRun(i);
   for (; i < count; i++)
     to[i] = cache_add_faces(4, nullptr, 2, boxes[i], texture, blend);
 }
