@@ -271,7 +271,9 @@ struct Takers
   int first, last;
   bool full;
 };
-Takers find_takers(uint64_t state, int vertexCount, int faceCount)
+// Inline: returned from a call, the three fields are put together in memory and read back as wider
+// words, which wait for the narrower stores.
+[[gnu::always_inline]] inline Takers find_takers(uint64_t state, int vertexCount, int faceCount)
 {
   Takers t{-1, -1, false};
   const DynamicShadersBuffer *asked = nullptr;
