@@ -54,7 +54,18 @@ struct ClipMap
   // division's wait instead of four.
   void sides(float l, float t, float r, float b, float &cl, float &ct, float &cr, float &cb) const
   {
-    const __m128 from = _mm_sub_ps(_mm_sub_ps(_mm_setr_ps(l, r, t, b), _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
+    sides_lrtb(_mm_setr_ps(l, r, t, b), cl, ct, cr, cb);
+  }
+  // The same of a box {left, top, right, bottom} in one register (box_sides).
+  void sides(__m128 box, float &cl, float &ct, float &cr, float &cb) const
+  {
+    sides_lrtb(_mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 1, 2, 0)), cl, ct, cr, cb);
+  }
+
+private:
+  void sides_lrtb(__m128 lrtb, float &cl, float &ct, float &cr, float &cb) const
+  {
+    const __m128 from = _mm_sub_ps(_mm_sub_ps(lrtb, _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
     const __m128 q = _mm_div_ps(from, _mm_setr_ps(width, width, height, height));
     alignas(16) float c[4];
     _mm_store_ps(c, _mm_add_ps(_mm_mul_ps(q, _mm_setr_ps(2, 2, -2, -2)), _mm_setr_ps(-1, -1, 1, 1)));

@@ -162,11 +162,8 @@ QuadState quad_state()
 
 // The quad with corners (l, t), (l, b), (r, b), (r, t) in clip space of the viewport, each side
 // converted once, in the colour, with the white block's texture coordinates or else uv[0..3].
-void write_axis_quad(GuiVertex *to, const guirender::ClipMap &clip, float l, float t, float r, float b, E3DCOLOR c,
-  const GuiFont *white, const Point2 *uv)
+void write_clip_quad(GuiVertex *to, float cl, float ct, float cr, float cb, E3DCOLOR c, const GuiFont *white, const Point2 *uv)
 {
-  float cl, ct, cr, cb;
-  clip.sides(l, t, r, b, cl, ct, cr, cb);
   if (white)
   {
     const float u = white->whiteU, v = white->whiteV;
@@ -180,6 +177,14 @@ void write_axis_quad(GuiVertex *to, const guirender::ClipMap &clip, float l, flo
   to[1] = {cl, cb, c, uv[1].x, uv[1].y};
   to[2] = {cr, cb, c, uv[2].x, uv[2].y};
   to[3] = {cr, ct, c, uv[3].x, uv[3].y};
+}
+
+void write_axis_quad(GuiVertex *to, const guirender::ClipMap &clip, float l, float t, float r, float b, E3DCOLOR c,
+  const GuiFont *white, const Point2 *uv)
+{
+  float cl, ct, cr, cb;
+  clip.sides(l, t, r, b, cl, ct, cr, cb);
+  write_clip_quad(to, cl, ct, cr, cb, c, white, uv);
 }
 
 // The quad with corners (l, t), (l, b), (r, b), (r, t) and the texture coordinates uv[0..3], on a
@@ -228,46 +233,51 @@ public:
           add_axis_quad(q, clip, rects[i].l, rects[i].t, rects[i].r, rects[i].b, NO_UV);
       return;
     }
+    Part &p = parts[partCount++];
+    p = {q, render.color, held, held};
     for (int i = first; i < count; i++)
       if (touches_viewport(rects[i]))
-        gathered[held++] = {rects[i], render.color, q};
+        boxes[held++] = _mm_setr_ps(rects[i].l, rects[i].t, rects[i].r, rects[i].b); // sorted: the box of its corners
+    p.end = held;
   }
   void send() const
   {
     if (!held)
       return;
     const guirender::ClipMap clip(render.viewport);
-    for (int i = 0, run = 0; i < held; i += run)
+    GuiVertex *to[MAX];
+    for (int i = 0, next = 0; i < partCount; i = next)
     {
-      const QuadState &q = gathered[i].state;
-      __m128 boxes[MAX];
-      for (run = 0; i + run < held && gathered[i + run].state.texture == q.texture && gathered[i + run].state.blend == q.blend; run++)
-      {
-        const SortedRect &s = gathered[i + run].rect;
-        boxes[run] = _mm_setr_ps(s.l, s.t, s.r, s.b); // sorted: the box of its corners
-      }
-      GuiVertex *to[MAX];
-      guirender::cache_add_quads(boxes, run, q.texture, q.blend, to);
-      for (int k = 0; k < run; k++)
-      {
-        const SortedRect &s = gathered[i + k].rect;
-        if (to[k])
-          write_axis_quad(to[k], clip, s.l, s.t, s.r, s.b, gathered[i + k].color, q.white, NO_UV);
-      }
+      // Neighbouring parts of one state, whatever their colours, in one run.
+      const QuadState &q = parts[i].state;
+      for (next = i + 1; next < partCount && parts[next].state.texture == q.texture && parts[next].state.blend == q.blend;)
+        next++;
+      const int from = parts[i].begin, end = parts[next - 1].end;
+      guirender::cache_add_quads(boxes + from, end - from, q.texture, q.blend, to + from);
+      for (int k = i; k < next; k++)
+        for (int r = parts[k].begin; r < parts[k].end; r++)
+          if (to[r])
+          {
+            float cl, ct, cr, cb;
+            clip.sides(boxes[r], cl, ct, cr, cb);
+            write_clip_quad(to[r], cl, ct, cr, cb, parts[k].color, q.white, NO_UV);
+          }
     }
   }
 
 private:
   static constexpr int MAX = 5; // a box: its fill and four strips
   static constexpr Point2 NO_UV[4] = {};
-  struct Gathered
+  // The rectangles one gather took, with its state and colour.
+  struct Part
   {
-    SortedRect rect;
-    E3DCOLOR color;
     QuadState state;
+    E3DCOLOR color;
+    int begin, end;
   };
-  Gathered gathered[MAX];
-  int held = 0;
+  __m128 boxes[MAX];
+  Part parts[2];
+  int held = 0, partCount = 0;
 };
 
 // The four strips of a frame, top and bottom across its width.
