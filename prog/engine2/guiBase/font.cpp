@@ -16,7 +16,7 @@
 
 namespace
 {
-std::vector<std::unique_ptr<GuiFont>> fonts;
+std::vector<std::unique_ptr<GuiFont>> &fonts = guirender::the_fonts; // bound before any dynamic initialisation
 
 // One draw_str call never sends more glyphs than one buffer of the render cache holds.
 constexpr int MAX_GLYPHS_PER_CALL = 2048;
@@ -107,11 +107,9 @@ void add_font(const char *baseName, int height)
   load_font(*fonts.back(), baseName, height);
 }
 
-const GuiFont *valid_font(int id) { return id >= 0 && id < int(fonts.size()) ? fonts[size_t(id)].get() : nullptr; }
-
 const GuiFont &current_font()
 {
-  const GuiFont *f = valid_font(guirender::state().fontId);
+  const GuiFont *f = guirender::font(guirender::state().fontId);
   if (!f)
     MVU_FATAL("StdGuiRender: no font selected");
   return *f;
@@ -207,8 +205,7 @@ void gather_str(const GuiFont &f, const char *text, int length)
 
 namespace guirender
 {
-int font_count() { return int(fonts.size()); }
-const GuiFont *font(int id) { return valid_font(id); }
+std::vector<std::unique_ptr<GuiFont>> the_fonts;
 } // namespace guirender
 
 namespace StdGuiRender
@@ -247,7 +244,7 @@ int set_font(int fontId, int spacing)
 {
   guirender::RenderState &s = guirender::state();
   const int previous = s.fontId;
-  s.fontId = valid_font(fontId) ? fontId : -1;
+  s.fontId = guirender::font(fontId) ? fontId : -1;
   s.spacing = spacing;
   return previous;
 }
@@ -264,7 +261,7 @@ int get_font_id(const char *name)
 
 const char *get_font_name(int fontId)
 {
-  const GuiFont *f = valid_font(fontId);
+  const GuiFont *f = guirender::font(fontId);
   return f ? f->name : nullptr;
 }
 
@@ -272,7 +269,7 @@ Point2 get_font_cell_size(int fontId)
 {
   if (fontId >= int(fonts.size()))
     return Point2(1, 1);
-  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  const GuiFont *f = fontId < 0 ? &current_font() : guirender::font(fontId);
   return Point2(float(f->glyph(' ').advance), float(f->header.ascent));
 }
 
@@ -280,7 +277,7 @@ float get_font_line_spacing(int fontId)
 {
   if (fontId >= int(fonts.size()))
     return 0;
-  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  const GuiFont *f = fontId < 0 ? &current_font() : guirender::font(fontId);
   return float(f->header.lineSpacing);
 }
 

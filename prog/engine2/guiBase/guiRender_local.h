@@ -4,6 +4,7 @@
 #include <guiBase/mvu_stdGuiRender.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -137,7 +138,8 @@ void cache_set_open_blend();
 inline bool cache_mode() { return state().cacheMode; }
 void cache_release();
 
-// Fonts (font.cpp).
-int font_count();
-const GuiFont *font(int id);
+// Fonts (font.cpp): the loaded fonts by id; inline, since every rectangle asks for the white block.
+extern std::vector<std::unique_ptr<GuiFont>> the_fonts;
+inline int font_count() { return int(the_fonts.size()); }
+inline const GuiFont *font(int id) { return id >= 0 && id < font_count() ? the_fonts[size_t(id)].get() : nullptr; }
 } // namespace guirender
