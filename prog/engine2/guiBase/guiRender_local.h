@@ -84,6 +84,14 @@ inline bool touches(const BBox2 &vp, float left, float top, float right, float b
 {
   return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
 }
+// The same of a box {left, top, right, bottom} in one register (box_sides): right >= left,
+// bottom >= top, viewport right >= left and viewport bottom >= top at once.
+inline bool touches(const BBox2 &vp, __m128 box)
+{
+  const __m128 v = _mm_setr_ps(vp.lim[0].x, vp.lim[0].y, vp.lim[1].x, vp.lim[1].y);
+  const __m128 high = _mm_shuffle_ps(box, v, _MM_SHUFFLE(3, 2, 3, 2)), low = _mm_shuffle_ps(v, box, _MM_SHUFFLE(1, 0, 1, 0));
+  return _mm_movemask_ps(_mm_cmpge_ps(high, low)) == 15;
+}
 inline bool touches_viewport(float left, float top, float right, float bottom)
 {
   return touches(state().viewport, left, top, right, bottom);
@@ -105,7 +113,7 @@ void render_clip_faces(GuiVertex *verts, int count, const int *indices, int face
 // render_clip_faces of quads on the current texture, which is not -1, before their vertices exist:
 // where the caller writes them in clip space (four a quad, drawn as render_axis_quad draws one), or
 // null. The viewport is not empty.
-GuiVertex *reserve_textured_quads(int quads, const BBox2 &box);
+GuiVertex *reserve_textured_quads(int quads, __m128 box);
 // Blending as the colour's alpha and the texture's alpha ask (update_alpha_blend).
 inline void refresh_alpha_blend()
 {

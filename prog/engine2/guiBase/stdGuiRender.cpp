@@ -311,11 +311,11 @@ void render_axis_quad(float l, float t, float r, float b, const Point2 *uv)
     add_axis_quad(quad_state(), ClipMap(vp), l, t, r, b, uv);
 }
 
-GuiVertex *reserve_textured_quads(int quads, const BBox2 &box)
+GuiVertex *reserve_textured_quads(int quads, __m128 box)
 {
   if (cache_mode())
     return cache_add_to_open(quads * 4, nullptr, quads * 2);
-  return cache_add_faces(quads * 4, nullptr, quads * 2, box_sides(box), render.texture, render.alphaBlend);
+  return cache_add_faces(quads * 4, nullptr, quads * 2, box, render.texture, render.alphaBlend);
 }
 
 void render_clip_faces(GuiVertex *v, int count, const int *indices, int faces, const BBox2 &box)
