@@ -345,10 +345,22 @@ void copy_indices(uint16_t *to, const int *from, int count, int base)
 }
 
 // Quad k's triangles {0, 2, 1, 2, 0, 3} from vertex base + 4k. A batch holds fewer than 32768
-// vertices, so each index fits its 16 bits and adding the base to four at once carries into none.
+// vertices, so each index fits its 16 bits and adding the base to several at once carries into none.
 inline void write_quad_indices(uint16_t *to, int quads, int base)
 {
-  for (int k = 0; k < quads; k++, to += 6, base += 4)
+  int k = 0;
+  if (quads >= 4) // four quads' 24 indices in three stores
+  {
+    const __m128i p0 = _mm_setr_epi16(0, 2, 1, 2, 0, 3, 4, 6), p1 = _mm_setr_epi16(5, 6, 4, 7, 8, 10, 9, 10);
+    const __m128i p2 = _mm_setr_epi16(8, 11, 12, 14, 13, 14, 12, 15);
+    for (__m128i b = _mm_set1_epi16(short(base)); k + 4 <= quads; k += 4, to += 24, b = _mm_add_epi16(b, _mm_set1_epi16(16)))
+    {
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to), _mm_add_epi16(p0, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 8), _mm_add_epi16(p1, b));
+      _mm_storeu_si128(reinterpret_cast<__m128i *>(to + 16), _mm_add_epi16(p2, b));
+    }
+  }
+  for (base += 4 * k; k < quads; k++, to += 6, base += 4)
   {
     const uint64_t b = uint64_t(uint16_t(base)) * 0x0001000100010001ull;
     const uint64_t head = 0x0002000100020000ull + b;
