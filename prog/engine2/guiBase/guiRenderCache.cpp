@@ -57,7 +57,7 @@ public:
     usedCells = 0;
     chunk = 0;
     free = chunks.empty() ? nullptr : chunks[0].get();
-    freeEnd = chunks.empty() ? nullptr : free + CHUNK;
+    spare = chunks.empty() ? 0 : CHUNK;
   }
   void add(__m128 box, const Span &s, int primitive)
   {
@@ -136,7 +136,7 @@ private:
   // calls nothing: the rest of a chunk too small is left unused.
   void makeRoom(const Span &s)
   {
-    if (freeEnd - free < s.width * s.rows)
+    if (spare < s.width * s.rows)
       nextChunk();
   }
   [[gnu::noinline]] void nextChunk()
@@ -145,7 +145,7 @@ private:
     if (chunk == chunks.size())
       chunks.push_back(std::make_unique<Block[]>(CHUNK));
     free = chunks[chunk].get();
-    freeEnd = free + CHUNK;
+    spare = CHUNK;
   }
   void addTo(int index, __m128 columns, int primitive)
   {
@@ -158,6 +158,7 @@ private:
       free->columns[1] = free->columns[2] = free->columns[3] = free->bounds = INF4;
       free->older = cell.newest;
       cell.newest = free++;
+      spare--;
     }
     Block &b = *cell.newest;
     b.columns[slot] = columns;
@@ -173,7 +174,8 @@ private:
   static constexpr int CHUNK = GRID * GRID;
   std::vector<std::unique_ptr<Block[]>> chunks;
   size_t chunk = 0;
-  Block *free = nullptr, *freeEnd = nullptr;
+  Block *free = nullptr;
+  int spare = 0; // blocks from free to the end of its chunk
 };
 
 // Texture and blend as one word, compared whole.
