@@ -56,7 +56,7 @@ public:
       cells[used[i]] = Cell();
     usedCells = 0;
     chunk = 0;
-    free = chunks.empty() ? nullptr : chunks[0].get();
+    fresh = chunks.empty() ? nullptr : chunks[0].get();
     spare = chunks.empty() ? 0 : CHUNK;
   }
   void add(__m128 box, const Span &s, int primitive)
@@ -141,10 +141,11 @@ private:
   }
   [[gnu::noinline]] void nextChunk()
   {
-    chunk += free != nullptr;
+    if (fresh)
+      chunk++;
     if (chunk == chunks.size())
       chunks.push_back(std::make_unique<Block[]>(CHUNK));
-    free = chunks[chunk].get();
+    fresh = chunks[chunk].get();
     spare = CHUNK;
   }
   void addTo(int index, __m128 columns, int primitive)
@@ -155,9 +156,9 @@ private:
     const int slot = cell.count++ & 3;
     if (slot == 0)
     {
-      free->columns[1] = free->columns[2] = free->columns[3] = free->bounds = INF4;
-      free->older = cell.newest;
-      cell.newest = free++;
+      fresh->columns[1] = fresh->columns[2] = fresh->columns[3] = fresh->bounds = INF4;
+      fresh->older = cell.newest;
+      cell.newest = fresh++;
       spare--;
     }
     Block &b = *cell.newest;
@@ -174,8 +175,8 @@ private:
   static constexpr int CHUNK = GRID * GRID;
   std::vector<std::unique_ptr<Block[]>> chunks;
   size_t chunk = 0;
-  Block *free = nullptr;
-  int spare = 0; // blocks from free to the end of its chunk
+  Block *fresh = nullptr; // the next block to hand out
+  int spare = 0; // blocks from fresh to the end of its chunk
 };
 
 // Texture and blend as one word, compared whole.

@@ -84,8 +84,8 @@ inline bool touches(const BBox2 &vp, float left, float top, float right, float b
 {
   return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
 }
-// The same of a box {left, top, right, bottom} in one register (box_sides): right >= left,
-// bottom >= top, viewport right >= left and viewport bottom >= top at once.
+// The same of a box {left, top, right, bottom} in one register (box_sides): its right and bottom
+// against the viewport's left and top, the viewport's right and bottom against its left and top.
 inline bool touches(const BBox2 &vp, __m128 box)
 {
   const __m128 v = _mm_setr_ps(vp.lim[0].x, vp.lim[0].y, vp.lim[1].x, vp.lim[1].y);

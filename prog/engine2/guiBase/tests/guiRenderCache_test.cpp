@@ -140,6 +140,20 @@ TEST_F(GuiRenderCacheTest, AFullBatchOpensAnotherOfTheSameState)
   EXPECT_EQ(Driver3d::get_draw_stats().calls, calls + 2); // one full buffer each
 }
 
+TEST_F(GuiRenderCacheTest, ABoxWhoseQuadsOverfillABufferGoesOnInANewBatch)
+{
+  // 8190 separate rectangles leave room for two quads; the box's fill and frame are five.
+  for (int i = 0; i < 8190; i++)
+    render_rect(float(i % 100) * 2, float(i / 100) * 2, float(i % 100) * 2 + 1, float(i / 100) * 2 + 1);
+  render_box(300, 300, 340, 330, E3DCOLOR(0xFF102030u), E3DCOLOR(0xFF405060u), 1);
+  ASSERT_EQ(get_batch_count(), 2);
+  EXPECT_EQ(get_batch_info(0).faces, 16384);
+  EXPECT_EQ(get_batch_info(1).faces, 6);
+  const int calls = Driver3d::get_draw_stats().calls;
+  flush_cache();
+  EXPECT_EQ(Driver3d::get_draw_stats().calls, calls + 2);
+}
+
 TEST_F(GuiRenderCacheTest, NeighbouringBatchesOfOneStateDrawInOneCall)
 {
   const struct
