@@ -13,22 +13,23 @@
 #include <algorithm>
 #include <memory>
 #include <stdio.h>
+#include <string.h>
 
 namespace
 {
-std::vector<std::unique_ptr<GuiFont>> fonts;
+std::vector<std::unique_ptr<GuiFont>> &fonts = guirender::the_fonts; // bound before any dynamic initialisation
 
 // One draw_str call never sends more glyphs than one buffer of the render cache holds.
 constexpr int MAX_GLYPHS_PER_CALL = 2048;
 constexpr uint32_t FONT_TEXTURE_FLAGS = 0x401; // 8 bits, one level
 
-// The glyphs gathered for one call: their quads in logical pixels, converted to clip space of the
-// viewport (which no glyph changes) straight into the batch once it is known.
+// The glyphs gathered for one call: their quads in logical pixels (box_sides), converted to clip
+// space of the viewport (which no glyph changes) straight into the batch once it is known.
 struct Gathered
 {
   struct Quad
   {
-    float l, t, r, b;
+    __m128 sides;
     const GuiFontGlyph *glyph;
   };
   Quad quads[MAX_GLYPHS_PER_CALL];
@@ -107,18 +108,27 @@ void add_font(const char *baseName, int height)
   load_font(*fonts.back(), baseName, height);
 }
 
-const GuiFont *valid_font(int id) { return id >= 0 && id < int(fonts.size()) ? fonts[size_t(id)].get() : nullptr; }
-
 const GuiFont &current_font()
 {
-  const GuiFont *f = valid_font(guirender::state().fontId);
+  const GuiFont *f = guirender::font(guirender::state().fontId);
   if (!f)
     MVU_FATAL("StdGuiRender: no font selected");
   return *f;
 }
 
+// An empty box as BBox2 has it, for grow_quad_box.
+const __m128 NO_BOX = {3.4028235e38f, 3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
+
+// grow_by_quad of a quad's sides in one register, lane by lane the same minima and maxima.
+__m128 grow_quad_box(__m128 box, __m128 quad)
+{
+  const __m128 swapped = _mm_shuffle_ps(quad, quad, _MM_SHUFFLE(1, 0, 3, 2));
+  const __m128 sorted = _mm_shuffle_ps(_mm_min_ps(swapped, quad), _mm_max_ps(swapped, quad), _MM_SHUFFLE(1, 0, 1, 0));
+  return _mm_shuffle_ps(_mm_min_ps(sorted, box), _mm_max_ps(sorted, box), _MM_SHUFFLE(3, 2, 1, 0));
+}
+
 // Each side once: the same values as converting every corner.
-void send_gathered(BBox2 &box, const guirender::ClipMap &clip, E3DCOLOR color)
+void send_gathered(__m128 &box, const guirender::ClipMap &clip, E3DCOLOR color)
 {
   GuiVertex *to = gathered.count ? guirender::reserve_textured_quads(gathered.count, box) : nullptr;
   for (int k = 0; to && k < gathered.count; k++, to += 4)
@@ -126,19 +136,20 @@ void send_gathered(BBox2 &box, const guirender::ClipMap &clip, E3DCOLOR color)
     const Gathered::Quad &q = gathered.quads[k];
     const GuiFontGlyph &g = *q.glyph;
     float cl, ct, cr, cb;
-    clip.sides(q.l, q.t, q.r, q.b, cl, ct, cr, cb);
+    clip.sides(q.sides, cl, ct, cr, cb);
     to[0] = {cl, ct, color, g.tu0, g.tv0};
     to[1] = {cl, cb, color, g.tu0, g.tv1};
     to[2] = {cr, cb, color, g.tu1, g.tv1};
     to[3] = {cr, ct, color, g.tu1, g.tv0};
   }
   gathered.count = 0;
-  box = BBox2();
+  box = NO_BOX;
 }
 
-// A glyph's quad at the pen, which moves by its advance plus the spacing; false for a glyph without
-// a texture, which only moves the pen.
-bool place_glyph(const GuiFont &f, const GuiFontGlyph &g, int spacing, Point2 &pen, BBox2 &quad)
+// A glyph's quad at the pen (box_sides), which moves by its advance plus the spacing; false for a
+// glyph without a texture, which only moves the pen. Each side is float(bias + glyph corner) + pen,
+// the four at once.
+bool place_glyph(const GuiFont &f, const GuiFontGlyph &g, int spacing, Point2 &pen, __m128 &quad)
 {
   const float advance = float(g.advance + spacing);
   if (g.texture >= f.textures.size())
@@ -146,8 +157,12 @@ bool place_glyph(const GuiFont &f, const GuiFontGlyph &g, int spacing, Point2 &p
     pen.x += advance;
     return false;
   }
-  quad.lim[0] = Point2(float(f.header.biasX + g.x0) + pen.x, float(f.header.biasY + g.y0) + pen.y);
-  quad.lim[1] = Point2(float(f.header.biasX + g.x1) + pen.x, float(f.header.biasY + g.y1) + pen.y);
+  uint32_t corners;
+  memcpy(&corners, &g.x0, sizeof(corners)); // x0, y0, x1, y1
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i sides = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(corners)), zero), zero);
+  const __m128i bias = _mm_setr_epi32(f.header.biasX, f.header.biasY, f.header.biasX, f.header.biasY);
+  quad = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(sides, bias)), _mm_setr_ps(pen.x, pen.y, pen.x, pen.y));
   pen.x += advance;
   return true;
 }
@@ -158,14 +173,16 @@ void draw_glyph(const GuiFont &f, unsigned char character)
 {
   guirender::RenderState &s = guirender::state();
   const GuiFontGlyph &g = f.glyph(character);
-  BBox2 q;
-  if (!place_glyph(f, g, s.spacing, s.pen, q) || !guirender::touches(s.viewport, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y))
+  __m128 q;
+  if (!place_glyph(f, g, s.spacing, s.pen, q) || !guirender::touches(s.viewport, q))
     return;
   const int code = glyph_texture_code(f, g);
   if (s.texture != code)
     guirender::select_texture_code(code, true); // text is always alpha blended
   const Point2 uv[4] = {{g.tu0, g.tv0}, {g.tu0, g.tv1}, {g.tu1, g.tv1}, {g.tu1, g.tv0}};
-  guirender::render_axis_quad(q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, uv);
+  alignas(16) float sides[4];
+  _mm_store_ps(sides, q);
+  guirender::render_axis_quad(sides[0], sides[1], sides[2], sides[3], uv);
 }
 
 // The glyphs of a string gathered and sent in one call per run of one texture. Nothing
@@ -179,12 +196,12 @@ void gather_str(const GuiFont &f, const char *text, int length)
   const E3DCOLOR color = s.color;
   const int spacing = s.spacing;
   Point2 pen = s.pen;
-  BBox2 box;
+  __m128 box = NO_BOX;
   for (int i = 0; (length < 0 || i < length) && text[i]; i++)
   {
     const GuiFontGlyph &g = f.glyph((unsigned char)text[i]);
-    BBox2 q;
-    if (!place_glyph(f, g, spacing, pen, q) || !guirender::touches(vp, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y))
+    __m128 q;
+    if (!place_glyph(f, g, spacing, pen, q) || !guirender::touches(vp, q))
       continue;
     const int code = glyph_texture_code(f, g);
     if (s.texture != code)
@@ -195,8 +212,8 @@ void gather_str(const GuiFont &f, const char *text, int length)
     }
     if (!drawn)
       continue;
-    gathered.quads[gathered.count++] = {q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y, &g};
-    guirender::grow_by_quad(box, q.lim[0].x, q.lim[0].y, q.lim[1].x, q.lim[1].y);
+    gathered.quads[gathered.count++] = {q, &g};
+    box = grow_quad_box(box, q);
     if (gathered.count == MAX_GLYPHS_PER_CALL)
       send_gathered(box, clip, color);
   }
@@ -207,8 +224,7 @@ void gather_str(const GuiFont &f, const char *text, int length)
 
 namespace guirender
 {
-int font_count() { return int(fonts.size()); }
-const GuiFont *font(int id) { return valid_font(id); }
+std::vector<std::unique_ptr<GuiFont>> the_fonts;
 } // namespace guirender
 
 namespace StdGuiRender
@@ -247,7 +263,7 @@ int set_font(int fontId, int spacing)
 {
   guirender::RenderState &s = guirender::state();
   const int previous = s.fontId;
-  s.fontId = valid_font(fontId) ? fontId : -1;
+  s.fontId = guirender::font(fontId) ? fontId : -1;
   s.spacing = spacing;
   return previous;
 }
@@ -264,7 +280,7 @@ int get_font_id(const char *name)
 
 const char *get_font_name(int fontId)
 {
-  const GuiFont *f = valid_font(fontId);
+  const GuiFont *f = guirender::font(fontId);
   return f ? f->name : nullptr;
 }
 
@@ -272,7 +288,7 @@ Point2 get_font_cell_size(int fontId)
 {
   if (fontId >= int(fonts.size()))
     return Point2(1, 1);
-  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  const GuiFont *f = fontId < 0 ? &current_font() : guirender::font(fontId);
   return Point2(float(f->glyph(' ').advance), float(f->header.ascent));
 }
 
@@ -280,7 +296,7 @@ float get_font_line_spacing(int fontId)
 {
   if (fontId >= int(fonts.size()))
     return 0;
-  const GuiFont *f = fontId < 0 ? &current_font() : valid_font(fontId);
+  const GuiFont *f = fontId < 0 ? &current_font() : guirender::font(fontId);
   return float(f->header.lineSpacing);
 }
 

@@ -4,6 +4,7 @@
 #include <guiBase/mvu_stdGuiRender.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -54,7 +55,18 @@ struct ClipMap
   // division's wait instead of four.
   void sides(float l, float t, float r, float b, float &cl, float &ct, float &cr, float &cb) const
   {
-    const __m128 from = _mm_sub_ps(_mm_sub_ps(_mm_setr_ps(l, r, t, b), _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
+    sides_lrtb(_mm_setr_ps(l, r, t, b), cl, ct, cr, cb);
+  }
+  // The same of a box {left, top, right, bottom} in one register (box_sides).
+  void sides(__m128 box, float &cl, float &ct, float &cr, float &cb) const
+  {
+    sides_lrtb(_mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 1, 2, 0)), cl, ct, cr, cb);
+  }
+
+private:
+  void sides_lrtb(__m128 lrtb, float &cl, float &ct, float &cr, float &cb) const
+  {
+    const __m128 from = _mm_sub_ps(_mm_sub_ps(lrtb, _mm_set1_ps(0.5f)), _mm_setr_ps(left, left, top, top));
     const __m128 q = _mm_div_ps(from, _mm_setr_ps(width, width, height, height));
     alignas(16) float c[4];
     _mm_store_ps(c, _mm_add_ps(_mm_mul_ps(q, _mm_setr_ps(2, 2, -2, -2)), _mm_setr_ps(-1, -1, 1, 1)));
@@ -71,6 +83,14 @@ inline bool is_empty_viewport(const BBox2 &r)
 inline bool touches(const BBox2 &vp, float left, float top, float right, float bottom)
 {
   return right >= vp.lim[0].x && bottom >= vp.lim[0].y && left <= vp.lim[1].x && top <= vp.lim[1].y;
+}
+// The same of a box {left, top, right, bottom} in one register (box_sides): its right and bottom
+// against the viewport's left and top, the viewport's right and bottom against its left and top.
+inline bool touches(const BBox2 &vp, __m128 box)
+{
+  const __m128 v = _mm_setr_ps(vp.lim[0].x, vp.lim[0].y, vp.lim[1].x, vp.lim[1].y);
+  const __m128 high = _mm_shuffle_ps(box, v, _MM_SHUFFLE(3, 2, 3, 2)), low = _mm_shuffle_ps(v, box, _MM_SHUFFLE(1, 0, 1, 0));
+  return _mm_movemask_ps(_mm_cmpge_ps(high, low)) == 15;
 }
 inline bool touches_viewport(float left, float top, float right, float bottom)
 {
@@ -93,7 +113,7 @@ void render_clip_faces(GuiVertex *verts, int count, const int *indices, int face
 // render_clip_faces of quads on the current texture, which is not -1, before their vertices exist:
 // where the caller writes them in clip space (four a quad, drawn as render_axis_quad draws one), or
 // null. The viewport is not empty.
-GuiVertex *reserve_textured_quads(int quads, const BBox2 &box);
+GuiVertex *reserve_textured_quads(int quads, __m128 box);
 // Blending as the colour's alpha and the texture's alpha ask (update_alpha_blend).
 inline void refresh_alpha_blend()
 {
@@ -111,17 +131,23 @@ inline void select_texture_code(int code, bool hasAlpha)
 
 // The render cache (guiRenderCache.cpp).
 void cache_set_material(ShaderMaterial *material);
+// A box as the render cache takes it: {left, top, right, bottom} in one register.
+inline __m128 box_sides(const BBox2 &b) { return _mm_setr_ps(b.lim[0].x, b.lim[0].y, b.lim[1].x, b.lim[1].y); }
 // Both add the indices (null ones: quads, four vertices each, as render_axis_quad draws one) to the
 // chosen batch and return where the caller writes its vertices in clip space; null when nothing is
-// drawn. The box is passed by value, in registers: read whole from memory the caller has just
-// written, it waits for those stores.
-GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, BBox2 box, int texture, bool blend);
+// drawn. The box (box_sides) is passed in a register: read whole from memory the caller has just
+// written, it would wait for those stores.
+GuiVertex *cache_add_faces(int vertexCount, const int *indices, int faceCount, __m128 box, int texture, bool blend);
+// Quads of one state, each a primitive of its own with its box, in call order: to[i] receives where
+// quad i's four vertices go, as cache_add_faces would give them one by one.
+void cache_add_quads(const __m128 *boxes, int count, int texture, bool blend, GuiVertex **to);
 GuiVertex *cache_add_to_open(int vertexCount, const int *indices, int faceCount);
 void cache_set_open_blend();
 inline bool cache_mode() { return state().cacheMode; }
 void cache_release();
 
-// Fonts (font.cpp).
-int font_count();
-const GuiFont *font(int id);
+// Fonts (font.cpp): the loaded fonts by id; inline, since every rectangle asks for the white block.
+extern std::vector<std::unique_ptr<GuiFont>> the_fonts;
+inline int font_count() { return int(the_fonts.size()); }
+inline const GuiFont *font(int id) { return id >= 0 && id < font_count() ? the_fonts[size_t(id)].get() : nullptr; }
 } // namespace guirender

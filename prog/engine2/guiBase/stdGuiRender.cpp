@@ -109,7 +109,7 @@ GuiVertex *send_faces(GuiVertex *v, int count, const int *indices, int faces, co
   bool blend = render.alphaBlend;
   if (texture == -1 && plain_on_white_block(v, count, texture))
     blend = true;
-  return guirender::cache_add_faces(count, indices, faces, box, texture, blend);
+  return guirender::cache_add_faces(count, indices, faces, guirender::box_sides(box), texture, blend);
 }
 
 BBox2 logical_box(const GuiVertex *v, int count)
@@ -160,27 +160,13 @@ QuadState quad_state()
   return q;
 }
 
-// The quad with corners (l, t), (l, b), (r, b), (r, t) and the texture coordinates uv[0..3], on a
-// viewport that is not empty: the same vertices and box as render_faces, each side converted once.
-void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, float t, float r, float b, const Point2 *uv)
+// The quad with corners (l, t), (l, b), (r, b), (r, t) in clip space of the viewport, each side
+// converted once, in the colour, with the white block's texture coordinates or else uv[0..3].
+void write_clip_quad(GuiVertex *to, float cl, float ct, float cr, float cb, E3DCOLOR c, const GuiFont *white, const Point2 *uv)
 {
-  GuiVertex *to = nullptr;
-  if (q.cached)
-    to = guirender::cache_add_to_open(4, nullptr, 2);
-  else
+  if (white)
   {
-    BBox2 box;
-    guirender::grow_by_quad(box, l, t, r, b);
-    to = guirender::cache_add_faces(4, nullptr, 2, box, q.texture, q.blend);
-  }
-  if (!to)
-    return;
-  float cl, ct, cr, cb;
-  clip.sides(l, t, r, b, cl, ct, cr, cb);
-  const E3DCOLOR c = render.color;
-  if (q.white)
-  {
-    const float u = q.white->whiteU, v = q.white->whiteV;
+    const float u = white->whiteU, v = white->whiteV;
     to[0] = {cl, ct, c, u, v};
     to[1] = {cl, cb, c, u, v};
     to[2] = {cr, cb, c, u, v};
@@ -193,27 +179,114 @@ void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, 
   to[3] = {cr, ct, c, uv[3].x, uv[3].y};
 }
 
+void write_axis_quad(GuiVertex *to, const guirender::ClipMap &clip, float l, float t, float r, float b, E3DCOLOR c,
+  const GuiFont *white, const Point2 *uv)
+{
+  float cl, ct, cr, cb;
+  clip.sides(l, t, r, b, cl, ct, cr, cb);
+  write_clip_quad(to, cl, ct, cr, cb, c, white, uv);
+}
+
+// The quad with corners (l, t), (l, b), (r, b), (r, t) and the texture coordinates uv[0..3], on a
+// viewport that is not empty: the same vertices and box as render_faces.
+void add_axis_quad(const QuadState &q, const guirender::ClipMap &clip, float l, float t, float r, float b, const Point2 *uv)
+{
+  GuiVertex *to = nullptr;
+  if (q.cached)
+    to = guirender::cache_add_to_open(4, nullptr, 2);
+  else
+  {
+    BBox2 box;
+    guirender::grow_by_quad(box, l, t, r, b);
+    to = guirender::cache_add_faces(4, nullptr, 2, guirender::box_sides(box), q.texture, q.blend);
+  }
+  if (to)
+    write_axis_quad(to, clip, l, t, r, b, render.color, q.white, uv);
+}
+
 bool touches_viewport(const SortedRect &s) { return guirender::touches_viewport(s.l, s.t, s.r, s.b); }
 
-// Untextured rectangles, as render_rect draws each in turn: nothing they draw changes the state the
-// next one sees, which is therefore found once.
-void render_plain_rects(const SortedRect *rects, int count)
+// Untextured rectangles gathered as render_rect would draw them one by one (a box changes the colour
+// between its fill and its frame), then sent to the cache in runs of one state: outside cache mode
+// nothing the cache does changes the render state the next rectangle sees.
+class PlainRects
 {
-  int first = 0;
-  while (first < count && !touches_viewport(rects[first]))
-    first++;
-  if (first == count)
-    return;
-  deselect_texture();
-  const BBox2 &vp = render.viewport;
-  if (guirender::is_empty_viewport(vp))
-    return;
-  static const Point2 NO_UV[4] = {};
-  const QuadState q = quad_state();
-  const guirender::ClipMap clip(vp);
-  for (int i = first; i < count; i++)
-    if (touches_viewport(rects[i]))
-      add_axis_quad(q, clip, rects[i].l, rects[i].t, rects[i].r, rects[i].b, NO_UV);
+public:
+  // What render_rect does to each rectangle in turn, in the current colour: culling, the texture's
+  // deselection, the state, which is therefore found once.
+  void gather(const SortedRect *rects, int count)
+  {
+    int first = 0;
+    while (first < count && !touches_viewport(rects[first]))
+      first++;
+    if (first == count)
+      return;
+    deselect_texture();
+    if (guirender::is_empty_viewport(render.viewport))
+      return;
+    const QuadState q = quad_state();
+    if (q.cached) // later colours change the open batch: in order, now
+    {
+      const guirender::ClipMap clip(render.viewport);
+      for (int i = first; i < count; i++)
+        if (touches_viewport(rects[i]))
+          add_axis_quad(q, clip, rects[i].l, rects[i].t, rects[i].r, rects[i].b, NO_UV);
+      return;
+    }
+    Part &p = parts[partCount++];
+    p = {q, render.color, held, held};
+    for (int i = first; i < count; i++)
+      if (touches_viewport(rects[i]))
+        boxes[held++] = _mm_setr_ps(rects[i].l, rects[i].t, rects[i].r, rects[i].b); // sorted: the box of its corners
+    p.end = held;
+  }
+  void send() const
+  {
+    if (!held)
+      return;
+    const guirender::ClipMap clip(render.viewport);
+    GuiVertex *to[MAX];
+    for (int i = 0, next = 0; i < partCount; i = next)
+    {
+      // Neighbouring parts of one state, whatever their colours, in one run.
+      const QuadState &q = parts[i].state;
+      for (next = i + 1; next < partCount && parts[next].state.texture == q.texture && parts[next].state.blend == q.blend;)
+        next++;
+      const int from = parts[i].begin, end = parts[next - 1].end;
+      guirender::cache_add_quads(boxes + from, end - from, q.texture, q.blend, to + from);
+      for (int k = i; k < next; k++)
+        for (int r = parts[k].begin; r < parts[k].end; r++)
+          if (to[r])
+          {
+            float cl, ct, cr, cb;
+            clip.sides(boxes[r], cl, ct, cr, cb);
+            write_clip_quad(to[r], cl, ct, cr, cb, parts[k].color, q.white, NO_UV);
+          }
+    }
+  }
+
+private:
+  static constexpr int MAX = 5; // a box: its fill and four strips
+  static constexpr Point2 NO_UV[4] = {};
+  // The rectangles one gather took, with its state and colour.
+  struct Part
+  {
+    QuadState state;
+    E3DCOLOR color;
+    int begin, end;
+  };
+  __m128 boxes[MAX];
+  Part parts[2];
+  int held = 0, partCount = 0;
+};
+
+// The four strips of a frame, top and bottom across its width.
+void frame_strips(float x0, float y0, float x1, float y1, float t, SortedRect *strips)
+{
+  strips[0] = sort_rect(x0, y0, x1, y0 + t);
+  strips[1] = sort_rect(x0, y1 - t, x1, y1);
+  strips[2] = sort_rect(x0, y0 + t, x0 + t, y1 - t);
+  strips[3] = sort_rect(x1 - t, y0 + t, x1, y1 - t);
 }
 
 // The quad of a sorted rectangle with the texture coordinate of fractions (fx, fy) of the caller's
@@ -238,7 +311,7 @@ void render_axis_quad(float l, float t, float r, float b, const Point2 *uv)
     add_axis_quad(quad_state(), ClipMap(vp), l, t, r, b, uv);
 }
 
-GuiVertex *reserve_textured_quads(int quads, const BBox2 &box)
+GuiVertex *reserve_textured_quads(int quads, __m128 box)
 {
   if (cache_mode())
     return cache_add_to_open(quads * 4, nullptr, quads * 2);
@@ -431,7 +504,9 @@ void set_shader(const char *className)
 void render_rect(float x0, float y0, float x1, float y1)
 {
   const SortedRect s = sort_rect(x0, y0, x1, y1);
-  render_plain_rects(&s, 1);
+  PlainRects rects;
+  rects.gather(&s, 1);
+  rects.send();
 }
 
 void render_rect_t(float x0, float y0, float x1, float y1, const Point2 &origin, const Point2 &du, const Point2 &dv)
@@ -486,23 +561,33 @@ void render_frame(float x0, float y0, float x1, float y1, float t)
 {
   if (fabsf(t) < TINY)
     return;
-  const SortedRect strips[4] = {sort_rect(x0, y0, x1, y0 + t), sort_rect(x0, y1 - t, x1, y1),
-    sort_rect(x0, y0 + t, x0 + t, y1 - t), sort_rect(x1 - t, y0 + t, x1, y1 - t)};
-  render_plain_rects(strips, 4);
+  SortedRect strips[4];
+  frame_strips(x0, y0, x1, y1, t, strips);
+  PlainRects rects;
+  rects.gather(strips, 4);
+  rects.send();
 }
 
 void render_box(float x0, float y0, float x1, float y1, const E3DCOLOR &fill, const E3DCOLOR &border, float t)
 {
+  PlainRects rects;
   if (x0 + t < x1 - t)
   {
     set_color(fill);
-    render_rect(x0 + t, y0 + t, x1 - t, y1 - t);
+    const SortedRect s = sort_rect(x0 + t, y0 + t, x1 - t, y1 - t);
+    rects.gather(&s, 1);
   }
   if (t > 0)
   {
     set_color(border);
-    render_frame(x0, y0, x1, y1, t);
+    if (fabsf(t) >= TINY)
+    {
+      SortedRect strips[4];
+      frame_strips(x0, y0, x1, y1, t, strips);
+      rects.gather(strips, 4);
+    }
   }
+  rects.send();
 }
 
 void render_faces(GuiVertex *v, int count, const int *indices, int faces)

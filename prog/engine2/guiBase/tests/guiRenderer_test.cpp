@@ -180,7 +180,23 @@ TEST(GuiClipMap, FourSidesAtOnceEqualEachSideConverted)
         clip.sides(a, b, b, a, cl, ct, cr, cb);
         const float each[4] = {clip.x(a), clip.y(b), clip.x(b), clip.y(a)}, once[4] = {cl, ct, cr, cb};
         EXPECT_EQ(memcmp(each, once, sizeof(each)), 0); // to the last bit
+        float packed[4];
+        clip.sides(guirender::box_sides(box(a, b, b, a)), packed[0], packed[1], packed[2], packed[3]);
+        EXPECT_EQ(memcmp(each, packed, sizeof(each)), 0); // the box in one register, the same
       }
+  }
+}
+
+TEST(GuiViewportTouch, ABoxInOneRegisterTouchesAsItsFourSidesDo)
+{
+  const BBox2 vp = box(10, 20, 110, 220);
+  const float nan = __builtin_nanf(""), inf = __builtin_inff();
+  const BBox2 boxes[] = {box(0, 0, 10, 20), box(110, 220, 120, 230), box(0, 0, 9.99f, 100), box(50, 220.01f, 60, 300),
+    box(-inf, -inf, inf, inf), box(nan, 30, 40, 50), box(20, 30, 40, nan), box(40, 30, 20, 25), box(0, 0, 0, 0)};
+  for (const BBox2 &b : boxes)
+  {
+    SCOPED_TRACE(testing::Message() << b.lim[0].x << " " << b.lim[0].y << " " << b.lim[1].x << " " << b.lim[1].y);
+    EXPECT_EQ(guirender::touches(vp, guirender::box_sides(b)), guirender::touches(vp, b.lim[0].x, b.lim[0].y, b.lim[1].x, b.lim[1].y));
   }
 }
 
