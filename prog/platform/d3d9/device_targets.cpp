@@ -201,9 +201,13 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   const bool wholeDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) &&
                           clearCovers(count, rects, depthStencil_->width(), depthStencil_->height());
   bool restoreStencil = false;
+  const bool touchesDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+  if (touchesDepth && depthBesideWindow())
+    dirty_ |= DIRTY_TARGETS;
   if (dirty_ & DIRTY_TARGETS) {
     // Images moving for this clear need not be copied where it overwrites them.
-    clearing_ = {wholeDepth && (flags & D3DCLEAR_ZBUFFER), wholeDepth && (flags & D3DCLEAR_STENCIL), false};
+    clearing_ = {wholeDepth && (flags & D3DCLEAR_ZBUFFER), wholeDepth && (flags & D3DCLEAR_STENCIL), false, true,
+                 touchesDepth};
     applyTargets();
     restoreStencil = clearing_.restoreStencil;
     clearing_ = {};
