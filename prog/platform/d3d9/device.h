@@ -244,6 +244,8 @@ private:
   void chooseWindowTarget();
   bool fitsWindowDepth(const Surface *depth) const;
   bool bindWindowTargets(bool backBufferDiscarded);
+  bool depthUsed() const;
+  bool depthBesideWindow() const;
   bool windowStillFits();
   bool framesTakeTurns() const;
   bool depthImageNeeded(const Surface *depth);
@@ -327,8 +329,10 @@ private:
   bool frontOffWindow_ = false;
   // The clear under way covers the whole bound depth surface's depth, and its stencil; a stencil it keeps is
   // written again with its one value when the image moved without a copy.
+  // A clear under way that touches the depth surface at all needs its image where it is drawn.
   struct ClearUnderWay {
     bool depth = false, stencil = false, restoreStencil = false;
+    bool active = false, touchesDepth = false;
   } clearing_;
   bool stencilWrites_ = false; // draws with the stencil state applied last may change the stencil
   std::vector<uint8_t> keptFrame_;  // B8G8R8A8 rows, the bottom one first

@@ -342,6 +342,8 @@ void Device::applyStageUniforms()
 
 bool Device::prepareDraw()
 {
+  if ((dirty_ & (DIRTY_DEPTH | DIRTY_STENCIL)) && depthBesideWindow() && depthUsed())
+    dirty_ |= DIRTY_TARGETS;
   if (dirty_ & DIRTY_TARGETS)
     applyTargets();
   if (dirty_ & DIRTY_BLEND)

@@ -201,9 +201,13 @@ HRESULT Device::Clear(DWORD count, const D3DRECT *rects, DWORD flags, D3DCOLOR c
   const bool wholeDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) &&
                           clearCovers(count, rects, depthStencil_->width(), depthStencil_->height());
   bool restoreStencil = false;
+  const bool touchesDepth = (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) != 0;
+  if (touchesDepth && depthBesideWindow())
+    dirty_ |= DIRTY_TARGETS;
   if (dirty_ & DIRTY_TARGETS) {
     // Images moving for this clear need not be copied where it overwrites them.
-    clearing_ = {wholeDepth && (flags & D3DCLEAR_ZBUFFER), wholeDepth && (flags & D3DCLEAR_STENCIL), false};
+    clearing_ = {wholeDepth && (flags & D3DCLEAR_ZBUFFER), wholeDepth && (flags & D3DCLEAR_STENCIL), false, true,
+                 touchesDepth};
     applyTargets();
     restoreStencil = clearing_.restoreStencil;
     clearing_ = {};
@@ -275,6 +279,26 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, I
   bool depth = src->isDepth();
   if (depth && (sourceRect || destRect))
     return D3DERR_INVALIDCALL;
+  GLbitfield mask = depth ? GL_DEPTH_BUFFER_BIT | (src->format()->stencilBits ? GL_STENCIL_BUFFER_BIT : 0)
+                          : GL_COLOR_BUFFER_BIT;
+  GLenum glFilter = filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST;
+  flipBeforeWriting(dst);
+  if (!depth && dst->inWindow()) {
+    // A colour copy into the back buffer goes straight into the window, rows mirrored: moving the image out
+    // and back in would cost two copies of the whole window for the part this one writes.
+    bindReadSurface(src);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(windowBuffer_);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE); // masks limit blits too; a copy writes every channel
+    gl_.colorMask = 0xF;
+    const GLint h = GLint(dst->height());
+    glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, h - d.top, d.right, h - d.bottom, mask, glFilter);
+    windowSeeThrough_ = true;
+    dst->markRendered();
+    dirty_ |= DIRTY_TARGETS | DIRTY_BLEND;
+    return D3D_OK;
+  }
   // Readying the source may copy it out of the window through the framebuffer bindings: the destination
   // leaves the window first, then both are bound.
   if (dst->inWindow())
@@ -282,9 +306,6 @@ HRESULT Device::StretchRect(IDirect3DSurface9 *source, const RECT *sourceRect, I
   bindReadSurface(src);
   bindDrawSurface(dst);
   glDisable(GL_SCISSOR_TEST);
-  GLbitfield mask = depth ? GL_DEPTH_BUFFER_BIT | (src->format()->stencilBits ? GL_STENCIL_BUFFER_BIT : 0)
-                          : GL_COLOR_BUFFER_BIT;
-  GLenum glFilter = filter == D3DTEXF_LINEAR && !depth ? GL_LINEAR : GL_NEAREST;
   glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom, mask, glFilter);
   if (depth)
     dst->noteStencilDrawn();

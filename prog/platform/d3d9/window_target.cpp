@@ -216,6 +216,19 @@ void Device::leaveWindow(Surface *depth)
     forgetWindowSurface(depth);
 }
 
+// The clear or draw under way tests or writes the bound depth surface. One that does neither (the GUI's) draws
+// in the window without moving the depth image in; it moves once a draw or clear takes it.
+bool Device::depthUsed() const
+{
+  if (clearing_.active)
+    return clearing_.touchesDepth;
+  const DWORD *rs = state_.renderStates;
+  return depthStencil_ && (rs[D3DRS_ZENABLE] != D3DZB_FALSE || rs[D3DRS_STENCILENABLE]);
+}
+
+// The window is bound with the depth surface's image left in its renderbuffer.
+bool Device::depthBesideWindow() const { return flipY_ && depthStencil_ && depthStencil_ != windowDepth_; }
+
 // Binds the window when the target set is the back buffer alone, with no depth surface or one that fits the
 // window's depth buffer, and the window is not keeping the presented frame. The images move in first: copied,
 // but for a back buffer drawn on after a present (drawing then starts from anything) and a depth image the
@@ -230,7 +243,7 @@ bool Device::bindWindowTargets(bool backBufferDiscarded)
       copyWindowImage(backBuffer_, true, windowBuffer_);
     backBuffer_->setInWindow(true);
   }
-  if (depthStencil_ && depthStencil_ != windowDepth_) {
+  if (depthStencil_ && depthStencil_ != windowDepth_ && depthUsed()) {
     if (windowDepth_)
       moveOutOfWindow(windowDepth_);
     if (depthImageNeeded(depthStencil_))

@@ -350,6 +350,39 @@ TEST_F(D3d9CallerWindow, OtherTargetsShareTheWindowsImages)
 
 }
 
+// Draws in the window that neither test nor write depth leave the depth image beside it; the first draw or
+// clear that takes depth again finds the image the other target left, and a partial clear keeps the rest.
+TEST_F(D3d9CallerWindow, DepthComesBackWhenADrawTakesIt)
+{
+  ASSERT_NO_FATAL_FAILURE(makeTextureTarget());
+  auto drawBesideThenWithoutDepth = [&](float z) {
+    ASSERT_EQ(device->SetRenderTarget(0, level), D3D_OK);
+    draw(screen_quad(0, 0, 64, 64, 0xFF00FF00, z)); // passes where the depth is farther, and takes z there
+    ASSERT_EQ(device->SetRenderTarget(0, backBuffer), D3D_OK);
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE), D3D_OK);
+    draw(screen_quad(0, 0, 64, 64, 0xFF808080, 0.9f)); // everywhere, depth untouched
+    ASSERT_EQ(device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE), D3D_OK);
+  };
+
+  clear(0xFF000000);
+  draw(screen_quad(0, 0, 64, 32, 0xFFFF0000, 0.2f)); // the top half, near
+  drawBesideThenWithoutDepth(0.3f);                  // the bottom half at 0.3
+  draw(screen_quad(0, 0, 64, 64, 0xFFFFFFFF, 0.5f)); // behind both halves
+  std::vector<uint32_t> p = readBackBuffer();
+  EXPECT_COLOR(at(p, 20, 10), 0xFF808080u);
+  EXPECT_COLOR(at(p, 20, 50), 0xFF808080u);
+
+  drawBesideThenWithoutDepth(0.1f); // everywhere at 0.1
+  const D3DRECT left = {0, 0, 32, 64};
+  ASSERT_EQ(device->Clear(1, &left, D3DCLEAR_ZBUFFER, 0, 1.0f, 0), D3D_OK);
+  draw(screen_quad(0, 0, 64, 64, 0xFF00FFFF, 0.15f));
+  p = readBackBuffer();
+  EXPECT_COLOR(at(p, 10, 10), 0xFF00FFFFu); // cleared
+  EXPECT_COLOR(at(p, 10, 50), 0xFF00FFFFu);
+  EXPECT_COLOR(at(p, 40, 10), 0xFF808080u); // 0.1 kept
+  EXPECT_COLOR(at(p, 40, 50), 0xFF808080u);
+}
+
 // What the window shows is opaque whatever alpha the back buffer held: a compositor honouring window alpha
 // would otherwise show the desktop through the game.
 TEST_F(D3d9CallerWindow, PresentedWindowIsOpaque)
