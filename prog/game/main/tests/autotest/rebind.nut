@@ -1,7 +1,7 @@
 // Key bindings from the main menu's Options: Gas bound to N, which Next song had, shows N first and
 // the W it keeps, and the page says N moved here from Next song; Steer left bound to R, the reset's key
 // (not on the page), keeps its keys and the page says R stays with the reset. Into the drive, N gives
-// gas and leaves the radio's song as it was.
+// gas and leaves the radio's song as it was (songs that end meanwhile move it on: a slow run sees them).
 KEY_ESCAPE <- 0x01
 KEY_RETURN <- 0x1C
 KEY_UP <- 0xC8
@@ -13,6 +13,7 @@ steps <- 0
 at <- 0
 action <- 0
 song <- -1
+songsEnded <- 0
 
 function key(k)
 {
@@ -79,6 +80,8 @@ actions <- [
     if (!mode_is(FreeDrive) || steps - at < 50 || ::radio.song < 0)
       return "the drive"
     song = ::radio.song
+    ::radioFinal <- ::guicb_radio_final
+    ::guicb_radio_final <- function() { ::songsEnded++; ::radioFinal() }
     return true
   }],
   [function() { down(KEY_N) }, function() {
@@ -88,7 +91,8 @@ actions <- [
   [function() { up(KEY_N) }, function() {
     if (steps - at < 50)
       return "N let go"
-    return ::radio.song == song ? true : "N changed the song from " + song + " to " + ::radio.song
+    local n = game.songsCount(), expected = (song + songsEnded) % n
+    return ::radio.song == expected ? true : "N changed the song from " + song + " to " + ::radio.song + " (" + songsEnded + " ended)"
   }],
 ]
 
