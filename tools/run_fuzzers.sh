@@ -25,6 +25,9 @@ echo "fuzz: ${#targets[@]} targets, $jobs at a time, ${seconds} s each"
 # Targets that draw use Mesa's software renderer: its worker threads, one set per context, cost
 # them a gigabyte and a tenth of their speed.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+# The leak check after each input scans dynamic TLS blocks as the heap blocks they are, as the tests do:
+# this toolchain's own record of them can hold a bogus range that crashes the check's tracer.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-intercept_tls_get_addr=0}
 run_one() {
   local exe=$1 name
   name=$(basename "$exe")
