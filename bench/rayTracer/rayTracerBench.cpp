@@ -1,6 +1,6 @@
 // Time per ray of the static-scene ray tracer and of Embree 3 on one thread, on the same rays over
 // three scenes: the demo level's collision (the ray-tracer section of levels/city.bin as the build
-// writes it: 54 triangles, so mostly the cost per ray), a city-like level of 100,000 triangles (boxes
+// writes it: 94 triangles, so mostly the cost per ray), a city-like level of 100,000 triangles (boxes
 // on a ground) and a soup of a million triangles (traversal). Embree gets the tracer's own vertices
 // and faces; faces are solid on both sides, as Embree's are. Nearest hits, and shadow rays (any hit
 // within the length) on the same rays.
