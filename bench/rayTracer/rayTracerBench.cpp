@@ -257,34 +257,29 @@ Scene &million_scene()
   return s;
 }
 
-template <Scene &(*get)(), bool EMBREE>
-void BM_Rays(benchmark::State &state)
+// One query per ray of the scene, round after round of its rays.
+template <Scene &(*get)(), class Query>
+void each_ray(benchmark::State &state, Query query)
 {
   Scene &s = get();
   size_t i = 0;
-  float sum = 0;
+  double sum = 0;
   for (auto _ : state)
-  {
-    const Ray &r = s.rays[i++ % s.rays.size()];
-    sum += EMBREE ? s.embreeRay(r) : s.ourRay(r);
-  }
+    sum += query(s, s.rays[i++ % s.rays.size()]);
   benchmark::DoNotOptimize(sum);
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 
 template <Scene &(*get)(), bool EMBREE>
+void BM_Rays(benchmark::State &state)
+{
+  each_ray<get>(state, [](Scene &s, const Ray &r) { return EMBREE ? s.embreeRay(r) : s.ourRay(r); });
+}
+
+template <Scene &(*get)(), bool EMBREE>
 void BM_ShadowRays(benchmark::State &state)
 {
-  Scene &s = get();
-  size_t i = 0;
-  int sum = 0;
-  for (auto _ : state)
-  {
-    const Ray &r = s.rays[i++ % s.rays.size()];
-    sum += EMBREE ? s.embreeOccluded(r) : s.ourOccluded(r);
-  }
-  benchmark::DoNotOptimize(sum);
-  state.SetItemsProcessed(int64_t(state.iterations()));
+  each_ray<get>(state, [](Scene &s, const Ray &r) { return EMBREE ? s.embreeOccluded(r) : s.ourOccluded(r); });
 }
 
 BENCHMARK_TEMPLATE(BM_Rays, level_scene, false)->Name("demoLevel/StaticSceneRayTracer");
