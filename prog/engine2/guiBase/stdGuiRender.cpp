@@ -280,13 +280,14 @@ private:
   int held = 0, partCount = 0;
 };
 
-// The four strips of a frame, top and bottom across its width.
-void frame_strips(float x0, float y0, float x1, float y1, float t, SortedRect *strips)
+// The four strips of a frame, top and bottom across its width; none for a thickness of next to nothing.
+void gather_frame(PlainRects &rects, float x0, float y0, float x1, float y1, float t)
 {
-  strips[0] = sort_rect(x0, y0, x1, y0 + t);
-  strips[1] = sort_rect(x0, y1 - t, x1, y1);
-  strips[2] = sort_rect(x0, y0 + t, x0 + t, y1 - t);
-  strips[3] = sort_rect(x1 - t, y0 + t, x1, y1 - t);
+  if (fabsf(t) < TINY)
+    return;
+  const SortedRect strips[4] = {sort_rect(x0, y0, x1, y0 + t), sort_rect(x0, y1 - t, x1, y1),
+    sort_rect(x0, y0 + t, x0 + t, y1 - t), sort_rect(x1 - t, y0 + t, x1, y1 - t)};
+  rects.gather(strips, 4);
 }
 
 // The quad of a sorted rectangle with the texture coordinate of fractions (fx, fy) of the caller's
@@ -559,12 +560,8 @@ void draw_line(float x0, float y0, float x1, float y1, float thickness)
 
 void render_frame(float x0, float y0, float x1, float y1, float t)
 {
-  if (fabsf(t) < TINY)
-    return;
-  SortedRect strips[4];
-  frame_strips(x0, y0, x1, y1, t, strips);
   PlainRects rects;
-  rects.gather(strips, 4);
+  gather_frame(rects, x0, y0, x1, y1, t);
   rects.send();
 }
 
@@ -580,12 +577,7 @@ void render_box(float x0, float y0, float x1, float y1, const E3DCOLOR &fill, co
   if (t > 0)
   {
     set_color(border);
-    if (fabsf(t) >= TINY)
-    {
-      SortedRect strips[4];
-      frame_strips(x0, y0, x1, y1, t, strips);
-      rects.gather(strips, 4);
-    }
+    gather_frame(rects, x0, y0, x1, y1, t);
   }
   rects.send();
 }

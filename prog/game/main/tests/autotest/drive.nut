@@ -1,8 +1,8 @@
 // The player drives the demo car through the real input path: the car shows in front of the chase
-// camera, and the level's parked car beyond it; W held for 3 s moves it forward, A then turns it left, S stops it; C (a key the script
-// declares) switches to the orbiting camera, which circles the car unless a wall holds it. Positions,
-// headings, speeds and the camera come from
-// the game's own script API. Quits 0 when all holds, 1 at the first failure (logged).
+// camera, and the level's parked car beyond it; W held for 3 s moves it forward, A then turns it left,
+// S stops it; C (a key the script declares) switches to the orbiting camera, which circles the car
+// unless a wall holds it. Positions, headings, speeds and the camera come from the game's own script
+// API. Quits 0 when all holds, 1 at the first failure (logged).
 KEY_W <- 0x11
 KEY_A <- 0x1E
 KEY_S <- 0x1F
